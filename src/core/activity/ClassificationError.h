@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+
+#include "foundation/UserFacingError.h"
+
+namespace tallyvane {
+
+// Failures of the AI side: an HTTP failure of the model's endpoint, an answer that breaks its
+// form, a missing gateway key.
+class ClassificationError : public UserFacingError {
+ public:
+  enum class Kind { http, invalidResponse, missingKey };
+
+  static ClassificationError http(int status, std::optional<double> retryAfter = std::nullopt);
+  static ClassificationError invalidResponse();
+  static ClassificationError missingKey();
+
+  Kind kind() const { return kind_; }
+  int status() const { return status_; }  // http only
+  std::optional<double> retryAfter() const { return retryAfter_; }  // http only
+
+ private:
+  ClassificationError(Kind kind, int status, std::optional<double> retryAfter);
+
+  Kind kind_;
+  int status_ = 0;
+  std::optional<double> retryAfter_;
+};
+
+}  // namespace tallyvane

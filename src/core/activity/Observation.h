@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "activity/ActivityCorrection.h"
+#include "activity/Classification.h"
+#include "activity/TrackingDisposition.h"
+#include "activity/WorkProject.h"
+#include "foundation/Calendar.h"
+#include "foundation/Date.h"
+#include "foundation/StrictJson.h"
+#include "foundation/Uuid.h"
+
+namespace tallyvane {
+
+// One interval of foreground activity with its evidence and classification bookkeeping.
+struct Observation {
+  Uuid id;
+  Date start;
+  Date end;
+  std::string application;
+  std::string bundleIdentifier;
+  std::string windowTitle;
+  std::string text;
+  std::optional<std::string> screenshot;
+  TrackingDisposition disposition = TrackingDisposition::review;
+  std::optional<Classification> classification;
+  std::optional<std::vector<Classification>> priorClassifications;
+  std::optional<std::int64_t> processingRevision;
+  std::optional<std::string> failure;
+  std::int64_t attempts = 0;
+  std::optional<Date> nextAttempt;
+  std::optional<std::vector<ActivityCorrection>> corrections;
+
+  bool operator==(const Observation&) const = default;
+
+  // A new observation with a fresh identifier and no classification bookkeeping.
+  static Observation make(Date start, Date end, std::string application, std::string bundleIdentifier,
+                          std::string windowTitle, std::string text, std::optional<std::string> screenshot,
+                          TrackingDisposition disposition, const UuidGenerator& newID = Uuid::random);
+
+  // Seconds from start to end, 0 when the end lies before the start.
+  double duration() const;
+  // Seconds of the observation inside the calendar day that holds `day`.
+  double duration(Date day, const Calendar& calendar) const;
+
+  // Decisions: the last correction wins over the classification.
+  bool awaitsClassification() const;
+  TrackingDisposition effectiveDisposition() const;
+  std::string effectiveCategory() const;
+  std::optional<std::string> effectiveProjectID() const;
+  std::optional<WorkProject> effectiveProject(const std::vector<WorkProject>& projects) const;
+
+  Json toJson() const;
+  static Observation fromJson(const Json& json);
+};
+
+}  // namespace tallyvane

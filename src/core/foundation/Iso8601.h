@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/Date.h"
+
+namespace tallyvane::Iso8601 {
+
+// "2024-03-31T01:02:03.456Z": UTC, three fractional digits (floored, never rounded up into the
+// next second), and "Z". The one form every date sent to the service takes.
+std::string format(Date date);
+
+// Reads "YYYY-MM-DDTHH:MM:SS[.fraction](Z|+HH:MM|-HH:MM)" strictly: every field present, in
+// range, and nothing before or after. Any other text gives nothing.
+std::optional<Date> parse(std::string_view text);
+
+}  // namespace tallyvane::Iso8601

@@ -1,0 +1,72 @@
+#include "foundation/Uuid.h"
+
+#include <openssl/rand.h>
+
+#include <stdexcept>
+
+namespace tallyvane {
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isHyphenPosition(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
+
+}  // namespace
+
+std::optional<Uuid> Uuid::parse(std::string_view text) {
+  if (text.size() != 36) {
+    return std::nullopt;
+  }
+  Bytes bytes{};
+  std::size_t byte = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (isHyphenPosition(i)) {
+      if (text[i] != '-') return std::nullopt;
+      ++i;
+      continue;
+    }
+    const int high = hexValue(text[i]);
+    const int low = hexValue(text[i + 1]);
+    if (high < 0 || low < 0 || isHyphenPosition(i + 1)) return std::nullopt;
+    bytes[byte++] = static_cast<std::uint8_t>(high * 16 + low);
+    i += 2;
+  }
+  return Uuid(bytes);
+}
+
+Uuid Uuid::random() {
+  Bytes bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    throw std::runtime_error("no random bytes available");
+  }
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  return Uuid(bytes);
+}
+
+std::string Uuid::string() const {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(36);
+  for (std::size_t i = 0; i < bytes_.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+    text.push_back(digits[bytes_[i] >> 4]);
+    text.push_back(digits[bytes_[i] & 0x0F]);
+  }
+  return text;
+}
+
+}  // namespace tallyvane
+
+std::size_t std::hash<tallyvane::Uuid>::operator()(const tallyvane::Uuid& id) const noexcept {
+  std::size_t h = 1469598103934665603ull;
+  for (auto b : id.bytes()) {
+    h = (h ^ b) * 1099511628211ull;
+  }
+  return h;
+}
