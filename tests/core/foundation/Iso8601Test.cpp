@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace tallyvane {
 namespace {
 
@@ -31,12 +34,21 @@ TEST(Iso8601Test, FormatsUtcWithFlooredMilliseconds) {
 }
 
 TEST(Iso8601Test, ThreeDigitTextsRoundTripExactly) {
-  for (const char* text : {"2024-03-31T01:02:03.123Z", "2024-03-31T01:02:03.001Z", "2024-03-31T01:02:03.999Z",
-                           "1999-07-15T10:20:30.700Z", "0000-12-30T00:00:00.000Z"}) {
-    const auto date = Iso8601::parse(text);
-    ASSERT_TRUE(date) << text;
-    EXPECT_EQ(Iso8601::format(*date), text);
+  // Every millisecond, at a present-day date and one before 2001, where doubles carry little spare
+  // precision and flooring alone would turn some ".ddd" into ".ddd - 1".
+  for (const char* prefix : {"2024-03-31T01:02:03.", "1999-07-15T10:20:30."}) {
+    for (int millis = 0; millis < 1000; ++millis) {
+      char digits[12];
+      std::snprintf(digits, sizeof digits, "%03d", millis);
+      const std::string text = std::string(prefix) + digits + "Z";
+      const auto date = Iso8601::parse(text);
+      ASSERT_TRUE(date) << text;
+      ASSERT_EQ(Iso8601::format(*date), text);
+    }
   }
+  const auto distantPast = Iso8601::parse("0000-12-30T00:00:00.000Z");
+  ASSERT_TRUE(distantPast);
+  EXPECT_EQ(*distantPast, Date::distantPast());
 }
 
 TEST(Iso8601Test, ParsesWithAndWithoutFractionAndWithOffsets) {
