@@ -30,6 +30,8 @@ TEST(CalendarTest, DayIntervalsFollowTheZonesClocksAcrossDaylightSaving) {
       // The instant at which that day starts belongs to it, the one before to the day before.
       {"America/Sao_Paulo", 562993200, 562993200, 562993200 + 23 * hour},
       {"America/Sao_Paulo", 562993200 - 1, 562906800, 562993200},
+      // Havana, 2023-11-05: clocks go back 01:00 -> 00:00, so the day starts at the first midnight.
+      {"America/Havana", 720853200 + 0.5 * hour, 720849600, 720849600 + 25 * hour},
       {"UTC", 733539723.5, 733536000, 733536000 + 24 * hour},
       {"UTC", -0.5, -24 * hour, 0},
   };
