@@ -94,7 +94,7 @@ TEST(TextTest, ComparesCanonicallyAndNumerically) {
 
   EXPECT_LT(Text::compareNumeric("Workspace 9", "Workspace 10"), 0);
   EXPECT_GT(Text::compareNumeric("Workspace 10", "Workspace 9"), 0);
-  EXPECT_LT(Text::compareNumeric("apple", "Banana"), 0);
+  EXPECT_LT(Text::compareNumeric("avocado", "Banana"), 0);
   EXPECT_EQ(Text::compareNumeric("cafe\u0301", "caf\u00E9"), 0);
 }
 
