@@ -10,6 +10,11 @@ namespace tallyvane {
 // Reads an item's identity, start and end whether the type keeps them as fields or computes them
 // (an episode stores its id but computes its start; a session computes all three).
 template <class T>
+requires requires(const T& item) {
+  { item.id() } -> std::convertible_to<Uuid>;
+} || requires(const T& item) {
+  { item.id } -> std::convertible_to<Uuid>;
+}
 Uuid dayCalendarItemID(const T& item) {
   if constexpr (requires {
                   { item.id() } -> std::convertible_to<Uuid>;
@@ -21,6 +26,11 @@ Uuid dayCalendarItemID(const T& item) {
 }
 
 template <class T>
+requires requires(const T& item) {
+  { item.start() } -> std::convertible_to<Date>;
+} || requires(const T& item) {
+  { item.start } -> std::convertible_to<Date>;
+}
 Date dayCalendarItemStart(const T& item) {
   if constexpr (requires {
                   { item.start() } -> std::convertible_to<Date>;
@@ -32,6 +42,11 @@ Date dayCalendarItemStart(const T& item) {
 }
 
 template <class T>
+requires requires(const T& item) {
+  { item.end() } -> std::convertible_to<Date>;
+} || requires(const T& item) {
+  { item.end } -> std::convertible_to<Date>;
+}
 Date dayCalendarItemEnd(const T& item) {
   if constexpr (requires {
                   { item.end() } -> std::convertible_to<Date>;
@@ -42,8 +57,9 @@ Date dayCalendarItemEnd(const T& item) {
   }
 }
 
-// Anything the day layout can place: an identifier, a start and an end. The end may lie before the
-// start; the layout drops items with nothing left inside the day.
+// Anything the day layout can place: an identifier, a start and an end, as fields or as members
+// that compute them. The end may lie before the start; the layout drops items with nothing left
+// inside the day.
 template <class T>
 concept DayCalendarItem = requires(const T& item) {
   { dayCalendarItemID(item) } -> std::same_as<Uuid>;
