@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "activity/DayCalendarItem.h"
 #include "activity/Observation.h"
 #include "activity/TrackingDisposition.h"
 #include "foundation/Date.h"
@@ -32,5 +33,7 @@ struct ActivitySegment {
   std::optional<std::string> projectID() const { return records.front().effectiveProjectID(); }
   const std::string& application() const { return records.front().application; }
 };
+
+static_assert(DayCalendarItem<ActivitySegment>);
 
 }  // namespace tallyvane
