@@ -102,6 +102,8 @@ TEST(ScreenTextTest, JsonWebTokens) {
   expectRedactions({
       {"Bearer-less " + jwt + " end", std::string("Bearer-less ") + cred + " end"},
       {"x" + jwt, "x" + jwt},
+      {"é" + jwt, "é" + jwt},
+      {"eyJ-eyJ-eyJ- " + jwt, "eyJ-eyJ-eyJ- " + std::string(cred)},
       {"eyJhbGciOiJIUzI1NiJ9.abJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3",
        "eyJhbGciOiJIUzI1NiJ9.abJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3"},
       {"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.short",
@@ -121,6 +123,8 @@ TEST(ScreenTextTest, LabelledCredentials) {
       {"apikey:x", cred},
       {"Secret:\n\n   value rest", std::string(cred) + " rest"},
       {"client_secret: value", "client_secret: value"},
+      // Case-insensitive matching folds characters beyond ASCII too (a long s).
+      {"\u017Fecret: value", cred},
       {"client-secret: value", std::string("client-") + cred},
       {"password is hunter2", "password is hunter2"},
       {"password: ghp_" + alnum(36), std::string(cred) + " credential]"},
