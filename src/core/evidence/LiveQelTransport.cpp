@@ -223,10 +223,11 @@ class Transfer {
 
   bool stopRequested() const { return stopRequested_; }
   bool stoppedByHandler() const { return stoppedByHandler_; }
+  // What a handler threw; the transfer was aborted.
+  std::exception_ptr callbackFailure() const { return callbackFailure_; }
 
  private:
   CURLcode open() {
-    initialiseCurlOnce();
     {
       std::lock_guard lock(handlesMutex_);
       easy_ = curl_easy_init();
@@ -385,8 +386,14 @@ class Transfer {
       return 0;
     }
     self->lastActivity_ = std::chrono::steady_clock::now();
-    if (self->head_.add(std::string_view(data, length)) && self->onHead_) {
-      self->onHead_(self->head_.head(self->request_.url));
+    try {
+      if (self->head_.add(std::string_view(data, length)) && self->onHead_) {
+        self->onHead_(self->head_.head(self->request_.url));
+      }
+    } catch (...) {
+      // Nothing may unwind through libcurl: keep the failure and abort the transfer.
+      self->callbackFailure_ = std::current_exception();
+      return 0;
     }
     return length;
   }
@@ -398,8 +405,13 @@ class Transfer {
       return 0;
     }
     self->lastActivity_ = std::chrono::steady_clock::now();
-    if (!self->onData_(std::string_view(data, length))) {
-      self->stoppedByHandler_ = true;
+    try {
+      if (!self->onData_(std::string_view(data, length))) {
+        self->stoppedByHandler_ = true;
+        return 0;
+      }
+    } catch (...) {
+      self->callbackFailure_ = std::current_exception();
       return 0;
     }
     return length;
@@ -428,6 +440,7 @@ class Transfer {
   curl_off_t uploaded_ = 0;
   std::atomic<bool> stopRequested_ = false;
   bool stoppedByHandler_ = false;
+  std::exception_ptr callbackFailure_;
 
   std::mutex handlesMutex_;
   CURL* easy_ = nullptr;
@@ -474,21 +487,28 @@ struct LineReader {
           return !channel->consumerStopped();
         });
 
+    std::exception_ptr failure = transfer.callbackFailure();
+    if (!failure && result != CURLE_OK) {
+      failure = failureFor(result, transfer.stopRequested() || transfer.stoppedByHandler());
+    }
     std::unique_lock lock(mutex);
     if (!head) {
-      headFailure = result == CURLE_OK ? std::make_exception_ptr(ClassificationError::invalidResponse())
-                                       : failureFor(result, transfer.stopRequested());
+      headFailure = failure ? failure : std::make_exception_ptr(ClassificationError::invalidResponse());
       headArrived.notify_all();
       return;
     }
     lock.unlock();
-    if (result == CURLE_OK) {
+    if (failure) {
+      channel->fail(failure);
+      return;
+    }
+    try {
       if (auto last = splitter.finish()) {
         channel->yield(std::move(*last));
       }
       channel->finish();
-    } else {
-      channel->fail(failureFor(result, transfer.stopRequested() || transfer.stoppedByHandler()));
+    } catch (...) {
+      channel->fail(std::current_exception());
     }
   }
 };
@@ -497,6 +517,7 @@ struct LineReader {
 
 HttpResponse LiveQelTransport::send(const HttpRequest& request, std::stop_token stop) const {
   checkScheme(request.url);
+  initialiseCurlOnce();
   if (stop.stop_requested()) {
     throw Cancelled();
   }
@@ -518,6 +539,9 @@ HttpResponse LiveQelTransport::send(const HttpRequest& request, std::stop_token 
   if (transfer.stopRequested()) {
     throw Cancelled();
   }
+  if (auto failure = transfer.callbackFailure()) {
+    std::rethrow_exception(failure);
+  }
   if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && bodyCapped)) {
     throw NetworkError(networkErrorCode(result));
   }
@@ -530,6 +554,7 @@ HttpResponse LiveQelTransport::send(const HttpRequest& request, std::stop_token 
 
 HttpLines LiveQelTransport::lines(const HttpRequest& request, std::stop_token stop) const {
   checkScheme(request.url);
+  initialiseCurlOnce();
   if (stop.stop_requested()) {
     throw Cancelled();
   }

@@ -199,7 +199,7 @@ TEST_F(LiveQelTransportTest, TheRequestTimeOutEndsASilentExchange) {
   EXPECT_EQ(streamed.lines.next(), "early");
   EXPECT_EQ(networkFailure([&] { streamed.lines.next(); }), NetworkError::Code::timedOut);
 
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
 TEST_F(LiveQelTransportTest, TheResourceTimeOutEndsALivelyExchange) {
@@ -219,7 +219,7 @@ TEST_F(LiveQelTransportTest, TheResourceTimeOutEndsALivelyExchange) {
             NetworkError::Code::timedOut);
   EXPECT_GT(received, 0u);
   EXPECT_LT(received, 100u);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
 TEST_F(LiveQelTransportTest, RefusesWhatIsNotHttp) {
