@@ -182,16 +182,17 @@ RecognizedTextBox box(double midY, double minX, std::optional<std::string> text)
 }
 
 TEST(ScreenTextTest, ReadingOrder) {
-  EXPECT_EQ(ScreenText::text({}), "");
-  EXPECT_EQ(ScreenText::text({box(0.5, 0.1, std::nullopt)}), "");
+  EXPECT_EQ(ScreenText::recognizedText({}), "");
+  EXPECT_EQ(ScreenText::recognizedText({box(0.5, 0.1, std::nullopt)}), "");
   // Higher lines first even when the lower one starts further left; within 0.015 (inclusive) of
   // each other, left to right, each as its own line; a box without a reading adds no line.
-  EXPECT_EQ(ScreenText::text({box(0.2, 0.0, "low"), box(0.015, 0.6, "right"), box(0.8, 0.5, "top"),
-                              box(0.5, 0.2, std::nullopt), box(0.0, 0.1, "left")}),
+  EXPECT_EQ(ScreenText::recognizedText({box(0.2, 0.0, "low"), box(0.015, 0.6, "right"), box(0.8, 0.5, "top"),
+                                        box(0.5, 0.2, std::nullopt), box(0.0, 0.1, "left")}),
             "top\nlow\nleft\nright");
   // Equal positions keep the engine's order.
-  EXPECT_EQ(ScreenText::text({box(0.5, 0.1, "first"), box(0.5, 0.1, "second"), box(0.5, 0.1, "third")}),
-            "first\nsecond\nthird");
+  EXPECT_EQ(
+      ScreenText::recognizedText({box(0.5, 0.1, "first"), box(0.5, 0.1, "second"), box(0.5, 0.1, "third")}),
+      "first\nsecond\nthird");
 }
 
 class FakeRecognizer : public TextRecognizer {
