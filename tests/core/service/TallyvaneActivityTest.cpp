@@ -10,7 +10,9 @@
 #include "ServiceTesting.h"
 #include "evidence/LiveQelTransport.h"
 #include "evidence/ScreenText.h"
+#include "foundation/NetworkError.h"
 #include "foundation/StrictJson.h"
+#include "service/ActivitySyncRetryPolicy.h"
 #include "support/FakeActivityService.h"
 #include "support/FakeTransport.h"
 
@@ -338,6 +340,17 @@ TEST_F(TallyvaneActivityServiceTest, ServiceErrorsAndBrokenAnswersPassAsTheClien
   ASSERT_TRUE(limited);
   EXPECT_EQ(limited->status(), 429);
   EXPECT_EQ(limited->code(), "HTTP_ERROR");
+}
+
+TEST_F(TallyvaneActivityServiceTest, AnUnreachableServiceIsATransportFailure) {
+  service.server().stop();
+  try {
+    TallyvaneActivity::connect(client, session, "ws-1");
+    FAIL() << "a stopped service answered";
+  } catch (const NetworkError& error) {
+    EXPECT_TRUE(ActivitySyncRetryPolicy::isTransportFailure(error)) << static_cast<int>(error.code());
+    EXPECT_EQ(ActivitySyncRetryPolicy::availabilityDelay(error, 0), 60);
+  }
 }
 
 }  // namespace
