@@ -13,9 +13,13 @@
 // this test uses to look at the keychain from outside; the store's own calls stay checked. GLib is
 // built without frame pointers, so the suppression needs full unwinding to see the caller.
 extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:secret_password_searchv_sync\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:secret_password_searchv_sync\n";
+}
 extern "C" const char* __asan_default_options();
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __asan_default_options() {
+  return "fast_unwind_on_malloc=0";
+}
 
 namespace tallyvane {
 namespace {

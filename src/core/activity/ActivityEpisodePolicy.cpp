@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace tallyvane::ActivityEpisodePolicy {
@@ -16,24 +16,35 @@ bool isHidden(TrackingDisposition disposition) {
          disposition == TrackingDisposition::unavailable;
 }
 
-// Uuid orders its bytes lexicographically, which is exactly the order of the upper-case text
-// ("0"-"9" before "A"-"F", hyphens at fixed places), so ties are broken without building strings.
-bool canonicalLess(const Uuid& a, const Uuid& b) {
-  return a < b;
+// The identifier as two big-endian halves. Comparing them compares the bytes lexicographically,
+// which is exactly the order of the upper-case text ("0"-"9" before "A"-"F", hyphens at fixed
+// places), so ties are broken without building strings.
+std::pair<std::uint64_t, std::uint64_t> halves(const Uuid& id) {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  for (int i = 0; i < 8; ++i) {
+    high = (high << 8) | id.bytes()[i];
+    low = (low << 8) | id.bytes()[8 + i];
+  }
+  return {high, low};
 }
 
-// Merges intervals of positive length, already stably sorted by start, onto `out`.
-template <class Iterator, class IntervalOf>
-void appendMerged(Iterator first, Iterator last, IntervalOf intervalOf, std::vector<DateInterval>& out) {
-  const std::size_t base = out.size();
-  for (; first != last; ++first) {
-    const DateInterval interval = intervalOf(*first);
-    if (out.size() > base && interval.start <= out.back().end) {
-      out.back().end = max(out.back().end, interval.end);
-    } else {
-      out.push_back(interval);
-    }
-  }
+bool canonicalLess(const Uuid& a, const Uuid& b) {
+  return halves(a) < halves(b);
+}
+
+// Uuid's own equality goes through a library memcmp call; the scans of the active episode's
+// slices run it for every slice of every chunk.
+bool sameID(const Uuid& a, const Uuid& b) {
+  std::uint64_t a0 = 0;
+  std::uint64_t a1 = 0;
+  std::uint64_t b0 = 0;
+  std::uint64_t b1 = 0;
+  std::memcpy(&a0, a.bytes().data(), 8);
+  std::memcpy(&a1, a.bytes().data() + 8, 8);
+  std::memcpy(&b0, b.bytes().data(), 8);
+  std::memcpy(&b1, b.bytes().data() + 8, 8);
+  return a0 == b0 && a1 == b1;
 }
 
 void appendUncovered(const DateInterval* covering, const DateInterval* coveringEnd, DateInterval interval,
@@ -56,47 +67,66 @@ void appendUncovered(const DateInterval* covering, const DateInterval* coveringE
   }
 }
 
-// Observation identifiers to small indices, in order of first appearance: open addressing over
-// a power-of-two table, so a week of slices is grouped without sorting by identifier.
-class ObservationIndex {
+// The time every observation's slices already hold, found once per call. Most observations have
+// a single slice, so the table points straight at it (a week of slices is grouped without sorting
+// or copying them); only observations with several slices get a merged list of their own.
+class ClaimedTime {
  public:
-  static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
-
-  explicit ObservationIndex(std::size_t expected) {
+  explicit ClaimedTime(const std::vector<ActivityEpisode>& episodes) {
+    std::size_t count = 0;
+    for (const auto& episode : episodes) {
+      count += episode.intervals.size();
+    }
     std::size_t capacity = 16;
-    while (capacity < expected * 2) {
+    while (capacity < count + count / 2) {
       capacity *= 2;
     }
-    slots_.assign(capacity, none);
-  }
+    slots_.assign(capacity, nullptr);
 
-  // The index of `id`, adding it when new.
-  std::uint32_t insert(const Uuid& id) {
-    std::size_t slot = home(id);
-    while (slots_[slot] != none) {
-      if (ids_[slots_[slot]] == id) {
-        return slots_[slot];
-      }
-      slot = (slot + 1) & (slots_.size() - 1);
-    }
-    slots_[slot] = static_cast<std::uint32_t>(ids_.size());
-    ids_.push_back(id);
-    return slots_[slot];
-  }
-
-  std::uint32_t find(const Uuid& id) const {
-    for (std::size_t slot = home(id); slots_[slot] != none; slot = (slot + 1) & (slots_.size() - 1)) {
-      if (ids_[slots_[slot]] == id) {
-        return slots_[slot];
+    for (const auto& episode : episodes) {
+      for (const auto& slice : episode.intervals) {
+        // Zero-length and backwards slices claim nothing.
+        if (!(slice.end > slice.start)) {
+          continue;
+        }
+        const std::size_t slot = slotOf(slice.observationID);
+        if (slots_[slot] == nullptr) {
+          slots_[slot] = &slice;
+          continue;
+        }
+        std::vector<DateInterval>& list = several_[slot];
+        if (list.empty()) {
+          list.push_back(slots_[slot]->dateInterval());
+        }
+        list.push_back(slice.dateInterval());
       }
     }
-    return none;
+    for (auto& [slot, list] : several_) {
+      list = unionOf(list);
+    }
   }
 
-  std::size_t size() const { return ids_.size(); }
+  // The parts of `interval` that no slice of the observation holds.
+  void appendUnclaimed(const Uuid& observationID, DateInterval interval,
+                       std::vector<DateInterval>& out) const {
+    const std::size_t slot = slotOf(observationID);
+    const ActivityEpisodeInterval* first = slots_[slot];
+    if (first == nullptr) {
+      appendUncovered(nullptr, nullptr, interval, out);
+      return;
+    }
+    if (const auto list = several_.find(slot); list != several_.end()) {
+      appendUncovered(list->second.data(), list->second.data() + list->second.size(), interval, out);
+      return;
+    }
+    const DateInterval only = first->dateInterval();
+    appendUncovered(&only, &only + 1, interval, out);
+  }
 
  private:
-  std::size_t home(const Uuid& id) const {
+  // The slot that holds `id`'s first slice, or the empty slot where it belongs (open addressing
+  // over a power-of-two table that is never more than two thirds full).
+  std::size_t slotOf(const Uuid& id) const {
     std::uint64_t high = 0;
     std::uint64_t low = 0;
     std::memcpy(&high, id.bytes().data(), 8);
@@ -104,93 +134,16 @@ class ObservationIndex {
     // Identifiers need not be random (tests and imports make sequential ones): mix all bits.
     std::uint64_t h = (high ^ (low * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
     h ^= h >> 31;
-    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = static_cast<std::size_t>(h) & mask;
+    while (slots_[slot] != nullptr && !sameID(slots_[slot]->observationID, id)) {
+      slot = (slot + 1) & mask;
+    }
+    return slot;
   }
 
-  std::vector<std::uint32_t> slots_;
-  std::vector<Uuid> ids_;
-};
-
-// The time every observation's slices already hold, merged once per call: the slices are grouped
-// by observation in one pass, then each group is sorted by start and merged.
-class ClaimedTime {
- public:
-  explicit ClaimedTime(const std::vector<ActivityEpisode>& episodes) : index_(sliceCount(episodes)) {
-    // Zero-length and backwards slices claim nothing.
-    auto claims = [](const ActivityEpisodeInterval& slice) { return slice.end > slice.start; };
-
-    // Counting sort by observation: count, then place each slice from the back of its group so
-    // that each group keeps its slices in their given order.
-    std::vector<std::uint32_t> bounds;
-    for (const auto& episode : episodes) {
-      for (const auto& slice : episode.intervals) {
-        if (claims(slice)) {
-          const std::uint32_t group = index_.insert(slice.observationID);
-          if (group == bounds.size()) {
-            bounds.push_back(0);
-          }
-          ++bounds[group];
-        }
-      }
-    }
-    bounds.push_back(0);
-    std::uint32_t total = 0;
-    for (std::uint32_t& bound : bounds) {
-      total += bound;
-      bound = total;  // one past the end of the group
-    }
-    intervals_.resize(total);
-    for (auto episode = episodes.rbegin(); episode != episodes.rend(); ++episode) {
-      for (auto slice = episode->intervals.rbegin(); slice != episode->intervals.rend(); ++slice) {
-        if (claims(*slice)) {
-          intervals_[--bounds[index_.find(slice->observationID)]] = slice->dateInterval();
-        }
-      }
-    }
-
-    // Each group sorted by start and merged in place (the merge never writes ahead of its reads).
-    ranges_.reserve(index_.size());
-    for (std::size_t group = 0; group < index_.size(); ++group) {
-      const auto first = intervals_.begin() + bounds[group];
-      const auto last = intervals_.begin() + bounds[group + 1];
-      std::stable_sort(first, last,
-                       [](const DateInterval& a, const DateInterval& b) { return a.start < b.start; });
-      auto out = first;
-      for (auto it = first + 1; it < last; ++it) {
-        if (it->start <= out->end) {
-          out->end = max(out->end, it->end);
-        } else {
-          *++out = *it;
-        }
-      }
-      ranges_.emplace_back(bounds[group], first == last ? bounds[group] : bounds[group] + 1 + (out - first));
-    }
-  }
-
-  // The uncovered parts of `interval` for one observation.
-  void appendUnclaimed(const Uuid& observationID, DateInterval interval,
-                       std::vector<DateInterval>& out) const {
-    const std::uint32_t group = index_.find(observationID);
-    if (group == ObservationIndex::none) {
-      appendUncovered(nullptr, nullptr, interval, out);
-      return;
-    }
-    const auto [begin, end] = ranges_[group];
-    appendUncovered(intervals_.data() + begin, intervals_.data() + end, interval, out);
-  }
-
- private:
-  static std::size_t sliceCount(const std::vector<ActivityEpisode>& episodes) {
-    std::size_t count = 0;
-    for (const auto& episode : episodes) {
-      count += episode.intervals.size();
-    }
-    return count;
-  }
-
-  ObservationIndex index_;
-  std::vector<DateInterval> intervals_;                          // merged, grouped by observation
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;  // per observation, into intervals_
+  std::vector<const ActivityEpisodeInterval*> slots_;
+  std::unordered_map<std::size_t, std::vector<DateInterval>> several_;  // by slot
 };
 
 struct Piece {
@@ -312,7 +265,7 @@ class Reconciler {
     // A slice of this observation that ended earlier means the observation was interrupted by
     // time placed elsewhere; its continuation starts afresh.
     for (const auto& slice : episodes_[active.index].intervals) {
-      if (slice.observationID == observationID && slice.end < cursor) {
+      if (sameID(slice.observationID, observationID) && slice.end < cursor) {
         return true;
       }
     }
@@ -321,7 +274,7 @@ class Reconciler {
 
   static void grow(ActivityEpisode& episode, const Uuid& observationID, Date cursor, Date chunkEnd) {
     for (auto& slice : episode.intervals) {
-      if (slice.observationID == observationID) {
+      if (sameID(slice.observationID, observationID)) {
         slice.end = max(slice.end, chunkEnd);
         return;
       }
@@ -386,8 +339,13 @@ std::vector<DateInterval> unionOf(const std::vector<DateInterval>& intervals) {
   std::stable_sort(positive.begin(), positive.end(),
                    [](const DateInterval& a, const DateInterval& b) { return a.start < b.start; });
   std::vector<DateInterval> merged;
-  appendMerged(
-      positive.begin(), positive.end(), [](const DateInterval& i) { return i; }, merged);
+  for (const DateInterval& interval : positive) {
+    if (!merged.empty() && interval.start <= merged.back().end) {
+      merged.back().end = max(merged.back().end, interval.end);
+    } else {
+      merged.push_back(interval);
+    }
+  }
   return merged;
 }
 

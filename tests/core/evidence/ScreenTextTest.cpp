@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -165,6 +166,24 @@ TEST(ScreenTextTest, CardNumbers) {
 TEST(ScreenTextTest, TextWithoutSecretsIsReturnedByteForByte) {
   const std::string text = "Quarterly report — draft 3\nTotal: 1 234 567 units\n";
   EXPECT_EQ(ScreenText::redactKnownSecrets(text), text);
+}
+
+TEST(ScreenTextTest, RedactsFromSeveralThreadsAtOnce) {
+  const std::string text = "token ghp_" + alnum(36) + " card 4111 1111 1111 1111 password: x\n";
+  const std::string expected = std::string("token ") + cred + " card " + card + " " + cred + "\n";
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        failures[t] += ScreenText::redactKnownSecrets(text) != expected;
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 TEST(ScreenTextTest, BoundedCutsAtWholeCharacters) {

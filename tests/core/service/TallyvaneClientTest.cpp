@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "ServiceTesting.h"
 #include "activity/ClassificationError.h"
@@ -337,6 +340,36 @@ TEST_F(TallyvaneClientRequestTest, StreamsTheLinesOfASuccessfulAnswer) {
   EXPECT_EQ(early.next(), "a");
   early.cancel();
   EXPECT_FALSE(early.next());
+}
+
+// A transport whose line stream stays open and silent until its consumer stops.
+class SilentStreamTransport : public QelTransport {
+ public:
+  HttpResponse send(const HttpRequest&, std::stop_token) const override { throw std::logic_error("unused"); }
+  HttpLines lines(const HttpRequest& request, std::stop_token) const override {
+    auto channel = std::make_shared<LineStream::Channel>();
+    channel->yield("data: first");
+    HttpResponse head = FakeTransport::response(200);
+    head.url = request.url;
+    return HttpLines{head, LineStream(channel, [channel] { channel->finish(); })};
+  }
+};
+
+TEST(TallyvaneClientStreamTest, StoppingTheConsumerEndsAnOpenStream) {
+  const TallyvaneClient client("http://localhost:3000", std::make_shared<SilentStreamTransport>());
+  const HttpRequest request = client.unauthenticatedRequest("api/internal/timer/events", "GET");
+  {
+    LineStream stream = client.stream(request);
+    EXPECT_EQ(stream.next(), "data: first");
+    std::stop_source stop;
+    std::jthread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      stop.request_stop();
+    });
+    EXPECT_THROW(stream.next(stop.get_token()), Cancelled);
+  }
+  // Dropping an open stream without reading it must not wait for the silent transport either.
+  LineStream dropped = client.stream(request);
 }
 
 TEST_F(TallyvaneClientRequestTest, StreamRefusesOtherAnswers) {
