@@ -86,6 +86,13 @@ std::vector<ActivityApplicationIcon> icons(std::size_t count) {
   return list;
 }
 
+ActivitySummaryRequest summaryRequest() {
+  const Observation seen = observation();
+  return ActivitySummaryRequest(
+      ActivityEpisode::make(Uuid::random(), {{seen.id, seen.start, seen.end}}, ActivityEpisodeState::queued),
+      {seen});
+}
+
 class TallyvaneActivityTest : public ::testing::Test {
  protected:
   std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
@@ -102,6 +109,7 @@ TEST_F(TallyvaneActivityTest, InvalidWorkspaceIdentifiersSendNothing) {
   const std::vector<std::function<void(const std::string&)>> calls = {
       [&](const std::string& ws) { TallyvaneActivity::connect(client, session, ws); },
       [&](const std::string& ws) { TallyvaneActivity::classify(client, observation(), session, ws); },
+      [&](const std::string& ws) { TallyvaneActivity::summarize(client, summaryRequest(), session, ws); },
       [&](const std::string& ws) { TallyvaneActivity::sync(client, {}, session, ws); },
       [&](const std::string& ws) {
         TallyvaneActivity::uploadApplicationIcons(client, icons(1), session, ws);
