@@ -4,24 +4,6 @@
 #include <utility>
 
 namespace tallyvane {
-namespace {
-
-ActivityCategory categoryFromJson(const Json& value) {
-  if (auto category = ActivityCategories::fromRawValue(StrictJson::asString(value))) {
-    return *category;
-  }
-  throw JsonFormatError("unknown activity category");
-}
-
-TrackingDisposition dispositionFromJson(const Json& value) {
-  if (auto disposition = TrackingDispositions::fromRawValue(StrictJson::asString(value))) {
-    return *disposition;
-  }
-  throw JsonFormatError("unknown tracking disposition");
-}
-
-}  // namespace
-
 ActivityCorrection ActivityCorrection::make(TrackingDisposition disposition, ActivityCategory category,
                                             std::optional<WorkProject> project, Date at) {
   ActivityCorrection correction;
@@ -46,8 +28,8 @@ ActivityCorrection ActivityCorrection::fromJson(const Json& json) {
   StrictJson::requireObject(json);
   return ActivityCorrection{
       .at = StrictJson::requiredDate(json, "at"),
-      .disposition = dispositionFromJson(StrictJson::required(json, "disposition")),
-      .category = categoryFromJson(StrictJson::required(json, "category")),
+      .disposition = StrictJson::requiredEnumeration(json, "disposition", TrackingDispositions::fromRawValue),
+      .category = StrictJson::requiredEnumeration(json, "category", ActivityCategories::fromRawValue),
       .project = StrictJson::optional(json, "project", WorkProject::fromJson),
   };
 }

@@ -43,20 +43,6 @@ std::optional<E> valueOf(const std::array<std::pair<E, std::string_view>, N>& ta
   return std::nullopt;
 }
 
-ActivityEpisodeState stateFromJson(const Json& value) {
-  if (auto state = ActivityEpisodeStates::fromRawValue(StrictJson::asString(value))) {
-    return *state;
-  }
-  throw JsonFormatError("unknown episode state");
-}
-
-ActivityEpisodeRetryKind retryKindFromJson(const Json& value) {
-  if (auto kind = ActivityEpisodeRetryKinds::fromRawValue(StrictJson::asString(value))) {
-    return *kind;
-  }
-  throw JsonFormatError("unknown retry kind");
-}
-
 }  // namespace
 
 namespace ActivityEpisodeStates {
@@ -199,12 +185,13 @@ ActivityEpisode ActivityEpisode::fromJson(const Json& json) {
   episode.id = StrictJson::requiredUuid(json, "id");
   episode.intervals =
       StrictJson::asArray(StrictJson::required(json, "intervals"), ActivityEpisodeInterval::fromJson);
-  episode.state = stateFromJson(StrictJson::required(json, "state"));
+  episode.state = StrictJson::requiredEnumeration(json, "state", ActivityEpisodeStates::fromRawValue);
   episode.revision = StrictJson::optionalString(json, "revision");
   episode.result = StrictJson::optional(json, "result", ActivityEpisodeResult::fromJson);
   episode.attempts = StrictJson::requiredInt64(json, "attempts");
   episode.nextAttempt = StrictJson::optionalDate(json, "nextAttempt");
-  episode.retryKind = StrictJson::optional(json, "retryKind", retryKindFromJson);
+  episode.retryKind =
+      StrictJson::optionalEnumeration(json, "retryKind", ActivityEpisodeRetryKinds::fromRawValue);
   episode.syncedFingerprint = StrictJson::optionalString(json, "syncedFingerprint");
   return episode;
 }

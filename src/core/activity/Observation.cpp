@@ -5,14 +5,6 @@
 
 namespace tallyvane {
 namespace {
-
-TrackingDisposition dispositionFromJson(const Json& value) {
-  if (auto disposition = TrackingDispositions::fromRawValue(StrictJson::asString(value))) {
-    return *disposition;
-  }
-  throw JsonFormatError("unknown tracking disposition");
-}
-
 // Attempts at which an observation stops waiting for a classification.
 constexpr std::int64_t maximumAwaitingAttempts = 4;
 
@@ -165,7 +157,8 @@ Observation Observation::fromJson(const Json& json) {
   observation.windowTitle = StrictJson::requiredString(json, "windowTitle");
   observation.text = StrictJson::requiredString(json, "text");
   observation.screenshot = StrictJson::optionalString(json, "screenshot");
-  observation.disposition = dispositionFromJson(StrictJson::required(json, "disposition"));
+  observation.disposition =
+      StrictJson::requiredEnumeration(json, "disposition", TrackingDispositions::fromRawValue);
   observation.classification = StrictJson::optional(json, "classification", Classification::fromJson);
   observation.priorClassifications = StrictJson::optional(json, "priorClassifications", classifications);
   observation.processingRevision = StrictJson::optionalInt64(json, "processingRevision");

@@ -1,4 +1,5 @@
 #include "evidence/LiveQelTransport.h"
+#include "foundation/Ascii.h"
 
 #include <curl/curl.h>
 
@@ -79,10 +80,6 @@ void initialiseCurlOnce() {
   }
 }
 
-char asciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::optional<std::string> schemeOf(std::string_view url) {
   const auto colon = url.find(':');
   if (colon == std::string_view::npos || colon == 0) {
@@ -96,7 +93,7 @@ std::optional<std::string> schemeOf(std::string_view url) {
     if (!letter && (i == 0 || (!digit && c != '+' && c != '-' && c != '.'))) {
       return std::nullopt;
     }
-    scheme.push_back(asciiLower(c));
+    scheme.push_back(Ascii::toLower(c));
   }
   return scheme;
 }

@@ -1,4 +1,5 @@
 #include "evidence/QelClient.h"
+#include "foundation/Ascii.h"
 
 #include <optional>
 #include <utility>
@@ -13,22 +14,6 @@
 namespace tallyvane {
 
 namespace {
-
-bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (c != prefix[i]) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool isHostCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
@@ -56,10 +41,10 @@ std::optional<std::string> gatewayEndpoint(std::string_view origin) {
   }
   bool secure = false;
   std::string_view authority;
-  if (startsWithIgnoringAsciiCase(origin, "https://")) {
+  if (Ascii::startsWithIgnoringCase(origin, "https://")) {
     secure = true;
     authority = origin.substr(8);
-  } else if (startsWithIgnoringAsciiCase(origin, "http://")) {
+  } else if (Ascii::startsWithIgnoringCase(origin, "http://")) {
     authority = origin.substr(7);
   } else {
     return std::nullopt;

@@ -51,12 +51,24 @@ const Json* find(const Json& object, std::string_view key);
 // The value stored under `key`; throws when it is missing or null.
 const Json& required(const Json& object, std::string_view key);
 
-inline std::string requiredString(const Json& o, std::string_view k) { return asString(required(o, k)); }
-inline std::int64_t requiredInt64(const Json& o, std::string_view k) { return asInt64(required(o, k)); }
-inline double requiredDouble(const Json& o, std::string_view k) { return asDouble(required(o, k)); }
-inline bool requiredBool(const Json& o, std::string_view k) { return asBool(required(o, k)); }
-inline Date requiredDate(const Json& o, std::string_view k) { return asDate(required(o, k)); }
-inline Uuid requiredUuid(const Json& o, std::string_view k) { return asUuid(required(o, k)); }
+inline std::string requiredString(const Json& o, std::string_view k) {
+  return asString(required(o, k));
+}
+inline std::int64_t requiredInt64(const Json& o, std::string_view k) {
+  return asInt64(required(o, k));
+}
+inline double requiredDouble(const Json& o, std::string_view k) {
+  return asDouble(required(o, k));
+}
+inline bool requiredBool(const Json& o, std::string_view k) {
+  return asBool(required(o, k));
+}
+inline Date requiredDate(const Json& o, std::string_view k) {
+  return asDate(required(o, k));
+}
+inline Uuid requiredUuid(const Json& o, std::string_view k) {
+  return asUuid(required(o, k));
+}
 
 // Reads an optional key with `decode` (any callable taking `const Json&`).
 template <class Decode>
@@ -77,9 +89,34 @@ inline std::optional<std::int64_t> optionalInt64(const Json& o, std::string_view
 inline std::optional<double> optionalDouble(const Json& o, std::string_view k) {
   return optional(o, k, asDouble);
 }
-inline std::optional<bool> optionalBool(const Json& o, std::string_view k) { return optional(o, k, asBool); }
-inline std::optional<Date> optionalDate(const Json& o, std::string_view k) { return optional(o, k, asDate); }
-inline std::optional<Uuid> optionalUuid(const Json& o, std::string_view k) { return optional(o, k, asUuid); }
+inline std::optional<bool> optionalBool(const Json& o, std::string_view k) {
+  return optional(o, k, asBool);
+}
+inline std::optional<Date> optionalDate(const Json& o, std::string_view k) {
+  return optional(o, k, asDate);
+}
+inline std::optional<Uuid> optionalUuid(const Json& o, std::string_view k) {
+  return optional(o, k, asUuid);
+}
+
+// Reads an enumeration stored as its raw text through `fromRawValue` (text -> optional value);
+// text that is not exactly one of the raw values fails the record.
+template <class FromRawValue>
+auto asEnumeration(const Json& value, FromRawValue fromRawValue) ->
+    typename decltype(fromRawValue(std::string_view{}))::value_type {
+  if (auto parsed = fromRawValue(asString(value))) {
+    return *parsed;
+  }
+  throw JsonFormatError("unknown enumeration text");
+}
+template <class FromRawValue>
+auto requiredEnumeration(const Json& object, std::string_view key, FromRawValue fromRawValue) {
+  return asEnumeration(required(object, key), fromRawValue);
+}
+template <class FromRawValue>
+auto optionalEnumeration(const Json& object, std::string_view key, FromRawValue fromRawValue) {
+  return optional(object, key, [&](const Json& value) { return asEnumeration(value, fromRawValue); });
+}
 
 // Reads a JSON array, decoding each element; anything but an array throws.
 template <class Decode>
@@ -109,8 +146,12 @@ void putOptional(Json& object, std::string_view key, const std::optional<T>& val
   }
 }
 
-inline Json fromDate(Date date) { return date.secondsSinceReferenceDate(); }
-inline Json fromUuid(const Uuid& id) { return id.string(); }
+inline Json fromDate(Date date) {
+  return date.secondsSinceReferenceDate();
+}
+inline Json fromUuid(const Uuid& id) {
+  return id.string();
+}
 
 }  // namespace StrictJson
 }  // namespace tallyvane

@@ -1,4 +1,5 @@
 #include "service/ActivityEpisodeSyncItem.h"
+#include "foundation/Ascii.h"
 
 #include <algorithm>
 #include <map>
@@ -37,15 +38,6 @@ std::string redactedAndCut(std::string_view text, std::size_t bytes) {
   return ScreenText::bounded(ScreenText::redactKnownSecrets(text), bytes);
 }
 
-std::string asciiLowercased(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return text;
-}
-
 }  // namespace
 
 ActivityEpisodeSyncItem ActivityEpisodeSyncItem::make(const ActivityEpisode& episode,
@@ -79,7 +71,7 @@ ActivityEpisodeSyncItem ActivityEpisodeSyncItem::make(const ActivityEpisode& epi
 
     if (const std::optional<std::string> project = observation.effectiveProjectID();
         project && Uuid::parse(*project)) {
-      projects[asciiLowercased(*project)] += seconds;
+      projects[Ascii::lowercased(*project)] += seconds;
     }
 
     const std::string name = redactedAndCut(observation.application, applicationNameBytes);

@@ -1,4 +1,5 @@
 #include "service/MacSignInRequest.h"
+#include "foundation/Ascii.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -33,16 +34,6 @@ std::string randomToken() {
   return token;
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // Percent-decoding of one query name or value; nothing for a broken escape or invalid UTF-8.
 std::optional<std::string> percentDecoded(std::string_view text) {
   std::string decoded;
@@ -55,8 +46,8 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     if (i + 2 >= text.size()) {
       return std::nullopt;
     }
-    const int high = hexValue(text[i + 1]);
-    const int low = hexValue(text[i + 2]);
+    const int high = Ascii::hexDigitValue(text[i + 1]);
+    const int low = Ascii::hexDigitValue(text[i + 2]);
     if (high < 0 || low < 0) {
       return std::nullopt;
     }
@@ -103,16 +94,6 @@ std::optional<std::vector<QueryItem>> queryItems(std::string_view query) {
     }
     begin = end + 1;
   }
-}
-
-std::string asciiLowercased(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return lowered;
 }
 
 }  // namespace
@@ -175,7 +156,7 @@ std::string MacSignInRequest::authorizeURL(std::string_view baseURL) const {
 
 std::string MacSignInRequest::code(std::string_view callbackURL) const {
   const std::optional<UrlComponents> url = UrlComponents::split(callbackURL);
-  if (!url || !url->scheme || asciiLowercased(*url->scheme) != callbackScheme || url->host != "auth" ||
+  if (!url || !url->scheme || Ascii::lowercased(*url->scheme) != callbackScheme || url->host != "auth" ||
       url->path != "/callback" || !url->query) {
     throw MacSignInError::invalidCallback();
   }

@@ -1,4 +1,5 @@
 #include "service/TallyvaneClient.h"
+#include "foundation/Ascii.h"
 
 #include <sys/utsname.h>
 
@@ -21,12 +22,6 @@
 
 namespace tallyvane {
 namespace {
-
-std::string asciiLowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return text;
-}
 
 bool isUnreserved(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -55,7 +50,7 @@ std::string percentEncoded(std::string_view text, std::string_view allowed) {
 const std::string& productionHost() {
   static const std::string host = [] {
     const std::optional<UrlComponents> parts = UrlComponents::split(BuildConfiguration::productionOrigin);
-    return parts && parts->host ? asciiLowercased(*parts->host) : std::string();
+    return parts && parts->host ? Ascii::lowercased(*parts->host) : std::string();
   }();
   return host;
 }
@@ -263,8 +258,8 @@ std::string TallyvaneClient::normalizedBaseURL(std::string_view url) {
   if (!parts->scheme || !parts->host) {
     throw TallyvaneAPIError::invalidOrigin();
   }
-  const std::string scheme = asciiLowercased(*parts->scheme);
-  const std::string host = asciiLowercased(*parts->host);
+  const std::string scheme = Ascii::lowercased(*parts->scheme);
+  const std::string host = Ascii::lowercased(*parts->host);
   const std::optional<int> port = parts->portNumber();
 
   const bool production =
