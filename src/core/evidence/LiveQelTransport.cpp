@@ -223,10 +223,11 @@ class Transfer {
 
   bool stopRequested() const { return stopRequested_; }
   bool stoppedByHandler() const { return stoppedByHandler_; }
+  // What a handler threw; the transfer was aborted.
+  std::exception_ptr callbackFailure() const { return callbackFailure_; }
 
  private:
   CURLcode open() {
-    initialiseCurlOnce();
     {
       std::lock_guard lock(handlesMutex_);
       easy_ = curl_easy_init();
@@ -264,11 +265,13 @@ class Transfer {
 
     // The request's own time-out is the longest wait for data; the resource time-out bounds the
     // whole exchange.
-    const double idle = (std::isfinite(request_.timeout) && request_.timeout > 0) ? request_.timeout : 60.0;
-    const long idleSeconds = std::max(1L, static_cast<long>(std::ceil(std::min(idle, 1e6))));
+    const double idle =
+        (std::isfinite(request_.timeout) && request_.timeout > 0) ? std::min(request_.timeout, 1e6) : 60.0;
+    idleTimeout_ = std::chrono::milliseconds(static_cast<long>(std::ceil(idle * 1000)));
+    const long idleSeconds = std::max(1L, static_cast<long>(std::ceil(idle)));
     const long resourceMilliseconds = std::max(1L, static_cast<long>(resourceTimeout_.count()));
     set(CURLOPT_TIMEOUT_MS, resourceMilliseconds);
-    set(CURLOPT_CONNECTTIMEOUT_MS, std::min(resourceMilliseconds, static_cast<long>(std::ceil(idle * 1000))));
+    set(CURLOPT_CONNECTTIMEOUT_MS, std::min(resourceMilliseconds, static_cast<long>(idleTimeout_.count())));
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, idleSeconds);
 
@@ -322,6 +325,8 @@ class Transfer {
   }
 
   CURLcode perform() {
+    using namespace std::chrono;
+    lastActivity_ = steady_clock::now();
     int running = 1;
     while (running) {
       if (stopRequested_) {
@@ -330,7 +335,17 @@ class Transfer {
       if (curl_multi_perform(multi_, &running) != CURLM_OK) {
         return CURLE_FAILED_INIT;
       }
-      if (running && curl_multi_poll(multi_, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+      if (!running) {
+        break;
+      }
+      // libcurl's low-speed check averages over several seconds; the wait for data is timed here
+      // exactly, from the last byte that moved.
+      const auto idleLeft = duration_cast<milliseconds>(lastActivity_ + idleTimeout_ - steady_clock::now());
+      if (idleLeft <= milliseconds(0)) {
+        return CURLE_OPERATION_TIMEDOUT;
+      }
+      const int wait = static_cast<int>(std::min<milliseconds::rep>(idleLeft.count() + 1, 1000));
+      if (curl_multi_poll(multi_, nullptr, 0, wait, nullptr) != CURLM_OK) {
         return CURLE_FAILED_INIT;
       }
     }
@@ -370,8 +385,15 @@ class Transfer {
     if (self->stopRequested_) {
       return 0;
     }
-    if (self->head_.add(std::string_view(data, length)) && self->onHead_) {
-      self->onHead_(self->head_.head(self->request_.url));
+    self->lastActivity_ = std::chrono::steady_clock::now();
+    try {
+      if (self->head_.add(std::string_view(data, length)) && self->onHead_) {
+        self->onHead_(self->head_.head(self->request_.url));
+      }
+    } catch (...) {
+      // Nothing may unwind through libcurl: keep the failure and abort the transfer.
+      self->callbackFailure_ = std::current_exception();
+      return 0;
     }
     return length;
   }
@@ -382,15 +404,29 @@ class Transfer {
     if (self->stopRequested_) {
       return 0;
     }
-    if (!self->onData_(std::string_view(data, length))) {
-      self->stoppedByHandler_ = true;
+    self->lastActivity_ = std::chrono::steady_clock::now();
+    try {
+      if (!self->onData_(std::string_view(data, length))) {
+        self->stoppedByHandler_ = true;
+        return 0;
+      }
+    } catch (...) {
+      self->callbackFailure_ = std::current_exception();
       return 0;
     }
     return length;
   }
 
-  static int progressCallback(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(context)->stopRequested_ ? 1 : 0;
+  static int progressCallback(void* context, curl_off_t, curl_off_t downloaded, curl_off_t,
+                              curl_off_t uploaded) {
+    auto* self = static_cast<Transfer*>(context);
+    // An upload in progress is activity too.
+    if (downloaded != self->downloaded_ || uploaded != self->uploaded_) {
+      self->downloaded_ = downloaded;
+      self->uploaded_ = uploaded;
+      self->lastActivity_ = std::chrono::steady_clock::now();
+    }
+    return self->stopRequested_ ? 1 : 0;
   }
 
   HttpRequest request_;
@@ -398,8 +434,13 @@ class Transfer {
   HeadHandler onHead_;
   DataHandler onData_;
   HeadParser head_;
+  std::chrono::milliseconds idleTimeout_{60'000};
+  std::chrono::steady_clock::time_point lastActivity_;
+  curl_off_t downloaded_ = 0;
+  curl_off_t uploaded_ = 0;
   std::atomic<bool> stopRequested_ = false;
   bool stoppedByHandler_ = false;
+  std::exception_ptr callbackFailure_;
 
   std::mutex handlesMutex_;
   CURL* easy_ = nullptr;
@@ -446,21 +487,28 @@ struct LineReader {
           return !channel->consumerStopped();
         });
 
+    std::exception_ptr failure = transfer.callbackFailure();
+    if (!failure && result != CURLE_OK) {
+      failure = failureFor(result, transfer.stopRequested() || transfer.stoppedByHandler());
+    }
     std::unique_lock lock(mutex);
     if (!head) {
-      headFailure = result == CURLE_OK ? std::make_exception_ptr(ClassificationError::invalidResponse())
-                                       : failureFor(result, transfer.stopRequested());
+      headFailure = failure ? failure : std::make_exception_ptr(ClassificationError::invalidResponse());
       headArrived.notify_all();
       return;
     }
     lock.unlock();
-    if (result == CURLE_OK) {
+    if (failure) {
+      channel->fail(failure);
+      return;
+    }
+    try {
       if (auto last = splitter.finish()) {
         channel->yield(std::move(*last));
       }
       channel->finish();
-    } else {
-      channel->fail(failureFor(result, transfer.stopRequested() || transfer.stoppedByHandler()));
+    } catch (...) {
+      channel->fail(std::current_exception());
     }
   }
 };
@@ -469,6 +517,7 @@ struct LineReader {
 
 HttpResponse LiveQelTransport::send(const HttpRequest& request, std::stop_token stop) const {
   checkScheme(request.url);
+  initialiseCurlOnce();
   if (stop.stop_requested()) {
     throw Cancelled();
   }
@@ -490,6 +539,9 @@ HttpResponse LiveQelTransport::send(const HttpRequest& request, std::stop_token 
   if (transfer.stopRequested()) {
     throw Cancelled();
   }
+  if (auto failure = transfer.callbackFailure()) {
+    std::rethrow_exception(failure);
+  }
   if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && bodyCapped)) {
     throw NetworkError(networkErrorCode(result));
   }
@@ -502,6 +554,7 @@ HttpResponse LiveQelTransport::send(const HttpRequest& request, std::stop_token 
 
 HttpLines LiveQelTransport::lines(const HttpRequest& request, std::stop_token stop) const {
   checkScheme(request.url);
+  initialiseCurlOnce();
   if (stop.stop_requested()) {
     throw Cancelled();
   }
