@@ -60,6 +60,12 @@ TEST(DecimalTest, ArithmeticIsExactWhereBinaryFloatingPointIsNot) {
   EXPECT_EQ((Decimal(2) / Decimal(3)).string(), "0." + std::string(37, '6') + "7");
   EXPECT_EQ((d("-1") / Decimal(8)).string(), "-0.125");
   EXPECT_THROW((void)(Decimal(1) / Decimal()), std::domain_error);
+  // Operands 51 digits apart: the smaller one falls below the 38th digit of the sum.
+  const Decimal huge = d("1" + std::string(50, '0'));
+  EXPECT_EQ(huge + d("0.5"), huge);
+  EXPECT_EQ(huge - d("0.5"), huge);
+  EXPECT_EQ((huge + d("6" + std::string(12, '0'))).string(),
+            "1" + std::string(36, '0') + "1" + std::string(13, '0'));
 }
 
 TEST(DecimalTest, OrdersByValue) {

@@ -7,6 +7,7 @@
 
 #include "activity/TallyvaneAPIError.h"
 #include "foundation/Iso8601.h"
+#include "foundation/NetworkError.h"
 #include "support/FakeTransport.h"
 #include "timers/TallyvaneClientTimers.h"
 
