@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -53,58 +56,141 @@ void appendUncovered(const DateInterval* covering, const DateInterval* coveringE
   }
 }
 
-// The time every observation's slices already hold, merged once per call: one sort of all slices
-// by observation and start, then one merge per observation.
+// Observation identifiers to small indices, in order of first appearance: open addressing over
+// a power-of-two table, so a week of slices is grouped without sorting by identifier.
+class ObservationIndex {
+ public:
+  static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
+  explicit ObservationIndex(std::size_t expected) {
+    std::size_t capacity = 16;
+    while (capacity < expected * 2) {
+      capacity *= 2;
+    }
+    slots_.assign(capacity, none);
+  }
+
+  // The index of `id`, adding it when new.
+  std::uint32_t insert(const Uuid& id) {
+    std::size_t slot = home(id);
+    while (slots_[slot] != none) {
+      if (ids_[slots_[slot]] == id) {
+        return slots_[slot];
+      }
+      slot = (slot + 1) & (slots_.size() - 1);
+    }
+    slots_[slot] = static_cast<std::uint32_t>(ids_.size());
+    ids_.push_back(id);
+    return slots_[slot];
+  }
+
+  std::uint32_t find(const Uuid& id) const {
+    for (std::size_t slot = home(id); slots_[slot] != none; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (ids_[slots_[slot]] == id) {
+        return slots_[slot];
+      }
+    }
+    return none;
+  }
+
+  std::size_t size() const { return ids_.size(); }
+
+ private:
+  std::size_t home(const Uuid& id) const {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::memcpy(&high, id.bytes().data(), 8);
+    std::memcpy(&low, id.bytes().data() + 8, 8);
+    // Identifiers need not be random (tests and imports make sequential ones): mix all bits.
+    std::uint64_t h = (high ^ (low * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+  }
+
+  std::vector<std::uint32_t> slots_;
+  std::vector<Uuid> ids_;
+};
+
+// The time every observation's slices already hold, merged once per call: the slices are grouped
+// by observation in one pass, then each group is sorted by start and merged.
 class ClaimedTime {
  public:
-  explicit ClaimedTime(const std::vector<ActivityEpisode>& episodes) {
-    std::vector<ActivityEpisodeInterval> slices;
+  explicit ClaimedTime(const std::vector<ActivityEpisode>& episodes) : index_(sliceCount(episodes)) {
+    // Zero-length and backwards slices claim nothing.
+    auto claims = [](const ActivityEpisodeInterval& slice) { return slice.end > slice.start; };
+
+    // Counting sort by observation: count, then place each slice from the back of its group so
+    // that each group keeps its slices in their given order.
+    std::vector<std::uint32_t> bounds;
     for (const auto& episode : episodes) {
       for (const auto& slice : episode.intervals) {
-        // Zero-length and backwards slices claim nothing.
-        if (slice.end > slice.start) {
-          slices.push_back(slice);
+        if (claims(slice)) {
+          const std::uint32_t group = index_.insert(slice.observationID);
+          if (group == bounds.size()) {
+            bounds.push_back(0);
+          }
+          ++bounds[group];
         }
       }
     }
-    std::stable_sort(slices.begin(), slices.end(), [](const auto& a, const auto& b) {
-      if (a.observationID != b.observationID) {
-        return a.observationID < b.observationID;
+    bounds.push_back(0);
+    std::uint32_t total = 0;
+    for (std::uint32_t& bound : bounds) {
+      total += bound;
+      bound = total;  // one past the end of the group
+    }
+    intervals_.resize(total);
+    for (auto episode = episodes.rbegin(); episode != episodes.rend(); ++episode) {
+      for (auto slice = episode->intervals.rbegin(); slice != episode->intervals.rend(); ++slice) {
+        if (claims(*slice)) {
+          intervals_[--bounds[index_.find(slice->observationID)]] = slice->dateInterval();
+        }
       }
-      return a.start < b.start;
-    });
-    for (auto first = slices.begin(); first != slices.end();) {
-      auto last = std::find_if(first, slices.end(), [&](const auto& slice) {
-        return slice.observationID != first->observationID;
-      });
-      const std::size_t begin = merged_.size();
-      appendMerged(
-          first, last, [](const ActivityEpisodeInterval& s) { return s.dateInterval(); }, merged_);
-      groups_.push_back({first->observationID, begin, merged_.size()});
-      first = last;
+    }
+
+    // Each group sorted by start and merged in place (the merge never writes ahead of its reads).
+    ranges_.reserve(index_.size());
+    for (std::size_t group = 0; group < index_.size(); ++group) {
+      const auto first = intervals_.begin() + bounds[group];
+      const auto last = intervals_.begin() + bounds[group + 1];
+      std::stable_sort(first, last,
+                       [](const DateInterval& a, const DateInterval& b) { return a.start < b.start; });
+      auto out = first;
+      for (auto it = first + 1; it < last; ++it) {
+        if (it->start <= out->end) {
+          out->end = max(out->end, it->end);
+        } else {
+          *++out = *it;
+        }
+      }
+      ranges_.emplace_back(bounds[group], first == last ? bounds[group] : bounds[group] + 1 + (out - first));
     }
   }
 
   // The uncovered parts of `interval` for one observation.
   void appendUnclaimed(const Uuid& observationID, DateInterval interval,
                        std::vector<DateInterval>& out) const {
-    const auto group = std::lower_bound(groups_.begin(), groups_.end(), observationID,
-                                        [](const Group& g, const Uuid& id) { return g.observationID < id; });
-    if (group == groups_.end() || group->observationID != observationID) {
+    const std::uint32_t group = index_.find(observationID);
+    if (group == ObservationIndex::none) {
       appendUncovered(nullptr, nullptr, interval, out);
       return;
     }
-    appendUncovered(merged_.data() + group->begin, merged_.data() + group->end, interval, out);
+    const auto [begin, end] = ranges_[group];
+    appendUncovered(intervals_.data() + begin, intervals_.data() + end, interval, out);
   }
 
  private:
-  struct Group {
-    Uuid observationID;
-    std::size_t begin;
-    std::size_t end;
-  };
-  std::vector<DateInterval> merged_;
-  std::vector<Group> groups_;  // sorted by observation
+  static std::size_t sliceCount(const std::vector<ActivityEpisode>& episodes) {
+    std::size_t count = 0;
+    for (const auto& episode : episodes) {
+      count += episode.intervals.size();
+    }
+    return count;
+  }
+
+  ObservationIndex index_;
+  std::vector<DateInterval> intervals_;                          // merged, grouped by observation
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;  // per observation, into intervals_
 };
 
 struct Piece {

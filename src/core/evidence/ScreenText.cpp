@@ -518,7 +518,7 @@ void mergeSort(std::vector<RecognizedTextBox>& items, std::vector<RecognizedText
 }  // namespace
 
 std::string recognize(TextRecognizer& recognizer, const ScreenImage& image) {
-  return text(recognizer.recognize(image));
+  return recognizedText(recognizer.recognize(image));
 }
 
 void sortIntoReadingOrder(std::vector<RecognizedTextBox>& boxes) {
@@ -526,7 +526,7 @@ void sortIntoReadingOrder(std::vector<RecognizedTextBox>& boxes) {
   mergeSort(boxes, scratch, 0, boxes.size());
 }
 
-std::string text(std::vector<RecognizedTextBox> boxes) {
+std::string recognizedText(std::vector<RecognizedTextBox> boxes) {
   sortIntoReadingOrder(boxes);
   std::string joined;
   bool first = true;

@@ -22,7 +22,7 @@ std::string recognize(TextRecognizer& recognizer, const ScreenImage& image);
 
 // The engine-independent part of `recognize`: reading order, one line per box with a reading,
 // redaction and the byte budget.
-std::string text(std::vector<RecognizedTextBox> boxes);
+std::string recognizedText(std::vector<RecognizedTextBox> boxes);
 
 // Sorts boxes into reading order (higher lines first, then left to right). Stable.
 void sortIntoReadingOrder(std::vector<RecognizedTextBox>& boxes);

@@ -75,6 +75,25 @@ TEST_F(LiveQelTransportTest, SendsTheRequestUnchangedAndReturnsAnyStatus) {
   EXPECT_FALSE(logged[0].header("Expect"));
 }
 
+TEST_F(LiveQelTransportTest, CallsFromManyThreadsAtOnceStayApart) {
+  server.on("GET", "/echo",
+            [](const LoopbackRequest& request) { return LoopbackReply::text(200, request.query); });
+  std::vector<std::thread> callers;
+  std::vector<std::string> bodies(8);
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    callers.emplace_back([&, i] {
+      auto streamed = transport.lines(get("/echo?" + std::to_string(i)));
+      bodies[i] = transport.send(get("/echo?" + std::to_string(i))).body + *streamed.lines.next();
+    });
+  }
+  for (auto& caller : callers) {
+    caller.join();
+  }
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    EXPECT_EQ(bodies[i], std::to_string(i) + std::to_string(i));
+  }
+}
+
 TEST_F(LiveQelTransportTest, ReturnsARedirectWithoutFollowingIt) {
   server.on("GET", "/old", LoopbackReply::redirect(302, server.url("/new")));
   server.on("GET", "/new", LoopbackReply::text(200, "followed"));

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -167,6 +168,24 @@ TEST(ScreenTextTest, TextWithoutSecretsIsReturnedByteForByte) {
   EXPECT_EQ(ScreenText::redactKnownSecrets(text), text);
 }
 
+TEST(ScreenTextTest, RedactsFromSeveralThreadsAtOnce) {
+  const std::string text = "token ghp_" + alnum(36) + " card 4111 1111 1111 1111 password: x\n";
+  const std::string expected = std::string("token ") + cred + " card " + card + " " + cred + "\n";
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        failures[t] += ScreenText::redactKnownSecrets(text) != expected;
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
 TEST(ScreenTextTest, BoundedCutsAtWholeCharacters) {
   const std::string family =
       "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 18 bytes
@@ -182,16 +201,17 @@ RecognizedTextBox box(double midY, double minX, std::optional<std::string> text)
 }
 
 TEST(ScreenTextTest, ReadingOrder) {
-  EXPECT_EQ(ScreenText::text({}), "");
-  EXPECT_EQ(ScreenText::text({box(0.5, 0.1, std::nullopt)}), "");
+  EXPECT_EQ(ScreenText::recognizedText({}), "");
+  EXPECT_EQ(ScreenText::recognizedText({box(0.5, 0.1, std::nullopt)}), "");
   // Higher lines first even when the lower one starts further left; within 0.015 (inclusive) of
   // each other, left to right, each as its own line; a box without a reading adds no line.
-  EXPECT_EQ(ScreenText::text({box(0.2, 0.0, "low"), box(0.015, 0.6, "right"), box(0.8, 0.5, "top"),
-                              box(0.5, 0.2, std::nullopt), box(0.0, 0.1, "left")}),
+  EXPECT_EQ(ScreenText::recognizedText({box(0.2, 0.0, "low"), box(0.015, 0.6, "right"), box(0.8, 0.5, "top"),
+                                        box(0.5, 0.2, std::nullopt), box(0.0, 0.1, "left")}),
             "top\nlow\nleft\nright");
   // Equal positions keep the engine's order.
-  EXPECT_EQ(ScreenText::text({box(0.5, 0.1, "first"), box(0.5, 0.1, "second"), box(0.5, 0.1, "third")}),
-            "first\nsecond\nthird");
+  EXPECT_EQ(
+      ScreenText::recognizedText({box(0.5, 0.1, "first"), box(0.5, 0.1, "second"), box(0.5, 0.1, "third")}),
+      "first\nsecond\nthird");
 }
 
 class FakeRecognizer : public TextRecognizer {
