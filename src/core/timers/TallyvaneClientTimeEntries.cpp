@@ -1,4 +1,4 @@
-// Time-entry pages, updates and deletions, today's summary and the timer event stream.
+// Time-entry pages, updates and deletions.
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +12,6 @@ namespace tallyvane::TimerService {
 namespace {
 
 constexpr int maximumPages = 10;
-constexpr double eventStreamTimeout = 45;
 
 // Sends an update or deletion and accepts only a receipt for the same entry in `status`
 // (both compared exactly).
@@ -98,29 +97,6 @@ void deleteTimeEntry(const TallyvaneClient& client, const TimerEntry& entry, con
   const std::string path = entryPath(entry, workspaceID);
   validateEntryMutation(client, client.signedInRequest(path, "DELETE", {}, session), entry.id, "voided",
                         stop);
-}
-
-TodaySummary todaySummary(const TallyvaneClient& client, std::string_view timeZone,
-                          const TallyvaneSession& session, std::string_view workspaceID,
-                          std::stop_token stop) {
-  const std::string path = TallyvaneClient::workspacePath("mobile/summary", workspaceID);
-  const std::string body =
-      client.send(client.signedInRequest(path, "GET", {{"timezone", std::string(timeZone)}}, session), stop);
-  return TodaySummary::decode(body);
-}
-
-TimeChangeStream timeChanges(const TallyvaneClient& client, const TallyvaneSession& session,
-                             std::stop_token stop) {
-  HttpRequest request = client.signedInRequest("api/internal/timer/events", "GET", {}, session);
-  for (HttpHeaderField& field : request.headers) {
-    if (field.name == "Accept") {
-      field.value = "text/event-stream";
-    }
-  }
-  // The transport treats the request's time-out as the longest wait for data, so keep-alive
-  // comments hold a quiet stream open beyond it.
-  request.timeout = eventStreamTimeout;
-  return TimeChangeStream(client.stream(request, stop));
 }
 
 }  // namespace tallyvane::TimerService
