@@ -75,8 +75,16 @@ TodaySummary todaySummary(const TallyvaneClient& client, std::string_view timeZo
                           const TallyvaneSession& session, std::string_view workspaceID,
                           std::stop_token stop = {});
 
+// The longest wait for data on the event stream, in seconds. The transport applies a request's
+// time-out to each wait for data, not to the whole exchange, so the service's keep-alive comments
+// hold a quiet stream open for as long as it lasts.
+inline constexpr double eventStreamTimeout = 45;
+
+// The request that opens the timer event stream.
+HttpRequest timeChangesRequest(const TallyvaneClient& client, const TallyvaneSession& session);
+
 // Opens the timer event stream of the signed-in user; throws what `TallyvaneClient::stream`
-// throws when it cannot be opened. It waits at most 45 seconds for data at a time.
+// throws when it cannot be opened.
 TimeChangeStream timeChanges(const TallyvaneClient& client, const TallyvaneSession& session,
                              std::stop_token stop = {});
 

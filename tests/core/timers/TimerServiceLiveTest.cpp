@@ -6,6 +6,7 @@
 
 #include "activity/TallyvaneAPIError.h"
 #include "evidence/LiveQelTransport.h"
+#include "foundation/NetworkError.h"
 #include "support/FakeTimerService.h"
 #include "support/LoopbackServer.h"
 #include "timers/TallyvaneClientTimers.h"
@@ -187,6 +188,23 @@ TEST_F(TimerServiceLiveTest, StartAndStopReachAnOpenStream) {
   EXPECT_EQ(stream.next(), TimeChange::changed);
   fake.finishStreams();
   EXPECT_EQ(drain(stream), std::vector<TimeChange>{});
+}
+
+// The stream's time-out bounds each wait for data, never the whole stream: keep-alive comments
+// hold it open well past its time-out, and only silence ends it. Shown with a one-second time-out.
+TEST_F(TimerServiceLiveTest, KeepAlivesHoldAQuietStreamOpenPastItsTimeOut) {
+  HttpRequest request = TimerService::timeChangesRequest(client, session);
+  EXPECT_EQ(request.timeout, TimerService::eventStreamTimeout);
+  request.timeout = 1;
+  TimeChangeStream stream(client.stream(request));
+  EXPECT_EQ(stream.next(), TimeChange::ready);
+  for (int i = 0; i < 8; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    fake.sendKeepAlive();
+  }
+  fake.sendChange();
+  EXPECT_EQ(stream.next(), TimeChange::changed);
+  EXPECT_THROW(stream.next(), NetworkError);
 }
 
 TEST_F(TimerServiceLiveTest, CancellingTheConsumerClosesTheConnection) {
