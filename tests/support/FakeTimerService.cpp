@@ -67,7 +67,7 @@ FakeTimerService::FakeTimerService(LoopbackServer& server, std::string cookie, s
                for (std::size_t i = 0; i < limit; ++i) {
                  page.push_back(entries_[i]);
                }
-               return LoopbackReply::json(200, Json{{"entries", page}, {"nextCursor", "more"}}.dump());
+               return LoopbackReply::json(200, Json{{"entries", page}, {"nextCursor", nullptr}}.dump());
              }));
   server_.on("GET", workspace + "projects", guarded([this](const LoopbackRequest&) {
                std::lock_guard lock(mutex_);

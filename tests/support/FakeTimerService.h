@@ -37,7 +37,7 @@ class FakeTimerService {
   // The timer object that "api/internal/timer" reports, or none.
   void setActiveTimer(std::optional<Json> timer);
   std::optional<Json> activeTimer() const;
-  // The time entries the "time-entries" route lists, newest first, cut to the asked limit.
+  // The time entries the "time-entries" route lists on one page, newest first, cut to the asked limit.
   void setTimeEntries(Json entries);
   void setChoices(Json clients, Json projects);
   void setSummary(Json summary);
