@@ -1,5 +1,6 @@
 #include "service/MacSignInRequest.h"
 #include "foundation/Ascii.h"
+#include "foundation/Base64.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -105,22 +106,7 @@ MacSignInRequest MacSignInRequest::make(std::string callbackScheme) {
 }
 
 std::string MacSignInRequest::base64URL(std::string_view bytes) {
-  std::vector<unsigned char> encoded(4 * ((bytes.size() + 2) / 3) + 1);
-  const int length = EVP_EncodeBlock(encoded.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                                     static_cast<int>(bytes.size()));
-  std::string text;
-  text.reserve(static_cast<std::size_t>(length));
-  for (int i = 0; i < length; ++i) {
-    const char c = static_cast<char>(encoded[static_cast<std::size_t>(i)]);
-    if (c == '+') {
-      text += '-';
-    } else if (c == '/') {
-      text += '_';
-    } else if (c != '=') {
-      text += c;
-    }
-  }
-  return text;
+  return Base64::encodeURLUnpadded(bytes);
 }
 
 bool MacSignInRequest::isCode(std::string_view text) {
