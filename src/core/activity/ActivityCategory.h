@@ -30,11 +30,11 @@ enum class ActivityCategory {
 namespace ActivityCategories {
 
 inline constexpr std::array<ActivityCategory, 15> allCases = {
-    ActivityCategory::development,   ActivityCategory::design,   ActivityCategory::writing,
-    ActivityCategory::research,      ActivityCategory::communication, ActivityCategory::meetings,
-    ActivityCategory::planning,      ActivityCategory::administration, ActivityCategory::sales,
-    ActivityCategory::marketing,     ActivityCategory::support,  ActivityCategory::training,
-    ActivityCategory::review,        ActivityCategory::personal, ActivityCategory::unknown,
+    ActivityCategory::development, ActivityCategory::design,         ActivityCategory::writing,
+    ActivityCategory::research,    ActivityCategory::communication,  ActivityCategory::meetings,
+    ActivityCategory::planning,    ActivityCategory::administration, ActivityCategory::sales,
+    ActivityCategory::marketing,   ActivityCategory::support,        ActivityCategory::training,
+    ActivityCategory::review,      ActivityCategory::personal,       ActivityCategory::unknown,
 };
 
 std::string_view rawValue(ActivityCategory category);

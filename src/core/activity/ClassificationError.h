@@ -17,7 +17,7 @@ class ClassificationError : public UserFacingError {
   static ClassificationError missingKey();
 
   Kind kind() const { return kind_; }
-  int status() const { return status_; }  // http only
+  int status() const { return status_; }                            // http only
   std::optional<double> retryAfter() const { return retryAfter_; }  // http only
 
  private:

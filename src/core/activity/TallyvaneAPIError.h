@@ -22,7 +22,8 @@ class TallyvaneAPIError : public UserFacingError {
   };
 
   // `code` is the service's error code when the client knows it, "HTTP_ERROR" otherwise.
-  static TallyvaneAPIError http(int status, std::string code, std::optional<double> retryAfter = std::nullopt);
+  static TallyvaneAPIError http(int status, std::string code,
+                                std::optional<double> retryAfter = std::nullopt);
   static TallyvaneAPIError invalidOrigin();
   static TallyvaneAPIError missingToken();
   static TallyvaneAPIError invalidRequest();

@@ -10,7 +10,9 @@ Date Date::fromSystemClock(std::chrono::system_clock::time_point instant) {
   return fromUnix(sinceEpoch.count());
 }
 
-Date Date::now() { return fromSystemClock(std::chrono::system_clock::now()); }
+Date Date::now() {
+  return fromSystemClock(std::chrono::system_clock::now());
+}
 
 std::chrono::system_clock::time_point Date::toSystemClock() const {
   const auto sinceEpoch = std::chrono::duration<double>(unixSeconds());
