@@ -8,8 +8,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "activity/ActivityEpisode.h"
 #include "activity/Observation.h"
+#include "foundation/Calendar.h"
+#include "foundation/Date.h"
 #include "foundation/Uuid.h"
+#include "store/DeletedActivityEpisode.h"
 
 namespace tallyvane {
 
@@ -29,8 +33,9 @@ namespace tallyvane {
 class ActivityStore {
  public:
   // Creates `root`, records/, images/ and episodes/ (missing parents too) and sets mode 0700 on
-  // each; a symbolic link or a file in place of one of them is refused.
-  explicit ActivityStore(std::filesystem::path root);
+  // each; a symbolic link or a file in place of one of them is refused. `newEpisodeID` names the
+  // episodes that reconciliation opens.
+  explicit ActivityStore(std::filesystem::path root, UuidGenerator newEpisodeID = Uuid::random);
   virtual ~ActivityStore() = default;
 
   ActivityStore(const ActivityStore&) = delete;
@@ -66,8 +71,33 @@ class ActivityStore {
   // name: not empty, no "/" or NUL byte, and neither "." nor "..".
   static bool isPlainFileName(std::string_view name);
 
+  // Episodes and their summaries. The store's episode order is `start` ascending, equal starts by
+  // identifier text ascending; walks from the newest run it backwards.
+
+  // Every episode without a deletion record, in the store's order. The episode files are read
+  // once; an episode left `generating` by an earlier run is queued again (and written back).
+  std::vector<ActivityEpisode> episodes();
+  // Runs the segmentation policy over the stored episodes and observations and writes the
+  // episodes it opened or changed; the time of deleted episodes counts as held.
+  void reconcileEpisodes(Date now, bool closing, const Calendar& calendar);
+  // The newest queued, due episode none of whose observations still awaits classification.
+  std::optional<ActivityEpisode> nextEpisode(Date now);
+  // Starts a summary attempt under `revision` (64 lowercase hexadecimal characters): a queued,
+  // due episode becomes `generating`. False when that does not apply.
+  bool beginEpisode(const Uuid& id, std::string_view revision, Date now);
+  // Accepts a valid summary for the attempt running under `revision`.
+  bool completeEpisode(const Uuid& id, std::string_view revision, const ActivityEpisodeResult& result);
+  // Gives up the attempt running under `revision`; the episode is queued again for later, the
+  // delay chosen by the kind of failure and the server's `retryAfter` seconds.
+  bool deferEpisode(const Uuid& id, std::string_view revision, Date now, std::optional<double> retryAfter,
+                    ActivityEpisodeRetryKind retryKind);
+  // Makes episodes that wait on a lost connection due at once; with `includeLegacy` also those
+  // without a retry kind whose attempts ran out.
+  void retryDeferredEpisodesAfterConnection(Date now, bool includeLegacy);
+
  private:
   using ObservationCache = std::unordered_map<Uuid, Observation>;
+  using EpisodeCache = std::unordered_map<Uuid, ActivityEpisode>;
 
   std::filesystem::path recordPath(const Uuid& id) const;
   std::filesystem::path imagePath(std::string_view name) const;
@@ -79,10 +109,21 @@ class ActivityStore {
   std::string saveImageLocked(std::string_view jpeg, const Uuid& id);
   void removeScreenshotLocked(const Observation& observation);
 
+  std::filesystem::path episodePath(const Uuid& id) const;
+  std::vector<ActivityEpisode> episodesLocked();
+  EpisodeCache loadEpisodesLocked(const std::vector<DeletedActivityEpisode>& deleted);
+  void saveEpisodeLocked(const ActivityEpisode& episode);
+  // The cached episode `id` when it is `generating` under `revision`, else nothing.
+  ActivityEpisode* generatingEpisodeLocked(const Uuid& id, std::string_view revision);
+  std::vector<DeletedActivityEpisode> deletedEpisodesLocked() const;
+
   std::mutex mutex_;
   const std::filesystem::path root_;
+  const UuidGenerator newEpisodeID_;
   // Absent until the first load succeeds; afterwards exactly what this store last read or wrote.
   std::optional<ObservationCache> cached_;
+  // Absent until the first load succeeds; afterwards every episode without a deletion record.
+  std::optional<EpisodeCache> cachedEpisodes_;
 };
 
 }  // namespace tallyvane

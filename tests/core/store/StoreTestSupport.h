@@ -6,14 +6,28 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "activity/ActivityEpisode.h"
 #include "activity/Observation.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Uuid.h"
+
+namespace tallyvane {
+
+// Readable failure messages: the stored JSON form.
+inline void PrintTo(const Observation& observation, std::ostream* out) {
+  *out << observation.toJson().dump();
+}
+inline void PrintTo(const ActivityEpisode& episode, std::ostream* out) {
+  *out << episode.toJson().dump();
+}
+
+}  // namespace tallyvane
 
 namespace tallyvane::testing {
 
