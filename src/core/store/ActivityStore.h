@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "foundation/Date.h"
 #include "foundation/Uuid.h"
 #include "store/DeletedActivityEpisode.h"
+#include "store/FifoMutex.h"
 #include "store/ObservationList.h"
 
 namespace tallyvane {
@@ -122,7 +122,7 @@ class ActivityStore {
   ActivityEpisode* generatingEpisodeLocked(const Uuid& id, std::string_view revision);
   std::vector<DeletedActivityEpisode> deletedEpisodesLocked() const;
 
-  std::mutex mutex_;
+  FifoMutex mutex_;
   const std::filesystem::path root_;
   const UuidGenerator newEpisodeID_;
   // Absent until the first load succeeds; afterwards exactly what this store last read or wrote.
