@@ -1,12 +1,11 @@
 #include "store/ActivityStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <thread>
-#include <utility>
-
-#include <cmath>
 #include <unordered_set>
+#include <utility>
 
 #include "activity/ActivityEpisodePolicy.h"
 #include "foundation/AtomicFile.h"
@@ -183,7 +182,7 @@ fs::path ActivityStore::imagePath(std::string_view name) const {
   return root_ / imagesFolder / std::string(name);
 }
 
-// MARK: Observations
+// Observations
 
 void ActivityStore::save(const Observation& observation) {
   const std::lock_guard lock(mutex_);
@@ -366,7 +365,7 @@ void ActivityStore::removeScreenshotLocked(const Observation& observation) {
   }
 }
 
-// MARK: Episodes
+// Episodes
 
 std::vector<ActivityEpisode> ActivityStore::episodes() {
   const std::lock_guard lock(mutex_);
