@@ -1,6 +1,7 @@
 #include "activity/ActivityCorrection.h"
 
 #include <string>
+#include <utility>
 
 namespace tallyvane {
 namespace {
@@ -20,6 +21,16 @@ TrackingDisposition dispositionFromJson(const Json& value) {
 }
 
 }  // namespace
+
+ActivityCorrection ActivityCorrection::make(TrackingDisposition disposition, ActivityCategory category,
+                                            std::optional<WorkProject> project, Date at) {
+  ActivityCorrection correction;
+  correction.at = at;
+  correction.disposition = disposition;
+  correction.category = category;
+  correction.project = std::move(project);
+  return correction;
+}
 
 Json ActivityCorrection::toJson() const {
   Json json{

@@ -19,6 +19,9 @@ struct ActivityCorrection {
 
   bool operator==(const ActivityCorrection&) const = default;
 
+  static ActivityCorrection make(TrackingDisposition disposition, ActivityCategory category,
+                                 std::optional<WorkProject> project, Date at);
+
   Json toJson() const;
   static ActivityCorrection fromJson(const Json& json);
 };

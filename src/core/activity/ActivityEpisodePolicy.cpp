@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace tallyvane::ActivityEpisodePolicy {
@@ -13,24 +16,35 @@ bool isHidden(TrackingDisposition disposition) {
          disposition == TrackingDisposition::unavailable;
 }
 
-// Uuid orders its bytes lexicographically, which is exactly the order of the upper-case text
-// ("0"-"9" before "A"-"F", hyphens at fixed places), so ties are broken without building strings.
-bool canonicalLess(const Uuid& a, const Uuid& b) {
-  return a < b;
+// The identifier as two big-endian halves. Comparing them compares the bytes lexicographically,
+// which is exactly the order of the upper-case text ("0"-"9" before "A"-"F", hyphens at fixed
+// places), so ties are broken without building strings.
+std::pair<std::uint64_t, std::uint64_t> halves(const Uuid& id) {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  for (int i = 0; i < 8; ++i) {
+    high = (high << 8) | id.bytes()[i];
+    low = (low << 8) | id.bytes()[8 + i];
+  }
+  return {high, low};
 }
 
-// Merges intervals of positive length, already stably sorted by start, onto `out`.
-template <class Iterator, class IntervalOf>
-void appendMerged(Iterator first, Iterator last, IntervalOf intervalOf, std::vector<DateInterval>& out) {
-  const std::size_t base = out.size();
-  for (; first != last; ++first) {
-    const DateInterval interval = intervalOf(*first);
-    if (out.size() > base && interval.start <= out.back().end) {
-      out.back().end = max(out.back().end, interval.end);
-    } else {
-      out.push_back(interval);
-    }
-  }
+bool canonicalLess(const Uuid& a, const Uuid& b) {
+  return halves(a) < halves(b);
+}
+
+// Uuid's own equality goes through a library memcmp call; the scans of the active episode's
+// slices run it for every slice of every chunk.
+bool sameID(const Uuid& a, const Uuid& b) {
+  std::uint64_t a0 = 0;
+  std::uint64_t a1 = 0;
+  std::uint64_t b0 = 0;
+  std::uint64_t b1 = 0;
+  std::memcpy(&a0, a.bytes().data(), 8);
+  std::memcpy(&a1, a.bytes().data() + 8, 8);
+  std::memcpy(&b0, b.bytes().data(), 8);
+  std::memcpy(&b1, b.bytes().data() + 8, 8);
+  return a0 == b0 && a1 == b1;
 }
 
 void appendUncovered(const DateInterval* covering, const DateInterval* coveringEnd, DateInterval interval,
@@ -53,58 +67,83 @@ void appendUncovered(const DateInterval* covering, const DateInterval* coveringE
   }
 }
 
-// The time every observation's slices already hold, merged once per call: one sort of all slices
-// by observation and start, then one merge per observation.
+// The time every observation's slices already hold, found once per call. Most observations have
+// a single slice, so the table points straight at it (a week of slices is grouped without sorting
+// or copying them); only observations with several slices get a merged list of their own.
 class ClaimedTime {
  public:
   explicit ClaimedTime(const std::vector<ActivityEpisode>& episodes) {
-    std::vector<ActivityEpisodeInterval> slices;
+    std::size_t count = 0;
+    for (const auto& episode : episodes) {
+      count += episode.intervals.size();
+    }
+    std::size_t capacity = 16;
+    while (capacity < count + count / 2) {
+      capacity *= 2;
+    }
+    slots_.assign(capacity, nullptr);
+
     for (const auto& episode : episodes) {
       for (const auto& slice : episode.intervals) {
         // Zero-length and backwards slices claim nothing.
-        if (slice.end > slice.start) {
-          slices.push_back(slice);
+        if (!(slice.end > slice.start)) {
+          continue;
         }
+        const std::size_t slot = slotOf(slice.observationID);
+        if (slots_[slot] == nullptr) {
+          slots_[slot] = &slice;
+          continue;
+        }
+        std::vector<DateInterval>& list = several_[slot];
+        if (list.empty()) {
+          list.push_back(slots_[slot]->dateInterval());
+        }
+        list.push_back(slice.dateInterval());
       }
     }
-    std::stable_sort(slices.begin(), slices.end(), [](const auto& a, const auto& b) {
-      if (a.observationID != b.observationID) {
-        return a.observationID < b.observationID;
-      }
-      return a.start < b.start;
-    });
-    for (auto first = slices.begin(); first != slices.end();) {
-      auto last = std::find_if(first, slices.end(), [&](const auto& slice) {
-        return slice.observationID != first->observationID;
-      });
-      const std::size_t begin = merged_.size();
-      appendMerged(
-          first, last, [](const ActivityEpisodeInterval& s) { return s.dateInterval(); }, merged_);
-      groups_.push_back({first->observationID, begin, merged_.size()});
-      first = last;
+    for (auto& [slot, list] : several_) {
+      list = unionOf(list);
     }
   }
 
-  // The uncovered parts of `interval` for one observation.
+  // The parts of `interval` that no slice of the observation holds.
   void appendUnclaimed(const Uuid& observationID, DateInterval interval,
                        std::vector<DateInterval>& out) const {
-    const auto group = std::lower_bound(groups_.begin(), groups_.end(), observationID,
-                                        [](const Group& g, const Uuid& id) { return g.observationID < id; });
-    if (group == groups_.end() || group->observationID != observationID) {
+    const std::size_t slot = slotOf(observationID);
+    const ActivityEpisodeInterval* first = slots_[slot];
+    if (first == nullptr) {
       appendUncovered(nullptr, nullptr, interval, out);
       return;
     }
-    appendUncovered(merged_.data() + group->begin, merged_.data() + group->end, interval, out);
+    if (const auto list = several_.find(slot); list != several_.end()) {
+      appendUncovered(list->second.data(), list->second.data() + list->second.size(), interval, out);
+      return;
+    }
+    const DateInterval only = first->dateInterval();
+    appendUncovered(&only, &only + 1, interval, out);
   }
 
  private:
-  struct Group {
-    Uuid observationID;
-    std::size_t begin;
-    std::size_t end;
-  };
-  std::vector<DateInterval> merged_;
-  std::vector<Group> groups_;  // sorted by observation
+  // The slot that holds `id`'s first slice, or the empty slot where it belongs (open addressing
+  // over a power-of-two table that is never more than two thirds full).
+  std::size_t slotOf(const Uuid& id) const {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::memcpy(&high, id.bytes().data(), 8);
+    std::memcpy(&low, id.bytes().data() + 8, 8);
+    // Identifiers need not be random (tests and imports make sequential ones): mix all bits.
+    std::uint64_t h = (high ^ (low * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = static_cast<std::size_t>(h) & mask;
+    while (slots_[slot] != nullptr && !sameID(slots_[slot]->observationID, id)) {
+      slot = (slot + 1) & mask;
+    }
+    return slot;
+  }
+
+  std::vector<const ActivityEpisodeInterval*> slots_;
+  std::unordered_map<std::size_t, std::vector<DateInterval>> several_;  // by slot
 };
 
 struct Piece {
@@ -226,7 +265,7 @@ class Reconciler {
     // A slice of this observation that ended earlier means the observation was interrupted by
     // time placed elsewhere; its continuation starts afresh.
     for (const auto& slice : episodes_[active.index].intervals) {
-      if (slice.observationID == observationID && slice.end < cursor) {
+      if (sameID(slice.observationID, observationID) && slice.end < cursor) {
         return true;
       }
     }
@@ -235,7 +274,7 @@ class Reconciler {
 
   static void grow(ActivityEpisode& episode, const Uuid& observationID, Date cursor, Date chunkEnd) {
     for (auto& slice : episode.intervals) {
-      if (slice.observationID == observationID) {
+      if (sameID(slice.observationID, observationID)) {
         slice.end = max(slice.end, chunkEnd);
         return;
       }
@@ -300,8 +339,13 @@ std::vector<DateInterval> unionOf(const std::vector<DateInterval>& intervals) {
   std::stable_sort(positive.begin(), positive.end(),
                    [](const DateInterval& a, const DateInterval& b) { return a.start < b.start; });
   std::vector<DateInterval> merged;
-  appendMerged(
-      positive.begin(), positive.end(), [](const DateInterval& i) { return i; }, merged);
+  for (const DateInterval& interval : positive) {
+    if (!merged.empty() && interval.start <= merged.back().end) {
+      merged.back().end = max(merged.back().end, interval.end);
+    } else {
+      merged.push_back(interval);
+    }
+  }
   return merged;
 }
 

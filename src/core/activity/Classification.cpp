@@ -1,6 +1,22 @@
 #include "activity/Classification.h"
 
+#include <utility>
+
 namespace tallyvane {
+
+Classification Classification::make(std::string model, ChoiceAnswer category, ChoiceAnswer context,
+                                    ChoiceAnswer project, std::optional<ChoiceAnswer> sensitive,
+                                    std::int64_t inputTokens, Date classifiedAt) {
+  Classification classification;
+  classification.model = std::move(model);
+  classification.category = std::move(category);
+  classification.context = std::move(context);
+  classification.project = std::move(project);
+  classification.sensitive = std::move(sensitive);
+  classification.inputTokens = inputTokens;
+  classification.classifiedAt = classifiedAt;
+  return classification;
+}
 
 Json Classification::toJson() const {
   Json json{

@@ -26,6 +26,12 @@ struct Classification {
 
   bool operator==(const Classification&) const = default;
 
+  // A fresh answer: not reused from another observation and without a project snapshot; callers
+  // set those two afterwards.
+  static Classification make(std::string model, ChoiceAnswer category, ChoiceAnswer context,
+                             ChoiceAnswer project, std::optional<ChoiceAnswer> sensitive,
+                             std::int64_t inputTokens, Date classifiedAt);
+
   Json toJson() const;
   static Classification fromJson(const Json& json);
 };
