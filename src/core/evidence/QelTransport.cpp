@@ -1,0 +1,21 @@
+#include "evidence/QelTransport.h"
+
+#include <utility>
+
+#include "evidence/LineSplitter.h"
+
+namespace tallyvane {
+
+HttpLines QelTransport::lines(const HttpRequest& request, std::stop_token stop) const {
+  HttpResponse response = send(request, stop);
+  LineSplitter splitter;
+  std::vector<std::string> lines;
+  splitter.feed(response.body, lines);
+  if (auto last = splitter.finish()) {
+    lines.push_back(std::move(*last));
+  }
+  response.body.clear();
+  return HttpLines{std::move(response), LineStream::fromLines(std::move(lines))};
+}
+
+}  // namespace tallyvane

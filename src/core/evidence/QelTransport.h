@@ -1,0 +1,33 @@
+#pragma once
+
+#include <stop_token>
+
+#include "evidence/HttpRequest.h"
+#include "evidence/HttpResponse.h"
+#include "evidence/LineStream.h"
+
+namespace tallyvane {
+
+// A response head and its body as a stream of lines.
+struct HttpLines {
+  HttpResponse response;
+  LineStream lines;
+};
+
+// The one seam through which the system speaks HTTP. Implementations send the request unchanged,
+// never look at the status, never retry, and may be called from any thread at once.
+class QelTransport {
+ public:
+  virtual ~QelTransport() = default;
+
+  // The whole answer for any status. Throws `ClassificationError::invalidResponse()` when the
+  // answer is not HTTP, `NetworkError` when the exchange fails, `Cancelled` when `stop` is requested.
+  virtual HttpResponse send(const HttpRequest& request, std::stop_token stop = {}) const = 0;
+
+  // Returns once the status and headers have arrived (the response's body stays empty); the body
+  // follows as lines. Fails like `send` until it returns; later failures end the stream.
+  // The default sends the request and splits the whole body.
+  virtual HttpLines lines(const HttpRequest& request, std::stop_token stop = {}) const;
+};
+
+}  // namespace tallyvane

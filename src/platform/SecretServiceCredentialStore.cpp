@@ -1,0 +1,80 @@
+#include "platform/SecretServiceCredentialStore.h"
+
+#include <libsecret/secret.h>
+
+#include "activity/TallyvaneAPIError.h"
+
+namespace tallyvane {
+namespace {
+
+const SecretSchema* sessionSchema() {
+  static const SecretSchema schema = {
+      "app.tallyvane.activity.Session",
+      SECRET_SCHEMA_NONE,
+      {
+          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+      },
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+  };
+  return &schema;
+}
+
+// The service's message may be anything; the user sees the one keychain sentence instead.
+[[noreturn]] void failWith(GError* error) {
+  if (error != nullptr) {
+    g_error_free(error);
+  }
+  throw TallyvaneAPIError::credentialStorage();
+}
+
+}  // namespace
+
+std::optional<std::string> SecretServiceCredentialStore::readItem(const ItemKey& key) {
+  GError* error = nullptr;
+  gchar* secret =
+      secret_password_lookup_sync(sessionSchema(), nullptr, &error, "service", key.service.c_str(), "account",
+                                  key.account.c_str(), static_cast<const char*>(nullptr));
+  if (error != nullptr) {
+    secret_password_free(secret);
+    failWith(error);
+  }
+  if (secret == nullptr) {
+    return std::nullopt;
+  }
+  std::string result(secret);
+  secret_password_free(secret);
+  return result;
+}
+
+void SecretServiceCredentialStore::writeItem(const ItemKey& key, const std::string& secret) {
+  // Storing with the same attributes replaces the earlier item, so one item stays per origin.
+  const std::string label = "Tallyvane sign-in (" + key.account.substr(0, key.account.rfind('#')) + ")";
+  GError* error = nullptr;
+  const gboolean stored = secret_password_store_sync(
+      sessionSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, &error, "service",
+      key.service.c_str(), "account", key.account.c_str(), static_cast<const char*>(nullptr));
+  if (error != nullptr || !stored) {
+    failWith(error);
+  }
+}
+
+void SecretServiceCredentialStore::deleteItem(const ItemKey& key) {
+  GError* error = nullptr;
+  // Returns false without an error when nothing matched, which is success here.
+  secret_password_clear_sync(sessionSchema(), nullptr, &error, "service", key.service.c_str(), "account",
+                             key.account.c_str(), static_cast<const char*>(nullptr));
+  if (error != nullptr) {
+    failWith(error);
+  }
+}
+
+}  // namespace tallyvane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "service/TallyvaneCredentialStore.h"
+
+namespace tallyvane {
+
+// The credential store on the desktop's Secret Service (GNOME Keyring, KWallet), through
+// libsecret's synchronous calls. Items carry two attributes, "service" and "account", and live
+// in the default collection, which the desktop unlocks with the user's login. The secret (the
+// session JSON) never appears in an item label or an error text.
+class SecretServiceCredentialStore : public TallyvaneCredentialStore {
+ public:
+  explicit SecretServiceCredentialStore(std::string service = AppIdentity::credentialService())
+      : TallyvaneCredentialStore(std::move(service)) {}
+
+ protected:
+  std::optional<std::string> readItem(const ItemKey& key) override;
+  void writeItem(const ItemKey& key, const std::string& secret) override;
+  void deleteItem(const ItemKey& key) override;
+};
+
+}  // namespace tallyvane

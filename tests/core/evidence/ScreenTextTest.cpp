@@ -1,0 +1,241 @@
+#include "evidence/ScreenText.h"
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BuildConfiguration.h"
+
+namespace tallyvane {
+namespace {
+
+constexpr const char* cred = "[redacted credential]";
+constexpr const char* card = "[redacted card number]";
+
+struct Case {
+  std::string input;
+  std::string expected;
+};
+
+std::string repeat(char c, std::size_t n) {
+  return std::string(n, c);
+}
+std::string alnum(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    out += "aB3"[i % 3];
+  }
+  return out;
+}
+
+void expectRedactions(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScreenText::redactKnownSecrets(c.input), c.expected) << c.input;
+  }
+}
+
+TEST(ScreenTextTest, PrivateKeyBlocks) {
+  const std::string body = "\nMIIEvQIBADANBgkqhkiG9w0BAQEFAASC\n";
+  expectRedactions({
+      {"a -----BEGIN PRIVATE KEY-----" + body + "-----END PRIVATE KEY----- b",
+       std::string("a ") + cred + " b"},
+      {"-----BEGIN RSA PRIVATE KEY-----" + body + "-----END OPENSSH PRIVATE KEY-----\nrest",
+       std::string(cred) + "\nrest"},
+      {"x -----BEGIN ENCRYPTED PRIVATE KEY-----" + body, std::string("x ") + cred + "\n"},
+      {"-----BEGIN OPENSSH PRIVATE KEY-----" + body + "tail", cred},
+      {"-----BEGIN PUBLIC KEY-----" + body + "-----END PUBLIC KEY-----",
+       "-----BEGIN PUBLIC KEY-----" + body + "-----END PUBLIC KEY-----"},
+      {"-----begin private key-----" + body, "-----begin private key-----" + body},
+  });
+}
+
+TEST(ScreenTextTest, TokensOfTheFirstGroup) {
+  const std::string service = std::string(BuildConfiguration::apiTokenPrefix);
+  expectRedactions({
+      {"key " + service + alnum(32) + " end", std::string("key ") + cred + " end"},
+      {"key " + service + alnum(31), "key " + service + alnum(31)},
+      {"sk-proj-" + alnum(20), cred},
+      {"SK-" + alnum(12) + ".", std::string(cred) + "."},
+      {"sk-" + alnum(11), "sk-" + alnum(11)},
+      {"task-" + alnum(20), "task-" + alnum(20)},
+      // A token that ends in a hyphen is taken with that hyphen.
+      {"sk-" + alnum(14) + "- next", std::string(cred) + " next"},
+      {"ghp_" + alnum(36), cred},
+      {"token gho_" + alnum(16) + ", ghu_" + alnum(16) + " ghs_" + alnum(16) + " ghr_" + alnum(16),
+       std::string("token ") + cred + ", " + cred + " " + cred + " " + cred},
+      {"ghx_" + alnum(36), "ghx_" + alnum(36)},
+      {"_ghp_" + alnum(36), "_ghp_" + alnum(36)},
+      {"ghp_" + alnum(15), "ghp_" + alnum(15)},
+      {"github_pat_11ABCDEFG0_" + alnum(40), cred},
+      {"AKIAIOSFODNN7EXAMPLE", cred},
+      {"id=akiaiosfodnn7example;", std::string("id=") + cred + ";"},
+      {"AKIAIOSFODNN7EXAMPLEX", "AKIAIOSFODNN7EXAMPLEX"},
+  });
+}
+
+TEST(ScreenTextTest, TokensOfTheSecondGroup) {
+  const std::string google = "AIza" + alnum(35);
+  expectRedactions({
+      {"sk_live_" + alnum(24), cred},
+      {"RK_TEST_" + alnum(16), cred},
+      {"pk_live_" + alnum(24), "pk_live_" + alnum(24)},
+      {"sk_live_" + alnum(15), "sk_live_" + alnum(15)},
+      {"xoxb-1234567890-abcdefghij", cred},
+      {"xoxp-123456789-", cred},
+      {"xoxz-1234567890-abcdefghij", "xoxz-1234567890-abcdefghij"},
+      {"xoxb-123456789", "xoxb-123456789"},
+      {"key=" + google + "&", std::string("key=") + cred + "&"},
+      {"AIza" + alnum(34), "AIza" + alnum(34)},
+      {"AIza" + alnum(36), "AIza" + alnum(36)},
+      // A Google key whose last character is a hyphen.
+      {"AIza" + alnum(34) + "-", cred},
+      {"AIza" + alnum(34) + "- more", std::string(cred) + " more"},
+  });
+}
+
+TEST(ScreenTextTest, JsonWebTokens) {
+  const std::string jwt =
+      "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U";
+  expectRedactions({
+      {"Bearer-less " + jwt + " end", std::string("Bearer-less ") + cred + " end"},
+      {"x" + jwt, "x" + jwt},
+      {"é" + jwt, "é" + jwt},
+      {"eyJ-eyJ-eyJ- " + jwt, "eyJ-eyJ-eyJ- " + std::string(cred)},
+      {"eyJhbGciOiJIUzI1NiJ9.abJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3",
+       "eyJhbGciOiJIUzI1NiJ9.abJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3"},
+      {"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.short",
+       "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.short"},
+  });
+}
+
+TEST(ScreenTextTest, LabelledCredentials) {
+  expectRedactions({
+      {"password= hunter2 and more", std::string(cred) + " and more"},
+      {"Authorization: Bearer abc.def-ghi\nnext", std::string(cred) + "\nnext"},
+      {"authorization :bearer   tok", cred},
+      {"Authorization: Basic dXNlcjpwYXNz", "Authorization: Basic dXNlcjpwYXNz"},
+      {"API_KEY=12345 x", std::string(cred) + " x"},
+      {"api-key: 12345", cred},
+      {"Api Key = 12345", cred},
+      {"apikey:x", cred},
+      {"Secret:\n\n   value rest", std::string(cred) + " rest"},
+      {"client_secret: value", "client_secret: value"},
+      // Case-insensitive matching folds characters beyond ASCII too (a long s).
+      {"\u017Fecret: value", cred},
+      {"client-secret: value", std::string("client-") + cred},
+      {"password is hunter2", "password is hunter2"},
+      {"password: ghp_" + alnum(36), std::string(cred) + " credential]"},
+  });
+}
+
+TEST(ScreenTextTest, CardNumbers) {
+  expectRedactions({
+      {"4111 1111 1111 1111", card},
+      {"pay 4111-1111-1111-1111 now", std::string("pay ") + card + " now"},
+      {"5555555555554444", card},
+      {"3782 822463 10005", card},
+      {"6011111111111117.", std::string(card) + "."},
+      {"4111 1111 1111 1112", "4111 1111 1111 1112"},
+      {"4111  1111 1111 1111", "4111  1111 1111 1111"},
+      {"41111111111111111111", "41111111111111111111"},
+      {"x-4111111111111111", "x-4111111111111111"},
+      {"4111111111111111-x", "4111111111111111-x"},
+      {"a 4111111111111111 b 5555555555554444 c", std::string("a ") + card + " b " + card + " c"},
+      // A neighbouring group in the same run: an expiry, a security code, a year or a reference.
+      {"4111 1111 1111 1111 12/26", std::string(card) + " 12/26"},
+      {"5555 5555 5555 4444 123", std::string(card) + " 123"},
+      {"Ref 2024 4111 1111 1111 1111", std::string("Ref 2024 ") + card},
+      {"378282246310005 2027", std::string(card) + " 2027"},
+      {"exp 0426 6011 1111 1111 1117 cvv 999", std::string("exp 0426 ") + card + " cvv 999"},
+      {"4111 1111 1111 1111 378282246310005", std::string(card) + " " + card},
+      // Overlapping valid sequences become one replacement.
+      {"4111 1111 1111 1111 5555 5555 5555 4444", card},
+      {"4111 1111 1111 1111 1234", std::string(card) + " 1234"},
+      {"4111-1111-1111-1111-12", "4111-1111-1111-1111-12"},
+      // Any decimal digits count.
+      {"٤١١١ ١١١١ ١١١١ ١١١١", card},
+      {"４１１１１１１１１１１１１１１１", card},
+  });
+  EXPECT_EQ(ScreenText::redactCardNumbers("password: 4111111111111111"), std::string("password: ") + card);
+}
+
+TEST(ScreenTextTest, TextWithoutSecretsIsReturnedByteForByte) {
+  const std::string text = "Quarterly report — draft 3\nTotal: 1 234 567 units\n";
+  EXPECT_EQ(ScreenText::redactKnownSecrets(text), text);
+}
+
+TEST(ScreenTextTest, RedactsFromSeveralThreadsAtOnce) {
+  const std::string text = "token ghp_" + alnum(36) + " card 4111 1111 1111 1111 password: x\n";
+  const std::string expected = std::string("token ") + cred + " card " + card + " " + cred + "\n";
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        failures[t] += ScreenText::redactKnownSecrets(text) != expected;
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+TEST(ScreenTextTest, BoundedCutsAtWholeCharacters) {
+  const std::string family =
+      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 18 bytes
+  EXPECT_EQ(ScreenText::bounded("short", 500), "short");
+  EXPECT_EQ(ScreenText::bounded(repeat('a', 499) + "é", 500), repeat('a', 499));
+  EXPECT_EQ(ScreenText::bounded("abc", 0), "");
+  EXPECT_EQ(ScreenText::bounded("x" + family, 18), "x");
+  EXPECT_EQ(ScreenText::bounded("x" + family, 19), "x" + family);
+}
+
+RecognizedTextBox box(double midY, double minX, std::optional<std::string> text) {
+  return {midY, minX, std::move(text)};
+}
+
+TEST(ScreenTextTest, ReadingOrder) {
+  EXPECT_EQ(ScreenText::recognizedText({}), "");
+  EXPECT_EQ(ScreenText::recognizedText({box(0.5, 0.1, std::nullopt)}), "");
+  // Higher lines first even when the lower one starts further left; within 0.015 (inclusive) of
+  // each other, left to right, each as its own line; a box without a reading adds no line.
+  EXPECT_EQ(ScreenText::recognizedText({box(0.2, 0.0, "low"), box(0.015, 0.6, "right"), box(0.8, 0.5, "top"),
+                                        box(0.5, 0.2, std::nullopt), box(0.0, 0.1, "left")}),
+            "top\nlow\nleft\nright");
+  // Equal positions keep the engine's order.
+  EXPECT_EQ(
+      ScreenText::recognizedText({box(0.5, 0.1, "first"), box(0.5, 0.1, "second"), box(0.5, 0.1, "third")}),
+      "first\nsecond\nthird");
+}
+
+class FakeRecognizer : public TextRecognizer {
+ public:
+  explicit FakeRecognizer(std::vector<RecognizedTextBox> boxes) : boxes_(std::move(boxes)) {}
+  std::vector<RecognizedTextBox> recognize(const ScreenImage&) override {
+    if (fails) {
+      throw std::runtime_error("engine failed");
+    }
+    return boxes_;
+  }
+  bool fails = false;
+
+ private:
+  std::vector<RecognizedTextBox> boxes_;
+};
+
+TEST(ScreenTextTest, RecognizeRedactsAndCutsToTheBudget) {
+  FakeRecognizer recognizer({box(0.9, 0, "password: hunter2"), box(0.5, 0, repeat('x', 13'000))});
+  const std::string text = ScreenText::recognize(recognizer, ScreenImage{});
+  EXPECT_EQ(text, std::string(cred) + "\n" + repeat('x', 12'000 - 22));
+  recognizer.fails = true;
+  EXPECT_THROW(ScreenText::recognize(recognizer, ScreenImage{}), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace tallyvane
