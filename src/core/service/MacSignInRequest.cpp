@@ -3,7 +3,6 @@
 #include "foundation/Base64.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <array>
