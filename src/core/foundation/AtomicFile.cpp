@@ -1,0 +1,324 @@
+#include "foundation/AtomicFile.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace tallyvane {
+
+namespace fs = std::filesystem;
+
+FileError::FileError(Code code, fs::path path, int systemError)
+    : UserFacingError(sentence(code)), code_(code), path_(std::move(path)), systemError_(systemError) {}
+
+FileError FileError::reading(int systemError, fs::path path) {
+  Code code = Code::fileReadUnknown;
+  switch (systemError) {
+    case ENOENT:
+    case ENOTDIR:
+      code = Code::fileNoSuchFile;
+      break;
+    case EACCES:
+    case EPERM:
+      code = Code::fileReadNoPermission;
+      break;
+    case EFBIG:
+    case EOVERFLOW:
+      code = Code::fileReadTooLarge;
+      break;
+    case ELOOP:
+    case EISDIR:
+      code = Code::fileReadCorruptFile;
+      break;
+    default:
+      break;
+  }
+  return FileError(code, std::move(path), systemError);
+}
+
+FileError FileError::writing(int systemError, fs::path path) {
+  Code code = Code::fileWriteUnknown;
+  switch (systemError) {
+    case ENOENT:
+    case ENOTDIR:
+      code = Code::fileNoSuchFile;
+      break;
+    case EACCES:
+    case EPERM:
+      code = Code::fileWriteNoPermission;
+      break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      code = Code::fileWriteOutOfSpace;
+      break;
+    case EEXIST:
+    case ENOTEMPTY:
+    case EISDIR:
+      code = Code::fileWriteFileExists;
+      break;
+    case EROFS:
+      code = Code::fileWriteVolumeReadOnly;
+      break;
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+      code = Code::fileWriteInvalidFileName;
+      break;
+    default:
+      break;
+  }
+  return FileError(code, std::move(path), systemError);
+}
+
+const char* FileError::sentence(Code code) {
+  switch (code) {
+    case Code::fileNoSuchFile:
+      return "The file doesn’t exist.";
+    case Code::fileReadNoPermission:
+      return "The file couldn’t be opened because you don’t have permission to view it.";
+    case Code::fileReadCorruptFile:
+      return "The file couldn’t be opened because it isn’t in the correct format.";
+    case Code::fileReadTooLarge:
+      return "The file couldn’t be opened because it is too large.";
+    case Code::fileReadUnknown:
+      return "The file couldn’t be opened.";
+    case Code::fileWriteInvalidFileName:
+      return "The file couldn’t be saved because the file name is invalid.";
+    case Code::fileWriteNoPermission:
+      return "The file couldn’t be saved because you don’t have permission.";
+    case Code::fileWriteOutOfSpace:
+      return "The file couldn’t be saved because there isn’t enough space.";
+    case Code::fileWriteFileExists:
+      return "The file couldn’t be saved because a file with the same name already exists.";
+    case Code::fileWriteVolumeReadOnly:
+      return "The file couldn’t be saved because the volume is read only.";
+    case Code::fileWriteUnknown:
+      return "The file couldn’t be saved.";
+  }
+  return "The file couldn’t be saved.";
+}
+
+namespace AtomicFile {
+namespace {
+
+constexpr std::string_view temporarySuffix = ".tmp";
+constexpr std::size_t randomLength = 6;  // mkostemps' "XXXXXX"
+// Keeps the temporary name well inside NAME_MAX whatever the target is called.
+constexpr std::size_t maxEmbeddedName = 100;
+
+// Closes a descriptor on every path out of a function.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  int get() const { return fd_; }
+  // Closes now and reports the error close() gave (some file systems report write errors here).
+  int close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+void writeAll(int fd, std::string_view bytes, const fs::path& path) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw FileError::writing(errno, path);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void syncFolder(const fs::path& folder) {
+  const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    throw FileError::writing(errno, folder);
+  }
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) {
+    throw FileError::writing(errno, folder);
+  }
+}
+
+fs::path folderOf(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+// Sets 0700 on an existing entry that must be a real folder, without following a link.
+void securePrivateFolder(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    throw FileError::writing(errno, path);
+  }
+  if (S_ISLNK(info.st_mode)) {
+    throw FileError(FileError::Code::fileWriteInvalidFileName, path);
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    throw FileError(FileError::Code::fileWriteFileExists, path);
+  }
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) {
+    throw FileError::writing(errno, path);
+  }
+  if (::fchmod(fd.get(), 0700) != 0) {
+    throw FileError::writing(errno, path);
+  }
+}
+
+}  // namespace
+
+void write(const fs::path& path, std::string_view bytes) {
+  const std::string name = path.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    throw FileError(FileError::Code::fileWriteInvalidFileName, path);
+  }
+  const fs::path folder = folderOf(path);
+  std::string pattern = (folder / ("." + name.substr(0, maxEmbeddedName) + "-XXXXXX")).string();
+  pattern += temporarySuffix;
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  Descriptor fd(::mkostemps(buffer.data(), static_cast<int>(temporarySuffix.size()), O_CLOEXEC));
+  if (fd.get() < 0) {
+    throw FileError::writing(errno, path);
+  }
+  const fs::path temporary(buffer.data());
+  try {
+    // mkostemps already asks for 0600; fchmod makes it so whatever the umask says.
+    if (::fchmod(fd.get(), 0600) != 0) {
+      throw FileError::writing(errno, path);
+    }
+    writeAll(fd.get(), bytes, path);
+    if (::fsync(fd.get()) != 0) {
+      throw FileError::writing(errno, path);
+    }
+    if (const int error = fd.close(); error != 0) {
+      throw FileError::writing(error, path);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+      throw FileError::writing(errno, path);
+    }
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  syncFolder(folder);
+}
+
+std::string readFile(const fs::path& path, std::size_t maxSize) {
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) {
+    throw FileError::reading(errno, path);
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) {
+    throw FileError::reading(errno, path);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    throw FileError(FileError::Code::fileReadCorruptFile, path);
+  }
+  if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxSize) {
+    throw FileError(FileError::Code::fileReadTooLarge, path);
+  }
+  std::string content(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == content.size()) {
+      // The file may have grown since fstat: read on, but never past the limit.
+      if (content.size() >= maxSize + 1) {
+        throw FileError(FileError::Code::fileReadTooLarge, path);
+      }
+      content.resize(std::min(maxSize + 1, std::max<std::size_t>(content.size() * 2, 4096)));
+    }
+    const ssize_t count = ::read(fd.get(), content.data() + filled, content.size() - filled);
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw FileError::reading(errno, path);
+    }
+    if (count == 0) {
+      break;
+    }
+    filled += static_cast<std::size_t>(count);
+  }
+  if (filled > maxSize) {
+    throw FileError(FileError::Code::fileReadTooLarge, path);
+  }
+  content.resize(filled);
+  return content;
+}
+
+void makePrivateFolder(const fs::path& path) {
+  if (path.empty()) {
+    throw FileError(FileError::Code::fileWriteInvalidFileName, path);
+  }
+  // Create from the outermost missing ancestor inwards, each new folder private from the start.
+  std::vector<fs::path> missing;
+  for (fs::path current = path.lexically_normal(); !current.empty(); current = current.parent_path()) {
+    if (current.filename().empty()) {
+      current = current.parent_path();
+      if (current.empty()) {
+        break;
+      }
+    }
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) == 0) {
+      break;
+    }
+    if (errno != ENOENT) {
+      throw FileError::writing(errno, current);
+    }
+    missing.push_back(current);
+    if (current == current.parent_path()) {
+      break;
+    }
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+      throw FileError::writing(errno, *it);
+    }
+  }
+  securePrivateFolder(path);
+}
+
+bool isRegularFile(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void removeFile(const fs::path& path) {
+  if (::unlink(path.c_str()) != 0) {
+    throw FileError::writing(errno, path);
+  }
+}
+
+bool isTemporaryName(std::string_view name) {
+  // "." + target + "-" + six random characters + ".tmp"
+  constexpr std::size_t tail = 1 + randomLength + temporarySuffix.size();
+  return name.size() > 1 + tail && name.front() == '.' && name.ends_with(temporarySuffix) &&
+         name[name.size() - tail] == '-';
+}
+
+}  // namespace AtomicFile
+}  // namespace tallyvane

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "foundation/UserFacingError.h"
+
+namespace tallyvane {
+
+// A failure of a file operation, in the terms the stores report: what went wrong (`code`), the
+// operating system's errno when there was one, and the path for diagnostics (never shown).
+class FileError : public UserFacingError {
+ public:
+  enum class Code {
+    fileNoSuchFile,
+    fileReadNoPermission,
+    fileReadCorruptFile,
+    fileReadTooLarge,
+    fileReadUnknown,
+    fileWriteInvalidFileName,
+    fileWriteNoPermission,
+    fileWriteOutOfSpace,
+    fileWriteFileExists,
+    fileWriteVolumeReadOnly,
+    fileWriteUnknown,
+  };
+
+  explicit FileError(Code code, std::filesystem::path path = {}, int systemError = 0);
+
+  // The error of a failed read or write call with `errno` `systemError`.
+  static FileError reading(int systemError, std::filesystem::path path);
+  static FileError writing(int systemError, std::filesystem::path path);
+
+  Code code() const { return code_; }
+  const std::filesystem::path& path() const { return path_; }
+  int systemError() const { return systemError_; }
+
+  static const char* sentence(Code code);
+
+ private:
+  Code code_;
+  std::filesystem::path path_;
+  int systemError_;
+};
+
+// Whole-file reads and writes that never leave a half-written file behind, and the private
+// folders the stores keep them in. Every failure is a FileError.
+namespace AtomicFile {
+
+// Replaces the file at `path` with `bytes`: the bytes go to a hidden temporary file in the same
+// folder (mode 0600, a name that never ends in ".json" or ".jpg", so folder listings skip it),
+// are flushed to disk, and the temporary file is renamed over `path`; then the folder itself is
+// flushed so the rename survives a power loss. A failure removes the temporary file and leaves
+// the old file as it was.
+void write(const std::filesystem::path& path, std::string_view bytes);
+
+// The whole content of the regular file at `path`. A file larger than `maxSize` bytes is refused
+// with `fileReadTooLarge` before anything is read; symbolic links and other non-regular files are
+// refused as `fileReadCorruptFile`; a missing file is `fileNoSuchFile`.
+std::string readFile(const std::filesystem::path& path, std::size_t maxSize);
+
+// Creates `path` with any missing parents, each new folder with mode 0700, then sets mode 0700 on
+// `path` again. An existing folder is no error; a symbolic link is refused
+// (`fileWriteInvalidFileName`) and so is any other entry of that name (`fileWriteFileExists`).
+void makePrivateFolder(const std::filesystem::path& path);
+
+// Whether the entry at `path` is a regular file, not following a symbolic link.
+bool isRegularFile(const std::filesystem::path& path);
+
+// Removes the file at `path` (a symbolic link itself, never its target). A missing file is
+// `fileNoSuchFile`.
+void removeFile(const std::filesystem::path& path);
+
+// Whether `name` is one of the temporary names `write` uses; such leftovers of an interrupted
+// process are never anyone's data.
+bool isTemporaryName(std::string_view name);
+
+}  // namespace AtomicFile
+}  // namespace tallyvane

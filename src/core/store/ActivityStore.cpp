@@ -1,0 +1,633 @@
+#include "store/ActivityStore.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include <cmath>
+#include <unordered_set>
+
+#include "activity/ActivityEpisodePolicy.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/StrictJson.h"
+#include "foundation/Text.h"
+
+namespace tallyvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Far above any record the store writes (screen text is cut to a few kilobytes); a larger file
+// is damaged or not ours and is refused before it is read.
+constexpr std::size_t maximumRecordBytes = 4 * 1024 * 1024;
+
+constexpr std::string_view recordsFolder = "records";
+constexpr std::string_view imagesFolder = "images";
+constexpr std::string_view episodesFolder = "episodes";
+constexpr std::string_view deletedEpisodesFile = "deleted-episodes.json";
+// The deletion records grow with every deleted episode until retention drops them.
+constexpr std::size_t maximumBookkeepingBytes = 64 * 1024 * 1024;
+
+// Summary results and their retry schedule.
+constexpr std::size_t maximumTitleCharacters = 100;
+constexpr std::size_t maximumSummaryCharacters = 600;
+constexpr std::size_t maximumModelCharacters = 200;
+constexpr std::size_t maximumReferencedObservations = 24;
+constexpr std::string_view summaryPromptVersion = "activity-summary-v2";
+constexpr double firstProcessingDelay = 30;
+constexpr double maximumProcessingDelay = 900;
+constexpr double leastConnectionDelay = 30;
+constexpr double maximumRetryAfter = 86400;
+
+std::string encode(const Json& json) {
+  return StrictJson::dumpCompact(json);
+}
+
+// The entries of `folder` whose extension is exactly "json", in listing order. Leftover
+// temporary files of an interrupted write are removed on the way: nobody else writes here.
+std::vector<fs::path> jsonFilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const fs::path& path = it->path();
+    const std::string name = path.filename().string();
+    if (path.extension() == ".json") {
+      files.push_back(path);
+    } else if (AtomicFile::isTemporaryName(name) && AtomicFile::isRegularFile(path)) {
+      std::error_code ignored;
+      fs::remove(path, ignored);
+    }
+  }
+  if (error) {
+    throw FileError::reading(error.value(), folder);
+  }
+  return files;
+}
+
+// What reading one file gave: its record, or the failure to rethrow at its turn.
+template <class Record>
+struct ReadOutcome {
+  std::optional<Record> record;
+  std::exception_ptr failure;
+
+  Record take() {
+    if (failure) {
+      std::rethrow_exception(failure);
+    }
+    return std::move(*record);
+  }
+};
+
+// Reads and decodes every file, spreading the work over a few threads for large folders. The
+// caller walks the outcomes in order, so the first failure it meets is the one a reading one by
+// one would have met.
+template <class Record, class Decode>
+std::vector<ReadOutcome<Record>> readAll(const std::vector<fs::path>& files, Decode decode) {
+  std::vector<ReadOutcome<Record>> outcomes(files.size());
+  const auto work = [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      try {
+        outcomes[i].record.emplace(
+            decode(StrictJson::parse(AtomicFile::readFile(files[i], maximumRecordBytes))));
+      } catch (...) {
+        outcomes[i].failure = std::current_exception();
+      }
+    }
+  };
+  constexpr std::size_t filesPerThread = 512;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(std::thread::hardware_concurrency(), files.size() / filesPerThread), 1, 8);
+  if (threads == 1) {
+    work(0, files.size());
+  } else {
+    std::vector<std::jthread> workers;
+    const std::size_t chunk = (files.size() + threads - 1) / threads;
+    for (std::size_t first = 0; first < files.size(); first += chunk) {
+      workers.emplace_back(work, first, std::min(files.size(), first + chunk));
+    }
+  }
+  return outcomes;
+}
+
+bool isRevision(std::string_view revision) {
+  return revision.size() == 64 && std::all_of(revision.begin(), revision.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+bool isDue(const ActivityEpisode& episode, Date now) {
+  return !episode.nextAttempt || *episode.nextAttempt <= now;
+}
+
+// Title, summary and model as the summary side checks them, and the references an episode can
+// vouch for.
+bool isAcceptable(const ActivityEpisodeResult& result, const ActivityEpisode& episode) {
+  const auto fits = [](const std::string& text, std::size_t limit) {
+    return !Text::trimmingWhitespaceAndNewlines(text).empty() && Text::characterCount(text) <= limit;
+  };
+  if (!fits(result.title, maximumTitleCharacters) || !fits(result.summary, maximumSummaryCharacters)) {
+    return false;
+  }
+  if (result.model.empty() || Text::characterCount(result.model) > maximumModelCharacters) {
+    return false;
+  }
+  if (result.promptVersion != summaryPromptVersion || result.inputTokens < 0 || result.outputTokens < 0) {
+    return false;
+  }
+  const std::vector<Uuid>& referenced = result.referencedObservationIDs;
+  if (referenced.empty() || referenced.size() > maximumReferencedObservations) {
+    return false;
+  }
+  const std::vector<Uuid> held = episode.observationIDs();
+  const std::unordered_set<Uuid> heldSet(held.begin(), held.end());
+  std::unordered_set<Uuid> seen;
+  for (const Uuid& id : referenced) {
+    if (!seen.insert(id).second || !heldSet.contains(id)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Store order: start ascending, equal starts by identifier text ascending (the identifier's
+// bytes order the same way as its upper-case text).
+bool precedes(const ActivityEpisode& a, const ActivityEpisode& b) {
+  const Date startA = a.start();
+  const Date startB = b.start();
+  return startA != startB ? startA < startB : a.id < b.id;
+}
+
+}  // namespace
+
+ActivityStore::ActivityStore(fs::path root, UuidGenerator newEpisodeID)
+    : root_(std::move(root)), newEpisodeID_(std::move(newEpisodeID)) {
+  for (const fs::path& folder :
+       {root_, root_ / recordsFolder, root_ / imagesFolder, root_ / episodesFolder}) {
+    AtomicFile::makePrivateFolder(folder);
+  }
+}
+
+bool ActivityStore::isPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+fs::path ActivityStore::recordPath(const Uuid& id) const {
+  return root_ / recordsFolder / (id.string() + ".json");
+}
+
+fs::path ActivityStore::imagePath(std::string_view name) const {
+  return root_ / imagesFolder / std::string(name);
+}
+
+// MARK: Observations
+
+void ActivityStore::save(const Observation& observation) {
+  const std::lock_guard lock(mutex_);
+  saveLocked(observation);
+}
+
+std::string ActivityStore::saveImage(std::string_view jpeg, const Uuid& id) {
+  const std::lock_guard lock(mutex_);
+  return saveImageLocked(jpeg, id);
+}
+
+Observation ActivityStore::insertCapture(const Observation& observation,
+                                         std::optional<std::string_view> jpeg) {
+  const std::lock_guard lock(mutex_);
+  Observation stored = observation;
+  if (jpeg) {
+    stored.screenshot = saveImageLocked(*jpeg, stored.id);
+  }
+  saveLocked(stored);
+  return stored;
+}
+
+std::vector<Observation> ActivityStore::observations() {
+  const std::lock_guard lock(mutex_);
+  const ObservationCache& cache = observationsLocked();
+  std::vector<Observation> result;
+  result.reserve(cache.size());
+  for (const Uuid& id : observationIDsNewestFirstLocked()) {
+    result.push_back(cache.at(id));
+  }
+  return result;
+}
+
+bool ActivityStore::updateProcessing(const Observation& incoming) {
+  const std::lock_guard lock(mutex_);
+  ObservationCache& cache = observationsLocked();
+  const auto found = cache.find(incoming.id);
+  if (found == cache.end()) {
+    return false;
+  }
+  if (found->second.processingRevision.value_or(0) != incoming.processingRevision.value_or(0)) {
+    return false;
+  }
+  Observation updated = found->second;
+  updated.classification = incoming.classification;
+  updated.disposition = incoming.disposition;
+  updated.failure = incoming.failure;
+  updated.attempts = incoming.attempts;
+  updated.nextAttempt = incoming.nextAttempt;
+  saveLocked(updated);
+  return true;
+}
+
+void ActivityStore::retryFailedClassifications() {
+  const std::lock_guard lock(mutex_);
+  const ObservationCache& cache = observationsLocked();
+  for (const Uuid& id : observationIDsNewestFirstLocked()) {
+    const Observation& stored = cache.at(id);
+    if (stored.classification || !stored.failure || (stored.corrections && !stored.corrections->empty())) {
+      continue;
+    }
+    Observation retried = stored;
+    retried.attempts = 0;
+    retried.nextAttempt.reset();
+    retried.failure.reset();
+    saveLocked(retried);
+  }
+}
+
+void ActivityStore::reclassifyReview() {
+  const std::lock_guard lock(mutex_);
+  const ObservationCache& cache = observationsLocked();
+  for (const Uuid& id : observationIDsNewestFirstLocked()) {
+    const Observation& stored = cache.at(id);
+    if (stored.disposition != TrackingDisposition::review || !stored.classification ||
+        (stored.corrections && !stored.corrections->empty())) {
+      continue;
+    }
+    Observation again = stored;
+    if (!again.priorClassifications) {
+      again.priorClassifications.emplace();
+    }
+    again.priorClassifications->push_back(*again.classification);
+    again.classification.reset();
+    again.failure.reset();
+    again.nextAttempt.reset();
+    again.attempts = 0;
+    again.processingRevision = again.processingRevision.value_or(0) + 1;
+    saveLocked(again);
+  }
+}
+
+void ActivityStore::removeScreenshot(const Observation& observation) {
+  const std::lock_guard lock(mutex_);
+  removeScreenshotLocked(observation);
+}
+
+ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
+  if (cached_) {
+    return *cached_;
+  }
+  const std::vector<fs::path> files = jsonFilesIn(root_ / recordsFolder);
+  std::vector<Observation> loaded;
+  loaded.reserve(files.size());
+  for (ReadOutcome<Observation>& outcome : readAll<Observation>(files, Observation::fromJson)) {
+    loaded.push_back(outcome.take());
+  }
+
+  // Two files holding one identifier can only come from outside meddling. Keep the one under the
+  // identifier's own name, which later saves replace; failing that, the smallest name.
+  ObservationCache cache;
+  cache.reserve(loaded.size());
+  std::unordered_map<Uuid, std::string> fileOf;
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    const Uuid id = loaded[i].id;
+    const std::string name = files[i].filename().string();
+    const auto [existing, inserted] = fileOf.try_emplace(id, name);
+    if (!inserted) {
+      const std::string own = id.string() + ".json";
+      const bool keepNew = existing->second != own && (name == own || name < existing->second);
+      if (!keepNew) {
+        continue;
+      }
+      existing->second = name;
+    }
+    cache.insert_or_assign(id, std::move(loaded[i]));
+  }
+  cached_ = std::move(cache);
+  return *cached_;
+}
+
+std::vector<Uuid> ActivityStore::observationIDsNewestFirstLocked() {
+  const ObservationCache& cache = observationsLocked();
+  std::vector<std::pair<Date, Uuid>> order;
+  order.reserve(cache.size());
+  for (const auto& [id, observation] : cache) {
+    order.emplace_back(observation.start, id);
+  }
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? b.first < a.first : a.second < b.second;
+  });
+  std::vector<Uuid> ids;
+  ids.reserve(order.size());
+  for (const auto& entry : order) {
+    ids.push_back(entry.second);
+  }
+  return ids;
+}
+
+void ActivityStore::saveLocked(const Observation& observation) {
+  if (observation.end < observation.start) {
+    throw FileError(FileError::Code::fileWriteInvalidFileName, recordPath(observation.id));
+  }
+  AtomicFile::write(recordPath(observation.id), encode(observation.toJson()));
+  if (cached_) {
+    cached_->insert_or_assign(observation.id, observation);
+  }
+}
+
+std::string ActivityStore::saveImageLocked(std::string_view jpeg, const Uuid& id) {
+  std::string name = id.string() + ".jpg";
+  AtomicFile::write(imagePath(name), jpeg);
+  return name;
+}
+
+void ActivityStore::removeScreenshotLocked(const Observation& observation) {
+  if (!observation.screenshot || !isPlainFileName(*observation.screenshot)) {
+    return;
+  }
+  // Only a regular file is ours to remove; a folder or link of that name is left alone.
+  const fs::path path = imagePath(*observation.screenshot);
+  if (!AtomicFile::isRegularFile(path)) {
+    return;
+  }
+  try {
+    AtomicFile::removeFile(path);
+  } catch (const FileError& error) {
+    if (error.code() != FileError::Code::fileNoSuchFile) {
+      throw;
+    }
+  }
+}
+
+// MARK: Episodes
+
+std::vector<ActivityEpisode> ActivityStore::episodes() {
+  const std::lock_guard lock(mutex_);
+  return episodesLocked();
+}
+
+void ActivityStore::reconcileEpisodes(Date now, bool closing, const Calendar& calendar) {
+  const std::lock_guard lock(mutex_);
+  std::vector<ActivityEpisode> current = episodesLocked();
+  const std::vector<DeletedActivityEpisode> deleted = deletedEpisodesLocked();
+
+  std::unordered_map<Uuid, const ActivityEpisode*> stored;
+  for (const ActivityEpisode& episode : current) {
+    stored.emplace(episode.id, &episode);
+  }
+  std::unordered_set<Uuid> deletedIDs;
+  std::vector<ActivityEpisode> input = current;
+  for (const DeletedActivityEpisode& record : deleted) {
+    deletedIDs.insert(record.id);
+    // The deleted time stays held, so it is not gathered into a new episode.
+    input.push_back(ActivityEpisode::make(record.id, record.intervals, ActivityEpisodeState::queued));
+  }
+  std::vector<Observation> observations;
+  const ObservationCache& cache = observationsLocked();
+  observations.reserve(cache.size());
+  for (const auto& [id, observation] : cache) {
+    observations.push_back(observation);
+  }
+
+  const std::vector<ActivityEpisode> result =
+      ActivityEpisodePolicy::reconcile(std::move(input), observations, now, closing, calendar, newEpisodeID_);
+  for (const ActivityEpisode& episode : result) {
+    if (deletedIDs.contains(episode.id)) {
+      continue;
+    }
+    if (const auto found = stored.find(episode.id); found != stored.end() && *found->second == episode) {
+      continue;
+    }
+    saveEpisodeLocked(episode);
+  }
+}
+
+std::optional<ActivityEpisode> ActivityStore::nextEpisode(Date now) {
+  const std::lock_guard lock(mutex_);
+  std::unordered_set<Uuid> pending;
+  for (const auto& [id, observation] : observationsLocked()) {
+    if (observation.awaitsClassification()) {
+      pending.insert(id);
+    }
+  }
+  const std::vector<ActivityEpisode> ordered = episodesLocked();
+  for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+    if (it->state != ActivityEpisodeState::queued || !isDue(*it, now)) {
+      continue;
+    }
+    const std::vector<Uuid> held = it->observationIDs();
+    if (std::none_of(held.begin(), held.end(), [&](const Uuid& id) { return pending.contains(id); })) {
+      return *it;
+    }
+  }
+  return std::nullopt;
+}
+
+bool ActivityStore::beginEpisode(const Uuid& id, std::string_view revision, Date now) {
+  const std::lock_guard lock(mutex_);
+  episodesLocked();
+  if (!isRevision(revision)) {
+    return false;
+  }
+  const auto found = cachedEpisodes_->find(id);
+  if (found == cachedEpisodes_->end() || found->second.state != ActivityEpisodeState::queued ||
+      !isDue(found->second, now)) {
+    return false;
+  }
+  ActivityEpisode episode = found->second;
+  episode.state = ActivityEpisodeState::generating;
+  episode.revision = std::string(revision);
+  episode.attempts = episode.attempts < ActivityEpisodePolicy::maximumAttempts ? episode.attempts + 1 : 1;
+  episode.nextAttempt.reset();
+  saveEpisodeLocked(episode);
+  return true;
+}
+
+bool ActivityStore::completeEpisode(const Uuid& id, std::string_view revision,
+                                    const ActivityEpisodeResult& result) {
+  const std::lock_guard lock(mutex_);
+  episodesLocked();
+  const ActivityEpisode* generating = generatingEpisodeLocked(id, revision);
+  if (!generating || !isAcceptable(result, *generating)) {
+    return false;
+  }
+  ActivityEpisode episode = *generating;
+  episode.state = ActivityEpisodeState::complete;
+  episode.result = result;
+  episode.nextAttempt.reset();
+  episode.retryKind.reset();
+  saveEpisodeLocked(episode);
+  return true;
+}
+
+bool ActivityStore::deferEpisode(const Uuid& id, std::string_view revision, Date now,
+                                 std::optional<double> retryAfter, ActivityEpisodeRetryKind retryKind) {
+  const std::lock_guard lock(mutex_);
+  episodesLocked();
+  const ActivityEpisode* generating = generatingEpisodeLocked(id, revision);
+  if (!generating) {
+    return false;
+  }
+  ActivityEpisode episode = *generating;
+  episode.state = ActivityEpisodeState::queued;
+  episode.retryKind = retryKind;
+  const double serverWait = retryAfter && std::isfinite(*retryAfter) && *retryAfter >= 0 ? *retryAfter : 0;
+  const double cappedWait = std::min(serverWait, maximumRetryAfter);
+  double delay = 0;
+  if (retryKind == ActivityEpisodeRetryKind::processing) {
+    if (episode.attempts >= ActivityEpisodePolicy::maximumAttempts) {
+      delay = ActivityEpisodePolicy::retryCycleDelay;
+    } else {
+      const std::int64_t doublings = std::max<std::int64_t>(episode.attempts - 1, 0);
+      const double backoff = std::min(firstProcessingDelay * std::ldexp(1.0, static_cast<int>(doublings)),
+                                      maximumProcessingDelay);
+      delay = std::max(backoff, cappedWait);
+    }
+  } else {
+    // A lost connection or an unavailable service is not the episode's fault: the attempt does
+    // not count.
+    episode.attempts = std::max<std::int64_t>(episode.attempts - 1, 0);
+    delay = std::max(leastConnectionDelay, cappedWait);
+  }
+  episode.nextAttempt = now + delay;
+  saveEpisodeLocked(episode);
+  return true;
+}
+
+void ActivityStore::retryDeferredEpisodesAfterConnection(Date now, bool includeLegacy) {
+  const std::lock_guard lock(mutex_);
+  for (const ActivityEpisode& stored : episodesLocked()) {
+    if (stored.state != ActivityEpisodeState::queued || !stored.nextAttempt || *stored.nextAttempt <= now) {
+      continue;
+    }
+    ActivityEpisode episode = stored;
+    if (stored.retryKind == ActivityEpisodeRetryKind::transport) {
+      episode.nextAttempt.reset();
+      episode.retryKind = ActivityEpisodeRetryKind::processing;
+    } else if (!stored.retryKind && includeLegacy &&
+               stored.attempts >= ActivityEpisodePolicy::maximumAttempts) {
+      episode.nextAttempt.reset();
+      episode.attempts = 0;
+      episode.retryKind = ActivityEpisodeRetryKind::processing;
+    } else {
+      continue;
+    }
+    saveEpisodeLocked(episode);
+  }
+}
+
+fs::path ActivityStore::episodePath(const Uuid& id) const {
+  return root_ / episodesFolder / (id.string() + ".json");
+}
+
+std::vector<DeletedActivityEpisode> ActivityStore::deletedEpisodesLocked() const {
+  std::string content;
+  try {
+    content = AtomicFile::readFile(root_ / deletedEpisodesFile, maximumBookkeepingBytes);
+  } catch (const FileError& error) {
+    if (error.code() == FileError::Code::fileNoSuchFile) {
+      return {};
+    }
+    throw;
+  }
+  return StrictJson::asArray(StrictJson::parse(content), DeletedActivityEpisode::fromJson);
+}
+
+std::vector<ActivityEpisode> ActivityStore::episodesLocked() {
+  const std::vector<DeletedActivityEpisode> deleted = deletedEpisodesLocked();
+  if (!cachedEpisodes_) {
+    EpisodeCache loaded = loadEpisodesLocked(deleted);
+    std::vector<ActivityEpisode> interrupted;
+    for (auto& [id, episode] : loaded) {
+      // An attempt cut short by the end of the last run is queued again, due at once.
+      if (episode.state == ActivityEpisodeState::generating) {
+        episode.state = ActivityEpisodeState::queued;
+        episode.nextAttempt.reset();
+        interrupted.push_back(episode);
+      }
+    }
+    cachedEpisodes_ = std::move(loaded);
+    std::sort(interrupted.begin(), interrupted.end(), precedes);
+    for (const ActivityEpisode& episode : interrupted) {
+      saveEpisodeLocked(episode);
+    }
+  }
+  for (const DeletedActivityEpisode& record : deleted) {
+    cachedEpisodes_->erase(record.id);
+  }
+  std::vector<ActivityEpisode> ordered;
+  ordered.reserve(cachedEpisodes_->size());
+  for (const auto& [id, episode] : *cachedEpisodes_) {
+    ordered.push_back(episode);
+  }
+  std::sort(ordered.begin(), ordered.end(), precedes);
+  return ordered;
+}
+
+ActivityStore::EpisodeCache ActivityStore::loadEpisodesLocked(
+    const std::vector<DeletedActivityEpisode>& deleted) {
+  std::unordered_set<Uuid> deletedIDs;
+  for (const DeletedActivityEpisode& record : deleted) {
+    deletedIDs.insert(record.id);
+  }
+  const std::vector<fs::path> files = jsonFilesIn(root_ / episodesFolder);
+  std::vector<fs::path> toRead;
+  std::vector<bool> isDeleted(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::optional<Uuid> named = Uuid::parse(files[i].stem().string());
+    isDeleted[i] = named && deletedIDs.contains(*named);
+    if (!isDeleted[i]) {
+      toRead.push_back(files[i]);
+    }
+  }
+  std::vector<ReadOutcome<ActivityEpisode>> outcomes =
+      readAll<ActivityEpisode>(toRead, ActivityEpisode::fromJson);
+
+  // Walk in listing order so that removals and failures happen as a one-by-one reading would.
+  EpisodeCache cache;
+  cache.reserve(outcomes.size());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (isDeleted[i]) {
+      AtomicFile::removeFile(files[i]);
+      continue;
+    }
+    ActivityEpisode episode = outcomes[next++].take();
+    const bool wellFormed =
+        !episode.intervals.empty() &&
+        std::all_of(episode.intervals.begin(), episode.intervals.end(),
+                    [](const ActivityEpisodeInterval& interval) { return interval.end > interval.start; }) &&
+        files[i].stem() == episode.id.string();
+    if (!wellFormed) {
+      throw FileError(FileError::Code::fileReadCorruptFile, files[i]);
+    }
+    cache.insert_or_assign(episode.id, std::move(episode));
+  }
+  return cache;
+}
+
+void ActivityStore::saveEpisodeLocked(const ActivityEpisode& episode) {
+  AtomicFile::write(episodePath(episode.id), encode(episode.toJson()));
+  if (cachedEpisodes_) {
+    cachedEpisodes_->insert_or_assign(episode.id, episode);
+  }
+}
+
+ActivityEpisode* ActivityStore::generatingEpisodeLocked(const Uuid& id, std::string_view revision) {
+  const auto found = cachedEpisodes_->find(id);
+  if (found == cachedEpisodes_->end() || found->second.state != ActivityEpisodeState::generating ||
+      found->second.revision != revision) {
+    return nullptr;
+  }
+  return &found->second;
+}
+
+}  // namespace tallyvane

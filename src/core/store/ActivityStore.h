@@ -1,0 +1,129 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "activity/ActivityEpisode.h"
+#include "activity/Observation.h"
+#include "foundation/Calendar.h"
+#include "foundation/Date.h"
+#include "foundation/Uuid.h"
+#include "store/DeletedActivityEpisode.h"
+
+namespace tallyvane {
+
+// The store of one account: its observations, their screenshots and its episodes, one file per
+// record below `root`. Every public operation takes the store's one lock and runs whole before
+// the next starts, in the order callers reach it, so a store behaves like a serial queue that
+// owns all file input and output of its folder. Internal steps call the private `...Locked`
+// helpers, never the public operations.
+//
+// Layout below `root`: records/<ID>.json (one observation each), images/<ID>.jpg (a kept
+// screenshot), episodes/<ID>.json (one episode each), plus the deletion and sync bookkeeping
+// files beside them. Identifiers are written in upper case. Every file is replaced atomically
+// with mode 0600; the folders have mode 0700.
+//
+// Failures are thrown: FileError for file failures and for refused input, JsonFormatError for a
+// record that does not decode.
+class ActivityStore {
+ public:
+  // Creates `root`, records/, images/ and episodes/ (missing parents too) and sets mode 0700 on
+  // each; a symbolic link or a file in place of one of them is refused. `newEpisodeID` names the
+  // episodes that reconciliation opens.
+  explicit ActivityStore(std::filesystem::path root, UuidGenerator newEpisodeID = Uuid::random);
+  virtual ~ActivityStore() = default;
+
+  ActivityStore(const ActivityStore&) = delete;
+  ActivityStore& operator=(const ActivityStore&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+
+  // Writes the observation's record, replacing an older one. An observation that ends before it
+  // starts is refused with `fileWriteInvalidFileName` and nothing is written.
+  virtual void save(const Observation& observation);
+  // Writes a screenshot as images/<ID>.jpg and gives that file name back.
+  virtual std::string saveImage(std::string_view jpeg, const Uuid& id);
+  // Stores a new capture: the screenshot first (when given, naming it in the record), then the
+  // record. Gives the observation as stored.
+  virtual Observation insertCapture(const Observation& observation, std::optional<std::string_view> jpeg);
+  // All observations, latest start first (equal starts by identifier). The records are read from
+  // disk once; one record that cannot be read or decoded fails every load until it is gone.
+  virtual std::vector<Observation> observations();
+  // Applies a classification outcome (classification, disposition, failure, attempts, next
+  // attempt) to the stored observation of the same identifier, unless the stored processing
+  // revision moved on meanwhile. False when nothing was applied.
+  virtual bool updateProcessing(const Observation& incoming);
+  // Makes failed classifications due again (those without corrections).
+  virtual void retryFailedClassifications();
+  // Sends every classified review observation without corrections back to classification,
+  // keeping its old classification in `priorClassifications` under a new processing revision.
+  virtual void reclassifyReview();
+  // Removes the observation's screenshot file, if it names a plain file name in images/ that is
+  // a regular file. A missing file is no error. The observation itself is not changed.
+  virtual void removeScreenshot(const Observation& observation);
+
+  // A screenshot name is only ever looked up inside images/, and only when it is a plain file
+  // name: not empty, no "/" or NUL byte, and neither "." nor "..".
+  static bool isPlainFileName(std::string_view name);
+
+  // Episodes and their summaries. The store's episode order is `start` ascending, equal starts by
+  // identifier text ascending; walks from the newest run it backwards.
+
+  // Every episode without a deletion record, in the store's order. The episode files are read
+  // once; an episode left `generating` by an earlier run is queued again (and written back).
+  std::vector<ActivityEpisode> episodes();
+  // Runs the segmentation policy over the stored episodes and observations and writes the
+  // episodes it opened or changed; the time of deleted episodes counts as held.
+  void reconcileEpisodes(Date now, bool closing, const Calendar& calendar);
+  // The newest queued, due episode none of whose observations still awaits classification.
+  std::optional<ActivityEpisode> nextEpisode(Date now);
+  // Starts a summary attempt under `revision` (64 lowercase hexadecimal characters): a queued,
+  // due episode becomes `generating`. False when that does not apply.
+  bool beginEpisode(const Uuid& id, std::string_view revision, Date now);
+  // Accepts a valid summary for the attempt running under `revision`.
+  bool completeEpisode(const Uuid& id, std::string_view revision, const ActivityEpisodeResult& result);
+  // Gives up the attempt running under `revision`; the episode is queued again for later, the
+  // delay chosen by the kind of failure and the server's `retryAfter` seconds.
+  bool deferEpisode(const Uuid& id, std::string_view revision, Date now, std::optional<double> retryAfter,
+                    ActivityEpisodeRetryKind retryKind);
+  // Makes episodes that wait on a lost connection due at once; with `includeLegacy` also those
+  // without a retry kind whose attempts ran out.
+  void retryDeferredEpisodesAfterConnection(Date now, bool includeLegacy);
+
+ private:
+  using ObservationCache = std::unordered_map<Uuid, Observation>;
+  using EpisodeCache = std::unordered_map<Uuid, ActivityEpisode>;
+
+  std::filesystem::path recordPath(const Uuid& id) const;
+  std::filesystem::path imagePath(std::string_view name) const;
+
+  ObservationCache& observationsLocked();
+  // Identifiers of the stored observations, latest start first (equal starts by identifier).
+  std::vector<Uuid> observationIDsNewestFirstLocked();
+  void saveLocked(const Observation& observation);
+  std::string saveImageLocked(std::string_view jpeg, const Uuid& id);
+  void removeScreenshotLocked(const Observation& observation);
+
+  std::filesystem::path episodePath(const Uuid& id) const;
+  std::vector<ActivityEpisode> episodesLocked();
+  EpisodeCache loadEpisodesLocked(const std::vector<DeletedActivityEpisode>& deleted);
+  void saveEpisodeLocked(const ActivityEpisode& episode);
+  // The cached episode `id` when it is `generating` under `revision`, else nothing.
+  ActivityEpisode* generatingEpisodeLocked(const Uuid& id, std::string_view revision);
+  std::vector<DeletedActivityEpisode> deletedEpisodesLocked() const;
+
+  std::mutex mutex_;
+  const std::filesystem::path root_;
+  const UuidGenerator newEpisodeID_;
+  // Absent until the first load succeeds; afterwards exactly what this store last read or wrote.
+  std::optional<ObservationCache> cached_;
+  // Absent until the first load succeeds; afterwards every episode without a deletion record.
+  std::optional<EpisodeCache> cachedEpisodes_;
+};
+
+}  // namespace tallyvane

@@ -1,0 +1,327 @@
+#include "store/ActivityStore.h"
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "StoreTestSupport.h"
+#include "support/TemporaryFolder.h"
+
+namespace tallyvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tallyvane::testing;
+
+std::vector<Uuid> idsOf(const std::vector<Observation>& observations) {
+  std::vector<Uuid> ids;
+  for (const Observation& observation : observations) {
+    ids.push_back(observation.id);
+  }
+  return ids;
+}
+
+class ActivityStoreTest : public ::testing::Test {
+ protected:
+  fs::path recordOf(int n) const { return folder / "records" / (idNumber(n).string() + ".json"); }
+
+  TemporaryFolder folder;
+  ActivityStore store{folder.path()};
+};
+
+TEST(ActivityStoreFoldersTest, CreatesPrivateFoldersAndTightensThemAgain) {
+  TemporaryFolder folder;
+  const fs::path root = folder / "accounts" / "abc";
+  ActivityStore first(root);
+  for (const fs::path& path : {root, root / "records", root / "images", root / "episodes"}) {
+    EXPECT_EQ(modeOf(path), 0700u) << path;
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  }
+  ActivityStore second(root);
+  for (const fs::path& path : {root, root / "records", root / "images", root / "episodes"}) {
+    EXPECT_EQ(modeOf(path), 0700u) << path;
+  }
+}
+
+TEST(ActivityStoreFoldersTest, RefusesLinkedOrOccupiedFolders) {
+  TemporaryFolder folder;
+  fs::create_directory(folder / "real");
+  fs::create_directory_symlink(folder / "real", folder / "linked");
+  EXPECT_EQ(fileFailureOf([&] { ActivityStore store(folder / "linked"); }),
+            FileError::Code::fileWriteInvalidFileName);
+
+  fs::create_directory(folder / "occupied");
+  writePlain(folder / "occupied" / "records", "not a folder");
+  EXPECT_EQ(fileFailureOf([&] { ActivityStore store(folder / "occupied"); }),
+            FileError::Code::fileWriteFileExists);
+
+  fs::create_directory(folder / "inner");
+  fs::create_directory_symlink(folder / "real", folder / "inner" / "images");
+  EXPECT_EQ(fileFailureOf([&] { ActivityStore store(folder / "inner"); }),
+            FileError::Code::fileWriteInvalidFileName);
+}
+
+TEST_F(ActivityStoreTest, SavedObservationsComeBackInANewStoreLatestFirst) {
+  Observation full = observationAt(1, 10, 20);
+  full.classification = classificationNamed("m");
+  full.priorClassifications = std::vector{classificationNamed("old")};
+  full.processingRevision = 3;
+  full.failure = "failed";
+  full.attempts = 2;
+  full.nextAttempt = Date(0.1 + 0.2);
+  full.corrections = std::vector{ActivityCorrection{Date(5), TrackingDisposition::work,
+                                                    ActivityCategory::design, WorkProject{"p", "P", ""}}};
+  store.save(full);
+  store.save(observationAt(2, 30, 30));  // a zero-length observation is stored
+  store.save(observationAt(3, 20, 25));
+
+  EXPECT_EQ(modeOf(recordOf(1)), 0600u);
+  EXPECT_EQ(namesIn(folder / "records").size(), 3u);  // no temporary file left
+
+  ActivityStore reopened(folder.path());
+  const std::vector<Observation> loaded = reopened.observations();
+  EXPECT_EQ(idsOf(loaded), (std::vector{idNumber(2), idNumber(3), idNumber(1)}));
+  EXPECT_EQ(loaded[2], full);
+}
+
+TEST_F(ActivityStoreTest, RefusesAnObservationThatEndsBeforeItStarts) {
+  EXPECT_EQ(fileFailureOf([&] { store.save(observationAt(1, 20, 19.999)); }),
+            FileError::Code::fileWriteInvalidFileName);
+  EXPECT_TRUE(namesIn(folder / "records").empty());
+  EXPECT_TRUE(store.observations().empty());
+}
+
+TEST_F(ActivityStoreTest, LoadsOnceAndServesLaterCallsFromMemory) {
+  EXPECT_TRUE(store.observations().empty());
+  ActivityStore other(folder.path());
+  other.save(observationAt(1, 0, 1));  // written behind the loaded store's back
+  EXPECT_TRUE(store.observations().empty());
+
+  store.save(observationAt(2, 0, 1));  // the store's own writes do reach its cache
+  EXPECT_EQ(idsOf(store.observations()), std::vector{idNumber(2)});
+}
+
+TEST_F(ActivityStoreTest, IgnoresOtherNamesAndFailsEveryLoadOnAnUnreadableRecord) {
+  store.save(observationAt(1, 0, 1));
+  const std::string good = contentOf(recordOf(1));
+  writePlain(folder / "records" / "copy.JSON", "not read");
+  writePlain(folder / "records" / "copy.json.bak", "not read");
+  writePlain(folder / "records" / "notes.txt", "not read");
+  writePlain(folder / "records" / ".A.json-abc123.tmp", "left over by a crash");
+
+  struct Case {
+    const char* what;
+    std::string content;
+  };
+  const Case unreadable[] = {
+      {"not JSON", "{"},
+      {"missing key", R"({"id":"00000000-0000-0000-0000-000000000009"})"},
+      {"wrong type", std::string(good).replace(good.find("\"attempts\":0"), 12, "\"attempts\":\"0\"")},
+      {"too large", std::string(5 * 1024 * 1024, ' ')},
+  };
+  for (const Case& bad : unreadable) {
+    ActivityStore fresh(folder.path());
+    writePlain(folder / "records" / "bad.json", bad.content);
+    EXPECT_ANY_THROW(fresh.observations()) << bad.what;
+    EXPECT_ANY_THROW(fresh.observations()) << bad.what;  // the cache stays absent
+    fresh.save(observationAt(2, 5, 6));                  // writes keep working meanwhile
+    EXPECT_FALSE(contentOf(recordOf(2)).empty());
+    fs::remove(folder / "records" / "bad.json");
+    EXPECT_EQ(fresh.observations().size(), 2u) << bad.what;
+  }
+  EXPECT_FALSE(fs::exists(folder / "records" / ".A.json-abc123.tmp"));
+}
+
+TEST_F(ActivityStoreTest, KeepsTheRecordUnderItsOwnNameWhenTwoFilesHoldOneIdentifier) {
+  Observation original = observationAt(1, 0, 1);
+  store.save(original);
+  Observation stray = original;
+  stray.windowTitle = "stray copy";
+  writePlain(folder / "records" / "0-stray.json", StrictJson::dumpCompact(stray.toJson()));
+
+  ActivityStore reopened(folder.path());
+  EXPECT_EQ(reopened.observations(), std::vector{original});
+}
+
+TEST_F(ActivityStoreTest, InsertCaptureStoresTheScreenshotUnderTheObservationsIdentifier) {
+  const Observation withImage = store.insertCapture(observationAt(1, 0, 15), "JPEG bytes");
+  const std::string name = idNumber(1).string() + ".jpg";
+  EXPECT_EQ(withImage.screenshot, name);
+  EXPECT_EQ(contentOf(folder / "images" / name), "JPEG bytes");
+  EXPECT_EQ(modeOf(folder / "images" / name), 0600u);
+
+  Observation named = observationAt(2, 15, 30);
+  named.screenshot = "kept.jpg";
+  EXPECT_EQ(store.insertCapture(named, std::nullopt), named);
+  EXPECT_EQ(store.observations(), (std::vector{named, withImage}));
+}
+
+TEST_F(ActivityStoreTest, UpdateProcessingAppliesOnlyTheOutcomeUnderTheSameRevision) {
+  struct Case {
+    const char* what;
+    std::optional<std::int64_t> stored;
+    std::optional<std::int64_t> incoming;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"absent and 0", std::nullopt, 0, true}, {"0 and absent", 0, std::nullopt, true}, {"equal", 2, 2, true},
+      {"older answer", 2, 1, false},           {"newer answer", 1, 2, false},
+  };
+  for (const Case& c : cases) {
+    Observation stored = observationAt(1, 0, 10);
+    stored.processingRevision = c.stored;
+    stored.screenshot = "shot.jpg";
+    stored.priorClassifications = std::vector{classificationNamed("prior")};
+    store.save(stored);
+    const std::string before = contentOf(recordOf(1));
+
+    Observation incoming = observationAt(1, 3, 4);  // other times and texts are not taken over
+    incoming.text = "changed";
+    incoming.processingRevision = c.incoming;
+    incoming.classification = classificationNamed("answer");
+    incoming.disposition = TrackingDisposition::work;
+    incoming.failure = "note";
+    incoming.attempts = 3;
+    incoming.nextAttempt = Date(99);
+
+    EXPECT_EQ(store.updateProcessing(incoming), c.applied) << c.what;
+    Observation expected = stored;
+    if (c.applied) {
+      expected.classification = incoming.classification;
+      expected.disposition = incoming.disposition;
+      expected.failure = incoming.failure;
+      expected.attempts = 3;
+      expected.nextAttempt = Date(99);
+    } else {
+      EXPECT_EQ(contentOf(recordOf(1)), before) << c.what;
+    }
+    EXPECT_EQ(store.observations(), std::vector{expected}) << c.what;
+    EXPECT_EQ(ActivityStore(folder.path()).observations(), std::vector{expected}) << c.what;
+  }
+  EXPECT_FALSE(store.updateProcessing(observationAt(7, 0, 1)));
+}
+
+TEST_F(ActivityStoreTest, RetryFailedClassificationsResetsOnlyUnclassifiedFailuresWithoutCorrections) {
+  Observation failed = observationAt(1, 0, 10, TrackingDisposition::excluded);
+  failed.failure = "HTTP 500";
+  failed.attempts = 5;
+  failed.nextAttempt = Date(500);
+  Observation corrected = failed;
+  corrected.id = idNumber(2);
+  corrected.corrections = std::vector{ActivityCorrection{}};
+  Observation classified = failed;
+  classified.id = idNumber(3);
+  classified.classification = classificationNamed("m");
+  Observation emptyCorrections = failed;
+  emptyCorrections.id = idNumber(4);
+  emptyCorrections.corrections.emplace();
+  for (const Observation& o : {failed, corrected, classified, emptyCorrections}) {
+    store.save(o);
+  }
+
+  store.retryFailedClassifications();
+
+  for (const Observation& o : store.observations()) {
+    const bool reset = o.id == idNumber(1) || o.id == idNumber(4);
+    EXPECT_EQ(o.attempts, reset ? 0 : 5);
+    EXPECT_EQ(o.failure.has_value(), !reset);
+    EXPECT_EQ(o.nextAttempt.has_value(), !reset);
+    EXPECT_EQ(o.disposition, TrackingDisposition::excluded);
+  }
+}
+
+TEST_F(ActivityStoreTest, ReclassifyReviewKeepsEarlierClassificationsOldestFirst) {
+  Observation review = observationAt(1, 0, 10);
+  review.classification = classificationNamed("first");
+  review.failure = "partial";
+  review.attempts = 2;
+  Observation corrected = review;
+  corrected.id = idNumber(2);
+  corrected.corrections = std::vector{ActivityCorrection{}};
+  Observation unclassified = observationAt(3, 0, 10);
+  Observation work = review;
+  work.id = idNumber(4);
+  work.disposition = TrackingDisposition::work;
+  for (const Observation& o : {review, corrected, unclassified, work}) {
+    store.save(o);
+  }
+
+  store.reclassifyReview();
+  Observation answered;
+  for (const Observation& o : store.observations()) {
+    if (o.id == idNumber(1)) {
+      answered = o;
+    }
+  }
+  answered.classification = classificationNamed("second");
+  ASSERT_TRUE(store.updateProcessing(answered));
+  store.reclassifyReview();
+
+  ActivityStore reopened(folder.path());
+  for (const Observation& o : reopened.observations()) {
+    if (o.id == idNumber(1)) {
+      EXPECT_FALSE(o.classification);
+      EXPECT_EQ(o.priorClassifications,
+                (std::vector{classificationNamed("first"), classificationNamed("second")}));
+      EXPECT_EQ(o.processingRevision, 2);
+      EXPECT_EQ(o.attempts, 0);
+      EXPECT_FALSE(o.failure);
+      EXPECT_EQ(o.disposition, TrackingDisposition::review);
+    } else {
+      EXPECT_EQ(o, o.id == idNumber(2) ? corrected : o.id == idNumber(3) ? unclassified : work);
+    }
+  }
+}
+
+TEST(ActivityStoreFileNameTest, OnlyPlainFileNamesCountAsScreenshotNames) {
+  for (const char* name : {"A.jpg", ".hidden", "..jpg", "a b"}) {
+    EXPECT_TRUE(ActivityStore::isPlainFileName(name)) << name;
+  }
+  using namespace std::string_literals;
+  for (const std::string& name : {""s, "."s, ".."s, "/"s, "../A.jpg"s, "a/"s, "/etc/passwd"s, "a\0b"s}) {
+    EXPECT_FALSE(ActivityStore::isPlainFileName(name)) << name;
+  }
+}
+
+TEST_F(ActivityStoreTest, RemovesOnlyARegularScreenshotFileInsideImages) {
+  writePlain(folder / "images" / "A.jpg", "x");
+  writePlain(folder / "outside.jpg", "x");
+  fs::create_directory(folder / "images" / "folder.jpg");
+  fs::create_symlink(folder / "outside.jpg", folder / "images" / "link.jpg");
+
+  const auto remove = [&](std::optional<std::string> name) {
+    Observation observation = observationAt(1, 0, 1);
+    observation.screenshot = std::move(name);
+    store.removeScreenshot(observation);
+  };
+  for (const char* name : {"../outside.jpg", "..", ".", "", "/", "folder.jpg", "link.jpg", "missing.jpg"}) {
+    remove(name);
+  }
+  remove(std::nullopt);
+  EXPECT_EQ(namesIn(folder / "images"), (std::vector<std::string>{"A.jpg", "folder.jpg", "link.jpg"}));
+  EXPECT_TRUE(fs::exists(folder / "outside.jpg"));
+
+  remove("A.jpg");
+  EXPECT_FALSE(fs::exists(folder / "images" / "A.jpg"));
+}
+
+TEST_F(ActivityStoreTest, ConcurrentCallersAreServedOneAtATime) {
+  std::vector<std::jthread> writers;
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([this, t] {
+      for (int i = 0; i < 25; ++i) {
+        store.save(observationAt(t * 100 + i, i, i + 1));
+        (void)store.observations();
+      }
+    });
+  }
+  writers.clear();
+  EXPECT_EQ(store.observations().size(), 100u);
+  EXPECT_EQ(ActivityStore(folder.path()).observations().size(), 100u);
+}
+
+}  // namespace
+}  // namespace tallyvane
