@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "store/ActivityStore.h"
@@ -6,6 +7,19 @@
 namespace tallyvane {
 
 namespace {
+
+// The item of one episode, built from the observations its intervals name (the builder looks at no
+// others); one that is no longer stored makes the builder refuse the episode.
+ActivityEpisodeSyncItem itemOf(const ActivityEpisode& episode,
+                               const std::unordered_map<Uuid, Observation>& stored) {
+  std::vector<Observation> held;
+  for (const Uuid& id : episode.observationIDs()) {
+    if (const auto found = stored.find(id); found != stored.end()) {
+      held.push_back(found->second);
+    }
+  }
+  return ActivityEpisodeSyncItem::make(episode, held);
+}
 
 std::string sentKey(const ActivityEpisodeSyncItem& item, const std::string& fingerprint) {
   return item.episodeId().string() + ":" + fingerprint;
@@ -36,7 +50,7 @@ std::vector<Uuid> ActivityStore::pendingEpisodeDeletions(std::size_t limit) {
 
 std::vector<ActivityEpisodeSyncItem> ActivityStore::pendingEpisodeSync(std::size_t limit) {
   const std::lock_guard lock(mutex_);
-  const std::vector<Observation> observations = observationListLocked();
+  const ObservationCache& observations = observationsLocked();
   const std::vector<ActivityEpisode> ordered = episodesLocked();
 
   // Every complete episode's item is built, newest first, before the list is cut: an episode that
@@ -47,7 +61,7 @@ std::vector<ActivityEpisodeSyncItem> ActivityStore::pendingEpisodeSync(std::size
     if (it->state != ActivityEpisodeState::complete) {
       continue;
     }
-    ActivityEpisodeSyncItem item = ActivityEpisodeSyncItem::make(*it, observations);
+    ActivityEpisodeSyncItem item = itemOf(*it, observations);
     if (it->syncedFingerprint && *it->syncedFingerprint == item.fingerprint()) {
       continue;
     }
@@ -125,7 +139,7 @@ void ActivityStore::archiveUnsyncedEpisodes(Date cutoff) {
 }
 
 void ActivityStore::archiveUnsyncedEpisodesLocked(Date cutoff) {
-  const std::vector<Observation> observations = observationListLocked();
+  const ObservationCache& observations = observationsLocked();
   std::vector<ActivityEpisodeSyncItem> outbox = syncOutboxLocked();
   std::unordered_set<Uuid> archived;
   for (const ActivityEpisodeSyncItem& item : outbox) {
@@ -136,7 +150,7 @@ void ActivityStore::archiveUnsyncedEpisodesLocked(Date cutoff) {
         archived.contains(episode.id)) {
       continue;
     }
-    ActivityEpisodeSyncItem item = ActivityEpisodeSyncItem::make(episode, observations);
+    ActivityEpisodeSyncItem item = itemOf(episode, observations);
     if (episode.syncedFingerprint && *episode.syncedFingerprint == item.fingerprint()) {
       continue;
     }
