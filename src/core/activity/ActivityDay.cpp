@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <unordered_set>
 #include <utility>
 
@@ -107,18 +106,6 @@ const Observation* lookUp(const ActivityDay::Records& records, const Uuid& id) {
 }
 
 }  // namespace
-
-std::size_t ActivityDay::IdentifierHash::operator()(const Uuid& id) const noexcept {
-  std::uint64_t high;
-  std::uint64_t low;
-  std::memcpy(&high, id.bytes().data(), sizeof high);
-  std::memcpy(&low, id.bytes().data() + sizeof high, sizeof low);
-  std::uint64_t h = (high ^ (low * 0x9E3779B97F4A7C15ull));
-  h ^= h >> 31;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 29;
-  return static_cast<std::size_t>(h);
-}
 
 ActivityDay::Block::Block(ActivitySession sessionValue, const Records& records,
                           const std::vector<WorkProject>& projectList)
@@ -235,7 +222,7 @@ ActivityDay::ActivityDay(DateInterval interval, const std::vector<ActivityEpisod
       ActivitySession::group(episodes, interval, ActivitySession::maximumPresentationSpan, sessionGap);
 
   // Narrow the observations to those the day's sessions reference, in one pass over the list.
-  std::unordered_set<Uuid, IdentifierHash> referenced;
+  std::unordered_set<Uuid> referenced;
   for (const ActivitySession& session : sessions) {
     for (const ActivityEpisode& episode : session.episodes()) {
       for (const ActivityEpisodeInterval& slice : episode.intervals) {

@@ -19,14 +19,9 @@ namespace tallyvane {
 // Pure computation on values; never fails.
 class ActivityDay {
  public:
-  // Identifiers are random, so folding their two halves spreads them well in a few instructions;
-  // building a day hashes every known observation's identifier.
-  struct IdentifierHash {
-    std::size_t operator()(const Uuid& id) const noexcept;
-  };
   // The day's observations by identifier. Points into the observation list the day is built from,
   // which outlives every use of the map.
-  using Records = std::unordered_map<Uuid, const Observation*, IdentifierHash>;
+  using Records = std::unordered_map<Uuid, const Observation*>;
 
   // The content of one calendar card.
   struct Block {
@@ -80,7 +75,7 @@ class ActivityDay {
   std::vector<Block> blocks_;
   std::vector<Total> totals_;
   double tracked_ = 0;
-  std::unordered_map<Uuid, std::size_t, IdentifierHash> positions_;
+  std::unordered_map<Uuid, std::size_t> positions_;
 };
 
 }  // namespace tallyvane

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -14,37 +13,6 @@ namespace {
 bool isHidden(TrackingDisposition disposition) {
   return disposition == TrackingDisposition::idle || disposition == TrackingDisposition::privateActivity ||
          disposition == TrackingDisposition::unavailable;
-}
-
-// The identifier as two big-endian halves. Comparing them compares the bytes lexicographically,
-// which is exactly the order of the upper-case text ("0"-"9" before "A"-"F", hyphens at fixed
-// places), so ties are broken without building strings.
-std::pair<std::uint64_t, std::uint64_t> halves(const Uuid& id) {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-  for (int i = 0; i < 8; ++i) {
-    high = (high << 8) | id.bytes()[i];
-    low = (low << 8) | id.bytes()[8 + i];
-  }
-  return {high, low};
-}
-
-bool canonicalLess(const Uuid& a, const Uuid& b) {
-  return halves(a) < halves(b);
-}
-
-// Uuid's own equality goes through a library memcmp call; the scans of the active episode's
-// slices run it for every slice of every chunk.
-bool sameID(const Uuid& a, const Uuid& b) {
-  std::uint64_t a0 = 0;
-  std::uint64_t a1 = 0;
-  std::uint64_t b0 = 0;
-  std::uint64_t b1 = 0;
-  std::memcpy(&a0, a.bytes().data(), 8);
-  std::memcpy(&a1, a.bytes().data() + 8, 8);
-  std::memcpy(&b0, b.bytes().data(), 8);
-  std::memcpy(&b1, b.bytes().data() + 8, 8);
-  return a0 == b0 && a1 == b1;
 }
 
 void appendUncovered(const DateInterval* covering, const DateInterval* coveringEnd, DateInterval interval,
@@ -127,16 +95,13 @@ class ClaimedTime {
   // The slot that holds `id`'s first slice, or the empty slot where it belongs (open addressing
   // over a power-of-two table that is never more than two thirds full).
   std::size_t slotOf(const Uuid& id) const {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    std::memcpy(&high, id.bytes().data(), 8);
-    std::memcpy(&low, id.bytes().data() + 8, 8);
+    const auto [high, low] = id.words();
     // Identifiers need not be random (tests and imports make sequential ones): mix all bits.
     std::uint64_t h = (high ^ (low * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
     h ^= h >> 31;
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = static_cast<std::size_t>(h) & mask;
-    while (slots_[slot] != nullptr && !sameID(slots_[slot]->observationID, id)) {
+    while (slots_[slot] != nullptr && slots_[slot]->observationID != id) {
       slot = (slot + 1) & mask;
     }
     return slot;
@@ -214,7 +179,7 @@ class Reconciler {
       if (a.range.start != b.range.start) {
         return a.range.start < b.range.start;
       }
-      return canonicalLess(a.observation->id, b.observation->id);
+      return a.observation->id < b.observation->id;
     });
     return pieces;
   }
@@ -265,7 +230,7 @@ class Reconciler {
     // A slice of this observation that ended earlier means the observation was interrupted by
     // time placed elsewhere; its continuation starts afresh.
     for (const auto& slice : episodes_[active.index].intervals) {
-      if (sameID(slice.observationID, observationID) && slice.end < cursor) {
+      if (slice.observationID == observationID && slice.end < cursor) {
         return true;
       }
     }
@@ -274,7 +239,7 @@ class Reconciler {
 
   static void grow(ActivityEpisode& episode, const Uuid& observationID, Date cursor, Date chunkEnd) {
     for (auto& slice : episode.intervals) {
-      if (sameID(slice.observationID, observationID)) {
+      if (slice.observationID == observationID) {
         slice.end = max(slice.end, chunkEnd);
         return;
       }
@@ -310,7 +275,7 @@ class Reconciler {
       if (a.start != b.start) {
         return a.start < b.start;
       }
-      return canonicalLess(a.id, b.id);
+      return a.id < b.id;
     });
     std::vector<ActivityEpisode> sorted;
     sorted.reserve(episodes_.size());

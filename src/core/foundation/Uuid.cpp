@@ -72,9 +72,11 @@ std::string Uuid::string() const {
 }  // namespace tallyvane
 
 std::size_t std::hash<tallyvane::Uuid>::operator()(const tallyvane::Uuid& id) const noexcept {
-  std::size_t h = 1469598103934665603ull;
-  for (auto b : id.bytes()) {
-    h = (h ^ b) * 1099511628211ull;
-  }
-  return h;
+  // Random identifiers are already well mixed; one multiply-xorshift round spreads both words.
+  const auto [high, low] = id.words();
+  std::uint64_t h = high ^ (low * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  return static_cast<std::size_t>(h);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tallyvane {
 
@@ -27,8 +28,28 @@ class Uuid {
   const Bytes& bytes() const { return bytes_; }
   std::string string() const;  // upper case
 
-  auto operator<=>(const Uuid&) const = default;
-  bool operator==(const Uuid&) const = default;
+  // Byte order, which is also the order of the upper-case text, so ties broken by identifier
+  // never need to build strings. Compared as two words: stores and reconciliation compare
+  // identifiers in their innermost loops.
+  std::strong_ordering operator<=>(const Uuid& other) const noexcept {
+    const auto a = words();
+    const auto b = other.words();
+    if (a.first != b.first)
+      return a.first <=> b.first;
+    return a.second <=> b.second;
+  }
+  bool operator==(const Uuid& other) const noexcept { return words() == other.words(); }
+
+  // The identifier as two big-endian 64-bit words.
+  std::pair<std::uint64_t, std::uint64_t> words() const noexcept {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    for (int i = 0; i < 8; ++i) {
+      high = (high << 8) | bytes_[i];
+      low = (low << 8) | bytes_[8 + i];
+    }
+    return {high, low};
+  }
 
  private:
   Bytes bytes_{};

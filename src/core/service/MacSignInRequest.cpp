@@ -43,7 +43,7 @@ int hexValue(char c) {
   return -1;
 }
 
-// Percent-decoding of one query name or value; nothing for a broken escape.
+// Percent-decoding of one query name or value; nothing for a broken escape or invalid UTF-8.
 std::optional<std::string> percentDecoded(std::string_view text) {
   std::string decoded;
   decoded.reserve(text.size());
@@ -62,6 +62,10 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     }
     decoded += static_cast<char>(high * 16 + low);
     i += 2;
+  }
+  // Escapes that do not spell UTF-8 leave the item unreadable, as they would in any URL library.
+  if (!Text::isValidUtf8(decoded)) {
+    return std::nullopt;
   }
   return decoded;
 }

@@ -48,6 +48,8 @@ TEST(MacSignInRequestTest, AuthorizeURLCarriesChallengeStateAndTheDevelopmentMar
   EXPECT_EQ(request.authorizeURL("http://localhost"),
             "http://localhost/auth/mac?challenge=E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"
             "&state=state-value&app=dev");
+  const MacSignInRequest drawn = MacSignInRequest::make("app.tallyvane.mac");
+  EXPECT_EQ(drawn.authorizeURL("http://localhost").find(drawn.verifier), std::string::npos);
 }
 
 class MacSignInCallbackTest : public ::testing::Test {
@@ -92,6 +94,7 @@ TEST_F(MacSignInCallbackTest, CallbackTable) {
       {"app.tallyvane.mac://auth/callback?code=" + c + "&state=" + s + " ", Kind::invalidCallback},
       {"app.tallyvane.mac://auth/callback?code=" + c + "&state=%zz", Kind::invalidCallback},
       {"app.tallyvane.mac://auth/callback?code=" + c + "&state=%4", Kind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=%FF", Kind::invalidCallback},
       // Missing, repeated or extra items.
       {"app.tallyvane.mac://auth/callback?code=" + c, Kind::invalidCallback},
       {"app.tallyvane.mac://auth/callback?code=" + c + "&state=" + s + "&app=dev", Kind::invalidCallback},
