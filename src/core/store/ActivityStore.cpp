@@ -1,12 +1,11 @@
 #include "store/ActivityStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <thread>
-#include <utility>
-
-#include <cmath>
 #include <unordered_set>
+#include <utility>
 
 #include "activity/ActivityEpisodePolicy.h"
 #include "foundation/AtomicFile.h"
@@ -183,7 +182,7 @@ fs::path ActivityStore::imagePath(std::string_view name) const {
   return root_ / imagesFolder / std::string(name);
 }
 
-// MARK: Observations
+// Observations
 
 void ActivityStore::save(const Observation& observation) {
   const std::lock_guard lock(mutex_);
@@ -206,15 +205,9 @@ Observation ActivityStore::insertCapture(const Observation& observation,
   return stored;
 }
 
-std::vector<Observation> ActivityStore::observations() {
+ObservationList ActivityStore::observations() {
   const std::lock_guard lock(mutex_);
-  const ObservationCache& cache = observationsLocked();
-  std::vector<Observation> result;
-  result.reserve(cache.size());
-  for (const Uuid& id : observationIDsNewestFirstLocked()) {
-    result.push_back(cache.at(id));
-  }
-  return result;
+  return ObservationList(newestFirstLocked());
 }
 
 bool ActivityStore::updateProcessing(const Observation& incoming) {
@@ -224,10 +217,10 @@ bool ActivityStore::updateProcessing(const Observation& incoming) {
   if (found == cache.end()) {
     return false;
   }
-  if (found->second.processingRevision.value_or(0) != incoming.processingRevision.value_or(0)) {
+  if (found->second->processingRevision.value_or(0) != incoming.processingRevision.value_or(0)) {
     return false;
   }
-  Observation updated = found->second;
+  Observation updated = *found->second;
   updated.classification = incoming.classification;
   updated.disposition = incoming.disposition;
   updated.failure = incoming.failure;
@@ -239,9 +232,10 @@ bool ActivityStore::updateProcessing(const Observation& incoming) {
 
 void ActivityStore::retryFailedClassifications() {
   const std::lock_guard lock(mutex_);
-  const ObservationCache& cache = observationsLocked();
-  for (const Uuid& id : observationIDsNewestFirstLocked()) {
-    const Observation& stored = cache.at(id);
+  // Our own reference keeps the list alive while the saves below replace the store's.
+  const std::shared_ptr<const ObservationList::Elements> ordered = newestFirstLocked();
+  for (const std::shared_ptr<const Observation>& element : *ordered) {
+    const Observation& stored = *element;
     if (stored.classification || !stored.failure || (stored.corrections && !stored.corrections->empty())) {
       continue;
     }
@@ -255,9 +249,9 @@ void ActivityStore::retryFailedClassifications() {
 
 void ActivityStore::reclassifyReview() {
   const std::lock_guard lock(mutex_);
-  const ObservationCache& cache = observationsLocked();
-  for (const Uuid& id : observationIDsNewestFirstLocked()) {
-    const Observation& stored = cache.at(id);
+  const std::shared_ptr<const ObservationList::Elements> ordered = newestFirstLocked();
+  for (const std::shared_ptr<const Observation>& element : *ordered) {
+    const Observation& stored = *element;
     if (stored.disposition != TrackingDisposition::review || !stored.classification ||
         (stored.corrections && !stored.corrections->empty())) {
       continue;
@@ -309,28 +303,34 @@ ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
       }
       existing->second = name;
     }
-    cache.insert_or_assign(id, std::move(loaded[i]));
+    cache.insert_or_assign(id, std::make_shared<const Observation>(std::move(loaded[i])));
   }
   cached_ = std::move(cache);
+  newestFirst_.reset();
   return *cached_;
 }
 
-std::vector<Uuid> ActivityStore::observationIDsNewestFirstLocked() {
+std::shared_ptr<const ObservationList::Elements> ActivityStore::newestFirstLocked() {
   const ObservationCache& cache = observationsLocked();
-  std::vector<std::pair<Date, Uuid>> order;
-  order.reserve(cache.size());
-  for (const auto& [id, observation] : cache) {
-    order.emplace_back(observation.start, id);
+  if (!newestFirst_) {
+    auto ordered = std::make_shared<ObservationList::Elements>();
+    ordered->reserve(cache.size());
+    for (const auto& [id, observation] : cache) {
+      ordered->push_back(observation);
+    }
+    std::sort(ordered->begin(), ordered->end(), [](const auto& a, const auto& b) {
+      return a->start != b->start ? b->start < a->start : a->id < b->id;
+    });
+    newestFirst_ = std::move(ordered);
   }
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? b.first < a.first : a.second < b.second;
-  });
-  std::vector<Uuid> ids;
-  ids.reserve(order.size());
-  for (const auto& entry : order) {
-    ids.push_back(entry.second);
+  return newestFirst_;
+}
+
+void ActivityStore::cacheLocked(const Observation& observation) {
+  if (cached_) {
+    cached_->insert_or_assign(observation.id, std::make_shared<const Observation>(observation));
+    newestFirst_.reset();
   }
-  return ids;
 }
 
 void ActivityStore::saveLocked(const Observation& observation) {
@@ -338,9 +338,7 @@ void ActivityStore::saveLocked(const Observation& observation) {
     throw FileError(FileError::Code::fileWriteInvalidFileName, recordPath(observation.id));
   }
   AtomicFile::write(recordPath(observation.id), encode(observation.toJson()));
-  if (cached_) {
-    cached_->insert_or_assign(observation.id, observation);
-  }
+  cacheLocked(observation);
 }
 
 std::string ActivityStore::saveImageLocked(std::string_view jpeg, const Uuid& id) {
@@ -367,7 +365,7 @@ void ActivityStore::removeScreenshotLocked(const Observation& observation) {
   }
 }
 
-// MARK: Episodes
+// Episodes
 
 std::vector<ActivityEpisode> ActivityStore::episodes() {
   const std::lock_guard lock(mutex_);
@@ -390,11 +388,36 @@ void ActivityStore::reconcileEpisodes(Date now, bool closing, const Calendar& ca
     // The deleted time stays held, so it is not gathered into a new episode.
     input.push_back(ActivityEpisode::make(record.id, record.intervals, ActivityEpisodeState::queued));
   }
+  // The policy only gathers time that no episode holds yet, so an observation whose whole span
+  // is held cannot change its result: hand it just the others instead of copying a week of
+  // records on every pass.
+  std::vector<ActivityEpisodeInterval> held;
+  for (const ActivityEpisode& episode : input) {
+    held.insert(held.end(), episode.intervals.begin(), episode.intervals.end());
+  }
+  const auto byObservation = [](const ActivityEpisodeInterval& a, const ActivityEpisodeInterval& b) {
+    return a.observationID != b.observationID ? a.observationID < b.observationID : a.start < b.start;
+  };
+  std::sort(held.begin(), held.end(), byObservation);
+  const auto isWhollyHeld = [&](const Observation& observation) {
+    auto slice =
+        std::lower_bound(held.begin(), held.end(),
+                         ActivityEpisodeInterval{observation.id, Date::distantPast(), {}}, byObservation);
+    Date covered = observation.start;
+    for (; slice != held.end() && slice->observationID == observation.id && covered < observation.end;
+         ++slice) {
+      if (slice->start > covered) {
+        return false;
+      }
+      covered = max(covered, slice->end);
+    }
+    return covered >= observation.end;
+  };
   std::vector<Observation> observations;
-  const ObservationCache& cache = observationsLocked();
-  observations.reserve(cache.size());
-  for (const auto& [id, observation] : cache) {
-    observations.push_back(observation);
+  for (const auto& [id, observation] : observationsLocked()) {
+    if (!isWhollyHeld(*observation)) {
+      observations.push_back(*observation);
+    }
   }
 
   const std::vector<ActivityEpisode> result =
@@ -414,7 +437,7 @@ std::optional<ActivityEpisode> ActivityStore::nextEpisode(Date now) {
   const std::lock_guard lock(mutex_);
   std::unordered_set<Uuid> pending;
   for (const auto& [id, observation] : observationsLocked()) {
-    if (observation.awaitsClassification()) {
+    if (observation->awaitsClassification()) {
       pending.insert(id);
     }
   }
@@ -563,12 +586,20 @@ std::vector<ActivityEpisode> ActivityStore::episodesLocked() {
   for (const DeletedActivityEpisode& record : deleted) {
     cachedEpisodes_->erase(record.id);
   }
-  std::vector<ActivityEpisode> ordered;
-  ordered.reserve(cachedEpisodes_->size());
+  // Each episode's start is computed once, not at every comparison.
+  std::vector<std::pair<Date, const ActivityEpisode*>> order;
+  order.reserve(cachedEpisodes_->size());
   for (const auto& [id, episode] : *cachedEpisodes_) {
-    ordered.push_back(episode);
+    order.emplace_back(episode.start(), &episode);
   }
-  std::sort(ordered.begin(), ordered.end(), precedes);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
+  });
+  std::vector<ActivityEpisode> ordered;
+  ordered.reserve(order.size());
+  for (const auto& entry : order) {
+    ordered.push_back(*entry.second);
+  }
   return ordered;
 }
 

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +16,8 @@
 #include "foundation/Uuid.h"
 #include "service/ActivityEpisodeSyncItem.h"
 #include "store/DeletedActivityEpisode.h"
+#include "store/FifoMutex.h"
+#include "store/ObservationList.h"
 
 namespace tallyvane {
 
@@ -55,8 +56,9 @@ class ActivityStore {
   // record. Gives the observation as stored.
   virtual Observation insertCapture(const Observation& observation, std::optional<std::string_view> jpeg);
   // All observations, latest start first (equal starts by identifier). The records are read from
-  // disk once; one record that cannot be read or decoded fails every load until it is gone.
-  virtual std::vector<Observation> observations();
+  // disk once; one record that cannot be read or decoded fails every load until it is gone. The
+  // list is shared, not copied, so handing it out again without a change in between is free.
+  virtual ObservationList observations();
   // Applies a classification outcome (classification, disposition, failure, attempts, next
   // attempt) to the stored observation of the same identifier, unless the stored processing
   // revision moved on meanwhile. False when nothing was applied.
@@ -139,15 +141,18 @@ class ActivityStore {
   void acknowledgeEpisodeDeletions(const std::vector<Uuid>& ids);
 
  private:
-  using ObservationCache = std::unordered_map<Uuid, Observation>;
+  using ObservationCache = std::unordered_map<Uuid, std::shared_ptr<const Observation>>;
   using EpisodeCache = std::unordered_map<Uuid, ActivityEpisode>;
 
   std::filesystem::path recordPath(const Uuid& id) const;
   std::filesystem::path imagePath(std::string_view name) const;
 
   ObservationCache& observationsLocked();
-  // Identifiers of the stored observations, latest start first (equal starts by identifier).
-  std::vector<Uuid> observationIDsNewestFirstLocked();
+  // The stored observations, latest start first (equal starts by identifier); built on demand
+  // after a change and shared until the next one.
+  std::shared_ptr<const ObservationList::Elements> newestFirstLocked();
+  // Records a changed observation in the cache, if loaded.
+  void cacheLocked(const Observation& observation);
   void saveLocked(const Observation& observation);
   std::string saveImageLocked(std::string_view jpeg, const Uuid& id);
   void removeScreenshotLocked(const Observation& observation);
@@ -169,16 +174,17 @@ class ActivityStore {
   void saveDeletionQueueLocked(const std::vector<Uuid>& queue);
   void saveSyncOutboxLocked(const std::vector<ActivityEpisodeSyncItem>& outbox);
   // Stored observations, latest start first.
-  std::vector<Observation> observationListLocked();
+  ObservationList observationListLocked();
 
   void removeSensitiveActivityLocked();
   void archiveUnsyncedEpisodesLocked(Date cutoff);
 
-  std::mutex mutex_;
+  FifoMutex mutex_;
   const std::filesystem::path root_;
   const UuidGenerator newEpisodeID_;
   // Absent until the first load succeeds; afterwards exactly what this store last read or wrote.
   std::optional<ObservationCache> cached_;
+  std::shared_ptr<const ObservationList::Elements> newestFirst_;
   // Absent until the first load succeeds; afterwards every episode without a deletion record.
   std::optional<EpisodeCache> cachedEpisodes_;
 };

@@ -70,14 +70,8 @@ void ActivityStore::saveSyncOutboxLocked(const std::vector<ActivityEpisodeSyncIt
                     encodeList(outbox, [](const ActivityEpisodeSyncItem& item) { return item.toJson(); }));
 }
 
-std::vector<Observation> ActivityStore::observationListLocked() {
-  const ObservationCache& cache = observationsLocked();
-  std::vector<Observation> list;
-  list.reserve(cache.size());
-  for (const Uuid& id : observationIDsNewestFirstLocked()) {
-    list.push_back(cache.at(id));
-  }
-  return list;
+ObservationList ActivityStore::observationListLocked() {
+  return ObservationList(newestFirstLocked());
 }
 
 // MARK: Deleting episodes
@@ -196,6 +190,7 @@ void ActivityStore::deleteObservationLocked(const Observation& observation, bool
   AtomicFile::removeFile(recordPath(observation.id));
   if (cached_) {
     cached_->erase(observation.id);
+    newestFirst_.reset();
   }
 }
 
@@ -206,7 +201,7 @@ void ActivityStore::markPrivate(const Uuid& id) {
   if (found == cache.end()) {
     return;
   }
-  const Observation stored = found->second;
+  const Observation stored = *found->second;
   removeEpisodesLocked(id, true);
   removeScreenshotLocked(stored);
 

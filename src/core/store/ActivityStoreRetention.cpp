@@ -50,7 +50,7 @@ void removeEntry(const fs::path& path) {
 // by a removed episode would be gathered into a new episode by the next reconciliation (and sent
 // to the service a second time). So an observation and an episode stay when they reach the
 // cutoff, and staying spreads along the episodes' intervals until nothing more changes.
-std::unordered_set<Uuid> staying(const std::vector<Observation>& observations,
+std::unordered_set<Uuid> staying(const ObservationList& observations,
                                  const std::vector<ActivityEpisode>& episodes, Date cutoff) {
   std::unordered_map<Uuid, std::vector<std::size_t>> holders;
   std::vector<std::vector<Uuid>> held(episodes.size());
@@ -138,7 +138,7 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
   removeSensitiveActivityLocked();
   archiveUnsyncedEpisodesLocked(cutoff);
 
-  const std::vector<Observation> listed = observationListLocked();
+  const ObservationList listed = observationListLocked();
   const std::unordered_set<Uuid> stay = staying(listed, episodesLocked(), cutoff);
   for (const Observation& observation : listed) {
     if (!stay.contains(observation.id)) {

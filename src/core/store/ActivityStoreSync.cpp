@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -11,11 +12,11 @@ namespace {
 // The item of one episode, built from the observations its intervals name (the builder looks at no
 // others); one that is no longer stored makes the builder refuse the episode.
 ActivityEpisodeSyncItem itemOf(const ActivityEpisode& episode,
-                               const std::unordered_map<Uuid, Observation>& stored) {
+                               const std::unordered_map<Uuid, std::shared_ptr<const Observation>>& stored) {
   std::vector<Observation> held;
   for (const Uuid& id : episode.observationIDs()) {
     if (const auto found = stored.find(id); found != stored.end()) {
-      held.push_back(found->second);
+      held.push_back(*found->second);
     }
   }
   return ActivityEpisodeSyncItem::make(episode, held);

@@ -29,7 +29,7 @@ TEST_F(DeletionTest, RecordsQueuesAndDropsOutboxItemsOnceEach) {
   const Uuid unknown = episodeID(8);
   writeRecords({{acknowledgedEarlier, {slice(9, 0, 1)}, true}});
   writeQueue({episodeID(9)});
-  const std::vector<Observation> all = store.observations();
+  const std::vector<Observation> all = store.observations().toVector();
   writeOutbox({ActivityEpisodeSyncItem::make(a, all), ActivityEpisodeSyncItem::make(b, all)});
 
   for (int round = 0; round < 2; ++round) {
@@ -96,7 +96,7 @@ TEST(DeletionCoverageTest, AnObservationGoesOnlyWhenDeletedTimeCoversItAndNoEpis
         ids.push_back(episodeID(n));
       }
       fresh.deleteEpisodes(ids);
-      const std::vector<Observation> left = fresh.observations();
+      const ObservationList left = fresh.observations();
       const bool present =
           std::any_of(left.begin(), left.end(), [](const Observation& o) { return o.id == idNumber(1); });
       EXPECT_EQ(present, c.storedAfterEach[i]) << "after request " << i;

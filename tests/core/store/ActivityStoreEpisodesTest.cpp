@@ -80,7 +80,7 @@ class EpisodeStoreTest : public ::testing::Test {
   ActivityStore store{folder.path(), [this] { return idNumber(nextID++); }};
 };
 
-// MARK: Loading
+// Loading
 
 TEST_F(EpisodeStoreTest, LoadsEpisodesInStoreOrderAndIgnoresOtherNames) {
   EXPECT_TRUE(store.episodes().empty());
@@ -164,7 +164,7 @@ TEST_F(EpisodeStoreTest, HidesAndRemovesDeletedEpisodes) {
   EXPECT_THROW(store.reconcileEpisodes(Date(100), false, Calendar::utc()), JsonFormatError);
 }
 
-// MARK: Reconciling
+// Reconciling
 
 TEST_F(EpisodeStoreTest, ReconcileWritesOnlyNewOrChangedEpisodes) {
   const Calendar utc = Calendar::utc();
@@ -197,7 +197,7 @@ TEST_F(EpisodeStoreTest, ReconcileWritesOnlyNewOrChangedEpisodes) {
   EXPECT_EQ(ActivityStore(folder.path()).episodes(), store.episodes());
 }
 
-// MARK: Summary lifecycle
+// Summary lifecycle
 
 TEST_F(EpisodeStoreTest, NextEpisodeTakesTheNewestDueEpisodeWhoseObservationsAreClassified) {
   const Date now(1000);

@@ -162,7 +162,7 @@ TEST(RetentionBudgetTest, DropsTheOldestScreenshotsUntilTheImagesFit) {
       }
     }
     store.prune(Date(base), c.budget);
-    const std::vector<Observation> left = store.observations();
+    const ObservationList left = store.observations();
     ASSERT_EQ(left.size(), c.shots.size());
     std::set<std::string> droppedNames;
     for (std::size_t i = 0; i < c.shots.size(); ++i) {

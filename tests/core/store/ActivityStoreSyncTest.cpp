@@ -42,7 +42,8 @@ class SyncListingTest : public LifecycleStoreTest {
     nineOClock = episodeOf(1, {slice(1, 3600, 3660)}, State::complete);
     tenOClock = episodeOf(2, {slice(2, 7200, 7260)}, State::complete);
     synced = episodeOf(3, {slice(3, 10800, 10860)}, State::complete);
-    synced.syncedFingerprint = ActivityEpisodeSyncItem::make(synced, store.observations()).fingerprint();
+    synced.syncedFingerprint =
+        ActivityEpisodeSyncItem::make(synced, store.observations().toVector()).fingerprint();
     for (const ActivityEpisode& episode :
          {nineOClock, tenOClock, synced, episodeOf(4, {slice(4, 14400, 14460)}, State::collecting),
           episodeOf(5, {slice(5, 18000, 18060)}, State::queued),
@@ -52,7 +53,7 @@ class SyncListingTest : public LifecycleStoreTest {
     removed = episodeOf(9, {slice(1, 3600, 3660)}, State::complete);
   }
   ActivityEpisodeSyncItem itemOf(const ActivityEpisode& episode) {
-    return ActivityEpisodeSyncItem::make(episode, store.observations());
+    return ActivityEpisodeSyncItem::make(episode, store.observations().toVector());
   }
 
   ActivityEpisode nineOClock, tenOClock, synced, removed;

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tallyvane::testing;
 
-std::vector<Uuid> idsOf(const std::vector<Observation>& observations) {
+std::vector<Uuid> idsOf(const ObservationList& observations) {
   std::vector<Uuid> ids;
   for (const Observation& observation : observations) {
     ids.push_back(observation.id);
@@ -82,7 +82,7 @@ TEST_F(ActivityStoreTest, SavedObservationsComeBackInANewStoreLatestFirst) {
   EXPECT_EQ(namesIn(folder / "records").size(), 3u);  // no temporary file left
 
   ActivityStore reopened(folder.path());
-  const std::vector<Observation> loaded = reopened.observations();
+  const ObservationList loaded = reopened.observations();
   EXPECT_EQ(idsOf(loaded), (std::vector{idNumber(2), idNumber(3), idNumber(1)}));
   EXPECT_EQ(loaded[2], full);
 }
@@ -133,6 +133,20 @@ TEST_F(ActivityStoreTest, IgnoresOtherNamesAndFailsEveryLoadOnAnUnreadableRecord
     EXPECT_EQ(fresh.observations().size(), 2u) << bad.what;
   }
   EXPECT_FALSE(fs::exists(folder / "records" / ".A.json-abc123.tmp"));
+}
+
+TEST_F(ActivityStoreTest, LoadsLargeFoldersWholeOrNotAtAll) {
+  constexpr int count = 1500;  // enough to be read by several threads
+  for (int n = 0; n < count; ++n) {
+    const Observation observation = observationAt(n, n, n + 1);
+    writePlain(recordOf(n), StrictJson::dumpCompact(observation.toJson()));
+  }
+  const ObservationList loaded = ActivityStore(folder.path()).observations();
+  ASSERT_EQ(loaded.size(), static_cast<std::size_t>(count));
+  EXPECT_EQ(loaded.front(), observationAt(count - 1, count - 1, count));
+
+  writePlain(recordOf(700), "[]");
+  EXPECT_THROW(ActivityStore(folder.path()).observations(), JsonFormatError);
 }
 
 TEST_F(ActivityStoreTest, KeepsTheRecordUnderItsOwnNameWhenTwoFilesHoldOneIdentifier) {
