@@ -158,11 +158,35 @@ void ActivityStore::removeEpisodes(const Uuid& containing, bool propagate) {
 }
 
 void ActivityStore::removeEpisodesLocked(const Uuid& containing, bool propagate) {
-  for (const ActivityEpisode& episode : episodesLocked()) {
-    const std::vector<Uuid> held = episode.observationIDs();
-    if (std::find(held.begin(), held.end(), containing) == held.end()) {
-      continue;
+  if (!cachedEpisodes_) {
+    episodesLocked();
+  }
+  // Retention calls this once per old observation: look through the cached episodes in place and
+  // build the ordered list only of those that hold the observation.
+  std::vector<const ActivityEpisode*> holders;
+  for (const auto& [id, episode] : *cachedEpisodes_) {
+    if (std::any_of(
+            episode.intervals.begin(), episode.intervals.end(),
+            [&](const ActivityEpisodeInterval& interval) { return interval.observationID == containing; })) {
+      holders.push_back(&episode);
     }
+  }
+  if (holders.empty()) {
+    return;
+  }
+  std::vector<ActivityEpisode> ordered;
+  for (const ActivityEpisode* episode : holders) {
+    ordered.push_back(*episode);
+  }
+  for (const DeletedActivityEpisode& record : deletedEpisodesLocked()) {
+    cachedEpisodes_->erase(record.id);
+    std::erase_if(ordered, [&](const ActivityEpisode& episode) { return episode.id == record.id; });
+  }
+  std::sort(ordered.begin(), ordered.end(), [](const ActivityEpisode& a, const ActivityEpisode& b) {
+    return a.start() != b.start() ? a.start() < b.start() : a.id < b.id;
+  });
+
+  for (const ActivityEpisode& episode : ordered) {
     if (propagate) {
       std::vector<Uuid> queue = deletionQueueLocked();
       if (std::find(queue.begin(), queue.end(), episode.id) == queue.end()) {
@@ -171,9 +195,7 @@ void ActivityStore::removeEpisodesLocked(const Uuid& containing, bool propagate)
       }
     }
     AtomicFile::removeFile(episodePath(episode.id));
-    if (cachedEpisodes_) {
-      cachedEpisodes_->erase(episode.id);
-    }
+    cachedEpisodes_->erase(episode.id);
   }
 }
 
