@@ -4,8 +4,10 @@
 
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,12 +29,17 @@ constexpr int days = 7;
 constexpr double interval = 15;
 const Date firstStart(757382400);  // 2025-01-01T00:00:00Z
 
+// Version 4 identifiers like the application makes, from a fixed seed so every run stores the
+// same week.
 Uuid numbered(std::uint64_t n) {
+  std::mt19937_64 random(n);
   Uuid::Bytes bytes{};
-  for (int i = 0; i < 8; ++i) {
-    bytes[15 - i] = static_cast<std::uint8_t>(n >> (8 * i));
+  for (int i = 0; i < 16; i += 8) {
+    const std::uint64_t word = random();
+    std::memcpy(bytes.data() + i, &word, 8);
   }
-  bytes[6] = 0x40;
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
   return Uuid(bytes);
 }
 

@@ -270,18 +270,17 @@ std::string readFile(const fs::path& path, std::size_t maxSize) {
 }
 
 void makePrivateFolder(const fs::path& path) {
-  if (path.empty()) {
+  // Without trailing separators: "link/" would let lstat follow the link.
+  fs::path target = path.lexically_normal();
+  while (!target.has_filename() && target.has_relative_path()) {
+    target = target.parent_path();
+  }
+  if (target.empty()) {
     throw FileError(FileError::Code::fileWriteInvalidFileName, path);
   }
   // Create from the outermost missing ancestor inwards, each new folder private from the start.
   std::vector<fs::path> missing;
-  for (fs::path current = path.lexically_normal(); !current.empty(); current = current.parent_path()) {
-    if (current.filename().empty()) {
-      current = current.parent_path();
-      if (current.empty()) {
-        break;
-      }
-    }
+  for (fs::path current = target; current.has_relative_path(); current = current.parent_path()) {
     struct stat info {};
     if (::lstat(current.c_str(), &info) == 0) {
       break;
@@ -290,16 +289,13 @@ void makePrivateFolder(const fs::path& path) {
       throw FileError::writing(errno, current);
     }
     missing.push_back(current);
-    if (current == current.parent_path()) {
-      break;
-    }
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
       throw FileError::writing(errno, *it);
     }
   }
-  securePrivateFolder(path);
+  securePrivateFolder(target);
 }
 
 bool isRegularFile(const fs::path& path) {

@@ -159,6 +159,56 @@ bool precedes(const ActivityEpisode& a, const ActivityEpisode& b) {
   return startA != startB ? startA < startB : a.id < b.id;
 }
 
+// The policy only gathers time that no episode holds yet, so an observation whose whole span is
+// held cannot change its result: reconciliation hands it just the others instead of copying a
+// week of records on every pass. Slices and observations are matched by walking both sorted by
+// identifier.
+std::vector<Observation> observationsWithUnheldTime(
+    const std::unordered_map<Uuid, std::shared_ptr<const Observation>>& stored,
+    const std::vector<ActivityEpisode>& episodes) {
+  struct Span {
+    std::pair<std::uint64_t, std::uint64_t> id;
+    Date start;
+    Date end;
+    const Observation* observation = nullptr;
+  };
+  const auto byID = [](const Span& a, const Span& b) {
+    return a.id != b.id ? a.id < b.id : a.start < b.start;
+  };
+  std::vector<Span> held;
+  for (const ActivityEpisode& episode : episodes) {
+    for (const ActivityEpisodeInterval& slice : episode.intervals) {
+      held.push_back({slice.observationID.words(), slice.start, slice.end});
+    }
+  }
+  std::sort(held.begin(), held.end(), byID);
+  std::vector<Span> spans;
+  spans.reserve(stored.size());
+  for (const auto& [id, observation] : stored) {
+    spans.push_back({id.words(), observation->start, observation->end, observation.get()});
+  }
+  std::sort(spans.begin(), spans.end(), byID);
+
+  std::vector<Observation> result;
+  auto slice = held.begin();
+  for (const Span& span : spans) {
+    while (slice != held.end() && slice->id < span.id) {
+      ++slice;
+    }
+    Date covered = span.start;
+    for (auto it = slice; it != held.end() && it->id == span.id && covered < span.end; ++it) {
+      if (it->start > covered) {
+        break;
+      }
+      covered = max(covered, it->end);
+    }
+    if (covered < span.end) {
+      result.push_back(*span.observation);
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 ActivityStore::ActivityStore(fs::path root, UuidGenerator newEpisodeID)
@@ -388,38 +438,7 @@ void ActivityStore::reconcileEpisodes(Date now, bool closing, const Calendar& ca
     // The deleted time stays held, so it is not gathered into a new episode.
     input.push_back(ActivityEpisode::make(record.id, record.intervals, ActivityEpisodeState::queued));
   }
-  // The policy only gathers time that no episode holds yet, so an observation whose whole span
-  // is held cannot change its result: hand it just the others instead of copying a week of
-  // records on every pass.
-  std::vector<ActivityEpisodeInterval> held;
-  for (const ActivityEpisode& episode : input) {
-    held.insert(held.end(), episode.intervals.begin(), episode.intervals.end());
-  }
-  const auto byObservation = [](const ActivityEpisodeInterval& a, const ActivityEpisodeInterval& b) {
-    return a.observationID != b.observationID ? a.observationID < b.observationID : a.start < b.start;
-  };
-  std::sort(held.begin(), held.end(), byObservation);
-  const auto isWhollyHeld = [&](const Observation& observation) {
-    auto slice =
-        std::lower_bound(held.begin(), held.end(),
-                         ActivityEpisodeInterval{observation.id, Date::distantPast(), {}}, byObservation);
-    Date covered = observation.start;
-    for (; slice != held.end() && slice->observationID == observation.id && covered < observation.end;
-         ++slice) {
-      if (slice->start > covered) {
-        return false;
-      }
-      covered = max(covered, slice->end);
-    }
-    return covered >= observation.end;
-  };
-  std::vector<Observation> observations;
-  for (const auto& [id, observation] : observationsLocked()) {
-    if (!isWhollyHeld(*observation)) {
-      observations.push_back(*observation);
-    }
-  }
-
+  const std::vector<Observation> observations = observationsWithUnheldTime(observationsLocked(), input);
   const std::vector<ActivityEpisode> result =
       ActivityEpisodePolicy::reconcile(std::move(input), observations, now, closing, calendar, newEpisodeID_);
   for (const ActivityEpisode& episode : result) {

@@ -67,6 +67,15 @@ class ObservationList {
 
   ObservationList() = default;
   explicit ObservationList(std::shared_ptr<const Elements> elements) : elements_(std::move(elements)) {}
+  // A list of its own (for fakes and tests).
+  explicit ObservationList(std::vector<Observation> observations) {
+    auto elements = std::make_shared<Elements>();
+    elements->reserve(observations.size());
+    for (Observation& observation : observations) {
+      elements->push_back(std::make_shared<const Observation>(std::move(observation)));
+    }
+    elements_ = std::move(elements);
+  }
 
   size_type size() const { return elements_ ? elements_->size() : 0; }
   bool empty() const { return size() == 0; }

@@ -117,7 +117,7 @@ TEST(AtomicFileTest, ReadsOnlyRegularFilesWithinTheLimit) {
 TEST(AtomicFileTest, PrivateFoldersAreCreatedAndTightened) {
   TemporaryFolder folder;
   const fs::path nested = folder / "a" / "b" / "c";
-  AtomicFile::makePrivateFolder(nested);
+  AtomicFile::makePrivateFolder(folder / "a" / "b" / "c" / "");
   EXPECT_EQ(modeOf(folder / "a"), 0700u);
   EXPECT_EQ(modeOf(folder / "a" / "b"), 0700u);
   EXPECT_EQ(modeOf(nested), 0700u);
@@ -134,8 +134,11 @@ TEST(AtomicFileTest, PrivateFoldersRefuseLinksAndFiles) {
   fs::create_directory_symlink(folder / "real", folder / "link");
   writePlain(folder / "file", "x");
 
-  EXPECT_EQ(failureOf([&] { AtomicFile::makePrivateFolder(folder / "link"); }),
-            FileError::Code::fileWriteInvalidFileName);
+  for (const char* link : {"link", "link/", "real/../link"}) {
+    EXPECT_EQ(failureOf([&] { AtomicFile::makePrivateFolder(folder / link); }),
+              FileError::Code::fileWriteInvalidFileName)
+        << link;
+  }
   EXPECT_EQ(modeOf(folder / "real"), 0755u);  // the link's target was not touched
   EXPECT_EQ(failureOf([&] { AtomicFile::makePrivateFolder(folder / "file"); }),
             FileError::Code::fileWriteFileExists);

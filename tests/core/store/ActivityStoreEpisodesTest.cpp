@@ -168,10 +168,10 @@ TEST_F(EpisodeStoreTest, HidesAndRemovesDeletedEpisodes) {
 
 TEST_F(EpisodeStoreTest, ReconcileWritesOnlyNewOrChangedEpisodes) {
   const Calendar utc = Calendar::utc();
-  ActivityEpisode complete = episodeOf(1, {slice(1, 0, 60)}, State::complete);
+  ActivityEpisode complete = episodeOf(1, {slice(1, 0, 40), slice(1, 30, 65)}, State::complete);
   writeEpisode(complete);
-  store.save(observationAt(1, 0, 60));
-  store.save(observationAt(2, 60, 75));
+  store.save(observationAt(1, 0, 70));  // its last 5 seconds are held by no episode yet
+  store.save(observationAt(2, 70, 75));
   store.save(observationAt(3, 75, 90));
   writeDeleted({{idNumber(1009), {slice(3, 75, 90)}, false}});  // deleted time stays held
   const auto before = inodesIn(folder / "episodes");
@@ -182,7 +182,7 @@ TEST_F(EpisodeStoreTest, ReconcileWritesOnlyNewOrChangedEpisodes) {
   EXPECT_EQ(episodes[0], complete);
   EXPECT_EQ(episodes[1].id, idNumber(5000));
   EXPECT_EQ(episodes[1].state, State::collecting);
-  EXPECT_EQ(episodes[1].intervals, std::vector{slice(2, 60, 75)});
+  EXPECT_EQ(episodes[1].intervals, (std::vector{slice(1, 65, 70), slice(2, 70, 75)}));
   auto after = inodesIn(folder / "episodes");
   EXPECT_EQ(after.size(), 2u);
   EXPECT_EQ(after[complete.id.string() + ".json"], before.at(complete.id.string() + ".json"));
