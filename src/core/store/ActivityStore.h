@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "foundation/Calendar.h"
 #include "foundation/Date.h"
 #include "foundation/Uuid.h"
+#include "service/ActivityEpisodeSyncItem.h"
 #include "store/DeletedActivityEpisode.h"
 #include "store/FifoMutex.h"
 #include "store/ObservationList.h"
@@ -97,6 +100,46 @@ class ActivityStore {
   // without a retry kind whose attempts ran out.
   void retryDeferredEpisodesAfterConnection(Date now, bool includeLegacy);
 
+  // Deletion (ActivityStoreDeletion.cpp). Deleted episodes leave a record that keeps their time
+  // held and tells the service about the deletion until it acknowledges it.
+
+  // The user's deletion of episodes: records, deletion queue and outbox change at once, and every
+  // observation that no remaining episode references and that deleted time covers wholly goes.
+  void deleteEpisodes(const std::vector<Uuid>& ids);
+  // Removes every episode holding time of the observation; with `propagate` their removal is
+  // queued for the service. No deletion record is written.
+  void removeEpisodes(const Uuid& containing, bool propagate);
+  // Deletes one observation with its episodes, its screenshot file and its record file; a record
+  // file that is already gone is an error.
+  virtual void deleteObservation(const Observation& observation, bool propagate);
+  // Turns the observation into private time without content, screenshot or episodes. An unknown
+  // identifier is no error.
+  virtual void markPrivate(const Uuid& id);
+  // Drops acknowledged deletion records that ended before `cutoff` and name no stored observation.
+  void pruneDeletedEpisodes(Date cutoff);
+
+  // Retention (ActivityStoreRetention.cpp).
+
+  // Once per version of the privacy rules, deletes every observation they now call sensitive.
+  virtual void removeSensitiveActivity();
+  // The sensitive sweep, then retention: archives unsynced episodes that ended before `cutoff`,
+  // deletes old activity, drops old deletion records and unreferenced images, and drops the
+  // oldest screenshots until the images fit `maximumImageBytes`.
+  virtual void prune(Date cutoff, std::int64_t maximumImageBytes);
+
+  // Sync bookkeeping (ActivityStoreSync.cpp).
+
+  // Puts items of complete, unsynced episodes that ended before `cutoff` into the outbox.
+  void archiveUnsyncedEpisodes(Date cutoff);
+  // The episode deletions to send next: the queue, then unacknowledged records.
+  std::vector<Uuid> pendingEpisodeDeletions(std::size_t limit);
+  // The items to send next: changed complete episodes, newest first, then the outbox.
+  std::vector<ActivityEpisodeSyncItem> pendingEpisodeSync(std::size_t limit);
+  // Records that the service accepted exactly these items.
+  void markEpisodesSynced(const std::vector<ActivityEpisodeSyncItem>& items);
+  // Records that the service applied these deletions.
+  void acknowledgeEpisodeDeletions(const std::vector<Uuid>& ids);
+
  private:
   using ObservationCache = std::unordered_map<Uuid, std::shared_ptr<const Observation>>;
   using EpisodeCache = std::unordered_map<Uuid, ActivityEpisode>;
@@ -121,6 +164,20 @@ class ActivityStore {
   // The cached episode `id` when it is `generating` under `revision`, else nothing.
   ActivityEpisode* generatingEpisodeLocked(const Uuid& id, std::string_view revision);
   std::vector<DeletedActivityEpisode> deletedEpisodesLocked() const;
+
+  void removeEpisodesLocked(const Uuid& containing, bool propagate);
+  void deleteObservationLocked(const Observation& observation, bool propagate);
+  void pruneDeletedEpisodesLocked(Date cutoff);
+  std::vector<Uuid> deletionQueueLocked() const;
+  std::vector<ActivityEpisodeSyncItem> syncOutboxLocked() const;
+  void saveDeletedEpisodesLocked(const std::vector<DeletedActivityEpisode>& records);
+  void saveDeletionQueueLocked(const std::vector<Uuid>& queue);
+  void saveSyncOutboxLocked(const std::vector<ActivityEpisodeSyncItem>& outbox);
+  // Stored observations, latest start first.
+  ObservationList observationListLocked();
+
+  void removeSensitiveActivityLocked();
+  void archiveUnsyncedEpisodesLocked(Date cutoff);
 
   FifoMutex mutex_;
   const std::filesystem::path root_;

@@ -1,0 +1,190 @@
+#include "store/ActivityCollectionStore.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <exception>
+#include <utility>
+
+#include "foundation/AtomicFile.h"
+
+namespace tallyvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view accountsFolder = "accounts";
+constexpr std::array<std::string_view, 3> storageFolders = {"records", "images", "episodes"};
+
+fs::path standardized(fs::path path) {
+  path = path.lexically_normal();
+  if (path.has_relative_path() && !path.has_filename()) {
+    path = path.parent_path();
+  }
+  return path;
+}
+
+// Whether anything is at `path`, following a link: a link whose target is missing is nothing.
+bool existsFollowingLinks(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+ActivityCollectionStore::StoreFactory ActivityCollectionStore::defaultFactory() {
+  return [](const fs::path& folder) { return std::make_shared<ActivityStore>(folder); };
+}
+
+ActivityCollectionStore::ActivityCollectionStore(fs::path root, StoreFactory makeStore)
+    : root_(standardized(std::move(root))), makeStore_(std::move(makeStore)) {}
+
+bool ActivityCollectionStore::isNamespace(std::string_view text) {
+  return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+bool ActivityCollectionStore::isSafeDirectory(const fs::path& path) {
+  if (!existsFollowingLinks(path)) {
+    return false;
+  }
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    throw FileError::reading(errno, path);
+  }
+  return S_ISDIR(info.st_mode);
+}
+
+void ActivityCollectionStore::ensureDirectory(const fs::path& path) {
+  struct stat info {};
+  const bool present = ::lstat(path.c_str(), &info) == 0;
+  if (present && !isSafeDirectory(path)) {
+    throw FileError(FileError::Code::fileWriteInvalidFileName, path);
+  }
+  AtomicFile::makePrivateFolder(path);
+}
+
+bool ActivityCollectionStore::hasSafeStorageDirectories(const fs::path& folder) {
+  for (const std::string_view name : storageFolders) {
+    const fs::path child = folder / name;
+    struct stat info {};
+    if (::lstat(child.c_str(), &info) == 0 && !isSafeDirectory(child)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::shared_ptr<ActivityStore> ActivityCollectionStore::collection(std::string_view accountNamespace) {
+  if (!isNamespace(accountNamespace)) {
+    throw FileError(FileError::Code::fileWriteInvalidFileName);
+  }
+  const fs::path accounts = root_ / accountsFolder;
+  const fs::path folder = accounts / std::string(accountNamespace);
+  const std::lock_guard lock(mutex_);
+  ensureDirectory(root_);
+  ensureDirectory(accounts);
+  ensureDirectory(folder);
+  if (!hasSafeStorageDirectories(folder)) {
+    throw FileError(FileError::Code::fileWriteInvalidFileName, folder);
+  }
+  if (const auto found = stores_.find(accountNamespace); found != stores_.end()) {
+    return found->second;
+  }
+  std::shared_ptr<ActivityStore> store = makeStore_(folder);
+  stores_.emplace(std::string(accountNamespace), store);
+  return store;
+}
+
+std::vector<std::shared_ptr<ActivityStore>> ActivityCollectionStore::collectionsForMaintenance() {
+  std::vector<std::shared_ptr<ActivityStore>> list;
+  if (!isSafeDirectory(root_)) {
+    return list;
+  }
+  const fs::path accounts = root_ / accountsFolder;
+  if (isSafeDirectory(accounts)) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(accounts, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+      std::string name = it->path().filename().string();
+      if (!name.starts_with('.')) {
+        names.push_back(std::move(name));
+      }
+    }
+    if (error) {
+      throw FileError::reading(error.value(), accounts);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      const fs::path folder = accounts / name;
+      struct stat info {};
+      if (!isNamespace(name) || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+          !hasSafeStorageDirectories(folder)) {
+        continue;
+      }
+      list.push_back(collection(name));
+    }
+  }
+
+  const bool olderLayout =
+      std::any_of(storageFolders.begin(), storageFolders.end(),
+                  [&](std::string_view name) { return existsFollowingLinks(root_ / name); });
+  if (olderLayout && hasSafeStorageDirectories(root_)) {
+    const std::lock_guard lock(mutex_);
+    if (!legacy_) {
+      legacy_ = makeStore_(root_);
+    }
+    list.push_back(legacy_);
+  }
+  return list;
+}
+
+void ActivityCollectionStore::runMaintenance(Date cutoff, std::int64_t maximumImageBytes) {
+  std::exception_ptr firstFailure;
+  for (const std::shared_ptr<ActivityStore>& store : collectionsForMaintenance()) {
+    try {
+      store->prune(cutoff, maximumImageBytes);
+    } catch (...) {
+      if (!firstFailure) {
+        firstFailure = std::current_exception();
+      }
+    }
+  }
+  if (firstFailure) {
+    std::rethrow_exception(firstFailure);
+  }
+}
+
+void ActivityCollectionStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
+  std::promise<void> outcome;
+  std::shared_future<void> run;
+  bool starts = false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (maintenance_) {
+      run = *maintenance_;
+    } else {
+      run = outcome.get_future().share();
+      maintenance_ = run;
+      starts = true;
+    }
+  }
+  if (starts) {
+    try {
+      runMaintenance(cutoff, maximumImageBytes);
+      outcome.set_value();
+    } catch (...) {
+      outcome.set_exception(std::current_exception());
+    }
+    const std::lock_guard lock(mutex_);
+    maintenance_.reset();
+  }
+  run.get();
+}
+
+}  // namespace tallyvane

@@ -1,0 +1,266 @@
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "activity/ActivityEpisodePolicy.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/StrictJson.h"
+#include "store/ActivityStore.h"
+#include "store/ActivityStoreFiles.h"
+
+namespace tallyvane {
+
+namespace fs = std::filesystem;
+using namespace ActivityStoreFiles;
+
+namespace {
+
+std::optional<Json> readBookkeeping(const fs::path& path) {
+  const std::optional<std::string> content = readIfPresent(path, maximumBookkeepingBytes);
+  if (!content) {
+    return std::nullopt;
+  }
+  return StrictJson::parse(*content);
+}
+
+template <class Item, class Encode>
+std::string encodeList(const std::vector<Item>& items, Encode encode) {
+  Json list = Json::array();
+  for (const Item& item : items) {
+    list.push_back(encode(item));
+  }
+  return StrictJson::dumpCompact(list);
+}
+
+// Removes the entry at `path` when there is one (a link itself, never its target).
+void removeIfPresent(const fs::path& path) {
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(path, error))) {
+    AtomicFile::removeFile(path);
+  }
+}
+
+}  // namespace
+
+// MARK: Bookkeeping files
+
+std::vector<Uuid> ActivityStore::deletionQueueLocked() const {
+  const std::optional<Json> json = readBookkeeping(root_ / deletionQueueFile);
+  return json ? StrictJson::asArray(*json, StrictJson::asUuid) : std::vector<Uuid>{};
+}
+
+std::vector<ActivityEpisodeSyncItem> ActivityStore::syncOutboxLocked() const {
+  const std::optional<Json> json = readBookkeeping(root_ / syncOutboxFile);
+  return json ? StrictJson::asArray(*json, ActivityEpisodeSyncItem::fromJson)
+              : std::vector<ActivityEpisodeSyncItem>{};
+}
+
+void ActivityStore::saveDeletedEpisodesLocked(const std::vector<DeletedActivityEpisode>& records) {
+  AtomicFile::write(
+      root_ / deletedEpisodesFile,
+      encodeList(records, [](const DeletedActivityEpisode& record) { return record.toJson(); }));
+}
+
+void ActivityStore::saveDeletionQueueLocked(const std::vector<Uuid>& queue) {
+  AtomicFile::write(root_ / deletionQueueFile, encodeList(queue, StrictJson::fromUuid));
+}
+
+void ActivityStore::saveSyncOutboxLocked(const std::vector<ActivityEpisodeSyncItem>& outbox) {
+  AtomicFile::write(root_ / syncOutboxFile,
+                    encodeList(outbox, [](const ActivityEpisodeSyncItem& item) { return item.toJson(); }));
+}
+
+ObservationList ActivityStore::observationListLocked() {
+  return ObservationList(newestFirstLocked());
+}
+
+// MARK: Deleting episodes
+
+void ActivityStore::deleteEpisodes(const std::vector<Uuid>& ids) {
+  const std::lock_guard lock(mutex_);
+  std::vector<Uuid> requested;
+  std::unordered_set<Uuid> requestedSet;
+  for (const Uuid& id : ids) {
+    if (requestedSet.insert(id).second) {
+      requested.push_back(id);
+    }
+  }
+
+  const std::vector<ActivityEpisode> live = episodesLocked();
+
+  std::vector<DeletedActivityEpisode> records = deletedEpisodesLocked();
+  std::unordered_set<Uuid> recorded;
+  for (const DeletedActivityEpisode& record : records) {
+    recorded.insert(record.id);
+  }
+  for (const ActivityEpisode& episode : live) {
+    if (requestedSet.contains(episode.id) && recorded.insert(episode.id).second) {
+      records.push_back({episode.id, episode.intervals, false});
+    }
+  }
+  saveDeletedEpisodesLocked(records);
+
+  std::unordered_set<Uuid> deletedSet = recorded;
+  deletedSet.insert(requestedSet.begin(), requestedSet.end());
+
+  std::vector<Uuid> queue = deletionQueueLocked();
+  for (const Uuid& id : requested) {
+    if (std::find(queue.begin(), queue.end(), id) == queue.end()) {
+      queue.push_back(id);
+    }
+  }
+  saveDeletionQueueLocked(queue);
+
+  std::vector<ActivityEpisodeSyncItem> outbox = syncOutboxLocked();
+  std::erase_if(outbox,
+                [&](const ActivityEpisodeSyncItem& item) { return deletedSet.contains(item.episodeId()); });
+  saveSyncOutboxLocked(outbox);
+
+  for (const Uuid& id : requested) {
+    removeIfPresent(episodePath(id));
+    if (cachedEpisodes_) {
+      cachedEpisodes_->erase(id);
+    }
+  }
+
+  std::unordered_set<Uuid> referenced;
+  for (const ActivityEpisode& episode : live) {
+    if (!requestedSet.contains(episode.id)) {
+      for (const Uuid& id : episode.observationIDs()) {
+        referenced.insert(id);
+      }
+    }
+  }
+  std::unordered_map<Uuid, std::vector<DateInterval>> covered;
+  for (const DeletedActivityEpisode& record : records) {
+    for (const ActivityEpisodeInterval& interval : record.intervals) {
+      covered[interval.observationID].push_back(interval.dateInterval());
+    }
+  }
+
+  // An observation goes only when no remaining episode holds it and deleted time covers all of it:
+  // anything else would take away time the user still sees.
+  for (const Observation& observation : observationListLocked()) {
+    const auto found = covered.find(observation.id);
+    if (referenced.contains(observation.id) || found == covered.end()) {
+      continue;
+    }
+    const std::vector<DateInterval> merged = ActivityEpisodePolicy::unionOf(found->second);
+    if (ActivityEpisodePolicy::subtract(merged, {observation.start, observation.end}).empty()) {
+      deleteObservationLocked(observation, false);
+    }
+  }
+}
+
+void ActivityStore::removeEpisodes(const Uuid& containing, bool propagate) {
+  const std::lock_guard lock(mutex_);
+  removeEpisodesLocked(containing, propagate);
+}
+
+void ActivityStore::removeEpisodesLocked(const Uuid& containing, bool propagate) {
+  if (!cachedEpisodes_) {
+    episodesLocked();
+  }
+  // Retention calls this once per old observation: look through the cached episodes in place and
+  // build the ordered list only of those that hold the observation.
+  std::vector<const ActivityEpisode*> holders;
+  for (const auto& [id, episode] : *cachedEpisodes_) {
+    if (std::any_of(
+            episode.intervals.begin(), episode.intervals.end(),
+            [&](const ActivityEpisodeInterval& interval) { return interval.observationID == containing; })) {
+      holders.push_back(&episode);
+    }
+  }
+  if (holders.empty()) {
+    return;
+  }
+  std::vector<ActivityEpisode> ordered;
+  for (const ActivityEpisode* episode : holders) {
+    ordered.push_back(*episode);
+  }
+  for (const DeletedActivityEpisode& record : deletedEpisodesLocked()) {
+    cachedEpisodes_->erase(record.id);
+    std::erase_if(ordered, [&](const ActivityEpisode& episode) { return episode.id == record.id; });
+  }
+  std::sort(ordered.begin(), ordered.end(), [](const ActivityEpisode& a, const ActivityEpisode& b) {
+    return a.start() != b.start() ? a.start() < b.start() : a.id < b.id;
+  });
+
+  for (const ActivityEpisode& episode : ordered) {
+    if (propagate) {
+      std::vector<Uuid> queue = deletionQueueLocked();
+      if (std::find(queue.begin(), queue.end(), episode.id) == queue.end()) {
+        queue.push_back(episode.id);
+        saveDeletionQueueLocked(queue);
+      }
+    }
+    AtomicFile::removeFile(episodePath(episode.id));
+    cachedEpisodes_->erase(episode.id);
+  }
+}
+
+// MARK: Deleting observations
+
+void ActivityStore::deleteObservation(const Observation& observation, bool propagate) {
+  const std::lock_guard lock(mutex_);
+  deleteObservationLocked(observation, propagate);
+}
+
+void ActivityStore::deleteObservationLocked(const Observation& observation, bool propagate) {
+  removeEpisodesLocked(observation.id, propagate);
+  removeScreenshotLocked(observation);
+  AtomicFile::removeFile(recordPath(observation.id));
+  if (cached_) {
+    cached_->erase(observation.id);
+    newestFirst_.reset();
+  }
+}
+
+void ActivityStore::markPrivate(const Uuid& id) {
+  const std::lock_guard lock(mutex_);
+  const ObservationCache& cache = observationsLocked();
+  const auto found = cache.find(id);
+  if (found == cache.end()) {
+    return;
+  }
+  const Observation stored = *found->second;
+  removeEpisodesLocked(id, true);
+  removeScreenshotLocked(stored);
+
+  Observation blank;
+  blank.id = stored.id;
+  blank.start = stored.start;
+  blank.end = stored.end;
+  blank.application = "Private activity";
+  blank.disposition = TrackingDisposition::privateActivity;
+  blank.attempts = 0;
+  saveLocked(blank);
+}
+
+// MARK: Deletion records
+
+void ActivityStore::pruneDeletedEpisodes(Date cutoff) {
+  const std::lock_guard lock(mutex_);
+  pruneDeletedEpisodesLocked(cutoff);
+}
+
+void ActivityStore::pruneDeletedEpisodesLocked(Date cutoff) {
+  const ObservationCache& present = observationsLocked();
+  std::vector<DeletedActivityEpisode> records = deletedEpisodesLocked();
+  std::erase_if(records, [&](const DeletedActivityEpisode& record) {
+    if (!record.acknowledged) {
+      return false;
+    }
+    Date end = Date::distantPast();
+    for (const ActivityEpisodeInterval& interval : record.intervals) {
+      end = std::max(end, interval.end);
+      if (present.contains(interval.observationID)) {
+        return false;
+      }
+    }
+    return end < cutoff;
+  });
+  saveDeletedEpisodesLocked(records);
+}
+
+}  // namespace tallyvane

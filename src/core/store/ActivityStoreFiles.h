@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/AtomicFile.h"
+
+// Names and small file helpers shared by the files that implement ActivityStore. Not part of the
+// store's interface.
+namespace tallyvane::ActivityStoreFiles {
+
+inline constexpr std::string_view imagesFolder = "images";
+inline constexpr std::string_view deletedEpisodesFile = "deleted-episodes.json";
+inline constexpr std::string_view deletionQueueFile = "episode-deletions.json";
+inline constexpr std::string_view syncOutboxFile = "episode-sync-outbox.json";
+inline constexpr std::string_view sensitivePolicyMarkerFile = "sensitive-activity-policy";
+
+// The bookkeeping files grow with deleted and archived episodes until retention trims them; a
+// file far beyond that is damaged or not ours and is refused before it is read.
+inline constexpr std::size_t maximumBookkeepingBytes = 64 * 1024 * 1024;
+
+// The content of the file at `path`, or nothing when there is no file. Every other failure is
+// thrown.
+inline std::optional<std::string> readIfPresent(const std::filesystem::path& path, std::size_t maxSize) {
+  try {
+    return AtomicFile::readFile(path, maxSize);
+  } catch (const FileError& error) {
+    if (error.code() == FileError::Code::fileNoSuchFile) {
+      return std::nullopt;
+    }
+    throw;
+  }
+}
+
+}  // namespace tallyvane::ActivityStoreFiles

@@ -1,0 +1,203 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "evidence/SensitiveActivity.h"
+#include "foundation/AtomicFile.h"
+#include "store/ActivityStore.h"
+#include "store/ActivityStoreFiles.h"
+
+namespace tallyvane {
+
+namespace fs = std::filesystem;
+using namespace ActivityStoreFiles;
+
+namespace {
+
+// The marker holds a few digits; anything longer is not a marker we wrote.
+constexpr std::size_t maximumMarkerBytes = 64;
+
+// The size of a regular file at `path`; anything else (a folder, a link) counts as nothing.
+std::int64_t sizeOfEntry(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    throw FileError::reading(errno, path);
+  }
+  return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
+bool entryExists(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Removes the entry at `path` whatever it is; a folder goes with everything in it, and a link
+// goes without its target.
+void removeEntry(const fs::path& path) {
+  std::error_code error;
+  fs::remove_all(path, error);
+  if (error) {
+    throw FileError::writing(error.value(), path);
+  }
+}
+
+// Which of the old observations must stay. Removing an observation removes every episode holding
+// its time, and an episode that goes must take all of its observations with it: time left behind
+// by a removed episode would be gathered into a new episode by the next reconciliation (and sent
+// to the service a second time). So an observation and an episode stay when they reach the
+// cutoff, and staying spreads along the episodes' intervals until nothing more changes.
+std::unordered_set<Uuid> staying(const ObservationList& observations,
+                                 const std::vector<ActivityEpisode>& episodes, Date cutoff) {
+  std::unordered_map<Uuid, std::vector<std::size_t>> holders;
+  std::vector<std::vector<Uuid>> held(episodes.size());
+  std::unordered_set<Uuid> stored;
+  for (const Observation& observation : observations) {
+    stored.insert(observation.id);
+  }
+  for (std::size_t i = 0; i < episodes.size(); ++i) {
+    for (const Uuid& id : episodes[i].observationIDs()) {
+      if (stored.contains(id)) {
+        held[i].push_back(id);
+        holders[id].push_back(i);
+      }
+    }
+  }
+
+  std::unordered_set<Uuid> stayingObservations;
+  std::vector<bool> stayingEpisodes(episodes.size(), false);
+  std::deque<Uuid> spreadFromObservations;
+  std::deque<std::size_t> spreadFromEpisodes;
+  for (const Observation& observation : observations) {
+    if (!(observation.end < cutoff)) {
+      stayingObservations.insert(observation.id);
+      spreadFromObservations.push_back(observation.id);
+    }
+  }
+  for (std::size_t i = 0; i < episodes.size(); ++i) {
+    if (!(episodes[i].end() < cutoff)) {
+      stayingEpisodes[i] = true;
+      spreadFromEpisodes.push_back(i);
+    }
+  }
+  while (!spreadFromObservations.empty() || !spreadFromEpisodes.empty()) {
+    while (!spreadFromObservations.empty()) {
+      const Uuid id = spreadFromObservations.front();
+      spreadFromObservations.pop_front();
+      for (const std::size_t episode : holders[id]) {
+        if (!stayingEpisodes[episode]) {
+          stayingEpisodes[episode] = true;
+          spreadFromEpisodes.push_back(episode);
+        }
+      }
+    }
+    while (!spreadFromEpisodes.empty()) {
+      const std::size_t episode = spreadFromEpisodes.front();
+      spreadFromEpisodes.pop_front();
+      for (const Uuid& id : held[episode]) {
+        if (stayingObservations.insert(id).second) {
+          spreadFromObservations.push_back(id);
+        }
+      }
+    }
+  }
+  return stayingObservations;
+}
+
+}  // namespace
+
+void ActivityStore::removeSensitiveActivity() {
+  const std::lock_guard lock(mutex_);
+  removeSensitiveActivityLocked();
+}
+
+void ActivityStore::removeSensitiveActivityLocked() {
+  const std::string version = std::to_string(SensitiveActivity::policyVersion);
+  const fs::path marker = root_ / sensitivePolicyMarkerFile;
+  try {
+    if (AtomicFile::readFile(marker, maximumMarkerBytes) == version) {
+      return;
+    }
+  } catch (const FileError&) {
+    // No readable marker: the sweep has not run for these rules yet.
+  }
+  for (const Observation& observation : observationListLocked()) {
+    if (SensitiveActivity::reason(observation)) {
+      deleteObservationLocked(observation, true);
+    }
+  }
+  // Written only after a complete pass, so an interrupted sweep starts again next time.
+  AtomicFile::write(marker, version);
+}
+
+void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
+  const std::lock_guard lock(mutex_);
+  removeSensitiveActivityLocked();
+  archiveUnsyncedEpisodesLocked(cutoff);
+
+  const ObservationList listed = observationListLocked();
+  const std::unordered_set<Uuid> stay = staying(listed, episodesLocked(), cutoff);
+  for (const Observation& observation : listed) {
+    if (!stay.contains(observation.id)) {
+      deleteObservationLocked(observation, false);
+    }
+  }
+
+  pruneDeletedEpisodesLocked(cutoff);
+
+  // Everything still stored keeps its screenshot, old observations held by a live episode too.
+  std::vector<Observation> kept;
+  std::unordered_set<std::string> names;
+  for (const Observation& observation : listed) {
+    if (stay.contains(observation.id)) {
+      kept.push_back(observation);
+      if (observation.screenshot) {
+        names.insert(*observation.screenshot);
+      }
+    }
+  }
+
+  const fs::path images = root_ / imagesFolder;
+  std::error_code statusError;
+  if (!fs::is_directory(fs::symlink_status(images, statusError))) {
+    throw FileError(FileError::Code::fileWriteInvalidFileName, images);
+  }
+  std::vector<fs::path> entries;
+  std::error_code listError;
+  for (fs::directory_iterator it(images, listError); !listError && it != fs::directory_iterator();
+       it.increment(listError)) {
+    entries.push_back(it->path());
+  }
+  if (listError) {
+    throw FileError::reading(listError.value(), images);
+  }
+  std::int64_t total = 0;
+  for (const fs::path& entry : entries) {
+    if (names.contains(entry.filename().string())) {
+      total += sizeOfEntry(entry);
+    } else {
+      removeEntry(entry);
+    }
+  }
+
+  for (auto it = kept.rbegin(); it != kept.rend() && total > maximumImageBytes; ++it) {
+    if (!it->screenshot) {
+      continue;
+    }
+    if (isPlainFileName(*it->screenshot)) {
+      const fs::path path = imagePath(*it->screenshot);
+      if (entryExists(path)) {
+        total -= sizeOfEntry(path);
+        removeEntry(path);
+      }
+    }
+    Observation trimmed = *it;
+    trimmed.screenshot.reset();
+    saveLocked(trimmed);
+  }
+}
+
+}  // namespace tallyvane

@@ -1,0 +1,163 @@
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "store/ActivityStore.h"
+
+namespace tallyvane {
+
+namespace {
+
+// The item of one episode, built from the observations its intervals name (the builder looks at no
+// others); one that is no longer stored makes the builder refuse the episode.
+ActivityEpisodeSyncItem itemOf(const ActivityEpisode& episode,
+                               const std::unordered_map<Uuid, std::shared_ptr<const Observation>>& stored) {
+  std::vector<Observation> held;
+  for (const Uuid& id : episode.observationIDs()) {
+    if (const auto found = stored.find(id); found != stored.end()) {
+      held.push_back(*found->second);
+    }
+  }
+  return ActivityEpisodeSyncItem::make(episode, held);
+}
+
+std::string sentKey(const ActivityEpisodeSyncItem& item, const std::string& fingerprint) {
+  return item.episodeId().string() + ":" + fingerprint;
+}
+
+}  // namespace
+
+std::vector<Uuid> ActivityStore::pendingEpisodeDeletions(std::size_t limit) {
+  const std::lock_guard lock(mutex_);
+  std::vector<Uuid> candidates = deletionQueueLocked();
+  for (const DeletedActivityEpisode& record : deletedEpisodesLocked()) {
+    if (!record.acknowledged) {
+      candidates.push_back(record.id);
+    }
+  }
+  std::vector<Uuid> pending;
+  std::unordered_set<Uuid> seen;
+  for (const Uuid& id : candidates) {
+    if (pending.size() == limit) {
+      break;
+    }
+    if (seen.insert(id).second) {
+      pending.push_back(id);
+    }
+  }
+  return pending;
+}
+
+std::vector<ActivityEpisodeSyncItem> ActivityStore::pendingEpisodeSync(std::size_t limit) {
+  const std::lock_guard lock(mutex_);
+  const ObservationCache& observations = observationsLocked();
+  const std::vector<ActivityEpisode> ordered = episodesLocked();
+
+  // Every complete episode's item is built, newest first, before the list is cut: an episode that
+  // cannot be described fails the whole listing rather than being skipped unnoticed.
+  std::vector<ActivityEpisodeSyncItem> result;
+  std::unordered_set<Uuid> fresh;
+  for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+    if (it->state != ActivityEpisodeState::complete) {
+      continue;
+    }
+    ActivityEpisodeSyncItem item = itemOf(*it, observations);
+    if (it->syncedFingerprint && *it->syncedFingerprint == item.fingerprint()) {
+      continue;
+    }
+    fresh.insert(item.episodeId());
+    result.push_back(std::move(item));
+  }
+
+  std::unordered_set<Uuid> deleted;
+  for (const DeletedActivityEpisode& record : deletedEpisodesLocked()) {
+    deleted.insert(record.id);
+  }
+  for (const Uuid& id : deletionQueueLocked()) {
+    deleted.insert(id);
+  }
+  for (ActivityEpisodeSyncItem& item : syncOutboxLocked()) {
+    if (!fresh.contains(item.episodeId()) && !deleted.contains(item.episodeId())) {
+      result.push_back(std::move(item));
+    }
+  }
+  if (result.size() > limit) {
+    result.erase(result.begin() + static_cast<std::ptrdiff_t>(limit), result.end());
+  }
+  return result;
+}
+
+void ActivityStore::markEpisodesSynced(const std::vector<ActivityEpisodeSyncItem>& items) {
+  const std::lock_guard lock(mutex_);
+  episodesLocked();
+  std::unordered_set<std::string> sent;
+  for (const ActivityEpisodeSyncItem& item : items) {
+    const std::string fingerprint = item.fingerprint();
+    sent.insert(sentKey(item, fingerprint));
+    // The fingerprint of what was sent, not of the episode now: an episode that changed while the
+    // request was under way stays pending.
+    const auto found = cachedEpisodes_->find(item.episodeId());
+    if (found == cachedEpisodes_->end()) {
+      continue;
+    }
+    ActivityEpisode episode = found->second;
+    episode.syncedFingerprint = fingerprint;
+    saveEpisodeLocked(episode);
+  }
+  std::vector<ActivityEpisodeSyncItem> outbox = syncOutboxLocked();
+  std::erase_if(outbox, [&](const ActivityEpisodeSyncItem& item) {
+    return sent.contains(sentKey(item, item.fingerprint()));
+  });
+  saveSyncOutboxLocked(outbox);
+}
+
+void ActivityStore::acknowledgeEpisodeDeletions(const std::vector<Uuid>& ids) {
+  const std::lock_guard lock(mutex_);
+  const std::unordered_set<Uuid> acknowledged(ids.begin(), ids.end());
+
+  std::vector<ActivityEpisodeSyncItem> outbox = syncOutboxLocked();
+  std::erase_if(outbox,
+                [&](const ActivityEpisodeSyncItem& item) { return acknowledged.contains(item.episodeId()); });
+  saveSyncOutboxLocked(outbox);
+
+  std::vector<DeletedActivityEpisode> records = deletedEpisodesLocked();
+  for (DeletedActivityEpisode& record : records) {
+    if (acknowledged.contains(record.id)) {
+      record.acknowledged = true;
+    }
+  }
+  saveDeletedEpisodesLocked(records);
+
+  std::vector<Uuid> queue = deletionQueueLocked();
+  std::erase_if(queue, [&](const Uuid& id) { return acknowledged.contains(id); });
+  saveDeletionQueueLocked(queue);
+}
+
+void ActivityStore::archiveUnsyncedEpisodes(Date cutoff) {
+  const std::lock_guard lock(mutex_);
+  archiveUnsyncedEpisodesLocked(cutoff);
+}
+
+void ActivityStore::archiveUnsyncedEpisodesLocked(Date cutoff) {
+  const ObservationCache& observations = observationsLocked();
+  std::vector<ActivityEpisodeSyncItem> outbox = syncOutboxLocked();
+  std::unordered_set<Uuid> archived;
+  for (const ActivityEpisodeSyncItem& item : outbox) {
+    archived.insert(item.episodeId());
+  }
+  for (const ActivityEpisode& episode : episodesLocked()) {
+    if (episode.state != ActivityEpisodeState::complete || !(episode.end() < cutoff) ||
+        archived.contains(episode.id)) {
+      continue;
+    }
+    ActivityEpisodeSyncItem item = itemOf(episode, observations);
+    if (episode.syncedFingerprint && *episode.syncedFingerprint == item.fingerprint()) {
+      continue;
+    }
+    outbox.push_back(std::move(item));
+  }
+  saveSyncOutboxLocked(outbox);
+}
+
+}  // namespace tallyvane

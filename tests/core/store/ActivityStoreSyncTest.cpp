@@ -1,0 +1,126 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LifecycleTestSupport.h"
+#include "activity/TallyvaneAPIError.h"
+
+namespace tallyvane {
+namespace {
+
+using namespace tallyvane::testing;
+using State = ActivityEpisodeState;
+
+std::vector<Uuid> episodesOf(const std::vector<ActivityEpisodeSyncItem>& items) {
+  std::vector<Uuid> ids;
+  for (const ActivityEpisodeSyncItem& item : items) {
+    ids.push_back(item.episodeId());
+  }
+  return ids;
+}
+
+using SyncTest = LifecycleStoreTest;
+
+TEST_F(SyncTest, PendingDeletionsAreTheQueueThenUnacknowledgedRecordsOnceEach) {
+  EXPECT_TRUE(store.pendingEpisodeDeletions(10).empty());
+  const Uuid a = episodeID(1), b = episodeID(2), c = episodeID(3), d = episodeID(4);
+  writeQueue({a, b});
+  writeRecords({{a, {slice(1, 0, 1)}, false}, {c, {slice(3, 0, 1)}, false}, {d, {slice(4, 0, 1)}, true}});
+  EXPECT_EQ(store.pendingEpisodeDeletions(10), (std::vector<Uuid>{a, b, c}));
+  EXPECT_EQ(store.pendingEpisodeDeletions(2), (std::vector<Uuid>{a, b}));
+  EXPECT_TRUE(store.pendingEpisodeDeletions(0).empty());
+}
+
+// Complete episodes at 09:00 (1) and 10:00 (2), one already synced (3), one of every other state.
+class SyncListingTest : public LifecycleStoreTest {
+ protected:
+  void SetUp() override {
+    for (int n = 1; n <= 6; ++n) {
+      put(n, 3600.0 * n, 3600.0 * n + 60);
+    }
+    nineOClock = episodeOf(1, {slice(1, 3600, 3660)}, State::complete);
+    tenOClock = episodeOf(2, {slice(2, 7200, 7260)}, State::complete);
+    synced = episodeOf(3, {slice(3, 10800, 10860)}, State::complete);
+    synced.syncedFingerprint =
+        ActivityEpisodeSyncItem::make(synced, store.observations().toVector()).fingerprint();
+    for (const ActivityEpisode& episode :
+         {nineOClock, tenOClock, synced, episodeOf(4, {slice(4, 14400, 14460)}, State::collecting),
+          episodeOf(5, {slice(5, 18000, 18060)}, State::queued),
+          episodeOf(6, {slice(6, 21600, 21660)}, State::generating)}) {
+      putEpisode(episode);
+    }
+    removed = episodeOf(9, {slice(1, 3600, 3660)}, State::complete);
+  }
+  ActivityEpisodeSyncItem itemOf(const ActivityEpisode& episode) {
+    return ActivityEpisodeSyncItem::make(episode, store.observations().toVector());
+  }
+
+  ActivityEpisode nineOClock, tenOClock, synced, removed;
+};
+
+TEST_F(SyncListingTest, ListsChangedCompleteEpisodesNewestFirstThenTheOutbox) {
+  writeOutbox({itemOf(nineOClock), itemOf(removed)});
+  EXPECT_EQ(episodesOf(store.pendingEpisodeSync(20)),
+            (std::vector<Uuid>{tenOClock.id, nineOClock.id, removed.id}));
+  EXPECT_EQ(episodesOf(store.pendingEpisodeSync(1)), std::vector<Uuid>{tenOClock.id});
+
+  writeQueue({removed.id});
+  EXPECT_EQ(episodesOf(store.pendingEpisodeSync(20)), (std::vector<Uuid>{tenOClock.id, nineOClock.id}));
+}
+
+TEST_F(SyncListingTest, AcceptedItemsAreNoLongerPendingAndLeaveTheOutboxOnlyOnAnExactMatch) {
+  ActivityEpisodeSyncItem stale = itemOf(removed);
+  ActivityEpisode changed = removed;
+  changed.result->title = "Other notes";
+  const ActivityEpisodeSyncItem sent = itemOf(changed);
+  writeOutbox({stale, sent});
+
+  // The removed episode is not stored: no error, and only its identical outbox item goes.
+  store.markEpisodesSynced({itemOf(tenOClock), sent});
+  EXPECT_EQ(episodesOf(store.pendingEpisodeSync(20)), (std::vector<Uuid>{nineOClock.id, removed.id}));
+  EXPECT_EQ(listIn("episode-sync-outbox.json"), Json::array({stale.toJson()}));
+
+  // What counts is the item that was sent: an episode that changed since stays pending.
+  ActivityEpisode older = nineOClock;
+  older.result->summary = "Something older.";
+  store.markEpisodesSynced({itemOf(older)});
+  EXPECT_EQ(episodesOf(store.pendingEpisodeSync(20)), (std::vector<Uuid>{nineOClock.id, removed.id}));
+}
+
+TEST_F(SyncListingTest, AcknowledgingDrainsQueueOutboxAndRecordsWithoutCreatingRecords) {
+  const Uuid orphan = episodeID(20);
+  writeQueue({orphan, removed.id});
+  writeRecords({{removed.id, removed.intervals, false}});
+  writeOutbox({itemOf(removed)});
+  store.acknowledgeEpisodeDeletions({orphan, removed.id});
+  EXPECT_EQ(queue(), std::vector<Uuid>{});
+  EXPECT_EQ(outboxEpisodes(), std::vector<Uuid>{});
+  EXPECT_EQ(records(), (std::vector<DeletedActivityEpisode>{{removed.id, removed.intervals, true}}));
+  EXPECT_TRUE(store.pendingEpisodeDeletions(10).empty());
+}
+
+TEST_F(SyncListingTest, ArchivesCompleteUnsyncedEpisodesThatEndedBeforeTheCutoffOnce) {
+  // 09:00 ends one second before the cutoff, 10:00 exactly at it.
+  const Date cutoff(base + 3661);
+  store.archiveUnsyncedEpisodes(cutoff);
+  EXPECT_EQ(outboxEpisodes(), std::vector<Uuid>{nineOClock.id});
+  store.archiveUnsyncedEpisodes(Date(base + 7260));
+  EXPECT_EQ(outboxEpisodes(), std::vector<Uuid>{nineOClock.id});
+  // Synced (3) and unfinished (4 to 6) episodes are never archived.
+  store.archiveUnsyncedEpisodes(Date(base + 100000));
+  EXPECT_EQ(outboxEpisodes(), (std::vector<Uuid>{nineOClock.id, tenOClock.id}));
+  EXPECT_EQ(modeOf(folder / "episode-sync-outbox.json"), 0600u);
+}
+
+TEST_F(SyncListingTest, AnEpisodeThatCannotBeDescribedFailsTheListingAndTheArchive) {
+  store.deleteObservation(store.observations().back(), false);  // observation 1, held by 09:00 only
+  putEpisode(episodeOf(10, {slice(1, 3600, 3610)}, State::complete));
+  ActivityStore reopened(folder.path());
+  EXPECT_THROW(reopened.pendingEpisodeSync(20), TallyvaneAPIError);
+  EXPECT_THROW(reopened.archiveUnsyncedEpisodes(Date(base + 100000)), TallyvaneAPIError);
+  EXPECT_FALSE(std::filesystem::exists(folder / "episode-sync-outbox.json"));
+}
+
+}  // namespace
+}  // namespace tallyvane
