@@ -11,6 +11,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/StrictJson.h"
 #include "foundation/Text.h"
+#include "store/ActivityStoreFiles.h"
 
 namespace tallyvane {
 
@@ -23,11 +24,7 @@ namespace {
 constexpr std::size_t maximumRecordBytes = 4 * 1024 * 1024;
 
 constexpr std::string_view recordsFolder = "records";
-constexpr std::string_view imagesFolder = "images";
 constexpr std::string_view episodesFolder = "episodes";
-constexpr std::string_view deletedEpisodesFile = "deleted-episodes.json";
-// The deletion records grow with every deleted episode until retention drops them.
-constexpr std::size_t maximumBookkeepingBytes = 64 * 1024 * 1024;
 
 // Summary results and their retry schedule.
 constexpr std::size_t maximumTitleCharacters = 100;
@@ -214,7 +211,7 @@ std::vector<Observation> observationsWithUnheldTime(
 ActivityStore::ActivityStore(fs::path root, UuidGenerator newEpisodeID)
     : root_(std::move(root)), newEpisodeID_(std::move(newEpisodeID)) {
   for (const fs::path& folder :
-       {root_, root_ / recordsFolder, root_ / imagesFolder, root_ / episodesFolder}) {
+       {root_, root_ / recordsFolder, root_ / ActivityStoreFiles::imagesFolder, root_ / episodesFolder}) {
     AtomicFile::makePrivateFolder(folder);
   }
 }
@@ -229,7 +226,7 @@ fs::path ActivityStore::recordPath(const Uuid& id) const {
 }
 
 fs::path ActivityStore::imagePath(std::string_view name) const {
-  return root_ / imagesFolder / std::string(name);
+  return root_ / ActivityStoreFiles::imagesFolder / std::string(name);
 }
 
 // Observations
@@ -571,16 +568,12 @@ fs::path ActivityStore::episodePath(const Uuid& id) const {
 }
 
 std::vector<DeletedActivityEpisode> ActivityStore::deletedEpisodesLocked() const {
-  std::string content;
-  try {
-    content = AtomicFile::readFile(root_ / deletedEpisodesFile, maximumBookkeepingBytes);
-  } catch (const FileError& error) {
-    if (error.code() == FileError::Code::fileNoSuchFile) {
-      return {};
-    }
-    throw;
+  const auto content = ActivityStoreFiles::readIfPresent(root_ / ActivityStoreFiles::deletedEpisodesFile,
+                                                         ActivityStoreFiles::maximumBookkeepingBytes);
+  if (!content) {
+    return {};
   }
-  return StrictJson::asArray(StrictJson::parse(content), DeletedActivityEpisode::fromJson);
+  return StrictJson::asArray(StrictJson::parse(*content), DeletedActivityEpisode::fromJson);
 }
 
 std::vector<ActivityEpisode> ActivityStore::episodesLocked() {
