@@ -11,43 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FileTestHelpers.h"
 #include "support/TemporaryFolder.h"
 
 namespace tallyvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TemporaryFolder;
-
-mode_t modeOf(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-void writePlain(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-template <class Call>
-FileError::Code failureOf(Call call) {
-  try {
-    call();
-  } catch (const FileError& error) {
-    return error.code();
-  }
-  ADD_FAILURE() << "no FileError";
-  return FileError::Code::fileWriteUnknown;
-}
+using namespace tallyvane::testing;
 
 TEST(AtomicFileTest, WritesPrivateFilesAndLeavesNoTemporaryFile) {
   TemporaryFolder folder;
@@ -72,11 +43,11 @@ TEST(AtomicFileTest, FailedWriteKeepsTheOldFileAndRemovesTheTemporaryFile) {
   fs::create_directory(folder / "taken");
   writePlain(folder / "taken" / "inside", "x");
 
-  EXPECT_EQ(failureOf([&] { AtomicFile::write(folder / "taken", "data"); }),
+  EXPECT_EQ(fileFailureOf([&] { AtomicFile::write(folder / "taken", "data"); }),
             FileError::Code::fileWriteFileExists);
-  EXPECT_EQ(failureOf([&] { AtomicFile::write(folder / "missing" / "A.json", "data"); }),
+  EXPECT_EQ(fileFailureOf([&] { AtomicFile::write(folder / "missing" / "A.json", "data"); }),
             FileError::Code::fileNoSuchFile);
-  EXPECT_EQ(failureOf([&] { AtomicFile::write(folder / "..", "data"); }),
+  EXPECT_EQ(fileFailureOf([&] { AtomicFile::write(folder / "..", "data"); }),
             FileError::Code::fileWriteInvalidFileName);
   EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"taken"}));
 }
@@ -109,7 +80,8 @@ TEST(AtomicFileTest, ReadsOnlyRegularFilesWithinTheLimit) {
       {"missing", 100, FileError::Code::fileNoSuchFile},
   };
   for (const auto& failure : failures) {
-    EXPECT_EQ(failureOf([&] { AtomicFile::readFile(folder / failure.name, failure.limit); }), failure.code)
+    EXPECT_EQ(fileFailureOf([&] { AtomicFile::readFile(folder / failure.name, failure.limit); }),
+              failure.code)
         << failure.name;
   }
 }
@@ -135,14 +107,14 @@ TEST(AtomicFileTest, PrivateFoldersRefuseLinksAndFiles) {
   writePlain(folder / "file", "x");
 
   for (const char* link : {"link", "link/", "real/../link"}) {
-    EXPECT_EQ(failureOf([&] { AtomicFile::makePrivateFolder(folder / link); }),
+    EXPECT_EQ(fileFailureOf([&] { AtomicFile::makePrivateFolder(folder / link); }),
               FileError::Code::fileWriteInvalidFileName)
         << link;
   }
   EXPECT_EQ(modeOf(folder / "real"), 0755u);  // the link's target was not touched
-  EXPECT_EQ(failureOf([&] { AtomicFile::makePrivateFolder(folder / "file"); }),
+  EXPECT_EQ(fileFailureOf([&] { AtomicFile::makePrivateFolder(folder / "file"); }),
             FileError::Code::fileWriteFileExists);
-  EXPECT_EQ(failureOf([&] { AtomicFile::makePrivateFolder(folder / "file" / "below"); }),
+  EXPECT_EQ(fileFailureOf([&] { AtomicFile::makePrivateFolder(folder / "file" / "below"); }),
             FileError::Code::fileNoSuchFile);
 }
 
@@ -154,7 +126,7 @@ TEST(AtomicFileTest, RemovesFilesAndReportsMissingOnes) {
   EXPECT_TRUE(AtomicFile::isRegularFile(folder / "f"));
   AtomicFile::removeFile(folder / "f");
   EXPECT_FALSE(AtomicFile::isRegularFile(folder / "f"));
-  EXPECT_EQ(failureOf([&] { AtomicFile::removeFile(folder / "f"); }), FileError::Code::fileNoSuchFile);
+  EXPECT_EQ(fileFailureOf([&] { AtomicFile::removeFile(folder / "f"); }), FileError::Code::fileNoSuchFile);
 }
 
 }  // namespace
