@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,22 +33,18 @@ class Uuid {
   // Byte order, which is also the order of the upper-case text, so ties broken by identifier
   // never need to build strings. Compared as two words: stores and reconciliation compare
   // identifiers in their innermost loops.
-  std::strong_ordering operator<=>(const Uuid& other) const noexcept {
-    const auto a = words();
-    const auto b = other.words();
-    if (a.first != b.first)
-      return a.first <=> b.first;
-    return a.second <=> b.second;
-  }
-  bool operator==(const Uuid& other) const noexcept { return words() == other.words(); }
+  std::strong_ordering operator<=>(const Uuid& other) const noexcept { return words() <=> other.words(); }
+  bool operator==(const Uuid&) const = default;
 
-  // The identifier as two big-endian 64-bit words.
+  // The identifier as two big-endian 64-bit words, which order like the bytes.
   std::pair<std::uint64_t, std::uint64_t> words() const noexcept {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    for (int i = 0; i < 8; ++i) {
-      high = (high << 8) | bytes_[i];
-      low = (low << 8) | bytes_[8 + i];
+    std::uint64_t high;
+    std::uint64_t low;
+    std::memcpy(&high, bytes_.data(), sizeof high);
+    std::memcpy(&low, bytes_.data() + sizeof high, sizeof low);
+    if constexpr (std::endian::native == std::endian::little) {
+      high = __builtin_bswap64(high);
+      low = __builtin_bswap64(low);
     }
     return {high, low};
   }
