@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchIdentifiers.h"
 #include "activity/ActivityEpisodePolicy.h"
 #include "foundation/Calendar.h"
 
 namespace tallyvane {
 namespace {
+
+using bench::sequentialID;
 
 constexpr double observationLength = 15;
 
@@ -18,23 +21,6 @@ struct Week {
   std::vector<ActivityEpisode> episodes;
   Date now;
 };
-
-Uuid sequentialID(std::uint32_t n, std::uint8_t kind) {
-  Uuid::Bytes bytes{};
-  // Spread the leading bytes so that identifiers do not sort in time order.
-  const std::uint32_t mixed = n * 2654435761u;
-  bytes[0] = static_cast<std::uint8_t>(mixed >> 24);
-  bytes[1] = static_cast<std::uint8_t>(mixed >> 16);
-  bytes[2] = static_cast<std::uint8_t>(mixed >> 8);
-  bytes[3] = static_cast<std::uint8_t>(mixed);
-  bytes[6] = 0x40;
-  bytes[8] = 0x80;
-  bytes[12] = kind;
-  bytes[13] = static_cast<std::uint8_t>(n >> 16);
-  bytes[14] = static_cast<std::uint8_t>(n >> 8);
-  bytes[15] = static_cast<std::uint8_t>(n);
-  return Uuid(bytes);
-}
 
 Week makeWeek(int days, const Calendar& calendar) {
   Week week;

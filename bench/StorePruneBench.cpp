@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchIdentifiers.h"
 #include "foundation/StrictJson.h"
 #include "store/ActivityStore.h"
 
 namespace tallyvane {
 namespace {
+
+using bench::sequentialID;
 
 namespace fs = std::filesystem;
 
@@ -31,20 +34,6 @@ constexpr std::int64_t budget = 500'000'000;
 constexpr double day = 86400;
 constexpr double firstDay = 800'000'000;
 const Date cutoff(firstDay + day);
-
-Uuid sequentialID(std::uint32_t n, std::uint8_t kind) {
-  Uuid::Bytes bytes{};
-  const std::uint32_t mixed = n * 2654435761u;
-  bytes[0] = static_cast<std::uint8_t>(mixed >> 24);
-  bytes[1] = static_cast<std::uint8_t>(mixed >> 16);
-  bytes[6] = 0x40;
-  bytes[8] = 0x80;
-  bytes[12] = kind;
-  bytes[13] = static_cast<std::uint8_t>(n >> 16);
-  bytes[14] = static_cast<std::uint8_t>(n >> 8);
-  bytes[15] = static_cast<std::uint8_t>(n);
-  return Uuid(bytes);
-}
 
 void writeFile(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
