@@ -1,4 +1,4 @@
-#include "platform/SecretServiceCredentialStore.h"
+#include "platform/secrets/SecretServiceCredentialStore.h"
 
 #include <libsecret/secret.h>
 

@@ -1,4 +1,4 @@
-#include "platform/SecretServiceCredentialStore.h"
+#include "platform/secrets/SecretServiceCredentialStore.h"
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
