@@ -1,0 +1,57 @@
+#include "app/shell/QuitCoordinator.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <csignal>
+#include <functional>
+
+#include "app/shell/UnixSignalQuit.h"
+
+namespace tallyvane {
+namespace {
+
+TEST(QuitCoordinatorTest, EndsTheLoopOnlyAfterTheShutdownFinishedAndIgnoresASecondRequest) {
+  int exits = 0;
+  int shutdowns = 0;
+  std::function<void()> finishShutdown;
+  QuitCoordinator quit([&] { ++exits; });
+  quit.setShutdown([&](std::function<void()> done) {
+    ++shutdowns;
+    finishShutdown = std::move(done);
+  });
+
+  quit.requestQuit();
+  EXPECT_TRUE(quit.isQuitting());
+  EXPECT_EQ(exits, 0);
+  quit.requestQuit();  // a second request while the first is pending
+  EXPECT_EQ(shutdowns, 1);
+
+  finishShutdown();
+  EXPECT_EQ(exits, 1);
+  finishShutdown();  // a shutdown that reports twice still ends the loop once
+  EXPECT_EQ(exits, 1);
+}
+
+TEST(QuitCoordinatorTest, QuitsAtOnceWithoutAShutdown) {
+  int exits = 0;
+  QuitCoordinator quit([&] { ++exits; });
+  quit.requestQuit();
+  EXPECT_EQ(exits, 1);
+}
+
+TEST(QuitCoordinatorTest, ATerminationSignalBecomesAQuitRequestOnTheEventLoop) {
+  QuitCoordinator quit([] { QCoreApplication::exit(0); });
+  UnixSignalQuit signals([&] { quit.requestQuit(); });
+  QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  watchdog.start(10000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_TRUE(quit.isQuitting());
+}
+
+}  // namespace
+}  // namespace tallyvane

@@ -1,0 +1,10 @@
+// The XDG tests run child processes (update-desktop-database) through Qt, which wants an
+// application object.
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
