@@ -124,6 +124,21 @@ TEST_F(ShellDesktopTest, AColdStartWithACallbackQueuesIt) {
   EXPECT_EQ(first.exitCode(), 0);
 }
 
+TEST_F(ShellDesktopTest, AnInstanceStartedAfterACrashTakesOver) {
+  {
+    RunningInstance crashed;
+    ASSERT_EQ(crashed.nextLine(), QStringLiteral("ready"));
+    crashed.process.kill();  // no chance to remove its socket
+    ASSERT_TRUE(crashed.process.waitForFinished(waitMs));
+  }
+  RunningInstance running;
+  ASSERT_EQ(running.nextLine(), QStringLiteral("ready"));
+  EXPECT_EQ(run(QStringLiteral(TALLYVANE_STANDIN), {QStringLiteral("--start-new")},
+                QProcessEnvironment::systemEnvironment()),
+            0);
+  EXPECT_EQ(running.nextLine(), QStringLiteral("start-new"));
+}
+
 // _NET_WM_STATE of a window as the X server holds it.
 QString windowState(const QWindow& window) {
   QProcess xprop;

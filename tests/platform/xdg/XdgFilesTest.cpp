@@ -96,6 +96,10 @@ TEST_F(XdgFilesTest, DesktopIntegrationInstallsTheHandlerAndKeepsTheUsersMimeApp
   EXPECT_EQ(contents(root / "config/mimeapps.list"),
             "[Default Applications]\ntext/html=browser.desktop\n"
             "x-scheme-handler/app.tallyvane.mac=app.tallyvane.activity.desktop;\n");
+  // GIO also finds the handler through the desktop database.
+  EXPECT_NE(contents(root / "data/applications/mimeinfo.cache")
+                .find("x-scheme-handler/app.tallyvane.mac=app.tallyvane.activity.desktop;"),
+            std::string::npos);
 }
 
 TEST_F(XdgFilesTest, DesktopIntegrationEditsALinkedMimeAppsListWhereItLives) {
