@@ -30,14 +30,16 @@ void refreshDesktopDatabase(const std::filesystem::path& folder) {
   }
 }
 
-void writeIfChanged(const std::filesystem::path& path, const std::string& text, std::size_t maxBytes) {
+// Whether the file had to be written.
+bool writeIfChanged(const std::filesystem::path& path, const std::string& text, std::size_t maxBytes) {
   try {
     if (AtomicFile::readFile(path, maxBytes) == text)
-      return;
+      return false;
   } catch (const FileError&) {
     // missing or unreadable: write it anew
   }
   AtomicFile::write(path, text);
+  return true;
 }
 
 }  // namespace
@@ -74,7 +76,7 @@ void XdgDesktopIntegration::install() {
   try {
     const auto applications = entryPath().parent_path();
     std::filesystem::create_directories(applications);
-    writeIfChanged(entryPath(), entryText(), 64 * 1024);
+    const bool entryChanged = writeIfChanged(entryPath(), entryText(), 64 * 1024);
 
     std::filesystem::create_directories(configHome_);
     auto mimeApps = configHome_ / "mimeapps.list";
@@ -93,7 +95,10 @@ void XdgDesktopIntegration::install() {
     if (updated != current)
       AtomicFile::write(mimeApps, updated);
 
-    refreshDesktopDatabase(applications);
+    // An unchanged entry is in the database already, unless someone removed the database.
+    if (entryChanged || !std::filesystem::exists(applications / "mimeinfo.cache")) {
+      refreshDesktopDatabase(applications);
+    }
   } catch (const FileError&) {
     throw DesktopIntegrationError("Tallyvane couldn\u2019t register itself for sign-in from the browser.");
   } catch (const std::filesystem::filesystem_error&) {
