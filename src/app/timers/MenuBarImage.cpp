@@ -125,9 +125,7 @@ MenuBarImage MenuBarImage::make(const std::vector<std::string>& segments, bool r
       upward = std::round((height - metrics.capHeight()) / 2);
     } else {
       // Each row centred by its ink in its half of the strip, the first row in the upper half.
-      QPainterPath path;
-      path.addText(0, 0, typography.font, line.text);
-      const QRectF ink = path.boundingRect();  // y downward from the baseline
+      const QRectF ink = metrics.tightBoundingRect(line.text);  // y downward from the baseline
       const qreal half = height / 2;
       const qreal inkBottom = -ink.bottom();  // the ink's lowest point, upward from the baseline
       upward = (count - 1 - static_cast<qreal>(i)) * half + (half - ink.height()) / 2 - inkBottom;
