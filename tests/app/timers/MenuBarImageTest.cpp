@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QPainter>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "app/timers/MenuBarSundial.h"
@@ -69,6 +71,10 @@ TEST(MenuBarImageTest, DrawsTheRowsBesideTheGlyph) {
   const MenuBarImage oneRow = MenuBarImage::make({"1h 5m"}, true, false);
   const QImage one = oneRow.image(2, ink);
   EXPECT_EQ(oneRow.size().height(), 18);
+  const QFont menuFont = MenuBarTypography::makeFont(MenuBarTypography::menuFontSize(), QFont::Normal);
+  EXPECT_EQ(
+      oneRow.size().width(),
+      22 + static_cast<int>(std::ceil(MenuBarTextMeasure::fonts().width(QStringLiteral("1h 5m"), menuFont))));
   EXPECT_EQ(inkIn(one, QRect(36, 0, one.width() - 36, 4)), 0) << "text stays off the top edge";
   EXPECT_GT(inkIn(one, QRect(44, 0, one.width() - 44, one.height())), 0);
 
