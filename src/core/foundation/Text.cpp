@@ -208,6 +208,19 @@ std::size_t characterCount(std::string_view input) {
   return count;
 }
 
+std::vector<std::string> characters(std::string_view input) {
+  std::string storage;
+  const std::string_view text = validView(input, storage);
+  std::vector<std::string> result;
+  std::size_t start = 0;
+  forEachCluster(text, [&](std::size_t end) {
+    result.emplace_back(text.substr(start, end - start));
+    start = end;
+    return true;
+  });
+  return result;
+}
+
 std::size_t utf16Length(std::string_view input) {
   std::string storage;
   const std::string_view text = validView(input, storage);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tallyvane::Text {
 
@@ -19,6 +20,8 @@ std::string prefixWithinUtf8Bytes(std::string_view text, std::size_t maxBytes);
 std::string prefixCharacters(std::string_view text, std::size_t maxCharacters);
 // Number of extended grapheme clusters ("characters" as a user counts them).
 std::size_t characterCount(std::string_view text);
+// The extended grapheme clusters in order; joined they give the (repaired) text back.
+std::vector<std::string> characters(std::string_view text);
 // Number of UTF-16 code units (the length limits of the service's answers).
 std::size_t utf16Length(std::string_view text);
 

@@ -41,6 +41,14 @@ TEST(TextTest, CountsUserCharactersAndUtf16Units) {
   EXPECT_EQ(Text::utf16Length("\u00E9a"), 2u);
 }
 
+TEST(TextTest, SplitsIntoUserCharacters) {
+  const std::vector<std::string> expected = {family, flags.substr(0, 8), flags.substr(8), decomposedE, "\r\n",
+                                             "a"};
+  EXPECT_EQ(Text::characters(family + flags + decomposedE + "\r\na"), expected);
+  EXPECT_EQ(Text::characters("a\xFF"), (std::vector<std::string>{"a", "\uFFFD"}));
+  EXPECT_TRUE(Text::characters("").empty());
+}
+
 TEST(TextTest, RepairReplacesEachMaximalIllFormedSubpart) {
   const struct {
     std::string bytes;
