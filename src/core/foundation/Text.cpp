@@ -88,9 +88,11 @@ const icu::Collator& numericCollator() {
   // Built once and never modified afterwards: ICU collators are safe to share for comparisons.
   static const std::unique_ptr<const icu::Collator> collator = [] {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> created(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::Collator> created(icu::Collator::createInstance(icu::Locale::getDefault(), status));
     if (U_SUCCESS(status)) {
       created->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+      // Names differing only in case compare equal; the caller decides who wins a tie.
+      created->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);
     }
     if (U_FAILURE(status)) {
       throw std::runtime_error("ICU collator unavailable");

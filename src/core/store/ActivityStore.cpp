@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "activity/ActivityEpisodePolicy.h"
+#include "evidence/ActivitySummaryRequest.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/StrictJson.h"
 #include "foundation/Text.h"
@@ -31,7 +32,6 @@ constexpr std::size_t maximumTitleCharacters = 100;
 constexpr std::size_t maximumSummaryCharacters = 600;
 constexpr std::size_t maximumModelCharacters = 200;
 constexpr std::size_t maximumReferencedObservations = 24;
-constexpr std::string_view summaryPromptVersion = "activity-summary-v2";
 constexpr double firstProcessingDelay = 30;
 constexpr double maximumProcessingDelay = 900;
 constexpr double leastConnectionDelay = 30;
@@ -130,7 +130,7 @@ bool isAcceptable(const ActivityEpisodeResult& result, const ActivityEpisode& ep
   if (result.model.empty() || Text::characterCount(result.model) > maximumModelCharacters) {
     return false;
   }
-  if (result.promptVersion != summaryPromptVersion || result.inputTokens < 0 || result.outputTokens < 0) {
+  if (result.promptVersion != ActivitySummaryRequest::promptVersion || result.inputTokens < 0 || result.outputTokens < 0) {
     return false;
   }
   const std::vector<Uuid>& referenced = result.referencedObservationIDs;
