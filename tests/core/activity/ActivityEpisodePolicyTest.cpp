@@ -368,20 +368,19 @@ TEST(ActivityEpisodePolicyTest, ImplausibleSpansAreLeftOutSoTheWorkStaysBounded)
     std::size_t episodes;
   } cases[] = {
       {0, 86400, 96},  // a whole day: one episode per window
-      {0, 86401, 0},
-      {0, 1e300, 0},
+      {0, 86401, 0},   // a second longer
+      {0, 1e300, 0},   // absurd ends
       {0, Date::distantFuture().secondsSinceReferenceDate(), 0},
       {0, 790000000, 0},
-      {-1e300, 0, 0},
+      {-1e300, 0, 0},  // an absurd start
       {0, infinity, 0},
       {-infinity, 0, 0},
       {0, std::nan(""), 0},
   };
   for (const auto& c : cases) {
     CountingIDs ids;
-    const auto result =
-        ActivityEpisodePolicy::reconcile({}, {observation(id(1), Date(c.start), Date(c.end))}, Date(1e9), true,
-                                         Calendar::utc(), std::ref(ids));
+    const auto result = ActivityEpisodePolicy::reconcile({}, {observation(id(1), Date(c.start), Date(c.end))},
+                                                         Date(1e9), true, Calendar::utc(), std::ref(ids));
     EXPECT_EQ(result.size(), c.episodes) << c.start << " " << c.end;
   }
 }

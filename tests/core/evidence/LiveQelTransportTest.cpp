@@ -128,7 +128,8 @@ TEST_F(LiveQelTransportTest, KeepsNoCookieBetweenCalls) {
 
 TEST_F(LiveQelTransportTest, RefusesHeadersThatWouldBreakTheirLine) {
   server.on("GET", "/me", LoopbackReply::text(200, "me"));
-  for (const std::string& value : {std::string("a\r\nX-Other: 1"), std::string("a\nb"), std::string("a\0b", 3)}) {
+  for (const std::string& value :
+       {std::string("a\r\nX-Other: 1"), std::string("a\nb"), std::string("a\0b", 3)}) {
     HttpRequest request = get("/me");
     request.headers = {{"X-Note", value}};
     EXPECT_THROW(transport.send(request), LiveQelTransport::UnsafeHeaderError);
