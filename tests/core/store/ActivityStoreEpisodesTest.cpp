@@ -121,10 +121,10 @@ TEST_F(EpisodeStoreTest, SetsAMalformedEpisodeFileAsideUnchanged) {
   };
   for (const Case& c : cases) {
     TemporaryFolder other;
-    ActivityStore store(other.path());
+    ActivityStore fresh(other.path());
     const std::string name = c.name.empty() ? good.id.string() + ".json" : c.name;
     writePlain(other / "episodes" / name, c.content);
-    EXPECT_TRUE(store.episodes().empty()) << c.what;
+    EXPECT_TRUE(fresh.episodes().empty()) << c.what;
     EXPECT_TRUE(namesIn(other / "episodes").empty()) << c.what;
     EXPECT_EQ(contentOf(other / "damaged" / name), c.content) << c.what;
   }
