@@ -166,7 +166,9 @@ class Reconciler {
     std::vector<Piece> pieces;
     std::vector<DateInterval> unclaimed;
     for (const auto& observation : observations) {
-      if (isHidden(observation.effectiveDisposition()) || !(observation.end > observation.start)) {
+      // An implausible span (damaged data) is left out: cutting it into windows would never end.
+      if (isHidden(observation.effectiveDisposition()) || !(observation.end > observation.start) ||
+          !observation.hasPlausibleTimes()) {
         continue;
       }
       unclaimed.clear();

@@ -36,8 +36,10 @@ std::vector<DateInterval> subtract(const std::vector<DateInterval>& covering, Da
 // joins the collecting episode or begins a new one, and the collecting episode closes at its
 // 900-second window, at the end of its calendar day, or after 120 seconds without new time.
 // Gives every input episode (non-collecting ones unchanged) plus the new ones, ordered by start
-// and then by identifier. `closing` queues the collecting episode at the end. `newID` names new
-// episodes. The episodes are taken by value so that a caller may hand its list over.
+// and then by identifier. Observations without plausible times (`Observation::hasPlausibleTimes`)
+// are left out, so the work stays bounded whatever is given. `closing` queues the collecting
+// episode at the end. `newID` names new episodes. The episodes are taken by value so that a
+// caller may hand its list over.
 std::vector<ActivityEpisode> reconcile(std::vector<ActivityEpisode> episodes,
                                        const std::vector<Observation>& observations, Date now, bool closing,
                                        const Calendar& calendar, const UuidGenerator& newID = Uuid::random);

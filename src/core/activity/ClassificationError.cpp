@@ -13,6 +13,8 @@ std::string sentence(ClassificationError::Kind kind, int status) {
       return "Qel returned an invalid classification. This interval needs review.";
     case ClassificationError::Kind::missingKey:
       return "Add your Vercel AI Gateway API key to enable classification.";
+    case ClassificationError::Kind::invalidRequest:
+      return "The classification request couldn’t be sent because it is invalid.";
   }
   return {};
 }
@@ -32,6 +34,10 @@ ClassificationError ClassificationError::invalidResponse() {
 
 ClassificationError ClassificationError::missingKey() {
   return ClassificationError(Kind::missingKey, 0, std::nullopt);
+}
+
+ClassificationError ClassificationError::invalidRequest() {
+  return ClassificationError(Kind::invalidRequest, 0, std::nullopt);
 }
 
 }  // namespace tallyvane

@@ -7,14 +7,16 @@
 namespace tallyvane {
 
 // Failures of the AI side: an HTTP failure of the model's endpoint, an answer that breaks its
-// form, a missing gateway key.
+// form, a missing gateway key, a request that cannot be sent as built.
 class ClassificationError : public UserFacingError {
  public:
-  enum class Kind { http, invalidResponse, missingKey };
+  enum class Kind { http, invalidResponse, missingKey, invalidRequest };
 
   static ClassificationError http(int status, std::optional<double> retryAfter = std::nullopt);
   static ClassificationError invalidResponse();
   static ClassificationError missingKey();
+  // A header of the request would break its line on the wire (a key holding a line break).
+  static ClassificationError invalidRequest();
 
   Kind kind() const { return kind_; }
   int status() const { return status_; }                            // http only

@@ -1,6 +1,7 @@
 #include "activity/Observation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace tallyvane {
@@ -26,6 +27,12 @@ Observation Observation::make(Date start, Date end, std::string application, std
   observation.disposition = disposition;
   observation.attempts = 0;
   return observation;
+}
+
+bool Observation::hasPlausibleTimes() const {
+  const double from = start.secondsSinceReferenceDate();
+  const double to = end.secondsSinceReferenceDate();
+  return std::isfinite(from) && std::isfinite(to) && to >= from && to - from <= maximumDuration;
 }
 
 double Observation::duration() const {

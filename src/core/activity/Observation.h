@@ -35,6 +35,9 @@ struct Observation {
   std::optional<Date> nextAttempt;
   std::optional<std::vector<ActivityCorrection>> corrections;
 
+  // No capture observes for more than a few tens of seconds; a day is far beyond any real one.
+  static constexpr double maximumDuration = 86400;
+
   bool operator==(const Observation&) const = default;
 
   // A new observation with a fresh identifier and no classification bookkeeping.
@@ -44,6 +47,9 @@ struct Observation {
 
   // Seconds from start to end, 0 when the end lies before the start.
   double duration() const;
+  // Finite times, the end not before the start and at most `maximumDuration` after it. Nothing
+  // else is stored, and time-based work never has to cut an absurd span into pieces.
+  bool hasPlausibleTimes() const;
   // Seconds of the observation inside the calendar day that holds `day`.
   double duration(Date day, const Calendar& calendar) const;
 

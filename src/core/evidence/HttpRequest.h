@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,16 @@ struct HttpRequest {
 
   std::optional<std::string> value(std::string_view headerName) const {
     return HttpHeaderField::find(headers, headerName);
+  }
+
+  // Whether no header name or value holds CR, LF or NUL: such a byte would end the line on the
+  // wire and let the text write headers of its own.
+  bool hasSafeHeaders() const {
+    const auto safe = [](std::string_view text) {
+      return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    };
+    return std::all_of(headers.begin(), headers.end(),
+                       [&](const HttpHeaderField& field) { return safe(field.name) && safe(field.value); });
   }
 };
 

@@ -122,6 +122,12 @@ void checkScheme(const std::string& url) {
   throw NetworkError(NetworkError::Code::unsupportedURL);
 }
 
+void checkHeaders(const HttpRequest& request) {
+  if (!request.hasSafeHeaders()) {
+    throw LiveQelTransport::UnsafeHeaderError();
+  }
+}
+
 std::string_view trimmedFieldText(std::string_view text) {
   const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!text.empty() && isSpace(text.front())) {
@@ -513,6 +519,7 @@ struct LineReader {
 }  // namespace
 
 HttpResponse LiveQelTransport::send(const HttpRequest& request, std::stop_token stop) const {
+  checkHeaders(request);
   checkScheme(request.url);
   initialiseCurlOnce();
   if (stop.stop_requested()) {
@@ -550,6 +557,7 @@ HttpResponse LiveQelTransport::send(const HttpRequest& request, std::stop_token 
 }
 
 HttpLines LiveQelTransport::lines(const HttpRequest& request, std::stop_token stop) const {
+  checkHeaders(request);
   checkScheme(request.url);
   initialiseCurlOnce();
   if (stop.stop_requested()) {

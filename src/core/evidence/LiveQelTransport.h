@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <stdexcept>
 
 #include "evidence/QelTransport.h"
 
@@ -12,6 +13,13 @@ namespace tallyvane {
 // response's `url` is the URL text that was requested.
 class LiveQelTransport : public QelTransport {
  public:
+  // A request whose headers hold CR, LF or NUL is refused before anything is sent. Callers check
+  // their own requests first; this is the last guard.
+  class UnsafeHeaderError : public std::invalid_argument {
+   public:
+    UnsafeHeaderError() : std::invalid_argument("A request header holds a line break or NUL byte.") {}
+  };
+
   // The longest a whole exchange may take, body or stream included. Tests shorten them.
   struct Limits {
     std::chrono::milliseconds sendResourceTimeout{35'000};

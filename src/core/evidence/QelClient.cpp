@@ -119,6 +119,9 @@ Classification QelClient::classify(const Observation& observation, const std::ve
   request.timeout = requestTimeout;
   request.headers = {{"Authorization", "Bearer " + key}, {"Content-Type", "application/json"}};
   request.body = qelRequest.toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (!request.hasSafeHeaders()) {
+    throw ClassificationError::invalidRequest();
+  }
 
   const HttpResponse response = transport_->send(request, stop);
   if (response.status != 200) {

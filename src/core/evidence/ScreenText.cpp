@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include <unicode/regex.h>
@@ -130,7 +131,8 @@ std::u16string caseVariants(char16_t c, bool caseInsensitive) {
 }
 
 // Compiled once per process; RegexPattern is immutable and safe to share between threads, each
-// call making its own matcher. A pattern that fails to compile is left out.
+// call making its own matcher. A pattern that fails to compile is thrown, never left out: the
+// capture fails rather than store or send text that skipped one of the patterns.
 const CredentialPatternSet& credentialPatterns() {
   static const CredentialPatternSet set = [] {
     CredentialPatternSet built;
@@ -140,7 +142,7 @@ const CredentialPatternSet& credentialPatterns() {
       pattern.regex.reset(
           RegexPattern::compile(UnicodeString::fromUTF8(pattern.source), 0, parseError, status));
       if (U_FAILURE(status) || !pattern.regex) {
-        continue;
+        throw std::logic_error("A redaction pattern does not compile: " + pattern.source);
       }
       const auto bit = static_cast<std::uint8_t>(1u << built.patterns.size());
       if (pattern.caseInsensitive) {
@@ -375,9 +377,31 @@ struct DigitGroup {
   bool canEnd = false;    // a card may end here: no digit or "-" after it
 };
 
-// Adds the ranges of every Luhn-valid card inside one run of digit groups joined by single blanks
-// or hyphens. Any consecutive groups may form the card, so a card stays covered when a year, an
-// expiry, a security code or another number shares its run.
+// Whether groups `first` to `last` are laid out as printed cards are: one group of 13 to 19
+// digits; groups of four whose last group has one to four digits; or the 4-6-5 and 4-6-4 layouts.
+bool isCardLayout(const std::vector<DigitGroup>& groups, std::size_t first, std::size_t last) {
+  if (first == last) {
+    return true;  // the caller has checked the digit count
+  }
+  const auto sizeOf = [&](std::size_t index) { return groups[index].digitCount; };
+  if (last - first == 2 && sizeOf(first) == 4 && sizeOf(first + 1) == 6 &&
+      (sizeOf(last) == 5 || sizeOf(last) == 4)) {
+    return true;
+  }
+  for (std::size_t index = first; index < last; ++index) {
+    if (sizeOf(index) != 4) {
+      return false;
+    }
+  }
+  return sizeOf(last) >= 1 && sizeOf(last) <= 4;
+}
+
+// Adds the ranges of the Luhn-valid cards of one run of digit groups joined by single blanks or
+// hyphens. The whole run is a card when it holds 13 to 19 digits and passes the Luhn check. So
+// that a card stays covered when an expiry, a security code, a year or a reference shares its
+// run, a shorter sequence of consecutive groups is a card too, but only when it is laid out as
+// printed cards are (`isCardLayout`): on a line of short numbers (a table, a dashboard) about one
+// sequence in ten of any layout would pass the Luhn check by chance.
 void collectCards(const std::vector<DigitGroup>& groups, const std::vector<int>& digits,
                   std::vector<Range>& out) {
   for (std::size_t first = 0; first < groups.size(); ++first) {
@@ -390,7 +414,9 @@ void collectCards(const std::vector<DigitGroup>& groups, const std::vector<int>&
       if (count > maximumCardDigits) {
         break;
       }
+      const bool wholeRun = first == 0 && last + 1 == groups.size();
       if (count >= minimumCardDigits && groups[last].canEnd &&
+          (wholeRun || isCardLayout(groups, first, last)) &&
           passesLuhn(digits, groups[first].firstDigit, count)) {
         out.push_back({groups[first].begin, groups[last].end});
       }

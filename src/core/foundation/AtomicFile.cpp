@@ -209,7 +209,13 @@ void makePrivateFolder(const fs::path& path) {
 
 bool isRegularFile(const fs::path& path) {
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) {
+      return false;
+    }
+    throw FileError::reading(errno, path);
+  }
+  return S_ISREG(info.st_mode);
 }
 
 void removeFile(const fs::path& path) {

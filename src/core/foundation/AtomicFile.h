@@ -30,7 +30,8 @@ std::string readFile(const std::filesystem::path& path, std::size_t maxSize);
 // (`fileWriteInvalidFileName`) and so is any other entry of that name (`fileWriteFileExists`).
 void makePrivateFolder(const std::filesystem::path& path);
 
-// Whether the entry at `path` is a regular file, not following a symbolic link.
+// Whether the entry at `path` is a regular file, not following a symbolic link. A missing entry
+// is false; any other failure to look is thrown, never taken for absence.
 bool isRegularFile(const std::filesystem::path& path);
 
 // Removes the file at `path` (a symbolic link itself, never its target). A missing file is

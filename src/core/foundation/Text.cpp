@@ -84,13 +84,22 @@ const icu::Normalizer2& nfcNormalizer() {
   return *normalizer;
 }
 
+// The user's locale. A process without one (the C or POSIX locale, which ICU reads as
+// en_US_POSIX and collates by code point) compares as the root locale does.
+icu::Locale collationLocale() {
+  const icu::Locale& locale = icu::Locale::getDefault();
+  return std::string_view(locale.getVariant()) == "POSIX" ? icu::Locale::getRoot() : locale;
+}
+
 const icu::Collator& numericCollator() {
   // Built once and never modified afterwards: ICU collators are safe to share for comparisons.
   static const std::unique_ptr<const icu::Collator> collator = [] {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> created(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::Collator> created(icu::Collator::createInstance(collationLocale(), status));
     if (U_SUCCESS(status)) {
       created->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+      // Names differing only in case compare equal; the caller decides who wins a tie.
+      created->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);
     }
     if (U_FAILURE(status)) {
       throw std::runtime_error("ICU collator unavailable");

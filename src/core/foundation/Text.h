@@ -29,7 +29,8 @@ std::size_t utf16Length(std::string_view text);
 bool canonicallyEqual(std::string_view a, std::string_view b);
 // Orders by the NFC forms' code points; 0 when canonically equal.
 int compareCanonical(std::string_view a, std::string_view b);
-// ICU root collation in numeric mode, for names shown in lists ("Workspace 9" before "Workspace 10").
+// Collation in the user's locale, numeric and case-insensitive, for names shown in lists
+// ("Workspace 9" before "Workspace 10"; "Alpha" and "alpha" compare equal).
 int compareNumeric(std::string_view a, std::string_view b);
 
 // Trim sets: "white space" is Unicode Zs plus tab; "white space and newlines" also holds the

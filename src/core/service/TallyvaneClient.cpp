@@ -334,6 +334,9 @@ std::string TallyvaneClient::workspacePath(std::string_view tail, std::string_vi
 }
 
 std::string TallyvaneClient::send(const HttpRequest& request, std::stop_token stop) const {
+  if (!request.hasSafeHeaders()) {
+    throw TallyvaneAPIError::invalidRequest();
+  }
   HttpResponse response;
   try {
     response = transport_->send(request, stop);
@@ -348,6 +351,9 @@ std::string TallyvaneClient::send(const HttpRequest& request, std::stop_token st
 }
 
 LineStream TallyvaneClient::stream(const HttpRequest& request, std::stop_token stop) const {
+  if (!request.hasSafeHeaders()) {
+    throw TallyvaneAPIError::invalidRequest();
+  }
   HttpLines answer = openLines(*transport_, request, stop);
   const HttpResponse& head = answer.response;
   if (head.status == 200 && head.url == request.url) {

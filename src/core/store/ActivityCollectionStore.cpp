@@ -100,7 +100,19 @@ std::shared_ptr<ActivityStore> ActivityCollectionStore::collection(std::string_v
   return store;
 }
 
-std::vector<std::shared_ptr<ActivityStore>> ActivityCollectionStore::collectionsForMaintenance() {
+std::vector<std::shared_ptr<ActivityStore>> ActivityCollectionStore::collectionsForMaintenance(
+    std::exception_ptr& firstFailure) {
+  // A folder whose check or store fails is skipped, so one account cannot stop the others'
+  // retention; its failure is kept for the caller.
+  const auto skipping = [&](auto step) {
+    try {
+      step();
+    } catch (...) {
+      if (!firstFailure) {
+        firstFailure = std::current_exception();
+      }
+    }
+  };
   std::vector<std::shared_ptr<ActivityStore>> list;
   if (!isSafeDirectory(root_)) {
     return list;
@@ -121,32 +133,36 @@ std::vector<std::shared_ptr<ActivityStore>> ActivityCollectionStore::collections
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-      const fs::path folder = accounts / name;
-      struct stat info {};
-      if (!isNamespace(name) || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-          !hasSafeStorageDirectories(folder)) {
-        continue;
-      }
-      list.push_back(collection(name));
+      skipping([&] {
+        const fs::path folder = accounts / name;
+        struct stat info {};
+        if (!isNamespace(name) || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            !hasSafeStorageDirectories(folder)) {
+          return;
+        }
+        list.push_back(collection(name));
+      });
     }
   }
 
-  const bool olderLayout =
-      std::any_of(storageFolders.begin(), storageFolders.end(),
-                  [&](std::string_view name) { return existsFollowingLinks(root_ / name); });
-  if (olderLayout && hasSafeStorageDirectories(root_)) {
-    const std::lock_guard lock(mutex_);
-    if (!legacy_) {
-      legacy_ = makeStore_(root_);
+  skipping([&] {
+    const bool olderLayout =
+        std::any_of(storageFolders.begin(), storageFolders.end(),
+                    [&](std::string_view name) { return existsFollowingLinks(root_ / name); });
+    if (olderLayout && hasSafeStorageDirectories(root_)) {
+      const std::lock_guard lock(mutex_);
+      if (!legacy_) {
+        legacy_ = makeStore_(root_);
+      }
+      list.push_back(legacy_);
     }
-    list.push_back(legacy_);
-  }
+  });
   return list;
 }
 
 void ActivityCollectionStore::runMaintenance(Date cutoff, std::int64_t maximumImageBytes) {
   std::exception_ptr firstFailure;
-  for (const std::shared_ptr<ActivityStore>& store : collectionsForMaintenance()) {
+  for (const std::shared_ptr<ActivityStore>& store : collectionsForMaintenance(firstFailure)) {
     try {
       store->prune(cutoff, maximumImageBytes);
     } catch (...) {

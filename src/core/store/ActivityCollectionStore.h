@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -40,7 +41,8 @@ class ActivityCollectionStore {
 
   // Prunes every account's store and then the older store, one after another. A caller that
   // arrives while a run is in flight waits for that run and gets its outcome (its own arguments
-  // unused). One store that fails does not stop the others; the first failure is thrown.
+  // unused). One account folder or store that fails does not stop the others; the first failure
+  // is thrown once all others are pruned.
   void prune(Date cutoff, std::int64_t maximumImageBytes);
 
   static bool isNamespace(std::string_view text);
@@ -51,7 +53,9 @@ class ActivityCollectionStore {
   static void ensureDirectory(const std::filesystem::path& path);
   static bool hasSafeStorageDirectories(const std::filesystem::path& folder);
 
-  std::vector<std::shared_ptr<ActivityStore>> collectionsForMaintenance();
+  // The stores to prune; a folder that fails its checks or whose store fails to open is left out,
+  // its failure kept in `firstFailure` unless one is there already.
+  std::vector<std::shared_ptr<ActivityStore>> collectionsForMaintenance(std::exception_ptr& firstFailure);
   void runMaintenance(Date cutoff, std::int64_t maximumImageBytes);
 
   const std::filesystem::path root_;

@@ -1,13 +1,20 @@
 #include "store/ActivityStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <thread>
 #include <unordered_set>
 #include <utility>
 
 #include "activity/ActivityEpisodePolicy.h"
+#include "evidence/ActivitySummaryRequest.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/StrictJson.h"
 #include "foundation/Text.h"
@@ -31,7 +38,6 @@ constexpr std::size_t maximumTitleCharacters = 100;
 constexpr std::size_t maximumSummaryCharacters = 600;
 constexpr std::size_t maximumModelCharacters = 200;
 constexpr std::size_t maximumReferencedObservations = 24;
-constexpr std::string_view summaryPromptVersion = "activity-summary-v2";
 constexpr double firstProcessingDelay = 30;
 constexpr double maximumProcessingDelay = 900;
 constexpr double leastConnectionDelay = 30;
@@ -41,26 +47,71 @@ std::string encode(const Json& json) {
   return StrictJson::dumpCompact(json);
 }
 
+// Removes `path` when it is a leftover temporary file of an interrupted write: nobody else writes
+// in the store's folders, so such a file is never anyone's data. Best effort.
+void removeIfTemporary(const fs::path& path) {
+  struct stat info {};
+  if (AtomicFile::isTemporaryName(path.filename().string()) && ::lstat(path.c_str(), &info) == 0 &&
+      S_ISREG(info.st_mode)) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
+}
+
 // The entries of `folder` whose extension is exactly "json", in listing order. Leftover
-// temporary files of an interrupted write are removed on the way: nobody else writes here.
+// temporary files are removed on the way.
 std::vector<fs::path> jsonFilesIn(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code error;
   fs::directory_iterator it(folder, error);
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     const fs::path& path = it->path();
-    const std::string name = path.filename().string();
     if (path.extension() == ".json") {
       files.push_back(path);
-    } else if (AtomicFile::isTemporaryName(name) && AtomicFile::isRegularFile(path)) {
-      std::error_code ignored;
-      fs::remove(path, ignored);
+    } else {
+      removeIfTemporary(path);
     }
   }
   if (error) {
     throw FileError::reading(error.value(), folder);
   }
   return files;
+}
+
+// Whether a failure to read or decode one file means that the file is damaged, so it is set aside
+// and the load goes on: its bytes do not decode, or opening or reading it failed for want of
+// permission or with an input/output error. A shortage of resources (descriptors, memory), an
+// interrupted call or a file gone meanwhile fail the load instead.
+bool isDamage(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const JsonFormatError&) {
+    return true;
+  } catch (const FileError& error) {
+    switch (error.systemError()) {
+      case EMFILE:
+      case ENFILE:
+      case ENOMEM:
+      case ENOBUFS:
+      case EINTR:
+      case EAGAIN:
+        return false;
+      default:
+        return error.code() != FileError::Code::fileNoSuchFile;
+    }
+  } catch (...) {
+    return false;
+  }
+}
+
+// A stored observation whose times no capture can give is damaged: see
+// `Observation::hasPlausibleTimes`.
+Observation decodeObservation(const Json& json) {
+  Observation observation = Observation::fromJson(json);
+  if (!observation.hasPlausibleTimes()) {
+    throw JsonFormatError("observation times out of range");
+  }
+  return observation;
 }
 
 // What reading one file gave: its record, or the failure to rethrow at its turn.
@@ -130,7 +181,8 @@ bool isAcceptable(const ActivityEpisodeResult& result, const ActivityEpisode& ep
   if (result.model.empty() || Text::characterCount(result.model) > maximumModelCharacters) {
     return false;
   }
-  if (result.promptVersion != summaryPromptVersion || result.inputTokens < 0 || result.outputTokens < 0) {
+  if (result.promptVersion != ActivitySummaryRequest::promptVersion || result.inputTokens < 0 ||
+      result.outputTokens < 0) {
     return false;
   }
   const std::vector<Uuid>& referenced = result.referencedObservationIDs;
@@ -213,6 +265,53 @@ ActivityStore::ActivityStore(fs::path root, UuidGenerator newEpisodeID)
   for (const fs::path& folder :
        {root_, root_ / recordsFolder, root_ / ActivityStoreFiles::imagesFolder, root_ / episodesFolder}) {
     AtomicFile::makePrivateFolder(folder);
+  }
+  // Records and episodes are swept as they load; the bookkeeping files and the screenshots are
+  // written here.
+  for (const fs::path& folder : {root_, root_ / ActivityStoreFiles::imagesFolder}) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+      removeIfTemporary(it->path());
+    }
+  }
+}
+
+void ActivityStore::setAsideLocked(const fs::path& file) {
+  const fs::path folder = root_ / ActivityStoreFiles::damagedFolder;
+  AtomicFile::makePrivateFolder(folder);
+  const std::string name = file.filename().string();
+  for (int attempt = 0;; ++attempt) {
+    const fs::path target = folder / (attempt == 0 ? name : name + "." + std::to_string(attempt));
+    // Never over a file set aside earlier.
+    int result = ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && errno == EINVAL) {
+      // A file system without that flag: a hard link refuses an existing name just the same.
+      result = ::link(file.c_str(), target.c_str());
+      if (result == 0 && ::unlink(file.c_str()) != 0) {
+        throw FileError::writing(errno, file);
+      }
+    }
+    if (result == 0) {
+      return;
+    }
+    if (errno != EEXIST || attempt >= 1000) {
+      throw FileError::writing(errno, file);
+    }
+  }
+}
+
+void ActivityStore::writeLocked(const fs::path& path, std::string_view bytes) {
+  try {
+    AtomicFile::write(path, bytes);
+  } catch (...) {
+    // A write can fail after the new file took its place (the folder's flush, say): forget what
+    // was loaded so that the next operation reads the disk again instead of working from a view
+    // that the disk no longer matches.
+    cached_.reset();
+    newestFirst_.reset();
+    cachedEpisodes_.reset();
+    throw;
   }
 }
 
@@ -326,11 +425,19 @@ ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
   if (cached_) {
     return *cached_;
   }
-  const std::vector<fs::path> files = jsonFilesIn(root_ / recordsFolder);
+  const std::vector<fs::path> listed = jsonFilesIn(root_ / recordsFolder);
+  std::vector<ReadOutcome<Observation>> outcomes = readAll<Observation>(listed, decodeObservation);
   std::vector<Observation> loaded;
-  loaded.reserve(files.size());
-  for (ReadOutcome<Observation>& outcome : readAll<Observation>(files, Observation::fromJson)) {
-    loaded.push_back(outcome.take());
+  std::vector<fs::path> files;
+  loaded.reserve(listed.size());
+  files.reserve(listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (outcomes[i].failure && isDamage(outcomes[i].failure)) {
+      setAsideLocked(listed[i]);
+      continue;
+    }
+    loaded.push_back(outcomes[i].take());
+    files.push_back(listed[i]);
   }
 
   // Two files holding one identifier can only come from outside meddling. Keep the one under the
@@ -381,10 +488,10 @@ void ActivityStore::cacheLocked(const Observation& observation) {
 }
 
 void ActivityStore::saveLocked(const Observation& observation) {
-  if (observation.end < observation.start) {
+  if (!observation.hasPlausibleTimes()) {
     throw FileError(FileError::Code::fileWriteInvalidFileName, recordPath(observation.id));
   }
-  AtomicFile::write(recordPath(observation.id), encode(observation.toJson()));
+  writeLocked(recordPath(observation.id), encode(observation.toJson()));
   cacheLocked(observation);
 }
 
@@ -643,14 +750,20 @@ ActivityStore::EpisodeCache ActivityStore::loadEpisodesLocked(
       AtomicFile::removeFile(files[i]);
       continue;
     }
-    ActivityEpisode episode = outcomes[next++].take();
+    ReadOutcome<ActivityEpisode>& outcome = outcomes[next++];
+    if (outcome.failure && isDamage(outcome.failure)) {
+      setAsideLocked(files[i]);
+      continue;
+    }
+    ActivityEpisode episode = outcome.take();
     const bool wellFormed =
         !episode.intervals.empty() &&
         std::all_of(episode.intervals.begin(), episode.intervals.end(),
                     [](const ActivityEpisodeInterval& interval) { return interval.end > interval.start; }) &&
         files[i].stem() == episode.id.string();
     if (!wellFormed) {
-      throw FileError(FileError::Code::fileReadCorruptFile, files[i]);
+      setAsideLocked(files[i]);
+      continue;
     }
     cache.insert_or_assign(episode.id, std::move(episode));
   }
@@ -658,7 +771,7 @@ ActivityStore::EpisodeCache ActivityStore::loadEpisodesLocked(
 }
 
 void ActivityStore::saveEpisodeLocked(const ActivityEpisode& episode) {
-  AtomicFile::write(episodePath(episode.id), encode(episode.toJson()));
+  writeLocked(episodePath(episode.id), encode(episode.toJson()));
   if (cachedEpisodes_) {
     cachedEpisodes_->insert_or_assign(episode.id, episode);
   }

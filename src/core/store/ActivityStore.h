@@ -29,11 +29,13 @@ namespace tallyvane {
 //
 // Layout below `root`: records/<ID>.json (one observation each), images/<ID>.jpg (a kept
 // screenshot), episodes/<ID>.json (one episode each), plus the deletion and sync bookkeeping
-// files beside them. Identifiers are written in upper case. Every file is replaced atomically
-// with mode 0600; the folders have mode 0700.
+// files beside them, and damaged/ (record and episode files that could not be loaded, set aside
+// under their own names, never read again and deleted by retention). Identifiers are written in
+// upper case. Every file is replaced atomically with mode 0600; the folders have mode 0700.
 //
 // Failures are thrown: FileError for file failures and for refused input, JsonFormatError for a
-// record that does not decode.
+// deletion or sync bookkeeping file that does not decode (those are never set aside: losing one
+// would send deletions again or forget them).
 class ActivityStore {
  public:
   // Creates `root`, records/, images/ and episodes/ (missing parents too) and sets mode 0700 on
@@ -47,8 +49,9 @@ class ActivityStore {
 
   const std::filesystem::path& root() const { return root_; }
 
-  // Writes the observation's record, replacing an older one. An observation that ends before it
-  // starts is refused with `fileWriteInvalidFileName` and nothing is written.
+  // Writes the observation's record, replacing an older one. An observation without plausible
+  // times (`Observation::hasPlausibleTimes`: not finite, ending before it starts, or longer than a
+  // day) is refused with `fileWriteInvalidFileName` and nothing is written.
   virtual void save(const Observation& observation);
   // Writes a screenshot as images/<ID>.jpg and gives that file name back.
   virtual std::string saveImage(std::string_view jpeg, const Uuid& id);
@@ -56,8 +59,10 @@ class ActivityStore {
   // record. Gives the observation as stored.
   virtual Observation insertCapture(const Observation& observation, std::optional<std::string_view> jpeg);
   // All observations, latest start first (equal starts by identifier). The records are read from
-  // disk once; one record that cannot be read or decoded fails every load until it is gone. The
-  // list is shared, not copied, so handing it out again without a change in between is free.
+  // disk once. A damaged record file (it does not decode, its times are implausible, or opening
+  // or reading it fails for want of permission or with an input/output error) is moved unchanged
+  // into damaged/ and the load goes on; a shortage of resources fails the load. The list is
+  // shared, not copied, so handing it out again without a change in between is free.
   virtual ObservationList observations();
   // Applies a classification outcome (classification, disposition, failure, attempts, next
   // attempt) to the stored observation of the same identifier, unless the stored processing
@@ -80,7 +85,8 @@ class ActivityStore {
   // identifier text ascending; walks from the newest run it backwards.
 
   // Every episode without a deletion record, in the store's order. The episode files are read
-  // once; an episode left `generating` by an earlier run is queued again (and written back).
+  // once, damaged ones set aside as for records; an episode left `generating` by an earlier run
+  // is queued again (and written back).
   std::vector<ActivityEpisode> episodes();
   // Runs the segmentation policy over the stored episodes and observations and writes the
   // episodes it opened or changed; the time of deleted episodes counts as held.
@@ -145,6 +151,10 @@ class ActivityStore {
   using EpisodeCache = std::unordered_map<Uuid, ActivityEpisode>;
 
   std::filesystem::path recordPath(const Uuid& id) const;
+  // Moves a damaged record or episode file into damaged/, never over an earlier one.
+  void setAsideLocked(const std::filesystem::path& file);
+  // Writes a record or episode file; after a failure the loaded records and episodes are dropped.
+  void writeLocked(const std::filesystem::path& path, std::string_view bytes);
   std::filesystem::path imagePath(std::string_view name) const;
 
   ObservationCache& observationsLocked();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,11 +33,15 @@ std::string encodeList(const std::vector<Item>& items, Encode encode) {
   return StrictJson::dumpCompact(list);
 }
 
-// Removes the entry at `path` when there is one (a link itself, never its target).
+// Removes the entry at `path` when there is one (a link itself, never its target). Only a missing
+// entry is absent; any other failure is thrown.
 void removeIfPresent(const fs::path& path) {
-  std::error_code error;
-  if (fs::exists(fs::symlink_status(path, error))) {
+  try {
     AtomicFile::removeFile(path);
+  } catch (const FileError& error) {
+    if (error.systemError() != ENOENT) {
+      throw;
+    }
   }
 }
 

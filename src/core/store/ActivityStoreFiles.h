@@ -13,6 +13,7 @@
 namespace tallyvane::ActivityStoreFiles {
 
 inline constexpr std::string_view imagesFolder = "images";
+inline constexpr std::string_view damagedFolder = "damaged";
 inline constexpr std::string_view deletedEpisodesFile = "deleted-episodes.json";
 inline constexpr std::string_view deletionQueueFile = "episode-deletions.json";
 inline constexpr std::string_view syncOutboxFile = "episode-sync-outbox.json";

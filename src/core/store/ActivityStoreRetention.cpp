@@ -30,9 +30,16 @@ std::int64_t sizeOfEntry(const fs::path& path) {
   return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
+// Whether anything is at `path`; only a missing entry is absent, any other failure is thrown.
 bool entryExists(const fs::path& path) {
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
+  if (::lstat(path.c_str(), &info) == 0) {
+    return true;
+  }
+  if (errno != ENOENT) {
+    throw FileError::reading(errno, path);
+  }
+  return false;
 }
 
 // Removes the entry at `path` whatever it is; a folder goes with everything in it, and a link
@@ -147,6 +154,35 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
   }
 
   pruneDeletedEpisodesLocked(cutoff);
+
+  // Files set aside as damaged are kept no longer than the activity they might hold.
+  const fs::path damaged = root_ / damagedFolder;
+  if (entryExists(damaged)) {
+    std::error_code damagedStatus;
+    if (!fs::is_directory(fs::symlink_status(damaged, damagedStatus))) {
+      throw FileError(FileError::Code::fileWriteInvalidFileName, damaged);
+    }
+    std::vector<fs::path> aside;
+    std::error_code damagedError;
+    for (fs::directory_iterator it(damaged, damagedError); !damagedError && it != fs::directory_iterator();
+         it.increment(damagedError)) {
+      aside.push_back(it->path());
+    }
+    if (damagedError) {
+      throw FileError::reading(damagedError.value(), damaged);
+    }
+    for (const fs::path& entry : aside) {
+      struct stat info {};
+      if (::lstat(entry.c_str(), &info) != 0) {
+        throw FileError::reading(errno, entry);
+      }
+      const Date written = Date::fromUnix(static_cast<double>(info.st_mtim.tv_sec) +
+                                          static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
+      if (written < cutoff) {
+        removeEntry(entry);
+      }
+    }
+  }
 
   // Everything still stored keeps its screenshot, old observations held by a live episode too.
   std::vector<Observation> kept;

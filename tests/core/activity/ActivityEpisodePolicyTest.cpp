@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -356,6 +358,31 @@ TEST(ActivityEpisodePolicyTest, ATwentyMinuteRunFillsOneWindowAndBeginsTheNext) 
   EXPECT_EQ(result[1].intervals.size(), 20u);
   EXPECT_EQ(result[1].start(), utc(9, 15));
   EXPECT_EQ(result[1].end(), utc(9, 20));
+}
+
+TEST(ActivityEpisodePolicyTest, ImplausibleSpansAreLeftOutSoTheWorkStaysBounded) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    double start;
+    double end;
+    std::size_t episodes;
+  } cases[] = {
+      {0, 86400, 96},  // a whole day: one episode per window
+      {0, 86401, 0},   // a second longer
+      {0, 1e300, 0},   // absurd ends
+      {0, Date::distantFuture().secondsSinceReferenceDate(), 0},
+      {0, 790000000, 0},
+      {-1e300, 0, 0},  // an absurd start
+      {0, infinity, 0},
+      {-infinity, 0, 0},
+      {0, std::nan(""), 0},
+  };
+  for (const auto& c : cases) {
+    CountingIDs ids;
+    const auto result = ActivityEpisodePolicy::reconcile({}, {observation(id(1), Date(c.start), Date(c.end))},
+                                                         Date(1e9), true, Calendar::utc(), std::ref(ids));
+    EXPECT_EQ(result.size(), c.episodes) << c.start << " " << c.end;
+  }
 }
 
 }  // namespace

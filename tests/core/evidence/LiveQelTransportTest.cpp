@@ -126,6 +126,18 @@ TEST_F(LiveQelTransportTest, KeepsNoCookieBetweenCalls) {
   EXPECT_EQ(me[1].header("Cookie"), "mine=1");
 }
 
+TEST_F(LiveQelTransportTest, RefusesHeadersThatWouldBreakTheirLine) {
+  server.on("GET", "/me", LoopbackReply::text(200, "me"));
+  for (const std::string& value :
+       {std::string("a\r\nX-Other: 1"), std::string("a\nb"), std::string("a\0b", 3)}) {
+    HttpRequest request = get("/me");
+    request.headers = {{"X-Note", value}};
+    EXPECT_THROW(transport.send(request), LiveQelTransport::UnsafeHeaderError);
+    EXPECT_THROW(transport.lines(request), LiveQelTransport::UnsafeHeaderError);
+  }
+  EXPECT_TRUE(server.requests("/me").empty());
+}
+
 TEST_F(LiveQelTransportTest, StopsReadingABodyOneByteOverTheLimit) {
   server.on("GET", "/big", LoopbackReply::text(200, std::string(2'000'000, 'b')));
   EXPECT_EQ(transport.send(get("/big")).body.size(), LiveQelTransport::maximumBodyBytes);

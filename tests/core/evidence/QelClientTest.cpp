@@ -104,6 +104,14 @@ TEST_F(QelClientTest, AnEmptyKeyFailsBeforeAnyRequest) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(QelClientTest, AKeyThatWouldBreakItsHeaderLineFailsBeforeAnyRequest) {
+  for (const std::string& key : {std::string("k\r\nX-Other: 1"), std::string("k\n"), std::string("k\0", 2)}) {
+    EXPECT_EQ(classificationFailure([&] { client().classify(observation, {}, key); }).kind(),
+              ClassificationError::Kind::invalidRequest);
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(QelClientTest, AnyStatusButOkFailsWithItsRetryDelay) {
   const std::string valid = answerFor(
       QelRequest(observation, {}),

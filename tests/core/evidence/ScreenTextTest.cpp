@@ -156,11 +156,22 @@ TEST(ScreenTextTest, CardNumbers) {
       {"4111 1111 1111 1111 5555 5555 5555 4444", card},
       {"4111 1111 1111 1111 1234", std::string(card) + " 1234"},
       {"4111-1111-1111-1111-12", "4111-1111-1111-1111-12"},
+      // Inside a longer run only a card's printed layout counts: a line of short numbers keeps
+      // its Luhn-valid stretches.
+      {"542 19 9688 774 40 5", "542 19 9688 774 40 5"},
+      {"12 4111 1111 1111 9", std::string("12 ") + card},
+      {"7 3782 822463 10005", std::string("7 ") + card},
+      {"7 3056 930902 5904", std::string("7 ") + card},
       // Any decimal digits count.
       {"٤١١١ ١١١١ ١١١١ ١١١١", card},
       {"４１１１１１１１１１１１１１１１", card},
   });
   EXPECT_EQ(ScreenText::redactCardNumbers("password: 4111111111111111"), std::string("password: ") + card);
+}
+
+TEST(ScreenTextTest, EveryPatternCompiles) {
+  // A pattern that does not compile throws on first use instead of being left out.
+  EXPECT_NO_THROW(ScreenText::redactKnownSecrets("x"));
 }
 
 TEST(ScreenTextTest, TextWithoutSecretsIsReturnedByteForByte) {

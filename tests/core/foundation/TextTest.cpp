@@ -104,6 +104,7 @@ TEST(TextTest, ComparesCanonicallyAndNumerically) {
   EXPECT_GT(Text::compareNumeric("Workspace 10", "Workspace 9"), 0);
   EXPECT_LT(Text::compareNumeric("avocado", "Banana"), 0);
   EXPECT_EQ(Text::compareNumeric("cafe\u0301", "caf\u00E9"), 0);
+  EXPECT_EQ(Text::compareNumeric("Alpha", "alpha"), 0);
 }
 
 TEST(TextTest, LowercasesWithoutLocaleRules) {

@@ -259,6 +259,26 @@ TEST_F(TallyvaneActivityTest, SyncRefusesABodyOverTheLimit) {
   EXPECT_EQ(transport->requestCount(), 0u);
 }
 
+TEST_F(TallyvaneActivityTest, SyncSendsABodyOfExactlyTheLimit) {
+  // One item's revision pads the body to the byte.
+  const auto withBody = [](std::size_t bytes) {
+    ActivityEpisodeSyncRequest request{{syncItem(1)}, std::vector<Uuid>(1'600, Uuid())};
+    const std::size_t base = StrictJson::dumpCompact(request.toJson()).size();
+    Json item = request.episodes[0].toJson();
+    item["revision"] = std::string(1 + bytes - base, 'r');
+    request.episodes[0] = ActivityEpisodeSyncItem::fromJson(item);
+    return request;
+  };
+  const std::size_t limit = TallyvaneActivity::maximumRequestBytes;
+  answer(R"({"accepted":1,"deleted":1600,"missingApplicationIcons":[]})");
+  TallyvaneActivity::sync(client, withBody(limit), session, "ws-1");
+  EXPECT_EQ(lastRequest().body.size(), limit);
+
+  EXPECT_EQ(apiErrorKindOf([&] { TallyvaneActivity::sync(client, withBody(limit + 1), session, "ws-1"); }),
+            Kind::invalidRequest);
+  EXPECT_EQ(transport->requestCount(), 1u);
+}
+
 TEST_F(TallyvaneActivityTest, IconUploadReturnsTheSavedCountWithinWhatWasSent) {
   for (int saved : {0, 3}) {
     answer(R"({"saved":)" + std::to_string(saved) + "}");

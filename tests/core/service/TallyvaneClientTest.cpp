@@ -194,6 +194,19 @@ TEST_F(TallyvaneClientRequestTest, SignedInRequestsCarryCookieAndOrigin) {
   EXPECT_EQ(apiErrorKindOf([&] { client.signedInRequest("x", "GET", {}, forged); }), Kind::invalidRequest);
 }
 
+TEST_F(TallyvaneClientRequestTest, RefusesHeadersThatWouldBreakTheirLine) {
+  for (const HttpHeaderField& field : std::vector<HttpHeaderField>{{"X-Note", "a\r\nX-Other: 1"},
+                                                                   {"X-Note", "a\nb"},
+                                                                   {"X-Note", std::string("a\0b", 3)},
+                                                                   {"X-Note\r\nX-Other", "1"}}) {
+    HttpRequest request = client.signedInRequest("x", "GET", {}, session);
+    request.headers.push_back(field);
+    EXPECT_EQ(apiErrorKindOf([&] { client.send(request); }), Kind::invalidRequest) << field.name;
+    EXPECT_EQ(apiErrorKindOf([&] { client.stream(request); }), Kind::invalidRequest) << field.name;
+  }
+  EXPECT_EQ(transport->requestCount(), 0u);
+}
+
 TEST_F(TallyvaneClientRequestTest, KeepsQueryOrderAndEscapesPathAndQuery) {
   const HttpRequest request = client.unauthenticatedRequest(
       "api/internal/time entries", "GET",

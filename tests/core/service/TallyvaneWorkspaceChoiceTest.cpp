@@ -67,6 +67,8 @@ TEST(TallyvaneWorkspaceChoiceTest, ChoosesTheStartingWorkspace) {
   const TallyvaneWorkspaceChoice ten{"w10", "Workspace 10", "member"};
   const TallyvaneWorkspaceChoice nine{"w9", "workspace 9", "member"};
   const TallyvaneWorkspaceChoice nineAgain{"w9b", "workspace 9", "member"};
+  const TallyvaneWorkspaceChoice upper{"u", "Alpha", "member"};
+  const TallyvaneWorkspaceChoice lower{"l", "alpha", "member"};
   const std::optional<std::string> none;
   const struct {
     const char* name;
@@ -79,6 +81,8 @@ TEST(TallyvaneWorkspaceChoiceTest, ChoosesTheStartingWorkspace) {
       {"preference must match exactly", {a, b}, {"A", "B"}, a},
       {"smallest name, digits by value", {ten, nine, clientOnly}, {"x"}, nine},
       {"equal names keep the first", {nineAgain, ten, nine}, {}, nineAgain},
+      {"names differing in case tie, upper first", {upper, lower}, {}, upper},
+      {"names differing in case tie, lower first", {lower, upper}, {}, lower},
       {"nothing eligible", {clientOnly}, {"c"}, std::nullopt},
       {"empty", {}, {}, std::nullopt},
   };

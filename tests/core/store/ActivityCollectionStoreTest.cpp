@@ -201,11 +201,27 @@ TEST_F(CollectionStoreTest, ConcurrentCallersShareOneRunAndItsFailure) {
   EXPECT_EQ(first.cutoffs, (std::vector<Date>{Date(1), Date(9)}));
 }
 
+TEST_F(CollectionStoreTest, AnAccountFolderThatCannotBeOpenedIsSkippedAndItsFailureKept) {
+  for (const std::string& name : {spaceA, spaceB, spaceC}) {
+    fs::create_directories(root / "accounts" / name);
+  }
+  const ActivityCollectionStore::StoreFactory opening = probes();
+  ActivityCollectionStore collections(root, [&](const fs::path& folder) -> std::shared_ptr<ActivityStore> {
+    if (folder.filename() == spaceB) {
+      throw FileError(FileError::Code::fileReadNoPermission, folder);
+    }
+    return opening(folder);
+  });
+  EXPECT_EQ(fileFailureOf([&] { collections.prune(Date(0), 0); }), FileError::Code::fileReadNoPermission);
+  EXPECT_EQ(prunedFolders(), (std::vector<fs::path>{root / "accounts" / spaceA, root / "accounts" / spaceC}));
+}
+
 TEST_F(CollectionStoreTest, RealStoresArePrunedAndOneBrokenAccountDoesNotStopTheOthers) {
   ActivityCollectionStore collections(root);
   const auto broken = collections.collection(spaceA);
   const auto healthy = collections.collection(spaceB);
-  writePlain(broken->root() / "records" / "damaged.json", "{");
+  // The deletion records may not be set aside: losing them would forget deletions.
+  writePlain(broken->root() / "deleted-episodes.json", "{");
   healthy->save(Observation::make(Date(0), Date(10), "Editor", "org.example.editor", "Notes", "text",
                                   std::nullopt, TrackingDisposition::review));
   EXPECT_THROW(collections.prune(Date(100), 0), JsonFormatError);

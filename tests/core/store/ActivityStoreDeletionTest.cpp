@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -167,6 +168,27 @@ TEST_F(DeletionTest, DeletingAnObservationWhoseRecordIsGoneFailsAndKeepsItCached
   EXPECT_TRUE(stored(1));
   EXPECT_TRUE(store.episodes().empty());
   EXPECT_FALSE(imageExists(1));
+}
+
+TEST_F(DeletionTest, AFileThatCannotBeLookedUpIsNeverTakenForAbsent) {
+  putEpisode(episodeOf(2, {slice(2, 0, 10)}));
+  EXPECT_EQ(store.episodes().size(), 1u);
+
+  // A screenshot name longer than the system allows cannot be looked up.
+  Observation odd = observationAt(1, base, base + 50);
+  odd.screenshot = std::string(300, 'o') + ".jpg";
+  store.save(odd);
+  EXPECT_EQ(fileFailureOf([&] { store.markPrivate(idNumber(1)); }), FileError::Code::fileReadUnknown);
+
+  // The episodes' folder replaced by a file: the episode file cannot be looked up either.
+  fs::remove_all(folder / "episodes");
+  writePlain(folder / "episodes", "not a folder");
+  try {
+    store.deleteEpisodes({episodeID(2)});
+    ADD_FAILURE() << "the deletion reported success";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.systemError(), ENOTDIR);
+  }
 }
 
 TEST_F(DeletionTest, ScreenshotNamesOutsideImagesNeverRemoveAnything) {

@@ -99,35 +99,35 @@ TEST_F(EpisodeStoreTest, LoadsEpisodesInStoreOrderAndIgnoresOtherNames) {
   EXPECT_EQ(order, (std::vector{idNumber(1003), idNumber(1001), idNumber(1002)}));
 }
 
-TEST_F(EpisodeStoreTest, FailsTheLoadOnAMalformedEpisodeFile) {
+TEST_F(EpisodeStoreTest, SetsAMalformedEpisodeFileAsideUnchanged) {
   const ActivityEpisode good = episodeOf(1, {slice(1, 0, 10)});
   struct Case {
     const char* what;
-    ActivityEpisode episode;
+    std::string content;
     std::string name;
+  };
+  const auto encoded = [](const ActivityEpisode& episode) {
+    return StrictJson::dumpCompact(episode.toJson());
   };
   std::string lowerName = good.id.string() + ".json";
   std::transform(lowerName.begin(), lowerName.end(), lowerName.begin(), ::tolower);
   const Case cases[] = {
-      {"name is not an identifier", good, "episode.json"},
-      {"identifier in lower case", good, lowerName},
-      {"another identifier's name", good, idNumber(1002).string() + ".json"},
-      {"no intervals", episodeOf(1, {}), ""},
-      {"empty interval", episodeOf(1, {slice(1, 0, 10), slice(1, 10, 10)}), ""},
+      {"name is not an identifier", encoded(good), "episode.json"},
+      {"identifier in lower case", encoded(good), lowerName},
+      {"another identifier's name", encoded(good), idNumber(1002).string() + ".json"},
+      {"no intervals", encoded(episodeOf(1, {})), ""},
+      {"empty interval", encoded(episodeOf(1, {slice(1, 0, 10), slice(1, 10, 10)})), ""},
+      {"does not decode", R"({"id":"x"})", ""},
   };
   for (const Case& c : cases) {
     TemporaryFolder other;
-    ActivityStore store(other.path());
-    const std::string name = c.name.empty() ? c.episode.id.string() + ".json" : c.name;
-    AtomicFile::write(other / "episodes" / name, StrictJson::dumpCompact(c.episode.toJson()));
-    EXPECT_EQ(fileFailureOf([&] { store.episodes(); }), FileError::Code::fileReadCorruptFile) << c.what;
-    EXPECT_EQ(fileFailureOf([&] { store.episodes(); }), FileError::Code::fileReadCorruptFile) << c.what;
-    fs::remove(other / "episodes" / name);
-    EXPECT_TRUE(store.episodes().empty()) << c.what;  // a later load succeeds
+    ActivityStore fresh(other.path());
+    const std::string name = c.name.empty() ? good.id.string() + ".json" : c.name;
+    writePlain(other / "episodes" / name, c.content);
+    EXPECT_TRUE(fresh.episodes().empty()) << c.what;
+    EXPECT_TRUE(namesIn(other / "episodes").empty()) << c.what;
+    EXPECT_EQ(contentOf(other / "damaged" / name), c.content) << c.what;
   }
-
-  writePlain(folder / "episodes" / (idNumber(1001).string() + ".json"), R"({"id":"x"})");
-  EXPECT_THROW(store.episodes(), JsonFormatError);
 }
 
 TEST_F(EpisodeStoreTest, QueuesAnAttemptInterruptedByTheLastRunAndWritesItBack) {

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -121,6 +124,44 @@ TEST_F(RetentionTest, ImagesNoKeptObservationNamesAreRemovedWhateverTheyAre) {
   EXPECT_EQ(contentOf(folder / "outside.jpg"), "keep");
   EXPECT_TRUE(stored(1));
   EXPECT_EQ(namesIn(folder / "records").size(), 1u);
+}
+
+TEST_F(RetentionTest, RefusesALinkInPlaceOfImages) {
+  put(1, 100, 200, true);
+  TemporaryFolder elsewhere;
+  writePlain(elsewhere / "keep.jpg", "x");
+  fs::remove_all(folder / "images");
+  fs::create_directory_symlink(elsewhere.path(), folder / "images");
+  EXPECT_EQ(fileFailureOf([&] { store.prune(Date(base + 150), plenty); }),
+            FileError::Code::fileWriteInvalidFileName);
+  EXPECT_EQ(namesIn(elsewhere.path()), std::vector<std::string>{"keep.jpg"});
+}
+
+TEST_F(RetentionTest, AScreenshotThatCannotBeLookedUpStopsTheBudgetWalk) {
+  // A name longer than the system allows cannot be looked up. That is no proof that the file is
+  // gone, and the walk must not drop a newer screenshot in its place.
+  Observation odd = observationAt(1, base, base + 50);
+  odd.screenshot = std::string(300, 'o') + ".jpg";
+  store.save(odd);
+  put(2, 100, 150, true);
+  EXPECT_EQ(fileFailureOf([&] { store.prune(Date(base), 50); }), FileError::Code::fileReadUnknown);
+  EXPECT_TRUE(imageExists(2));
+}
+
+TEST_F(RetentionTest, DamagedFilesGoOnceOlderThanTheCutoff) {
+  writePlain(folder / "records" / "old.json", "{");
+  writePlain(folder / "episodes" / "recent.json", "{");
+  EXPECT_TRUE(store.observations().empty());
+  EXPECT_TRUE(store.episodes().empty());
+  const auto writtenAt = [&](const std::string& name, Date when) {
+    const timespec time{static_cast<time_t>(when.unixSeconds()), 0};
+    const timespec times[2] = {time, time};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "damaged" / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  };
+  writtenAt("old.json", Date(base - 1));
+  writtenAt("recent.json", Date(base));
+  store.prune(Date(base), plenty);
+  EXPECT_EQ(namesIn(folder / "damaged"), std::vector<std::string>{"recent.json"});
 }
 
 // Kept observations listed oldest first with the image each names and that image's size (none:

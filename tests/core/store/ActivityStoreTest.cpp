@@ -1,6 +1,9 @@
 #include "store/ActivityStore.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +67,23 @@ TEST(ActivityStoreFoldersTest, RefusesLinkedOrOccupiedFolders) {
             FileError::Code::fileWriteInvalidFileName);
 }
 
+TEST(ActivityStoreFoldersTest, OpeningSweepsLeftoverTemporaryFilesFromEveryFolderItWritesTo) {
+  TemporaryFolder folder;
+  { ActivityStore first(folder.path()); }
+  const std::vector<fs::path> leftovers = {folder / ".deleted-episodes.json-a1B2c3.tmp",
+                                           folder / ".sensitive-activity-policy-a1B2c3.tmp",
+                                           folder / "images" / ".A.jpg-a1B2c3.tmp"};
+  for (const fs::path& path : leftovers) {
+    writePlain(path, "interrupted");
+  }
+  writePlain(folder / "notes.tmp", "not ours to remove");
+  ActivityStore second(folder.path());
+  for (const fs::path& path : leftovers) {
+    EXPECT_FALSE(fs::exists(path)) << path;
+  }
+  EXPECT_TRUE(fs::exists(folder / "notes.tmp"));
+}
+
 TEST_F(ActivityStoreTest, SavedObservationsComeBackInANewStoreLatestFirst) {
   Observation full = observationAt(1, 10, 20);
   full.classification = classificationNamed("m");
@@ -87,11 +107,20 @@ TEST_F(ActivityStoreTest, SavedObservationsComeBackInANewStoreLatestFirst) {
   EXPECT_EQ(loaded[2], full);
 }
 
-TEST_F(ActivityStoreTest, RefusesAnObservationThatEndsBeforeItStarts) {
-  EXPECT_EQ(fileFailureOf([&] { store.save(observationAt(1, 20, 19.999)); }),
-            FileError::Code::fileWriteInvalidFileName);
+TEST_F(ActivityStoreTest, RefusesAnObservationWithImplausibleTimes) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  const std::pair<double, double> refused[] = {
+      {20, 19.999}, {0, 86400.001}, {0, 1e300}, {-1e300, 0}, {0, infinity}, {std::nan(""), 0},
+  };
+  for (const auto& [start, end] : refused) {
+    EXPECT_EQ(fileFailureOf([&] { store.save(observationAt(1, start, end)); }),
+              FileError::Code::fileWriteInvalidFileName)
+        << start << " " << end;
+  }
   EXPECT_TRUE(namesIn(folder / "records").empty());
   EXPECT_TRUE(store.observations().empty());
+  store.save(observationAt(1, 0, 86400));  // a whole day is the longest
+  EXPECT_EQ(store.observations().size(), 1u);
 }
 
 TEST_F(ActivityStoreTest, LoadsOnceAndServesLaterCallsFromMemory) {
@@ -104,7 +133,7 @@ TEST_F(ActivityStoreTest, LoadsOnceAndServesLaterCallsFromMemory) {
   EXPECT_EQ(idsOf(store.observations()), std::vector{idNumber(2)});
 }
 
-TEST_F(ActivityStoreTest, IgnoresOtherNamesAndFailsEveryLoadOnAnUnreadableRecord) {
+TEST_F(ActivityStoreTest, IgnoresOtherNamesAndSetsADamagedRecordAsideUnchanged) {
   store.save(observationAt(1, 0, 1));
   const std::string good = contentOf(recordOf(1));
   writePlain(folder / "records" / "copy.JSON", "not read");
@@ -121,21 +150,43 @@ TEST_F(ActivityStoreTest, IgnoresOtherNamesAndFailsEveryLoadOnAnUnreadableRecord
       {"missing key", R"({"id":"00000000-0000-0000-0000-000000000009"})"},
       {"wrong type", std::string(good).replace(good.find("\"attempts\":0"), 12, "\"attempts\":\"0\"")},
       {"too large", std::string(5 * 1024 * 1024, ' ')},
+      {"absurd end", StrictJson::dumpCompact(observationAt(3, 0, 1e300).toJson())},
+      {"absurd start", StrictJson::dumpCompact(observationAt(4, -1e300, 0).toJson())},
+      {"end in the distant future",
+       StrictJson::dumpCompact(
+           observationAt(5, 0, Date::distantFuture().secondsSinceReferenceDate()).toJson())},
+      {"longer than a day", StrictJson::dumpCompact(observationAt(6, 0, 790000000).toJson())},
+      {"ends before it starts", StrictJson::dumpCompact(observationAt(7, 10, 5).toJson())},
   };
+  std::vector<std::string> setAside;
   for (const Case& bad : unreadable) {
     ActivityStore fresh(folder.path());
     writePlain(folder / "records" / "bad.json", bad.content);
-    EXPECT_ANY_THROW(fresh.observations()) << bad.what;
-    EXPECT_ANY_THROW(fresh.observations()) << bad.what;  // the cache stays absent
-    fresh.save(observationAt(2, 5, 6));                  // writes keep working meanwhile
-    EXPECT_FALSE(contentOf(recordOf(2)).empty());
-    fs::remove(folder / "records" / "bad.json");
-    EXPECT_EQ(fresh.observations().size(), 2u) << bad.what;
+    EXPECT_EQ(idsOf(fresh.observations()), std::vector{idNumber(1)}) << bad.what;
+    EXPECT_FALSE(fs::exists(folder / "records" / "bad.json")) << bad.what;
+    // Each goes aside under a name of its own, never over an earlier one, and is never read again.
+    setAside.push_back(setAside.empty() ? "bad.json" : "bad.json." + std::to_string(setAside.size()));
+    std::vector<std::string> expected = setAside;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(folder / "damaged"), expected) << bad.what;
+    EXPECT_EQ(contentOf(folder / "damaged" / setAside.back()), bad.content) << bad.what;
+    fresh.reconcileEpisodes(Date(100), true, Calendar::utc());
+    EXPECT_EQ(fresh.episodes().size(), 1u) << bad.what;
   }
+  EXPECT_EQ(modeOf(folder / "damaged"), 0700u);
   EXPECT_FALSE(fs::exists(folder / "records" / ".A.json-abc123.tmp"));
 }
 
-TEST_F(ActivityStoreTest, LoadsLargeFoldersWholeOrNotAtAll) {
+TEST_F(ActivityStoreTest, RefusesALinkInPlaceOfTheDamagedFolder) {
+  TemporaryFolder elsewhere;
+  fs::create_directory_symlink(elsewhere.path(), folder / "damaged");
+  writePlain(folder / "records" / "bad.json", "{");
+  EXPECT_EQ(fileFailureOf([&] { store.observations(); }), FileError::Code::fileWriteInvalidFileName);
+  EXPECT_TRUE(fs::exists(folder / "records" / "bad.json"));
+  EXPECT_TRUE(namesIn(elsewhere.path()).empty());
+}
+
+TEST_F(ActivityStoreTest, LoadsLargeFoldersWholeSettingAsideOnlyTheDamagedFile) {
   constexpr int count = 1500;  // enough to be read by several threads
   for (int n = 0; n < count; ++n) {
     const Observation observation = observationAt(n, n, n + 1);
@@ -146,7 +197,8 @@ TEST_F(ActivityStoreTest, LoadsLargeFoldersWholeOrNotAtAll) {
   EXPECT_EQ(loaded.front(), observationAt(count - 1, count - 1, count));
 
   writePlain(recordOf(700), "[]");
-  EXPECT_THROW(ActivityStore(folder.path()).observations(), JsonFormatError);
+  EXPECT_EQ(ActivityStore(folder.path()).observations().size(), static_cast<std::size_t>(count - 1));
+  EXPECT_EQ(namesIn(folder / "damaged"), std::vector{recordOf(700).filename().string()});
 }
 
 TEST_F(ActivityStoreTest, KeepsTheRecordUnderItsOwnNameWhenTwoFilesHoldOneIdentifier) {

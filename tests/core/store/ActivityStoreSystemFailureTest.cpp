@@ -1,0 +1,121 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LifecycleTestSupport.h"
+#include "foundation/Calendar.h"
+
+namespace {
+
+// The failures this program stages. This file replaces the C library's fsync and open for the
+// whole program; the store's calls reach them, and every other call passes through.
+
+// While set, flushing a folder fails as a failing disk would: after the rename that put the new
+// file in place.
+std::atomic<bool> failFolderFlush = false;
+// While `failingOpenPath` is set, opening that path fails with `failingOpenError`.
+std::string failingOpenPath;
+int failingOpenError = 0;
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  struct stat info {};
+  if (failFolderFlush && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+  unsigned int mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, unsigned int);
+    va_end(arguments);
+  }
+  if (!failingOpenPath.empty() && std::strcmp(path, failingOpenPath.c_str()) == 0) {
+    errno = failingOpenError;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
+
+namespace tallyvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tallyvane::testing;
+
+class SystemFailureTest : public LifecycleStoreTest {
+ protected:
+  void TearDown() override {
+    failFolderFlush = false;
+    failingOpenPath.clear();
+  }
+};
+
+TEST_F(SystemFailureTest, AFileThatCannotBeOpenedIsSetAsideUnlessResourcesRanShort) {
+  const struct {
+    int error;
+    bool setAside;
+  } cases[] = {{EACCES, true},  {EPERM, true},   {EIO, true},   {EMFILE, false},
+               {ENFILE, false}, {ENOMEM, false}, {EINTR, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    TemporaryFolder local;
+    const Observation kept = observationAt(1, base, base + 10);
+    ActivityStore(local.path()).save(kept);
+    const Observation unreadable = observationAt(2, base + 10, base + 20);
+    ActivityStore(local.path()).save(unreadable);
+    const fs::path record = local / "records" / (unreadable.id.string() + ".json");
+    const std::string content = contentOf(record);
+
+    ActivityStore fresh(local.path());
+    failingOpenPath = record.string();
+    failingOpenError = c.error;
+    if (c.setAside) {
+      EXPECT_EQ(fresh.observations(), std::vector{kept});
+      EXPECT_FALSE(fs::exists(record));
+      EXPECT_EQ(contentOf(local / "damaged" / record.filename()), content);
+    } else {
+      EXPECT_THROW(fresh.observations(), FileError);
+      EXPECT_EQ(contentOf(record), content);
+      EXPECT_FALSE(fs::exists(local / "damaged"));
+    }
+    failingOpenPath.clear();
+  }
+}
+
+TEST_F(SystemFailureTest, AWriteThatFailsAfterItsRenameLeavesNoStaleViewBehind) {
+  const Calendar utc = Calendar::utc();
+  put(1, 0, 10);
+  EXPECT_EQ(store.observations().size(), 1u);
+  EXPECT_TRUE(store.episodes().empty());
+
+  failFolderFlush = true;
+  EXPECT_THROW(put(2, 10, 20), FileError);
+  EXPECT_THROW(store.reconcileEpisodes(Date(base + 30), false, utc), FileError);
+  failFolderFlush = false;
+
+  // Both files landed; the store sees them, and the time they hold gets no second episode.
+  EXPECT_EQ(store.observations().size(), 2u);
+  store.reconcileEpisodes(Date(base + 30), false, utc);
+  ASSERT_EQ(store.episodes().size(), 1u);
+  EXPECT_EQ(store.episodes().front().observationIDs(), (std::vector{idNumber(1), idNumber(2)}));
+  EXPECT_EQ(namesIn(folder / "episodes").size(), 1u);
+}
+
+}  // namespace
+}  // namespace tallyvane
