@@ -154,6 +154,7 @@ void X11ActivationWatch::readActiveWindow(bool report) {
     return;
   xcb_window_t window = XCB_WINDOW_NONE;
   std::memcpy(&window, xcb_get_property_value(reply.reply), sizeof window);
+  activeWindow_ = window;
   // Focus on the desktop or between windows names no application.
   if (window == XCB_WINDOW_NONE)
     return;
