@@ -1,0 +1,201 @@
+#include "platform/x11/X11ActivationWatch.h"
+
+#include <xcb/xcb.h>
+#include <QByteArray>
+#include <QFile>
+#include <QSocketNotifier>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace tallyvane {
+namespace {
+
+// Longest property value read, in 32-bit units: names of applications are short.
+constexpr std::uint32_t kPropertyLongs = 256;
+// Longest sandbox description read.
+constexpr qint64 kFlatpakInfoLimit = 64 * 1024;
+
+template <typename Reply>
+struct Freed {
+  explicit Freed(Reply* r) : reply(r) {}
+  Reply* reply;
+  ~Freed() { std::free(reply); }
+  Freed(const Freed&) = delete;
+  Freed& operator=(const Freed&) = delete;
+};
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+  const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+  Freed<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(c, cookie, nullptr)};
+  return reply.reply != nullptr ? reply.reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// The application name in a Flatpak sandbox's description ("[Application]" then "name=...").
+QString flatpakIdOf(quint32 pid) {
+  if (pid == 0)
+    return {};
+  QFile info(QStringLiteral("/proc/%1/root/.flatpak-info").arg(pid));
+  if (!info.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray text = info.read(kFlatpakInfoLimit);
+  bool inApplication = false;
+  for (const QByteArray& rawLine : text.split('\n')) {
+    const QByteArray line = rawLine.trimmed();
+    if (line.startsWith('[')) {
+      inApplication = line == "[Application]";
+    } else if (inApplication && line.startsWith("name=")) {
+      return QString::fromUtf8(line.mid(5)).trimmed();
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+struct X11ActivationWatch::Atoms {
+  xcb_atom_t activeWindow = XCB_ATOM_NONE;
+  xcb_atom_t gtkApplicationId = XCB_ATOM_NONE;
+  xcb_atom_t kdeDesktopFile = XCB_ATOM_NONE;
+  xcb_atom_t wmPid = XCB_ATOM_NONE;
+};
+
+QString X11ActivationWatch::identityOf(const WindowFacts& facts) {
+  if (!facts.gtkApplicationId.isEmpty())
+    return QStringLiteral("app:") + facts.gtkApplicationId;
+  if (!facts.kdeDesktopFile.isEmpty())
+    return QStringLiteral("app:") + facts.kdeDesktopFile;
+  if (!facts.flatpakId.isEmpty())
+    return QStringLiteral("app:") + facts.flatpakId;
+  if (!facts.wmClass.isEmpty())
+    return QStringLiteral("class:") + facts.wmClass;
+  if (facts.pid != 0)
+    return QStringLiteral("pid:") + QString::number(facts.pid);
+  return {};
+}
+
+X11ActivationWatch::X11ActivationWatch(QObject* parent) : QObject(parent) {}
+
+X11ActivationWatch::~X11ActivationWatch() {
+  stop();
+}
+
+bool X11ActivationWatch::start() {
+  if (connection_ != nullptr)
+    return true;
+  if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    return false;
+  int screenNumber = 0;
+  connection_ = xcb_connect(nullptr, &screenNumber);
+  if (xcb_connection_has_error(connection_) != 0) {
+    stop();
+    return false;
+  }
+  auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+  for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+    xcb_screen_next(&screens);
+  if (screens.rem == 0) {
+    stop();
+    return false;
+  }
+  root_ = screens.data->root;
+  atoms_ = std::make_unique<Atoms>();
+  atoms_->activeWindow = internAtom(connection_, "_NET_ACTIVE_WINDOW");
+  atoms_->gtkApplicationId = internAtom(connection_, "_GTK_APPLICATION_ID");
+  atoms_->kdeDesktopFile = internAtom(connection_, "_KDE_NET_WM_DESKTOP_FILE");
+  atoms_->wmPid = internAtom(connection_, "_NET_WM_PID");
+  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(connection_);
+  notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, &X11ActivationWatch::onReadable);
+  readActiveWindow(false);
+  // Replies read above may have queued events already.
+  onReadable();
+  return connection_ != nullptr;
+}
+
+void X11ActivationWatch::stop() {
+  notifier_.reset();
+  if (connection_ != nullptr)
+    xcb_disconnect(connection_);
+  connection_ = nullptr;
+}
+
+void X11ActivationWatch::onReadable() {
+  bool activeChanged = false;
+  while (connection_ != nullptr) {
+    xcb_generic_event_t* event = xcb_poll_for_event(connection_);
+    if (event == nullptr)
+      break;
+    Freed<xcb_generic_event_t> freed{event};
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+      continue;
+    const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+    if (property->window == root_ && property->atom == atoms_->activeWindow)
+      activeChanged = true;
+  }
+  if (connection_ != nullptr && xcb_connection_has_error(connection_) != 0) {
+    // The display went away: nothing more to report.
+    stop();
+    return;
+  }
+  if (activeChanged) {
+    readActiveWindow(true);
+    // Looking at the window read replies, and events may have queued behind them.
+    onReadable();
+  }
+}
+
+void X11ActivationWatch::readActiveWindow(bool report) {
+  const auto cookie = xcb_get_property(connection_, 0, root_, atoms_->activeWindow, XCB_ATOM_WINDOW, 0, 1);
+  Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, cookie, nullptr)};
+  if (reply.reply == nullptr || xcb_get_property_value_length(reply.reply) < 4)
+    return;
+  xcb_window_t window = XCB_WINDOW_NONE;
+  std::memcpy(&window, xcb_get_property_value(reply.reply), sizeof window);
+  activeWindow_ = window;
+  // Focus on the desktop or between windows names no application.
+  if (window == XCB_WINDOW_NONE)
+    return;
+  const QString identity = identityOf(factsOf(window));
+  if (identity.isEmpty() || identity == identity_)
+    return;
+  identity_ = identity;
+  if (report)
+    Q_EMIT applicationActivated(identity);
+}
+
+QString X11ActivationWatch::textProperty(std::uint32_t window, std::uint32_t atom) {
+  if (atom == XCB_ATOM_NONE)
+    return {};
+  const auto cookie =
+      xcb_get_property(connection_, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, kPropertyLongs);
+  Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, cookie, nullptr)};
+  if (reply.reply == nullptr || reply.reply->format != 8)
+    return {};
+  const auto length = xcb_get_property_value_length(reply.reply);
+  return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.reply)), length);
+}
+
+X11ActivationWatch::WindowFacts X11ActivationWatch::factsOf(std::uint32_t window) {
+  WindowFacts facts;
+  facts.gtkApplicationId = textProperty(window, atoms_->gtkApplicationId);
+  facts.kdeDesktopFile = textProperty(window, atoms_->kdeDesktopFile);
+  {
+    const auto cookie = xcb_get_property(connection_, 0, window, atoms_->wmPid, XCB_ATOM_CARDINAL, 0, 1);
+    Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, cookie, nullptr)};
+    if (reply.reply != nullptr && reply.reply->format == 32 &&
+        xcb_get_property_value_length(reply.reply) >= 4)
+      std::memcpy(&facts.pid, xcb_get_property_value(reply.reply), sizeof facts.pid);
+  }
+  facts.flatpakId = flatpakIdOf(facts.pid);
+  // WM_CLASS holds "instance\0class\0".
+  const QString wmClass = textProperty(window, XCB_ATOM_WM_CLASS);
+  const auto parts = wmClass.split(QChar(u'\0'), Qt::SkipEmptyParts);
+  if (parts.size() >= 2)
+    facts.wmClass = parts.at(1);
+  return facts;
+}
+
+}  // namespace tallyvane
