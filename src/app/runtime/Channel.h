@@ -54,8 +54,8 @@ class NextAwaiter {
   using RuntimeAwaitableTag = void;
 
   explicit NextAwaiter(std::shared_ptr<ChannelState<T>> state) : state_(std::move(state)) {}
-  NextAwaiter(const NextAwaiter&) = delete;
-  NextAwaiter& operator=(const NextAwaiter&) = delete;
+  NextAwaiter(NextAwaiter&&) = default;
+  NextAwaiter& operator=(NextAwaiter&&) = delete;
   ~NextAwaiter() { detach(); }
 
   bool await_ready() const noexcept { return false; }
@@ -76,7 +76,7 @@ class NextAwaiter {
       state_->waiter = slot_;
       state_->executor = context.executor;
     }
-    onStop_.emplace(stop_, WakeOnStop{context.executor, slot_});
+    onStop_ = std::make_unique<std::stop_callback<WakeOnStop>>(stop_, WakeOnStop{context.executor, slot_});
     return true;
   }
 
@@ -110,7 +110,7 @@ class NextAwaiter {
   std::shared_ptr<ChannelState<T>> state_;
   std::stop_token stop_;
   std::shared_ptr<ResumeSlot> slot_;
-  std::optional<std::stop_callback<WakeOnStop>> onStop_;
+  std::unique_ptr<std::stop_callback<WakeOnStop>> onStop_;
 };
 
 }  // namespace detail

@@ -24,7 +24,7 @@ bool DBusReplyAwaiter::suspend(const TaskContext& context, std::coroutine_handle
   // Resume on a later turn, outside the watcher's signal: the watcher dies with this awaiter.
   QObject::connect(watcher_.get(), &QDBusPendingCallWatcher::finished,
                    [slot = slot_, executor] { postResume(*executor, slot); });
-  onStop_.emplace(stop_, WakeOnStop{executor, slot_});
+  onStop_ = std::make_unique<std::stop_callback<WakeOnStop>>(stop_, WakeOnStop{executor, slot_});
   return true;
 }
 

@@ -9,7 +9,7 @@
 #include "app/runtime/Executor.h"
 #include "app/runtime/TaskContext.h"
 
-class QDBusPendingCallWatcher;
+#include <QDBusPendingCallWatcher>
 
 namespace tallyvane::rt {
 
@@ -20,8 +20,8 @@ class DBusReplyAwaiter {
   using RuntimeAwaitableTag = void;
 
   explicit DBusReplyAwaiter(QDBusPendingCall call);
-  DBusReplyAwaiter(const DBusReplyAwaiter&) = delete;
-  DBusReplyAwaiter& operator=(const DBusReplyAwaiter&) = delete;
+  DBusReplyAwaiter(DBusReplyAwaiter&&) = default;
+  DBusReplyAwaiter& operator=(DBusReplyAwaiter&&) = delete;
   ~DBusReplyAwaiter();
 
   bool await_ready() const noexcept { return false; }
@@ -39,7 +39,7 @@ class DBusReplyAwaiter {
   std::stop_token stop_;
   std::shared_ptr<ResumeSlot> slot_;
   std::unique_ptr<QDBusPendingCallWatcher> watcher_;
-  std::optional<std::stop_callback<WakeOnStop>> onStop_;
+  std::unique_ptr<std::stop_callback<WakeOnStop>> onStop_;
 };
 
 }  // namespace detail

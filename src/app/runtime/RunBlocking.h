@@ -45,8 +45,8 @@ class BlockingAwaiter {
   using Result = std::invoke_result_t<F&, std::stop_token>;
 
   BlockingAwaiter(BlockingPool& pool, F callable) : pool_(&pool), callable_(std::move(callable)) {}
-  BlockingAwaiter(const BlockingAwaiter&) = delete;
-  BlockingAwaiter& operator=(const BlockingAwaiter&) = delete;
+  BlockingAwaiter(BlockingAwaiter&&) = default;
+  BlockingAwaiter& operator=(BlockingAwaiter&&) = delete;
   ~BlockingAwaiter() {
     onStop_.reset();
     if (job_) {
@@ -86,7 +86,8 @@ class BlockingAwaiter {
           slot->resume();
       });
     });
-    onStop_.emplace(stop_, StopBlockingJob{job_->stop, WakeOnStop{context.executor, job_->slot}});
+    onStop_ = std::make_unique<std::stop_callback<StopBlockingJob>>(
+        stop_, StopBlockingJob{job_->stop, WakeOnStop{context.executor, job_->slot}});
     return true;
   }
 
@@ -105,7 +106,7 @@ class BlockingAwaiter {
   F callable_;
   std::stop_token stop_;
   std::shared_ptr<BlockingJob<Result>> job_;
-  std::optional<std::stop_callback<StopBlockingJob>> onStop_;
+  std::unique_ptr<std::stop_callback<StopBlockingJob>> onStop_;
 };
 
 }  // namespace detail

@@ -30,8 +30,8 @@ class SignalAwaiter {
   using Signal = void (Sender::*)(Args...);
 
   SignalAwaiter(Sender* sender, Signal signal) : sender_(sender), signal_(signal) {}
-  SignalAwaiter(const SignalAwaiter&) = delete;
-  SignalAwaiter& operator=(const SignalAwaiter&) = delete;
+  SignalAwaiter(SignalAwaiter&&) = default;
+  SignalAwaiter& operator=(SignalAwaiter&&) = delete;
   ~SignalAwaiter() { detach(); }
 
   bool await_ready() const noexcept { return false; }
@@ -57,7 +57,7 @@ class SignalAwaiter {
     });
     destroyed_ = QObject::connect(sender_, &QObject::destroyed,
                                   [state = state_, executor] { postResume(*executor, state->slot); });
-    onStop_.emplace(stop_, WakeOnStop{executor, state_->slot});
+    onStop_ = std::make_unique<std::stop_callback<WakeOnStop>>(stop_, WakeOnStop{executor, state_->slot});
     return true;
   }
 
@@ -87,7 +87,7 @@ class SignalAwaiter {
   std::shared_ptr<SignalState<Args...>> state_;
   QMetaObject::Connection emitted_;
   QMetaObject::Connection destroyed_;
-  std::optional<std::stop_callback<WakeOnStop>> onStop_;
+  std::unique_ptr<std::stop_callback<WakeOnStop>> onStop_;
 };
 
 }  // namespace detail

@@ -20,7 +20,8 @@ bool SleepAwaiter::suspend(const TaskContext& context, std::coroutine_handle<> h
   const TimePoint deadline = duration_ ? executor_->now(clock_) + *duration_ : deadline_;
   slot_ = detail::makeSlot(context, handle);
   timer_ = executor_->postAt(clock_, deadline, [slot = slot_] { slot->resume(); });
-  onStop_.emplace(stop_, detail::WakeOnStop{executor_, slot_});
+  onStop_ =
+      std::make_unique<std::stop_callback<detail::WakeOnStop>>(stop_, detail::WakeOnStop{executor_, slot_});
   return true;
 }
 

@@ -21,8 +21,8 @@ class SleepAwaiter {
 
   SleepAwaiter(Clock clock, std::optional<Duration> duration, TimePoint deadline)
       : clock_(clock), duration_(duration), deadline_(deadline) {}
-  SleepAwaiter(const SleepAwaiter&) = delete;
-  SleepAwaiter& operator=(const SleepAwaiter&) = delete;
+  SleepAwaiter(SleepAwaiter&&) = default;
+  SleepAwaiter& operator=(SleepAwaiter&&) = delete;
   ~SleepAwaiter();
 
   bool await_ready() const noexcept { return false; }
@@ -43,7 +43,7 @@ class SleepAwaiter {
   std::stop_token stop_;
   Executor::TimerId timer_ = 0;
   std::shared_ptr<detail::ResumeSlot> slot_;
-  std::optional<std::stop_callback<detail::WakeOnStop>> onStop_;
+  std::unique_ptr<std::stop_callback<detail::WakeOnStop>> onStop_;
 };
 
 inline SleepAwaiter sleep(Clock clock, Duration duration) {

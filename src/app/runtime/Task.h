@@ -38,9 +38,10 @@ class PromiseBase {
   void unhandled_exception() noexcept { error_ = std::current_exception(); }
 
   // Only the runtime's awaitables may be awaited (see RuntimeAwaitable).
+  // Taken by value: g++ 12 copies the operand of co_await when it is a reference.
   template <RuntimeAwaitable A>
-  A&& await_transform(A&& awaitable) const noexcept {
-    return static_cast<A&&>(awaitable);
+  std::remove_cvref_t<A> await_transform(A&& awaitable) const {
+    return std::forward<A>(awaitable);
   }
 
   TaskContext context_;

@@ -44,8 +44,8 @@ class FinishedAwaiter {
   using RuntimeAwaitableTag = void;
 
   explicit FinishedAwaiter(std::shared_ptr<RootState> target) : target_(std::move(target)) {}
-  FinishedAwaiter(const FinishedAwaiter&) = delete;
-  FinishedAwaiter& operator=(const FinishedAwaiter&) = delete;
+  FinishedAwaiter(FinishedAwaiter&&) = default;
+  FinishedAwaiter& operator=(FinishedAwaiter&&) = delete;
   ~FinishedAwaiter();
 
   bool await_ready() const noexcept { return target_ == nullptr || target_->ended; }

@@ -24,7 +24,7 @@ void LinkState::rethrowFailure() const {
 bool LinkBase::start(const TaskContext& context, std::coroutine_handle<> parent,
                      std::vector<DriverFrame*> drivers) {
   link_.remaining = drivers.size();
-  linkToParent_.emplace(context.stop, LinkStopper{link_.stop});
+  linkToParent_ = std::make_unique<std::stop_callback<LinkStopper>>(context.stop, LinkStopper{link_.stop});
   const TaskContext children{context.executor, link_.stop.get_token(), context.root};
   for (DriverFrame* driver : drivers)
     driver->start(children, link_);

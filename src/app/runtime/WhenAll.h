@@ -111,8 +111,8 @@ class LinkBase {
   using RuntimeAwaitableTag = void;
 
   LinkBase() = default;
-  LinkBase(const LinkBase&) = delete;
-  LinkBase& operator=(const LinkBase&) = delete;
+  LinkBase(LinkBase&&) = default;
+  LinkBase& operator=(LinkBase&&) = delete;
 
   bool await_ready() const noexcept { return false; }
 
@@ -120,7 +120,7 @@ class LinkBase {
   bool start(const TaskContext& context, std::coroutine_handle<> parent, std::vector<DriverFrame*> drivers);
 
   LinkState link_;
-  std::optional<std::stop_callback<LinkStopper>> linkToParent_;
+  std::unique_ptr<std::stop_callback<LinkStopper>> linkToParent_;
 };
 
 template <class... T>
