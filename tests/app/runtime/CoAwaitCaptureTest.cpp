@@ -19,9 +19,11 @@ bool capturesByValue(const std::string& captures) {
   std::string capture;
   while (std::getline(list, capture, ',')) {
     const auto first = capture.find_first_not_of(" \t\n");
-    if (first == std::string::npos) continue;
+    if (first == std::string::npos)
+      continue;
     capture = capture.substr(first);
-    if (capture[0] == '&' || capture.rfind("this", 0) == 0) continue;
+    if (capture[0] == '&' || capture.rfind("this", 0) == 0)
+      continue;
     return true;
   }
   return false;
@@ -38,16 +40,20 @@ std::vector<std::string> offendingStatements(const std::string& text) {
   const std::string source = withoutComments(text);
   std::vector<std::string> found;
   static const std::regex lambda(R"(\[([^\[\]]*)\]\s*(\(|mutable|->|\{))");
-  for (std::size_t at = source.find("co_await"); at != std::string::npos; at = source.find("co_await", at + 1)) {
+  for (std::size_t at = source.find("co_await"); at != std::string::npos;
+       at = source.find("co_await", at + 1)) {
     std::size_t start = source.find_last_of(";{}", at);
     start = start == std::string::npos ? 0 : start + 1;
     int depth = 0;
     std::size_t end = at;
     for (; end < source.size(); ++end) {
       const char c = source[end];
-      if (c == '(' || c == '[' || c == '{') ++depth;
-      if (c == ')' || c == ']' || c == '}') --depth;
-      if ((c == ';' && depth <= 0) || depth < 0) break;
+      if (c == '(' || c == '[' || c == '{')
+        ++depth;
+      if (c == ')' || c == ']' || c == '}')
+        --depth;
+      if ((c == ';' && depth <= 0) || depth < 0)
+        break;
     }
     const std::string statement = source.substr(start, end - start);
     for (std::sregex_iterator it(statement.begin(), statement.end(), lambda), last; it != last; ++it) {
@@ -79,16 +85,19 @@ TEST(CoAwaitCaptureTest, TheCheckFindsByValueCapturesInsideACoAwaitExpressionOnl
 }
 
 TEST(CoAwaitCaptureTest, TheApplicationWritesNoByValueCaptureInsideACoAwaitExpression) {
-  const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+  const std::filesystem::path root =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
   ASSERT_TRUE(std::filesystem::is_directory(root / "src" / "app"));
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "src" / "app")) {
     const auto extension = entry.path().extension();
-    if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+    if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+      continue;
     std::ifstream file(entry.path());
     std::stringstream text;
     text << file.rdbuf();
     for (const std::string& statement : offendingStatements(text.str())) {
-      ADD_FAILURE() << entry.path() << ": name the lambda in a statement of its own before awaiting:\n" << statement;
+      ADD_FAILURE() << entry.path() << ": name the lambda in a statement of its own before awaiting:\n"
+                    << statement;
     }
   }
 }

@@ -119,6 +119,13 @@ TEST(SleepTest, SettingTheWallClockWakesWallSleepersThatBecameDueAndReportsTheCh
   EXPECT_EQ(events, (std::vector<std::string>{"clock changed", "wall deadline", "clock changed"}));
 }
 
+TEST(SleepTest, TheWallClockReadsAsADateForTheCore) {
+  rt::ManualExecutor executor(std::chrono::seconds(978307200 + 86400));  // 2001-01-02T00:00:00Z
+  EXPECT_EQ(rt::wallDate(executor), Date(86400));
+  executor.advance(1500ms);
+  EXPECT_EQ(rt::wallDate(executor), Date(86401.5));
+}
+
 TEST(SleepTest, AStoppedSleepThrowsAtOnceAndLeavesNoTimer) {
   testing::TaskRunner runner;
   bool caught = false;
