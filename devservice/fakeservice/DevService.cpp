@@ -109,6 +109,17 @@ const char* clientName(const std::string& id) {
   return "Client";
 }
 
+// A member of a JSON object, or null when it is absent or `object` is no object (a const JSON
+// object must never be indexed by a missing key).
+const Json& field(const Json& object, const char* key) {
+  static const Json absent;
+  if (!object.is_object()) {
+    return absent;
+  }
+  const auto found = object.find(key);
+  return found == object.end() ? absent : *found;
+}
+
 std::optional<Json> parsedBody(const HttpRequest& request) {
   Json body = Json::parse(request.body, nullptr, false);
   if (body.is_discarded() || !body.is_object()) {
@@ -321,7 +332,7 @@ ServiceReply DevService::approve(const ServiceTarget& target) {
 }
 
 ServiceReply DevService::exchange(const HttpRequest& request) {
-  const std::optional<Json> body = parsedBody(request);
+  std::optional<Json> body = parsedBody(request);
   if (!body || !(*body)["code"].is_string() || !(*body)["verifier"].is_string()) {
     return ServiceReply::error(400, "INVALID_REQUEST");
   }
@@ -425,7 +436,7 @@ ServiceReply DevService::workspaceRoute(const HttpRequest& request, const std::s
 
 Json DevService::timerJsonLocked(const Json& timer) const {
   Json shown = timer;
-  const std::optional<Date> started = Iso8601::parse(timer["startedAt"].get<std::string>());
+  const std::optional<Date> started = Iso8601::parse(field(timer, "startedAt").get<std::string>());
   const double elapsed = started ? options_.clock() - *started : 0;
   shown["elapsedSeconds"] = static_cast<std::int64_t>(std::max(0.0, std::floor(elapsed)));
   return shown;
@@ -444,17 +455,15 @@ void DevService::stopRunningLocked() {
     return;
   }
   Json entry = timer;
-  entry.erase("workspaceId");
   entry["status"] = "completed";
   entry["endedAt"] = Iso8601::format(options_.clock());
-  entry["workspaceId"] = timer["workspaceId"];
   state_["entries"].insert(state_["entries"].begin(), std::move(entry));
   timer = nullptr;
 }
 
 ServiceReply DevService::startTimer(const HttpRequest& request, const std::string& workspaceID,
                                     const std::string& key) {
-  const std::optional<Json> body = parsedBody(request);
+  std::optional<Json> body = parsedBody(request);
   if (key.empty() || !body || !(*body)["projectId"].is_string() || !(*body)["billable"].is_boolean() ||
       (body->contains("note") && !(*body)["note"].is_string())) {
     return ServiceReply::error(400, "INVALID_REQUEST");
@@ -507,11 +516,12 @@ ServiceReply DevService::stopTimer(const std::string& workspaceID, const std::st
     return ServiceReply::json(records[key]["status"].get<int>(), records[key]["body"].get<std::string>());
   }
   const Json& timer = state_["timer"];
-  if (timer.is_null() || Text::lowercased(timer["id"].get<std::string>()) != Text::lowercased(timerID) ||
-      timer["workspaceId"] != workspaceID) {
+  if (timer.is_null() ||
+      Text::lowercased(field(timer, "id").get<std::string>()) != Text::lowercased(timerID) ||
+      field(timer, "workspaceId") != workspaceID) {
     return ServiceReply::error(404, "TIMER_NOT_FOUND");
   }
-  const std::string answer = Json{{"stoppedTimerId", timer["id"]}}.dump();
+  const std::string answer = Json{{"stoppedTimerId", field(timer, "id")}}.dump();
   stopRunningLocked();
   records[key] = {{"fingerprint", fingerprint}, {"status", 200}, {"body", answer}};
   changedLocked();
@@ -534,7 +544,7 @@ ServiceReply DevService::timeEntries(const std::string& workspaceID, const Servi
   std::lock_guard lock(mutex_);
   std::vector<Json> mine;
   for (const Json& entry : state_["entries"]) {
-    if (entry["workspaceId"] == workspaceID) {
+    if (field(entry, "workspaceId") == workspaceID) {
       Json shown = entry;
       shown.erase("workspaceId");
       mine.push_back(std::move(shown));
@@ -554,7 +564,7 @@ ServiceReply DevService::editEntry(const std::string& workspaceID, const std::st
   std::optional<Date> start;
   std::optional<Date> end;
   if (request.method == "PATCH") {
-    const std::optional<Json> body = parsedBody(request);
+    std::optional<Json> body = parsedBody(request);
     if (body && (*body)["startedAt"].is_string() && (*body)["endedAt"].is_string()) {
       start = Iso8601::parse((*body)["startedAt"].get<std::string>());
       end = Iso8601::parse((*body)["endedAt"].get<std::string>());
@@ -593,20 +603,20 @@ ServiceReply DevService::summary(const std::string& workspaceID) {
   double tracked = 0;
   double billable = 0;
   const auto count = [&](const Json& item, Date end) {
-    const std::optional<Date> started = Iso8601::parse(item["startedAt"].get<std::string>());
+    const std::optional<Date> started = Iso8601::parse(field(item, "startedAt").get<std::string>());
     if (!started) {
       return;
     }
     const double seconds = std::max(
         0.0, end.secondsSinceReferenceDate() - std::max(started->secondsSinceReferenceDate(), dayStart));
     tracked += seconds;
-    if (item["billable"] == true) {
+    if (field(item, "billable") == true) {
       billable += seconds;
     }
   };
   for (const Json& entry : state_["entries"]) {
-    if (entry["workspaceId"] == workspaceID && entry["status"] == "completed") {
-      if (const std::optional<Date> ended = Iso8601::parse(entry["endedAt"].get<std::string>());
+    if (field(entry, "workspaceId") == workspaceID && field(entry, "status") == "completed") {
+      if (const std::optional<Date> ended = Iso8601::parse(field(entry, "endedAt").get<std::string>());
           ended && ended->secondsSinceReferenceDate() > dayStart) {
         count(entry, *ended);
       }
@@ -614,7 +624,7 @@ ServiceReply DevService::summary(const std::string& workspaceID) {
   }
   Json answer;
   const Json& timer = state_["timer"];
-  const bool running = !timer.is_null() && timer["workspaceId"] == workspaceID;
+  const bool running = !timer.is_null() && field(timer, "workspaceId") == workspaceID;
   if (running) {
     count(timer, now);
   }
@@ -628,7 +638,7 @@ ServiceReply DevService::summary(const std::string& workspaceID) {
   Json timers = Json::array();
   if (running) {
     Json rate = {{"currency", "EUR"}, {"payRateCents", payRateCents}};
-    if (timer["billable"] == true) {
+    if (field(timer, "billable") == true) {
       rate["billableRateCents"] = billableRateCents;
     }
     timers.push_back(rate);
@@ -662,7 +672,7 @@ void DevService::changedLocked() {
 }
 
 ServiceReply DevService::classify(const HttpRequest& request, const std::string& workspaceID) const {
-  const std::optional<Json> body = parsedBody(request);
+  std::optional<Json> body = parsedBody(request);
   if (!body || !(*body)["application"].is_string() || !(*body)["windowTitle"].is_string() ||
       !(*body)["screenText"].is_string() || (*body)["application"].get<std::string>().empty()) {
     return ServiceReply::error(400, "INVALID_REQUEST");
@@ -725,7 +735,7 @@ ServiceReply DevService::classify(const HttpRequest& request, const std::string&
 }
 
 ServiceReply DevService::summarize(const HttpRequest& request) const {
-  const std::optional<Json> body = parsedBody(request);
+  std::optional<Json> body = parsedBody(request);
   if (!body || !(*body)["episodeId"].is_string() || !(*body)["revision"].is_string() ||
       !(*body)["samples"].is_array() || (*body)["samples"].empty()) {
     return ServiceReply::error(400, "INVALID_REQUEST");
@@ -734,12 +744,13 @@ ServiceReply DevService::summarize(const HttpRequest& request) const {
   Json referenced = Json::array();
   std::set<std::string> seen;
   for (const Json& sample : (*body)["samples"]) {
-    if (!sample.is_object() || !sample["id"].is_string() || !sample["application"].is_string()) {
+    if (!sample.is_object() || !field(sample, "id").is_string() ||
+        !field(sample, "application").is_string()) {
       return ServiceReply::error(400, "INVALID_REQUEST");
     }
-    ++applications[sample["application"].get<std::string>()];
-    if (referenced.size() < 3 && seen.insert(sample["id"].get<std::string>()).second) {
-      referenced.push_back(sample["id"]);
+    ++applications[field(sample, "application").get<std::string>()];
+    if (referenced.size() < 3 && seen.insert(field(sample, "id").get<std::string>()).second) {
+      referenced.push_back(field(sample, "id"));
     }
   }
   const auto top = std::max_element(applications.begin(), applications.end(),
@@ -762,7 +773,7 @@ ServiceReply DevService::summarize(const HttpRequest& request) const {
 }
 
 ServiceReply DevService::sync(const HttpRequest& request, const std::string& workspaceID) {
-  const std::optional<Json> body = parsedBody(request);
+  std::optional<Json> body = parsedBody(request);
   if (!body || !(*body)["episodes"].is_array() || !(*body)["deletedEpisodeIds"].is_array()) {
     return ServiceReply::error(400, "INVALID_REQUEST");
   }
@@ -770,12 +781,12 @@ ServiceReply DevService::sync(const HttpRequest& request, const std::string& wor
   Json& episodes = state_["episodes"];
   std::set<std::string> missing;
   for (const Json& episode : (*body)["episodes"]) {
-    if (!episode.is_object() || !episode["episodeId"].is_string()) {
+    if (!episode.is_object() || !field(episode, "episodeId").is_string()) {
       return ServiceReply::error(400, "INVALID_REQUEST");
     }
-    episodes[workspaceID + "/" + Text::lowercased(episode["episodeId"].get<std::string>())] = episode;
-    if (episode["applicationIds"].is_array()) {
-      for (const Json& identifier : episode["applicationIds"]) {
+    episodes[workspaceID + "/" + Text::lowercased(field(episode, "episodeId").get<std::string>())] = episode;
+    if (field(episode, "applicationIds").is_array()) {
+      for (const Json& identifier : field(episode, "applicationIds")) {
         if (identifier.is_string() && !state_["icons"].contains(identifier.get<std::string>())) {
           missing.insert(identifier.get<std::string>());
         }
@@ -795,16 +806,17 @@ ServiceReply DevService::sync(const HttpRequest& request, const std::string& wor
 }
 
 ServiceReply DevService::uploadIcons(const HttpRequest& request) {
-  const std::optional<Json> body = parsedBody(request);
+  std::optional<Json> body = parsedBody(request);
   if (!body || !(*body)["icons"].is_array()) {
     return ServiceReply::error(400, "INVALID_REQUEST");
   }
   std::lock_guard lock(mutex_);
   std::int64_t saved = 0;
   for (const Json& icon : (*body)["icons"]) {
-    if (icon.is_object() && icon["bundleId"].is_string() && icon["png"].is_string() &&
-        !icon["png"].get<std::string>().empty()) {
-      state_["icons"][icon["bundleId"].get<std::string>()] = icon["png"].get<std::string>().size();
+    if (icon.is_object() && field(icon, "bundleId").is_string() && field(icon, "png").is_string() &&
+        !field(icon, "png").get<std::string>().empty()) {
+      state_["icons"][field(icon, "bundleId").get<std::string>()] =
+          field(icon, "png").get<std::string>().size();
       ++saved;
     }
   }

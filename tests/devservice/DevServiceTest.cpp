@@ -282,6 +282,35 @@ TEST_F(DevServiceTest, SyncAsksForEachMissingIconUntilItIsUploaded) {
             (std::vector<std::string>{"org.example.browser"}));
 }
 
+TEST_F(DevServiceTest, MalformedBodiesAreRefusedNotFollowed) {
+  const MacSignIn signedIn = signIn();
+  const std::string workspace = host.origin() + "/api/internal/workspaces/" + signedIn.workspaceID + "/";
+  const struct {
+    const char* tail;
+    const char* body;
+  } cases[] = {
+      {"activity/sync", R"({"episodes":[{}],"deletedEpisodeIds":[]})"},
+      {"activity/sync", R"({"episodes":[1]})"},
+      {"activity/summarize", R"({"episodeId":"e","revision":"r","samples":[{}]})"},
+      {"activity/classify", R"({"application":""})"},
+      {"timers/start", R"({"billable":true})"},
+      {"timers/start", "not json"},
+  };
+  const auto post = [&](const std::string& tail, const std::string& body) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = workspace + tail;
+    request.headers = {{"Cookie", signedIn.session.cookie}, {"Idempotency-Key", "k"}};
+    request.body = body;
+    return LiveQelTransport().send(request);
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(post(c.tail, c.body).status, 400) << c.tail << " " << c.body;
+  }
+  // Icons without a usable identifier or image are not saved.
+  EXPECT_EQ(post("activity/app-icons", R"({"icons":[{},{"bundleId":"a"}]})").body, R"({"saved":0})");
+}
+
 class DevServiceStateTest : public ::testing::Test {
  protected:
   testing::TemporaryFolder folder;

@@ -7,12 +7,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "evidence/LiveQelTransport.h"
 #include "fakeservice/DevService.h"
 #include "foundation/Cancelled.h"
 #include "service/AppIdentity.h"
 #include "service/MacSignInRequest.h"
+#include "service/TallyvaneActivity.h"
 #include "service/TallyvaneClient.h"
 #include "service/TallyvaneSignIn.h"
+#include "support/FakeActivityService.h"
 #include "timers/TallyvaneClientTimers.h"
 
 namespace tallyvane {
@@ -91,6 +94,26 @@ TEST(FakeTransportTest, ServesAServiceHandlerInProcessStreamsIncluded) {
                            signedIn.workspaceID);
   EXPECT_EQ(changes.next(), TimeChange::changed);
   changes.cancel();
+}
+
+// The test service of Auto Track gives the same answers in-process as on its loopback server.
+TEST(FakeTransportTest, ServesTheActivityFakeInProcessAndOverLoopback) {
+  auto fake = std::make_shared<FakeActivityService>("ws-7");
+  fake->answerAlways(FakeActivityService::Route::appIcons, R"({"saved":0})");
+  auto transport = std::make_shared<FakeTransport>();
+  transport->serve(fake);
+  const TallyvaneSession session{"sid=abc", "user-1"};
+  for (const TallyvaneClient& client :
+       {TallyvaneClient("http://127.0.0.1:9", transport),
+        TallyvaneClient(fake->origin(), std::make_shared<LiveQelTransport>())}) {
+    EXPECT_EQ(TallyvaneActivity::connect(client, session, "ws-7").workspace.name, "Studio");
+    const std::uint8_t png[] = {0x89, 'P', 'N', 'G'};
+    EXPECT_EQ(TallyvaneActivity::uploadApplicationIcons(
+                  client, {*ActivityApplicationIcon::make("org.example.a", png)}, session, "ws-7"),
+              0);
+  }
+  EXPECT_EQ(transport->requestCount(), 2u);
+  EXPECT_EQ(fake->requests().size(), 2u);
 }
 
 }  // namespace
