@@ -13,8 +13,8 @@ constexpr FakeActivityService::Route allRoutes[] = {
 };
 
 // The request body as JSON; a body that is not JSON reads as null, so defaults fall back.
-nlohmann::json bodyOf(const LoopbackRequest& request) {
-  return nlohmann::json::parse(request.body, nullptr, false);
+nlohmann::json bodyOf(const std::string& body) {
+  return nlohmann::json::parse(body, nullptr, false);
 }
 
 std::size_t countOf(const nlohmann::json& body, const char* key) {
@@ -83,27 +83,38 @@ void FakeActivityService::answerAlways(Route route, std::string body) {
 }
 
 void FakeActivityService::install(Route route) {
-  server_.on(method(route), path(route), [this, route](const LoopbackRequest& request) {
-    {
-      std::lock_guard lock(mutex_);
-      if (const auto standing = always_.find(route); standing != always_.end()) {
-        return LoopbackReply::json(200, standing->second);
-      }
-    }
-    return defaultReply(route, request);
+  server_.on(method(route), path(route), [this](const LoopbackRequest& request) {
+    return LoopbackReply::from(handle(LoopbackServer::asHttpRequest(request)));
   });
 }
 
-LoopbackReply FakeActivityService::defaultReply(Route route, const LoopbackRequest& request) const {
+ServiceReply FakeActivityService::handle(const HttpRequest& request) {
+  const std::string requestPath = ServiceTarget::of(request.url).path;
+  for (Route route : allRoutes) {
+    if (request.method != method(route) || requestPath != path(route)) {
+      continue;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (const auto standing = always_.find(route); standing != always_.end()) {
+        return ServiceReply::json(200, standing->second);
+      }
+    }
+    return defaultReply(route, request.body);
+  }
+  return ServiceReply::error(404, "NOT_FOUND");
+}
+
+ServiceReply FakeActivityService::defaultReply(Route route, const std::string& requestBody) const {
   std::lock_guard lock(mutex_);
-  const nlohmann::json body = bodyOf(request);
+  const nlohmann::json body = bodyOf(requestBody);
   switch (route) {
     case Route::context:
-      return LoopbackReply::json(200, R"({"workspace":{"id":)" + nlohmann::json(workspaceID_).dump() +
-                                          R"(,"name":)" + nlohmann::json(defaults_.workspaceName).dump() +
-                                          R"(},"projects":)" + defaults_.projects + "}");
+      return ServiceReply::json(200, R"({"workspace":{"id":)" + nlohmann::json(workspaceID_).dump() +
+                                         R"(,"name":)" + nlohmann::json(defaults_.workspaceName).dump() +
+                                         R"(},"projects":)" + defaults_.projects + "}");
     case Route::classify:
-      return LoopbackReply::json(200, defaults_.classifyAnswer);
+      return ServiceReply::json(200, defaults_.classifyAnswer);
     case Route::summarize: {
       nlohmann::json answer = {
           {"title", "Reviewed the release notes"},
@@ -120,24 +131,24 @@ LoopbackReply FakeActivityService::defaultReply(Route route, const LoopbackReque
           answer["referencedObservationIds"].push_back(body["samples"][0].value("id", nlohmann::json()));
         }
       }
-      return LoopbackReply::json(200, answer.dump());
+      return ServiceReply::json(200, answer.dump());
     }
     case Route::sync:
-      return LoopbackReply::json(
+      return ServiceReply::json(
           200, R"({"accepted":)" + std::to_string(countOf(body, "episodes")) + R"(,"deleted":)" +
                    std::to_string(countOf(body, "deletedEpisodeIds")) + R"(,"missingApplicationIcons":)" +
                    defaults_.missingApplicationIcons + "}");
     case Route::appIcons:
-      return LoopbackReply::json(200, R"({"saved":)" + std::to_string(countOf(body, "icons")) + "}");
+      return ServiceReply::json(200, R"({"saved":)" + std::to_string(countOf(body, "icons")) + "}");
     case Route::exchange: {
       const nlohmann::json answer = {
           {"cookie", defaults_.cookie}, {"userId", defaults_.userID}, {"workspaceId", workspaceID_}};
-      return LoopbackReply::json(200, answer.dump());
+      return ServiceReply::json(200, answer.dump());
     }
     case Route::signOut:
-      return LoopbackReply::json(200, R"({"ok":true})");
+      return ServiceReply::json(200, R"({"ok":true})");
   }
-  return LoopbackReply::text(500, "no route");
+  return ServiceReply::error(500, "NO_ROUTE");
 }
 
 }  // namespace tallyvane

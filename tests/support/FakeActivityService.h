@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fakeservice/ServiceHandler.h"
 #include "support/LoopbackServer.h"
 
 namespace tallyvane {
@@ -14,8 +15,10 @@ namespace tallyvane {
 // live transport. Each route answers well by default, computing its answer from the request (a
 // sync is accepted with the counts it sent, an icon upload saves every icon, a summary echoes the
 // episode and revision); tests script an error envelope, a raw (malformed) answer or a standing
-// answer per route, and read the request log per route.
-class FakeActivityService {
+// answer per route, and read the request log per route. The default and standing answers come
+// from `handle`, which also serves in-process behind FakeTransport::serve; the scripted one-time
+// answers exist on the loopback server only.
+class FakeActivityService : public ServiceHandler {
  public:
   enum class Route { context, classify, summarize, sync, appIcons, exchange, signOut };
 
@@ -51,12 +54,15 @@ class FakeActivityService {
   // Every later request on `route` gets `body` with status 200 (until replaced).
   void answerAlways(Route route, std::string body);
 
+  // The default or standing answer of the route `request` names; 404 for any other request.
+  ServiceReply handle(const HttpRequest& request) override;
+
   std::vector<LoopbackRequest> requests() const { return server_.requests(); }
   std::vector<LoopbackRequest> requests(Route route) const { return server_.requests(path(route)); }
 
  private:
   static std::string method(Route route);
-  LoopbackReply defaultReply(Route route, const LoopbackRequest& request) const;
+  ServiceReply defaultReply(Route route, const std::string& requestBody) const;
   void install(Route route);
 
   std::string workspaceID_;

@@ -128,6 +128,32 @@ LoopbackReply LoopbackReply::silence() {
   return reply;
 }
 
+LoopbackReply LoopbackReply::from(const ServiceReply& reply) {
+  if (reply.stream) {
+    throw std::logic_error("LoopbackReply: a streamed service answer needs a feed of its own");
+  }
+  LoopbackReply converted;
+  converted.status = reply.response.status;
+  converted.chunks = {reply.response.body};
+  for (const HttpHeaderField& field : reply.response.headerFields) {
+    if (field.name == "Content-Type") {
+      converted.contentType = field.value;
+    } else {
+      converted.headers.push_back(field);
+    }
+  }
+  return converted;
+}
+
+HttpRequest LoopbackServer::asHttpRequest(const LoopbackRequest& request) {
+  HttpRequest converted;
+  converted.method = request.method;
+  converted.url = request.query.empty() ? request.path : request.path + "?" + request.query;
+  converted.headers = request.headers;
+  converted.body = request.body;
+  return converted;
+}
+
 LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {
   // A client that leaves mid-body must not kill the test program.
   std::signal(SIGPIPE, SIG_IGN);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "evidence/HttpRequest.h"
+#include "fakeservice/ServiceHandler.h"
 
 namespace httplib {
 class Server;
@@ -91,6 +92,8 @@ struct LoopbackReply {
   // Server-sent events from a live feed (content type "text/event-stream").
   static LoopbackReply eventStream(std::shared_ptr<LoopbackFeed> feed, int status = 200);
   static LoopbackReply silence();
+  // A service handler's whole answer (a streamed one is refused: throws std::logic_error).
+  static LoopbackReply from(const ServiceReply& reply);
 };
 
 // An HTTP server on 127.0.0.1 at a port the system chooses, inside the test process.
@@ -104,6 +107,9 @@ class LoopbackServer {
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  // A received request as a service handler takes it: the URL is the path and query.
+  static HttpRequest asHttpRequest(const LoopbackRequest& request);
 
   int port() const { return port_; }
   // "http://127.0.0.1:<port>"
