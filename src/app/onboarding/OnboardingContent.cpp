@@ -57,7 +57,7 @@ OnboardingPage allowCapturePage(const OnboardingState& state) {
                     button("Not Now", Style::standard, OnboardingAction::postponeAutoTrack)};
     page.footnote = "Make sure the screen is unlocked and a window is in front, then choose Try Again.";
   } else {
-    page.heading = "One more: checking your screen";
+    page.heading = "Almost done";
     page.waiting = "Checking your screen\u2026";
     page.footnote = "This takes a few seconds.";
   }

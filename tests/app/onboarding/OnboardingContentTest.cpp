@@ -172,7 +172,7 @@ TEST(OnboardingContentTest, ScreenAccessPagesOnLinux) {
                       error ? std::optional(failure) : std::nullopt);
             EXPECT_EQ(page.footnote, "Timers work in any session; only Auto Track needs X11.");
           } else if (!declined) {
-            EXPECT_EQ(page.heading, "One more: checking your screen");
+            EXPECT_EQ(page.heading, "Almost done");
             EXPECT_EQ(page.waiting, "Checking your screen\u2026");
             EXPECT_TRUE(page.buttons.empty());
             EXPECT_EQ(page.returnAction(), std::nullopt);
