@@ -65,11 +65,14 @@ void AppBundleDragSource::mouseMoveEvent(QMouseEvent* event) {
     QPainter painter(&picture);
     ApplicationIcon::draw(painter, rect());
   }
-  auto* drag = new QDrag(this);
+  // The drag runs its own event loop, in which the onboarding window may redraw and let this icon
+  // go; the drag therefore belongs to the application and nothing here is touched after it.
+  auto* drag = new QDrag(qApp);
   drag->setMimeData(makeMimeData());
   drag->setPixmap(picture);
   drag->setHotSpot(hotSpot);
   drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+  drag->deleteLater();
 }
 
 bool AppBundleDragSource::eventFilter(QObject* watched, QEvent* event) {
