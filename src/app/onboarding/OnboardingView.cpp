@@ -185,11 +185,11 @@ struct Builder {
     layout.addWidget(widget, 0, alignment);
   }
 
-  QPushButton* button(const OnboardingButton& spec) const {
-    auto* made = new QPushButton(qt(spec.title));
-    made->setEnabled(spec.enabled);
-    made->setStyleSheet(buttonStyle(spec.style, appearance));
-    if (spec.style == OnboardingButton::Style::link) {
+  QPushButton* button(const OnboardingButton& item) const {
+    auto* made = new QPushButton(qt(item.title));
+    made->setEnabled(item.enabled);
+    made->setStyleSheet(buttonStyle(item.style, appearance));
+    if (item.style == OnboardingButton::Style::link) {
       made->setFont(sized(calloutSize));
       made->setCursor(Qt::PointingHandCursor);
       made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -199,30 +199,30 @@ struct Builder {
       made->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     OnboardingView* target = &view;
-    const OnboardingAction action = spec.action;
+    const OnboardingAction action = item.action;
     QObject::connect(made, &QPushButton::clicked, target, [target, action] { target->perform(action); });
     return made;
   }
 
-  QWidget* buttons(const std::vector<OnboardingButton>& specs) const {
+  QWidget* buttons(const std::vector<OnboardingButton>& items) const {
     auto* stack = new QWidget;
     auto* column = new QVBoxLayout(stack);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    for (const auto& spec : specs) {
-      column->addWidget(button(spec));
+    for (const auto& item : items) {
+      column->addWidget(button(item));
     }
     return stack;
   }
 
-  QWidget* links(const std::vector<OnboardingButton>& specs) const {
+  QWidget* links(const std::vector<OnboardingButton>& items) const {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(18);
     line->addStretch();
-    for (const auto& spec : specs) {
-      line->addWidget(button(spec), 0, Qt::AlignVCenter);
+    for (const auto& item : items) {
+      line->addWidget(button(item), 0, Qt::AlignVCenter);
     }
     line->addStretch();
     return row;
@@ -242,25 +242,25 @@ struct Builder {
     return row;
   }
 
-  QWidget* notice(const OnboardingNotice& spec) const {
+  QWidget* notice(const OnboardingNotice& item) const {
     auto* box = new RoundedBox(appearance.softSurface, 9);
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(12, 9, 12, 9);
     line->setSpacing(7);
-    line->addWidget(new GlyphView(spec.glyph, appearance.ink, 16, 16), 0, Qt::AlignTop);
-    line->addWidget(label(spec.text, sized(calloutSize), appearance.ink, Qt::AlignLeft | Qt::AlignVCenter),
+    line->addWidget(new GlyphView(item.glyph, appearance.ink, 16, 16), 0, Qt::AlignTop);
+    line->addWidget(label(item.text, sized(calloutSize), appearance.ink, Qt::AlignLeft | Qt::AlignVCenter),
                     1);
     return box;
   }
 
-  QWidget* instructions(const OnboardingInstructions& spec) const {
+  QWidget* instructions(const OnboardingInstructions& item) const {
     auto* box = new RoundedBox(appearance.softSurface, 12);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
     column->addWidget(
-        label(spec.caption, sized(captionSize, QFont::DemiBold), appearance.muted, Qt::AlignLeft));
-    for (const auto& row : spec.rows) {
+        label(item.caption, sized(captionSize, QFont::DemiBold), appearance.muted, Qt::AlignLeft));
+    for (const auto& row : item.rows) {
       auto* line = new QHBoxLayout;
       line->setSpacing(10);
       line->addWidget(new GlyphView(row.glyph, ActivityAppearance::accent(), 18, 16), 0, Qt::AlignTop);
