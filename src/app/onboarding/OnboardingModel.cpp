@@ -1,0 +1,7 @@
+#include "app/onboarding/OnboardingModel.h"
+
+namespace tallyvane {
+
+OnboardingModel::~OnboardingModel() = default;
+
+}  // namespace tallyvane

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace tallyvane {
+
+// The windows the onboarding window reaches: the application shell answers these.
+class OnboardingRouter {
+ public:
+  virtual ~OnboardingRouter() = default;
+
+  // Closes the onboarding window.
+  virtual void close() = 0;
+  // Opens (or brings up) the window with the scene id `id`, such as "activity".
+  virtual void open(const QString& id) = 0;
+  // Brings the application to the front.
+  virtual void activate() = 0;
+};
+
+}  // namespace tallyvane

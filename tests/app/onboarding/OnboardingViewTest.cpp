@@ -1,0 +1,229 @@
+#include "app/onboarding/OnboardingView.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/onboarding/AppBundleDragSource.h"
+#include "app/onboarding/OnboardingRouter.h"
+#include "support/app/FakeOnboardingModel.h"
+
+namespace tallyvane {
+namespace {
+
+class RecordingRouter final : public OnboardingRouter {
+ public:
+  std::vector<std::string> calls;
+  void close() override { calls.emplace_back("close"); }
+  void open(const QString& id) override { calls.push_back("open " + id.toStdString()); }
+  void activate() override { calls.emplace_back("activate"); }
+};
+
+struct Shown {
+  std::string text;
+  bool enabled;
+};
+
+std::vector<Shown> buttons(const OnboardingView& view) {
+  std::vector<Shown> found;
+  for (const auto* button : view.content()->findChildren<QPushButton*>()) {
+    found.push_back({button->text().toStdString(), button->isEnabled()});
+  }
+  return found;
+}
+
+QPushButton* button(const OnboardingView& view, const QString& text) {
+  for (auto* each : view.content()->findChildren<QPushButton*>()) {
+    if (each->text() == text) {
+      return each;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::string> labels(const OnboardingView& view) {
+  std::vector<std::string> found;
+  for (const auto* label : view.content()->findChildren<QLabel*>()) {
+    found.push_back(label->text().toStdString());
+  }
+  return found;
+}
+
+class OnboardingViewTest : public ::testing::Test {
+ protected:
+  FakeOnboardingModel model;
+  RecordingRouter router;
+  OnboardingView view{
+      model, router, [] { return std::string("tallyvane.app"); },
+      QUrl::fromLocalFile("/home/user/.local/share/applications/app.tallyvane.activity.desktop")};
+};
+
+TEST_F(OnboardingViewTest, ReturnBeginsTheSignInOnlyWhileTheButtonsAreEnabled) {
+  const struct {
+    bool signingIn;
+    bool connecting;
+    bool outside;
+    bool begins;
+  } cases[] = {
+      {false, false, false, true},
+      {false, false, true, false},
+      {true, false, false, false},
+      {false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    model.calls.clear();
+    model.set(
+        {.connecting = c.connecting, .signingIn = c.signingIn, .runningOutsideApplications = c.outside});
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(model.calls, c.begins ? std::vector<std::string>{"beginSignIn"} : std::vector<std::string>{})
+        << c.signingIn << c.connecting << c.outside;
+  }
+}
+
+TEST_F(OnboardingViewTest, SignInWidgetsFollowTheModel) {
+  model.set({.runningOutsideApplications = true, .error = "Sign-in failed."});
+  const auto disabled = buttons(view);
+  ASSERT_EQ(disabled.size(), 2u);
+  EXPECT_EQ(disabled[0].text, "Sign In with Browser");
+  EXPECT_FALSE(disabled[0].enabled);
+  EXPECT_EQ(disabled[1].text, "Create an Account");
+  EXPECT_FALSE(disabled[1].enabled);
+  const auto shown = labels(view);
+  EXPECT_NE(
+      std::find(shown.begin(), shown.end(), "Install Tallyvane, then open it from your applications menu."),
+      shown.end());
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), "Sign-in failed."), shown.end());
+
+  model.set({});
+  button(view, "Create an Account")->click();
+  EXPECT_EQ(model.calls, std::vector<std::string>{"beginSignIn"});
+  const auto waiting = buttons(view);
+  ASSERT_EQ(waiting.size(), 2u);
+  EXPECT_EQ(waiting[0].text, "Open the Page Again");
+  EXPECT_EQ(waiting[1].text, "Cancel");
+  button(view, "Open the Page Again")->click();
+  button(view, "Cancel")->click();
+  EXPECT_EQ(model.calls, (std::vector<std::string>{"beginSignIn", "reopenSignIn", "cancelSignIn"}));
+  EXPECT_EQ(buttons(view).size(), 2u);
+  EXPECT_EQ(buttons(view)[0].text, "Sign In with Browser");
+}
+
+TEST_F(OnboardingViewTest, TextsFromOutsideAreShownAsPlainText) {
+  model.set({.error = "<b>Couldn\u2019t</b> sign in"});
+  const auto all = view.content()->findChildren<QLabel*>();
+  const auto it = std::find_if(all.begin(), all.end(), [](const QLabel* label) {
+    return label->text() == QString::fromUtf8("<b>Couldn\u2019t</b> sign in");
+  });
+  ASSERT_NE(it, all.end());
+  EXPECT_EQ((*it)->textFormat(), Qt::PlainText);
+}
+
+TEST_F(OnboardingViewTest, WidthStaysAndHeightFollowsTheNoticeButNotTheWaitingRow) {
+  const int plain = view.height();
+  EXPECT_EQ(view.width(), 420);
+  model.set({.signingIn = true});
+  EXPECT_EQ(view.height(), plain);
+  model.set({.connecting = true});
+  EXPECT_EQ(view.height(), plain);
+  model.set({.error = "Sign-in failed."});
+  EXPECT_GT(view.height(), plain);
+  EXPECT_EQ(view.width(), 420);
+  model.beginSignIn();  // clears the error
+  EXPECT_EQ(view.height(), plain);
+}
+
+TEST_F(OnboardingViewTest, ViewYourDayClosesThenOpensTheActivityWindowThenActivates) {
+  model.set({.connected = true, .setupComplete = true});
+  button(view, "View Your Day")->click();
+  EXPECT_EQ(router.calls, (std::vector<std::string>{"close", "open activity", "activate"}));
+  router.calls.clear();
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_EQ(router.calls, std::vector<std::string>{"close"});
+  EXPECT_TRUE(model.calls.empty());
+}
+
+TEST_F(OnboardingViewTest, TurningOnAutoTrackAndNotNowMoveBetweenSteps) {
+  model.set({.connected = true, .autoTrackPostponed = true});
+  ASSERT_NE(button(view, "Turn On Auto Track"), nullptr);
+  button(view, "Turn On Auto Track")->click();
+  EXPECT_TRUE(router.calls.empty());
+  ASSERT_NE(button(view, "Not Now"), nullptr);
+  const auto widgets = view.content()->findChildren<QWidget*>();
+  EXPECT_EQ(std::count_if(widgets.begin(), widgets.end(),
+                          [](QWidget* each) { return dynamic_cast<AppBundleDragSource*>(each) != nullptr; }),
+            1);
+  button(view, "Not Now")->click();
+  EXPECT_EQ(model.calls, (std::vector<std::string>{"resumeAutoTrackSetup", "postponeAutoTrack"}));
+  EXPECT_NE(button(view, "Turn On Auto Track"), nullptr);
+}
+
+TEST_F(OnboardingViewTest, ReturnInTheScreenAccessStepTriesAgainOnlyAfterAFailedCapture) {
+  model.set({.connected = true, .screenPermission = true});
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_TRUE(model.calls.empty());
+  model.set({.connected = true, .screenPermission = true, .captureDeclined = true});
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_EQ(model.calls, std::vector<std::string>{"retryCaptureAccess"});
+  model.calls.clear();
+  model.set({.connected = true});
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_TRUE(model.calls.empty());
+}
+
+QPalette darkPalette() {
+  QPalette palette;
+  palette.setColor(QPalette::Window, QColor(0x18, 0x18, 0x16));
+  palette.setColor(QPalette::WindowText, QColor(0xF4, 0xF3, 0xEF));
+  return palette;
+}
+
+// Writes one picture of every state of the window, light and dark, when TALLYVANE_SCREENSHOTS
+// names a folder.
+TEST(OnboardingViewScreenshots, Screenshots) {
+  const QString folder = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
+  if (folder.isEmpty()) {
+    GTEST_SKIP() << "set TALLYVANE_SCREENSHOTS to a folder to save the onboarding window";
+  }
+  using Values = FakeOnboardingModel::Values;
+  const struct {
+    const char* name;
+    Values values;
+  } states[] = {
+      {"sign-in", {}},
+      {"sign-in-waiting", {.signingIn = true}},
+      {"sign-in-outside", {.runningOutsideApplications = true}},
+      {"sign-in-error", {.error = "That sign-in has ended. Choose Sign In with Browser to try again."}},
+      {"screen-wayland", {.connected = true}},
+      {"screen-checking", {.connected = true, .screenPermission = true}},
+      {"screen-declined", {.connected = true, .screenPermission = true, .captureDeclined = true}},
+      {"all-set", {.connected = true, .setupComplete = true, .loginEnabled = true}},
+      {"all-set-postponed", {.connected = true, .autoTrackPostponed = true}},
+  };
+  for (const auto& state : states) {
+    for (bool dark : {false, true}) {
+      FakeOnboardingModel model;
+      model.values = state.values;
+      RecordingRouter router;
+      OnboardingView view(
+          model, router, [] { return std::string("tallyvane.app"); }, QUrl());
+      if (dark) {
+        view.setPalette(darkPalette());
+      }
+      view.setAttribute(Qt::WA_DontShowOnScreen);
+      view.show();
+      const QString path = QDir(folder).filePath(
+          QStringLiteral("onboarding-%1-%2.png").arg(QString::fromUtf8(state.name), dark ? "dark" : "light"));
+      EXPECT_TRUE(view.grab().save(path)) << path.toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tallyvane
