@@ -117,13 +117,13 @@ TEST_F(EpisodeStoreTest, FailsTheLoadOnAMalformedEpisodeFile) {
   };
   for (const Case& c : cases) {
     TemporaryFolder other;
-    ActivityStore store(other.path());
+    ActivityStore otherStore(other.path());
     const std::string name = c.name.empty() ? c.episode.id.string() + ".json" : c.name;
     AtomicFile::write(other / "episodes" / name, StrictJson::dumpCompact(c.episode.toJson()));
-    EXPECT_EQ(fileFailureOf([&] { store.episodes(); }), FileError::Code::fileReadCorruptFile) << c.what;
-    EXPECT_EQ(fileFailureOf([&] { store.episodes(); }), FileError::Code::fileReadCorruptFile) << c.what;
+    EXPECT_EQ(fileFailureOf([&] { otherStore.episodes(); }), FileError::Code::fileReadCorruptFile) << c.what;
+    EXPECT_EQ(fileFailureOf([&] { otherStore.episodes(); }), FileError::Code::fileReadCorruptFile) << c.what;
     fs::remove(other / "episodes" / name);
-    EXPECT_TRUE(store.episodes().empty()) << c.what;  // a later load succeeds
+    EXPECT_TRUE(otherStore.episodes().empty()) << c.what;  // a later load succeeds
   }
 
   writePlain(folder / "episodes" / (idNumber(1001).string() + ".json"), R"({"id":"x"})");
@@ -424,7 +424,7 @@ TEST_F(EpisodeStoreTest, ReleasesEpisodesThatWaitOnALostConnection) {
   };
   for (const bool legacy : {false, true}) {
     TemporaryFolder other;
-    ActivityStore store(other.path());
+    ActivityStore otherStore(other.path());
     std::vector<ActivityEpisode> written;
     int n = 0;
     for (const Case& c : cases) {
@@ -436,8 +436,8 @@ TEST_F(EpisodeStoreTest, ReleasesEpisodesThatWaitOnALostConnection) {
                         StrictJson::dumpCompact(episode.toJson()));
       written.push_back(episode);
     }
-    store.retryDeferredEpisodesAfterConnection(now, legacy);
-    const std::vector<ActivityEpisode> after = store.episodes();
+    otherStore.retryDeferredEpisodesAfterConnection(now, legacy);
+    const std::vector<ActivityEpisode> after = otherStore.episodes();
     ASSERT_EQ(after.size(), written.size());
     for (std::size_t i = 0; i < written.size(); ++i) {
       ActivityEpisode expected = written[i];
