@@ -34,7 +34,6 @@ struct Wide {
     }
     return std::strong_ordering::equal;
   }
-  friend bool operator==(const Wide&, const Wide&) = default;
 
   void multiplySmall(std::uint64_t factor) {
     U128 carry = 0;
