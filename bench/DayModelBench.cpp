@@ -19,7 +19,7 @@ constexpr int observationsPerEpisode = 60;
 Uuid numbered(std::uint32_t kind, std::uint32_t n) {
   Uuid::Bytes bytes{};
   bytes[0] = static_cast<std::uint8_t>(kind);
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     bytes[15 - i] = static_cast<std::uint8_t>(n >> (8 * i));
   }
   return Uuid(bytes);
@@ -88,7 +88,7 @@ void BM_ActivityDayOfBusiestDay(benchmark::State& state) {
     ActivityDay activityDay(week.busiestDay, week.episodes, week.observations, week.projects);
     benchmark::DoNotOptimize(activityDay);
   }
-  state.counters["observationsPerDay"] = 86400.0 / state.range(0);
+  state.counters["observationsPerDay"] = 86400.0 / static_cast<double>(state.range(0));
   state.counters["blocks"] = static_cast<double>(
       ActivityDay(week.busiestDay, week.episodes, week.observations, week.projects).blocks().size());
   state.SetComplexityN(86400 / state.range(0));
@@ -101,8 +101,9 @@ std::vector<ActivitySession> sessionsOfOneDay(int count, double length, DateInte
   const double step = 86400.0 / count;
   for (int i = 0; i < count; ++i) {
     const Date start = day.start + i * step;
-    episodes.push_back(ActivityEpisode::make(numbered(3, i), {{numbered(4, i), start, start + length}},
-                                             ActivityEpisodeState::queued));
+    episodes.push_back(ActivityEpisode::make(
+        numbered(3, static_cast<std::uint32_t>(i)),
+        {{numbered(4, static_cast<std::uint32_t>(i)), start, start + length}}, ActivityEpisodeState::queued));
   }
   // A span limit of 0 keeps every episode in a session of its own.
   return ActivitySession::group(episodes, day, 0, 1e9);

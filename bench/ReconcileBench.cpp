@@ -26,7 +26,7 @@ Week makeWeek(int days, const Calendar& calendar) {
   Week week;
   const Date first = Date(788918400);  // 2026-01-01T00:00:00Z
   const int count = static_cast<int>(days * 86400 / observationLength);
-  week.observations.reserve(count);
+  week.observations.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     Observation o;
     o.id = sequentialID(static_cast<std::uint32_t>(i), 1);

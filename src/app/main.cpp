@@ -6,7 +6,11 @@
 #include "BuildConfiguration.h"
 
 int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
-    QTextStream(stdout) << "Tallyvane Activity " << QString::fromUtf8(tallyvane::BuildConfiguration::shortVersion.data(), static_cast<int>(tallyvane::BuildConfiguration::shortVersion.size())) << "\n";
-    return 0;
+  QCoreApplication application(argc, argv);
+  QTextStream(stdout) << "Tallyvane Activity "
+                      << QString::fromUtf8(
+                             tallyvane::BuildConfiguration::shortVersion.data(),
+                             static_cast<int>(tallyvane::BuildConfiguration::shortVersion.size()))
+                      << "\n";
+  return 0;
 }

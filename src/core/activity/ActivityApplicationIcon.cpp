@@ -17,13 +17,13 @@ std::optional<ActivityApplicationIcon> ActivityApplicationIcon::make(std::string
 }
 
 std::vector<std::vector<ActivityApplicationIcon>> ActivityApplicationIcon::batches(
-    const std::vector<ActivityApplicationIcon>& icons, std::int64_t maximumBytes) {
+    const std::vector<ActivityApplicationIcon>& icons, std::int64_t budgetBytes) {
   std::vector<std::vector<ActivityApplicationIcon>> result;
   std::vector<ActivityApplicationIcon> current;
   std::int64_t currentBytes = 0;
   for (const ActivityApplicationIcon& icon : icons) {
     const auto size = static_cast<std::int64_t>(icon.bundleId_.size() + icon.png_.size());
-    if (!current.empty() && (current.size() >= maximumPerRequest || currentBytes + size > maximumBytes)) {
+    if (!current.empty() && (current.size() >= maximumPerRequest || currentBytes + size > budgetBytes)) {
       result.push_back(std::move(current));
       current.clear();
       currentBytes = 0;

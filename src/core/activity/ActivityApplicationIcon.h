@@ -28,10 +28,10 @@ class ActivityApplicationIcon {
   static std::optional<ActivityApplicationIcon> make(std::string bundleId, std::span<const std::uint8_t> png);
 
   // Packs icons in the given order into batches of at most `maximumPerRequest` icons whose sizes
-  // (UTF-8 bytes of the identifier plus the base64 text) add up to at most `maximumBytes`. An icon
+  // (UTF-8 bytes of the identifier plus the base64 text) add up to at most `budgetBytes`. An icon
   // larger than the budget on its own still goes out, alone. No batch is empty.
   static std::vector<std::vector<ActivityApplicationIcon>> batches(
-      const std::vector<ActivityApplicationIcon>& icons, std::int64_t maximumBytes);
+      const std::vector<ActivityApplicationIcon>& icons, std::int64_t budgetBytes);
 
   const std::string& bundleId() const { return bundleId_; }
   // Standard base64 with padding and without line breaks.

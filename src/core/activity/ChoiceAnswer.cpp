@@ -16,11 +16,12 @@ bool isUnitValue(double value) {
 
 }  // namespace
 
-ChoiceAnswer::ChoiceAnswer(std::string choice, std::map<std::string, double> probabilities, double confidence)
+ChoiceAnswer::ChoiceAnswer(std::string choiceText, std::map<std::string, double> choiceProbabilities,
+                           double choiceConfidence)
     : type("choice"),
-      choice(std::move(choice)),
-      probabilities(std::move(probabilities)),
-      confidence(confidence) {}
+      choice(std::move(choiceText)),
+      probabilities(std::move(choiceProbabilities)),
+      confidence(choiceConfidence) {}
 
 void ChoiceAnswer::validate(const std::set<std::string>& options) const {
   const auto refuse = [] { throw ClassificationError::invalidResponse(); };

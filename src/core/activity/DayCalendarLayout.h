@@ -48,8 +48,8 @@ struct SingleColumnPlacement {
   double visualOffset = 0;
   double visualDuration = 0;
 
-  SingleColumnPlacement(Placement<Item> placement, double visualOffset, double visualDuration)
-      : placement(std::move(placement)), visualOffset(visualOffset), visualDuration(visualDuration) {}
+  SingleColumnPlacement(Placement<Item> itemPlacement, double offset, double duration)
+      : placement(std::move(itemPlacement)), visualOffset(offset), visualDuration(duration) {}
 
   Uuid id() const { return placement.id(); }
   bool operator==(const SingleColumnPlacement&) const = default;

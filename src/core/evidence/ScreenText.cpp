@@ -158,12 +158,12 @@ const CredentialPatternSet& credentialPatterns() {
           built.firstMasks[first] |= bit;
           if (lead.size() == 1) {
             for (char16_t second = 0; second < 128; ++second) {
-              built.pairMasks[first * 128 + second] |= bit;
+              built.pairMasks[static_cast<std::size_t>(first * 128 + second)] |= bit;
             }
             continue;
           }
           for (char16_t second : caseVariants(lead[1], pattern.caseInsensitive)) {
-            built.pairMasks[first * 128 + second] |= bit;
+            built.pairMasks[static_cast<std::size_t>(first * 128 + second)] |= bit;
           }
         }
       }
@@ -189,7 +189,7 @@ std::vector<CandidateStart> candidateStarts(const CredentialPatternSet& set, con
     if (first >= 0x80) {
       mask = set.foldingMask;
     } else if (index + 1 < length && buffer[index + 1] < 0x80) {
-      mask = set.pairMasks[first * 128 + buffer[index + 1]];
+      mask = set.pairMasks[static_cast<std::size_t>(first * 128 + buffer[index + 1])];
     } else {
       mask = set.firstMasks[first];
     }
@@ -225,8 +225,8 @@ char16_t asciiLower(char16_t c) {
 
 // Whether the full case folding of the code point at `index` begins with `lower`.
 bool foldsToStartWith(const char16_t* text, int32_t length, int32_t index, char16_t lower) {
-  UChar32 c;
-  U16_GET(text, 0, index, length, c);
+  // A read-only alias: no copy of the text.
+  const UChar32 c = UnicodeString(false, text, length).char32At(index);
   UnicodeString one(c);
   one.foldCase();
   return one.length() > 0 && one.charAt(0) == lower;
@@ -427,7 +427,7 @@ void collectCards(const std::vector<DigitGroup>& groups, const std::vector<int>&
 // Replaces card numbers in place; false when there was none.
 UChar32 codePointAt(const char16_t* text, int32_t length, int32_t index) {
   UChar32 c = text[index];
-  if (U16_IS_LEAD(c) && index + 1 < length && U16_IS_TRAIL(text[index + 1])) {
+  if (U16_IS_LEAD(text[index]) && index + 1 < length && U16_IS_TRAIL(text[index + 1])) {
     c = U16_GET_SUPPLEMENTARY(c, text[index + 1]);
   }
   return c;

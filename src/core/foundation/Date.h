@@ -47,8 +47,12 @@ class Date {
   double seconds_ = 0;
 };
 
-constexpr Date min(Date a, Date b) { return b < a ? b : a; }
-constexpr Date max(Date a, Date b) { return a < b ? b : a; }
+constexpr Date min(Date a, Date b) {
+  return b < a ? b : a;
+}
+constexpr Date max(Date a, Date b) {
+  return a < b ? b : a;
+}
 
 // A closed stretch of time; `end` is never before `start` where the code builds one.
 struct DateInterval {

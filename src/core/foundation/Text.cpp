@@ -129,7 +129,10 @@ std::string trimming(std::string_view input, IsTrimmed isTrimmed) {
   while (end > start) {
     std::int32_t previous = end;
     UChar32 c = 0;
-    U8_PREV(bytes, 0, previous, c);
+    c = bytes[--previous];
+    if (!U8_IS_SINGLE(c)) {
+      c = utf8_prevCharSafeBody(bytes, 0, &previous, c, -1);
+    }
     if (!isTrimmed(static_cast<char32_t>(c))) {
       break;
     }

@@ -27,14 +27,13 @@ struct Wide {
   U128 low() const { return (static_cast<U128>(limbs[1]) << 64) | limbs[0]; }
 
   friend std::strong_ordering operator<=>(const Wide& a, const Wide& b) {
-    for (int i = 3; i >= 0; --i) {
+    for (std::size_t i = 4; i-- > 0;) {
       if (a.limbs[i] != b.limbs[i]) {
         return a.limbs[i] <=> b.limbs[i];
       }
     }
     return std::strong_ordering::equal;
   }
-  friend bool operator==(const Wide&, const Wide&) = default;
 
   void multiplySmall(std::uint64_t factor) {
     U128 carry = 0;
@@ -47,7 +46,7 @@ struct Wide {
   // Returns the remainder.
   std::uint64_t divideSmall(std::uint64_t divisor) {
     U128 remainder = 0;
-    for (int i = 3; i >= 0; --i) {
+    for (std::size_t i = 4; i-- > 0;) {
       const U128 current = (remainder << 64) | limbs[i];
       limbs[i] = static_cast<std::uint64_t>(current / divisor);
       remainder = current % divisor;
@@ -56,7 +55,7 @@ struct Wide {
   }
   void add(const Wide& other) {
     U128 carry = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       const U128 sum = static_cast<U128>(limbs[i]) + other.limbs[i] + carry;
       limbs[i] = static_cast<std::uint64_t>(sum);
       carry = sum >> 64;
@@ -65,7 +64,7 @@ struct Wide {
   // Requires *this >= other.
   void subtract(const Wide& other) {
     std::uint64_t borrow = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       const std::uint64_t a = limbs[i];
       const std::uint64_t b = other.limbs[i];
       limbs[i] = a - b - borrow;
@@ -73,13 +72,13 @@ struct Wide {
     }
   }
   void shiftLeftOne() {
-    for (int i = 3; i > 0; --i) {
+    for (std::size_t i = 3; i > 0; --i) {
       limbs[i] = (limbs[i] << 1) | (limbs[i - 1] >> 63);
     }
     limbs[0] <<= 1;
   }
-  bool bit(int index) const { return (limbs[index / 64] >> (index % 64)) & 1; }
-  void setBit(int index) { limbs[index / 64] |= std::uint64_t{1} << (index % 64); }
+  bool bit(int index) const { return (limbs[static_cast<std::size_t>(index / 64)] >> (index % 64)) & 1; }
+  void setBit(int index) { limbs[static_cast<std::size_t>(index / 64)] |= std::uint64_t{1} << (index % 64); }
 
   void multiplyByPowerOfTen(int power) {
     while (power > 0) {

@@ -58,7 +58,7 @@ TEST(ActivityApplicationIconTest, RefusesInvalidIdentifiersAndPngSizes) {
 
 TEST(ActivityApplicationIconTest, BatchesByCountAndByteBudget) {
   const auto small = [](int count) {
-    return std::vector<ActivityApplicationIcon>(count, icon("com.example.app", 3));
+    return std::vector<ActivityApplicationIcon>(static_cast<std::size_t>(count), icon("com.example.app", 3));
   };
   // Each small icon counts 15 identifier bytes plus 4 base64 characters.
   const std::vector<ActivityApplicationIcon> large(4, icon("com.example.app", 49152));

@@ -21,7 +21,7 @@ namespace tallyvane::episodefixtures {
 inline Date localTime(const std::string& zone, int year, unsigned month, unsigned day, int hour, int minute,
                       double second = 0) {
   const double whole = std::floor(second);
-  const date::local_seconds local = date::local_days(date::year(year) / month / day) +
+  const date::local_seconds local = date::local_days(date::year(year) / date::month(month) / date::day(day)) +
                                     std::chrono::hours(hour) + std::chrono::minutes(minute) +
                                     std::chrono::seconds(static_cast<std::int64_t>(whole));
   const auto sys = date::locate_zone(zone)->to_sys(local, date::choose::earliest);

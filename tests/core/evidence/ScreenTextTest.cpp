@@ -187,7 +187,7 @@ TEST(ScreenTextTest, RedactsFromSeveralThreadsAtOnce) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 50; ++i) {
-        failures[t] += ScreenText::redactKnownSecrets(text) != expected;
+        failures[static_cast<std::size_t>(t)] += ScreenText::redactKnownSecrets(text) != expected;
       }
     });
   }

@@ -218,14 +218,15 @@ TEST_F(TallyvaneClientRequestTest, KeepsQueryOrderAndEscapesPathAndQuery) {
 }
 
 struct ValidationCase {
-  ValidationCase(std::string name, HttpResponse response, std::optional<Kind> kind, int status = 0,
-                 std::string code = {}, std::optional<double> retryAfter = std::nullopt)
-      : name(std::move(name)),
-        response(std::move(response)),
-        kind(kind),
-        status(status),
-        code(std::move(code)),
-        retryAfter(retryAfter) {}
+  ValidationCase(std::string caseName, HttpResponse answer, std::optional<Kind> expectedKind,
+                 int expectedStatus = 0, std::string expectedCode = {},
+                 std::optional<double> expectedRetryAfter = std::nullopt)
+      : name(std::move(caseName)),
+        response(std::move(answer)),
+        kind(expectedKind),
+        status(expectedStatus),
+        code(std::move(expectedCode)),
+        retryAfter(expectedRetryAfter) {}
 
   std::string name;
   HttpResponse response;

@@ -69,7 +69,7 @@ std::filesystem::path memoryBackedFolder() {
 // Several writers, each with its own store, are killed at random moments, round after round;
 // after each kill the store must read whole and hold every save the writer saw finish.
 TEST(ActivityStoreCrashTest, EveryFinishedWriteSurvivesAKillAtAnyMoment) {
-  constexpr int writersAtOnce = 8;
+  constexpr std::size_t writersAtOnce = 8;
   constexpr std::uint64_t rounds = 25;
   TemporaryFolder folder(memoryBackedFolder());
   const unsigned seed = std::random_device{}();
@@ -87,7 +87,7 @@ TEST(ActivityStoreCrashTest, EveryFinishedWriteSurvivesAKillAtAnyMoment) {
     int delay = 0;
   };
   std::vector<Writer> writers(writersAtOnce);
-  for (int w = 0; w < writersAtOnce; ++w) {
+  for (std::size_t w = 0; w < writersAtOnce; ++w) {
     writers[w].root = folder / ("store-" + std::to_string(w));
   }
   const auto readReport = [](Writer& writer, bool wait) {
@@ -101,7 +101,7 @@ TEST(ActivityStoreCrashTest, EveryFinishedWriteSurvivesAKillAtAnyMoment) {
   };
 
   for (std::uint64_t round = 0; round < rounds; ++round) {
-    for (int w = 0; w < writersAtOnce; ++w) {
+    for (std::size_t w = 0; w < writersAtOnce; ++w) {
       int pipeEnds[2];
       ASSERT_EQ(::pipe(pipeEnds), 0);
       const pid_t child = ::fork();

@@ -121,10 +121,10 @@ TEST_F(EpisodeStoreTest, SetsAMalformedEpisodeFileAsideUnchanged) {
   };
   for (const Case& c : cases) {
     TemporaryFolder other;
-    ActivityStore fresh(other.path());
+    ActivityStore otherStore(other.path());
     const std::string name = c.name.empty() ? good.id.string() + ".json" : c.name;
     writePlain(other / "episodes" / name, c.content);
-    EXPECT_TRUE(fresh.episodes().empty()) << c.what;
+    EXPECT_TRUE(otherStore.episodes().empty()) << c.what;
     EXPECT_TRUE(namesIn(other / "episodes").empty()) << c.what;
     EXPECT_EQ(contentOf(other / "damaged" / name), c.content) << c.what;
   }
@@ -424,7 +424,7 @@ TEST_F(EpisodeStoreTest, ReleasesEpisodesThatWaitOnALostConnection) {
   };
   for (const bool legacy : {false, true}) {
     TemporaryFolder other;
-    ActivityStore store(other.path());
+    ActivityStore otherStore(other.path());
     std::vector<ActivityEpisode> written;
     int n = 0;
     for (const Case& c : cases) {
@@ -436,8 +436,8 @@ TEST_F(EpisodeStoreTest, ReleasesEpisodesThatWaitOnALostConnection) {
                         StrictJson::dumpCompact(episode.toJson()));
       written.push_back(episode);
     }
-    store.retryDeferredEpisodesAfterConnection(now, legacy);
-    const std::vector<ActivityEpisode> after = store.episodes();
+    otherStore.retryDeferredEpisodesAfterConnection(now, legacy);
+    const std::vector<ActivityEpisode> after = otherStore.episodes();
     ASSERT_EQ(after.size(), written.size());
     for (std::size_t i = 0; i < written.size(); ++i) {
       ActivityEpisode expected = written[i];

@@ -193,8 +193,8 @@ TEST(RetentionBudgetTest, DropsTheOldestScreenshotsUntilTheImagesFit) {
     TemporaryFolder local;
     ActivityStore store(local.path());
     for (std::size_t i = 0; i < c.shots.size(); ++i) {
-      Observation observation =
-          observationAt(static_cast<int>(i) + 1, base + 100.0 * i, base + 100.0 * i + 50);
+      Observation observation = observationAt(static_cast<int>(i) + 1, base + 100.0 * static_cast<double>(i),
+                                              base + 100.0 * static_cast<double>(i) + 50);
       observation.screenshot = c.shots[i].name;
       store.save(observation);
       if (c.shots[i].name && c.shots[i].size >= 0) {
