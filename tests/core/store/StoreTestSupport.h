@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/NumberedUuid.h"
 #include "activity/ActivityEpisode.h"
 #include "activity/Observation.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Uuid.h"
 #include "support/FileTestHelpers.h"
+#include "support/NumberedUuid.h"
 
 namespace tallyvane {
 
