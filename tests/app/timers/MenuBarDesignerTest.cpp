@@ -477,8 +477,10 @@ TEST(MenuBarDesignerScreenshotTest, Screenshots) {
     frame.resize(552, 324);
     frame.show();
     settle();
-    frame.resize(552, designer->sizeHint().height() + 24);
-    designer->resize(520, designer->sizeHint().height());
+    const int height = designer->heightForWidth(520);
+    ASSERT_GT(height, 0);
+    frame.resize(552, height + 24);
+    designer->resize(520, height);
     settle();
     // The pointer over a chip, and an item that needs a timer held over the idle strip.
     MenuBarChip& elapsed = *designer->strip(true).chips().back();
