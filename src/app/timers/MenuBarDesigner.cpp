@@ -1,5 +1,6 @@
 #include "app/timers/MenuBarDesigner.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -192,12 +193,27 @@ void MenuBarDesigner::begin(const MenuBarDrag& drag) {
     return;
   }
   dragStarting_ = true;
-  // The drag runs from here rather than inside the press that began it: an edit made during the
-  // drag replaces the chip that began it.
+  releasedEarly_ = false;
+  // The drag runs from here rather than inside the mouse event that began it: an edit made during
+  // the drag replaces the chip that began it. A release before then ends it unstarted.
+  QCoreApplication::instance()->installEventFilter(this);
   QTimer::singleShot(0, this, [this, drag] { run(drag); });
 }
 
+bool MenuBarDesigner::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    releasedEarly_ = true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void MenuBarDesigner::run(const MenuBarDrag& drag) {
+  QCoreApplication::instance()->removeEventFilter(this);
+  if (releasedEarly_) {
+    dragging_.current.reset();
+    dragStarting_ = false;
+    return;
+  }
   const bool profit = timers_.values().profit;
   const QString title = QString::fromUtf8(MenuBarItems::title(drag.item, profit));
   auto* session = new QDrag(this);

@@ -39,6 +39,7 @@ class MenuBarDesigner final : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* section(bool whileRunning);
@@ -51,6 +52,8 @@ class MenuBarDesigner final : public QWidget {
   MenuBarDragging dragging_;
   DragRunner runDrag_;
   bool dragStarting_ = false;
+  // The button came up before the queued drag could start.
+  bool releasedEarly_ = false;
   MenuBarStrip* running_ = nullptr;
   MenuBarStrip* idle_ = nullptr;
   MenuBarPalette* palette_ = nullptr;

@@ -416,6 +416,30 @@ TEST_F(MenuBarDesignerTest, DragEndedOutsideEveryTargetIsForgotten) {
   EXPECT_EQ(timers.assignments, 0);
 }
 
+TEST_F(MenuBarDesignerTest, ButtonReleasedBeforeTheDragStartsEndsIt) {
+  show(MenuBarLayout({I::client}, {}));
+  int runs = 0;
+  designer.setDragRunner([&](QDrag&) {
+    ++runs;
+    return Qt::IgnoreAction;
+  });
+  MenuBarChip& client = chip(true, I::client);
+  const QPointF start(3, 3);
+  const QPointF far(40, 3);
+  QMouseEvent press(QEvent::MouseButtonPress, start, client.mapToGlobal(start), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent drag(QEvent::MouseMove, far, client.mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, far, client.mapToGlobal(far), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(&client, &press);
+  QApplication::sendEvent(&client, &drag);
+  QApplication::sendEvent(&client, &release);
+  settle();
+  EXPECT_EQ(runs, 0);
+  EXPECT_FALSE(designer.dragging().current);
+}
+
 // The same through the platform's own drag, which the offscreen platform ends at once.
 TEST_F(MenuBarDesignerTest, ChipDragThroughThePlatformIsForgottenWhenItEnds) {
   show(MenuBarLayout({I::client}, {}));
