@@ -21,6 +21,43 @@ class Actions final : public QObject {
   std::function<void(const QString&)> act_;
 };
 
+// Marks a decorative widget.
+class Decoration final : public QObject {
+ public:
+  explicit Decoration(QWidget& widget) : QObject(&widget) {}
+};
+
+bool decorative(const QObject& object) {
+  for (const QObject* child : object.children()) {
+    if (dynamic_cast<const Decoration*>(child)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class Hidden final : public QAccessibleWidget {
+ public:
+  explicit Hidden(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State hidden = QAccessibleWidget::state();
+    hidden.invisible = true;
+    return hidden;
+  }
+  QString text(QAccessible::Text) const override { return {}; }
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
+// Drops an element made before the widget was marked, so the next query asks the factory again.
+void forget(QWidget& widget) {
+  if (QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&widget)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
+  }
+}
+
 const Actions* actionsOf(const QObject& object) {
   for (const QObject* child : object.children()) {
     if (const auto* actions = dynamic_cast<const Actions*>(child)) {
@@ -57,6 +94,9 @@ QAccessibleInterface* elementFor(const QString&, QObject* object) {
   if (widget && actionsOf(*widget)) {
     return new Element(widget);
   }
+  if (widget && decorative(*widget)) {
+    return new Hidden(widget);
+  }
   return nullptr;
 }
 
@@ -67,10 +107,15 @@ void setActions(QWidget& widget, const QStringList& names, std::function<void(co
   delete actionsOf(widget);
   new Actions(widget, names, std::move(act));
   // A widget announces itself while it is built, which may already have made it a plain element.
-  QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&widget);
-  if (element && !dynamic_cast<Element*>(element)) {
-    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
+  forget(widget);
+}
+
+void hide(QWidget& widget) {
+  install();
+  if (!decorative(widget)) {
+    new Decoration(widget);
   }
+  forget(widget);
 }
 
 void install() {

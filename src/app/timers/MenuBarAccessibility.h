@@ -16,6 +16,9 @@ namespace MenuBarAccessibility {
 // Each action calls `act` with its name. Lasts as long as the widget.
 void setActions(QWidget& widget, const QStringList& names, std::function<void(const QString&)> act);
 
+// Leaves a purely decorative widget out of what assistive technology reads.
+void hide(QWidget& widget);
+
 // Makes the desktop's accessibility see those actions; once per process is enough.
 void install();
 

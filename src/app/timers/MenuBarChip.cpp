@@ -75,6 +75,7 @@ MenuBarChip::MenuBarChip(Content content, Actions actions, QWidget* parent)
     button->setToolTip(removeName + QStringLiteral(" ") + content_.title);
     button->hide();
     button->installEventFilter(this);
+    MenuBarAccessibility::hide(*button);
     connect(button, &QAbstractButton::clicked, this, [this] { actions_.remove(); });
     button_ = button;
   }

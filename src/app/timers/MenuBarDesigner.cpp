@@ -36,6 +36,7 @@ class Preview final : public QWidget {
   Preview(bool running, QWidget* parent) : QWidget(parent), running_(running) {
     setToolTip(QStringLiteral("Menu bar preview"));
     setFixedHeight(previewHeight);
+    MenuBarAccessibility::hide(*this);
   }
 
   void setSegments(const std::vector<std::string>& segments) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/timers/MenuBarAccessibility.h"
 #include "app/timers/MenuBarChip.h"
 #include "app/timers/MenuBarDesignerStyle.h"
 #include "app/timers/MenuBarGlyphLabel.h"
@@ -56,7 +57,7 @@ class Sundial final : public QWidget {
  public:
   Sundial(bool running, QWidget* parent) : QWidget(parent), image_(MenuBarImage::make({}, running, false)) {
     setFixedSize(image_.size());
-    setAccessibleName(QString());
+    MenuBarAccessibility::hide(*this);
   }
 
  protected:
@@ -128,7 +129,9 @@ void MenuBarStrip::setContent(const MenuBarLayout& layout, bool profit, const st
   for (std::size_t i = 0; i < items.size(); ++i) {
     const MenuBarItem item = items[i];
     if (i > 0) {
-      rowLayout_->addWidget(plainLabel(QStringLiteral("\u00B7"), font, ink, row_));
+      QLabel* dot = plainLabel(QStringLiteral("\u00B7"), font, ink, row_);
+      MenuBarAccessibility::hide(*dot);
+      rowLayout_->addWidget(dot);
     }
     MenuBarChip::Content content{
         item,

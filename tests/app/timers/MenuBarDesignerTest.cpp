@@ -14,6 +14,9 @@
 #include <QMouseEvent>
 #include <QPalette>
 
+#include <memory>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "app/timers/MenuBarChip.h"
@@ -22,7 +25,6 @@
 #include "app/timers/MenuBarPalette.h"
 #include "app/timers/MenuBarStrip.h"
 #include "timers/Decimal.h"
-#include "timers/TodaySummary.h"
 
 namespace tallyvane {
 namespace {
@@ -318,6 +320,12 @@ TEST_F(MenuBarDesignerTest, AccessibilityActionsMatchTheMenus) {
   element->actionInterface()->doAction("Remove");
   EXPECT_EQ(timers.layout, MenuBarLayout({I::client}, {}));
   settle();
+
+  QAccessibleInterface* button = QAccessible::queryAccessibleInterface(chip(true, I::client).removeButton());
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(button->state().invisible);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&strip(true))->text(QAccessible::Name),
+            "Menu bar while a timer runs");
 
   QAccessibleInterface* note = QAccessible::queryAccessibleInterface(&entry(I::note));
   ASSERT_TRUE(note && note->actionInterface());
