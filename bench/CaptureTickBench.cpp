@@ -32,9 +32,9 @@
 #include <benchmark/benchmark.h>
 
 #include "activity/Observation.h"
-#include "capture/ScreenCapture.h"
+#include "app/capture/ScreenCapture.h"
 #include "evidence/ScreenText.h"
-#include "ocr/TesseractRecognizer.h"
+#include "platform/ocr/TesseractRecognizer.h"
 #include "store/ActivityStore.h"
 
 extern char** environ;

@@ -1,4 +1,4 @@
-#include "capture/CaptureFailure.h"
+#include "app/capture/CaptureFailure.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "capture/ScreenCapture.h"
+#include "app/capture/ScreenCapture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <utility>
 
-#include "capture/CaptureFailure.h"
+#include "app/capture/CaptureFailure.h"
 #include "evidence/ScreenText.h"
 #include "evidence/SensitiveActivity.h"
 

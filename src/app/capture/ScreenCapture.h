@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "capture/CapturedScreen.h"
+#include "app/capture/CapturedScreen.h"
+#include "app/system/CapturePlatform.h"
+#include "app/system/SecureInputProbe.h"
 #include "evidence/TextRecognizer.h"
-#include "system/CapturePlatform.h"
-#include "system/SecureInputProbe.h"
 
 namespace tallyvane {
 

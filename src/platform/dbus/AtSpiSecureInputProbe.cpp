@@ -1,4 +1,4 @@
-#include "dbus/AtSpiSecureInputProbe.h"
+#include "platform/dbus/AtSpiSecureInputProbe.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "system/SecureInputProbe.h"
+#include "app/system/SecureInputProbe.h"
 
 class QDBusServiceWatcher;
 

@@ -1,4 +1,4 @@
-#include "ocr/TesseractRecognizer.h"
+#include "platform/ocr/TesseractRecognizer.h"
 
 #include <leptonica/allheaders.h>
 #include <omp.h>
@@ -96,8 +96,11 @@ void TesseractRecognizer::stopWorkers() {
 }
 
 void TesseractRecognizer::workerLoop() {
-  // Tesseract's OpenMP threads only add CPU time on screen text: bands are the parallelism.
+  // Tesseract's OpenMP threads only add CPU time on screen text: bands are the parallelism. Its
+  // parallel loops ask for their own thread counts, so only making every parallel region
+  // inactive keeps them on this thread.
   omp_set_num_threads(1);
+  omp_set_max_active_levels(0);
   std::unique_ptr<tesseract::TessBaseAPI> engine;
   std::exception_ptr initFailure;
   for (;;) {

@@ -1,4 +1,4 @@
-#include "x11/ApplicationNames.h"
+#include "platform/x11/ApplicationNames.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "capture/ScreenCapture.h"
+#include "app/capture/ScreenCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/CaptureFailure.h"
+#include "app/capture/CaptureFailure.h"
 
 namespace tallyvane {
 namespace {

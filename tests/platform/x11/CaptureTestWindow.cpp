@@ -1,7 +1,7 @@
 // A window for the capture tests: a title, known large text on a plain page, an optional tiny
 // second window in front of it, and an optional always-on-top placement for the window that
-// covers another application's, and an optional focused password or plain field. Prints "ready <window id>"
-// once the window is shown and painted.
+// covers another application's, and an optional focused password or plain field. Prints "ready <window id>
+// <tiny window id or 0>" once the window is shown and painted.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLabel>
@@ -44,18 +44,15 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   const QCommandLineOption title("title", "window title", "text");
   const QCommandLineOption text("text", "page text", "text");
-  const QCommandLineOption geometry("geometry", "x,y,width,height", "geometry", "40,40,700,500");
-  const QCommandLineOption desktop("desktop-file", "desktop file name", "id");
+  const QCommandLineOption geometry("place", "x,y,width,height (Qt itself takes -geometry)", "place",
+                                    "40,40,700,500");
   const QCommandLineOption small("small", "also show a 60x60 window in front");
   const QCommandLineOption onTop("on-top", "stay above other windows");
   const QCommandLineOption translucent("translucent", "a 32-bit window with alpha");
   const QCommandLineOption password("password", "a focused password field");
   const QCommandLineOption field("field", "a focused plain text field");
-  parser.addOptions({title, text, geometry, desktop, small, onTop, translucent, password, field});
+  parser.addOptions({title, text, geometry, small, onTop, translucent, password, field});
   parser.process(app);
-  if (parser.isSet(desktop)) {
-    QGuiApplication::setDesktopFileName(parser.value(desktop));
-  }
 
   const QStringList parts = parser.value(geometry).split(',');
   Page page(parser.value(text), parser.isSet(translucent));
@@ -82,7 +79,8 @@ int main(int argc, char** argv) {
     tiny.show();
   }
   QTimer::singleShot(300, [&] {
-    std::printf("ready %llu\n", static_cast<unsigned long long>(page.winId()));
+    std::printf("ready %llu %llu\n", static_cast<unsigned long long>(page.winId()),
+                parser.isSet(small) ? static_cast<unsigned long long>(tiny.winId()) : 0ULL);
     std::fflush(stdout);
   });
   return QApplication::exec();

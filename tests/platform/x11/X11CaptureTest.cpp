@@ -12,12 +12,12 @@
 #include <memory>
 #include <thread>
 
-#include "capture/CaptureFailure.h"
-#include "capture/ScreenCapture.h"
-#include "dbus/AtSpiSecureInputProbe.h"
+#include "app/capture/CaptureFailure.h"
+#include "app/capture/ScreenCapture.h"
 #include "evidence/InputActivity.h"
-#include "ocr/TesseractRecognizer.h"
-#include "x11/X11CapturePlatform.h"
+#include "platform/dbus/AtSpiSecureInputProbe.h"
+#include "platform/ocr/TesseractRecognizer.h"
+#include "platform/x11/X11CapturePlatform.h"
 
 namespace tallyvane {
 namespace {
@@ -34,6 +34,7 @@ struct Window {
   std::unique_ptr<QProcess> process;
   std::int64_t pid = 0;
   std::uint32_t id = 0;
+  std::uint32_t tinyId = 0;
 
   ~Window() {
     if (process) {
@@ -60,18 +61,26 @@ std::unique_ptr<Window> launch(const QStringList& arguments, const QProcessEnvir
     output += window->process->readAllStandardOutput();
   }
   const QList<QByteArray> words = output.trimmed().split(' ');
-  if (words.size() != 2 || words[0] != "ready") {
+  if (words.size() != 3 || words[0] != "ready") {
     ADD_FAILURE() << "the test window did not become ready: " << output.toStdString();
     return window;
   }
   window->id = words[1].toUInt();
+  window->tinyId = words[2].toUInt();
   return window;
 }
 
-void runTool(const QStringList& arguments) {
+void runTool(const QStringList& arguments, const QString& program = "xdotool") {
   QProcess tool;
-  tool.start("xdotool", arguments);
+  tool.start(program, arguments);
   ASSERT_TRUE(tool.waitForFinished(10000));
+  EXPECT_EQ(tool.exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString();
+}
+
+// Names the window's application the way GTK (_GTK_APPLICATION_ID) or KDE
+// (_KDE_NET_WM_DESKTOP_FILE) applications do.
+void nameApplication(const Window& window, const QString& property, const QString& id) {
+  runTool({"-id", QString::number(window.id), "-f", property, "8u", "-set", property, id}, "xprop");
 }
 
 // Runs Qt's event loop until the condition holds, for at most about 20 seconds.
@@ -127,13 +136,17 @@ class X11CaptureTest : public ::testing::Test {
 };
 
 TEST_F(X11CaptureTest, CapturesTheFrontWindowsOwnPixelsUnderAnotherApplicationsWindow) {
-  const auto pad = launch(
-      {"--desktop-file", "org.example.TallyvanePad", "--title", "Quarterly notes password=hunter2", "--text",
-       "QUARTZ MERIDIAN HARBOR LANTERN\nORCHID VELVET COMPASS", "--geometry", "40,40,700,500", "--small"});
+  const auto pad = launch({"--title", "Quarterly notes password=hunter2", "--text",
+                           "QUARTZ MERIDIAN HARBOR LANTERN\nORCHID VELVET COMPASS", "--place",
+                           "40,40,700,500", "--small"});
   const auto cover = launch(
-      {"--title", "Cover", "--text", "ZEPHYR WALRUS PLUMAGE", "--geometry", "100,70,520,300", "--on-top"});
+      {"--title", "Cover", "--text", "ZEPHYR WALRUS PLUMAGE", "--place", "100,70,520,300", "--on-top"});
   ASSERT_NE(pad->id, 0u);
   ASSERT_NE(cover->id, 0u);
+  nameApplication(*pad, "_GTK_APPLICATION_ID", "org.example.TallyvanePad");
+  // Placed by hand so the cover surely lies over the pad's text.
+  runTool({"windowmove", "--sync", QString::number(pad->id), "40", "40"});
+  runTool({"windowmove", "--sync", QString::number(cover->id), "100", "70"});
   activate(*pad);
 
   ASSERT_TRUE(capture.sessionIsAvailable());
@@ -155,10 +168,16 @@ TEST_F(X11CaptureTest, CapturesTheFrontWindowsOwnPixelsUnderAnotherApplicationsW
 }
 
 TEST_F(X11CaptureTest, SkipsTheTinyFrontWindowAndReadsAWindowWithAlpha) {
-  const auto pad = launch({"--desktop-file", "org.example.TallyvanePad", "--title", "Glass", "--text",
-                           "TRANSLUCENT GRANITE", "--geometry", "60,60,600,300", "--small", "--translucent"});
+  const auto pad = launch({"--title", "Glass", "--text", "TRANSLUCENT GRANITE", "--place", "60,60,600,300",
+                           "--small", "--translucent"});
   ASSERT_NE(pad->id, 0u);
   activate(*pad);
+  // The tiny window of the same application comes to the very front.
+  runTool({"windowactivate", QString::number(pad->tinyId)});
+  ASSERT_TRUE(eventuallyHolds([&] {
+    const auto listed = platform.windowsOf(pad->pid);
+    return !listed.empty() && listed.front().identifier == pad->tinyId;
+  }));
   const auto windows = platform.windowsOf(pad->pid);
   ASSERT_EQ(windows.size(), 2u);
   EXPECT_LE(windows.front().width, 80);
@@ -174,21 +193,27 @@ TEST_F(X11CaptureTest, SkipsTheTinyFrontWindowAndReadsAWindowWithAlpha) {
 TEST_F(X11CaptureTest, PrivateEvidenceIsRefused) {
   struct Row {
     QStringList arguments;
+    QString property;
+    QString id;
     Case expected;
   };
   const Row rows[] = {
-      // An excluded application, whatever its window shows.
-      {{"--desktop-file", "org.keepassxc.KeePassXC", "--title", "Passwords.kdbx", "--text", "SECRET"},
-       Case::sensitive},
-      // A browser's private window.
-      {{"--desktop-file", "firefox", "--title", "Start page - Private Browsing", "--text", "PRIVATE"},
+      // An excluded application, known by its WM_CLASS, whatever its window shows.
+      {{"-name", "keepassxc", "--title", "Passwords.kdbx", "--text", "SECRET"}, {}, {}, Case::sensitive},
+      // A browser's private window, the browser known by its desktop entry.
+      {{"--title", "Start page - Private Browsing", "--text", "PRIVATE"},
+       "_KDE_NET_WM_DESKTOP_FILE",
+       "firefox",
        Case::sensitive},
       // An application whose only window is too small.
-      {{"--title", "Small", "--text", "x", "--geometry", "50,50,80,80"}, Case::noWindow},
+      {{"--title", "Small", "--text", "x", "--place", "50,50,80,80"}, {}, {}, Case::noWindow},
   };
   for (const Row& row : rows) {
     const auto window = launch(row.arguments);
     ASSERT_NE(window->id, 0u);
+    if (!row.property.isEmpty()) {
+      nameApplication(*window, row.property, row.id);
+    }
     activate(*window);
     EXPECT_EQ(failureOf(), row.expected) << row.arguments.join(' ').toStdString();
   }
@@ -210,7 +235,7 @@ TEST_F(X11CaptureTest, UnmappedWindowIsNoWindow) {
 
 TEST_F(X11CaptureTest, SwitchingApplicationsBetweenTheChecksIsChangedApplication) {
   const auto first = launch({"--title", "First", "--text", "FIRST"});
-  const auto second = launch({"--title", "Second", "--text", "SECOND", "--geometry", "300,300,400,300"});
+  const auto second = launch({"--title", "Second", "--text", "SECOND", "--place", "300,300,400,300"});
   ASSERT_NE(first->id, 0u);
   ASSERT_NE(second->id, 0u);
   activate(*first);
@@ -272,7 +297,7 @@ TEST_F(X11CaptureTest, FocusedPasswordFieldIsSecureInputUntilFocusMovesOn) {
   }
 
   const auto search =
-      launch({"--title", "Search", "--text", "FIND", "--field", "--geometry", "300,300,500,300"}, accessible);
+      launch({"--title", "Search", "--text", "FIND", "--field", "--place", "300,300,500,300"}, accessible);
   ASSERT_NE(search->id, 0u);
   activate(*search);
   EXPECT_TRUE(eventuallyHolds([&] { return !probe.secureInputIsOn(); }));
