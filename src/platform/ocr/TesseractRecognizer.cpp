@@ -209,7 +209,16 @@ std::vector<int> TesseractRecognizer::bandStarts(const std::vector<std::uint8_t>
       }
     }
     if (cut) {
-      starts.push_back(*cut);
+      // The middle of the blank run, so text on either side keeps a margin to the cut.
+      int first = *cut;
+      int last = *cut;
+      while (first - 1 > starts.back() + smallestBand && blank[static_cast<std::size_t>(first - 1)]) {
+        --first;
+      }
+      while (last + 1 < height - smallestBand && blank[static_cast<std::size_t>(last + 1)]) {
+        ++last;
+      }
+      starts.push_back((first + last) / 2);
     }
   }
   return starts;
