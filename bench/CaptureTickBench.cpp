@@ -287,7 +287,7 @@ void BM_TesseractCommandLine(benchmark::State& state) {
   state.counters["peak_MiB"] = static_cast<double>(children.ru_maxrss) / 1024.0;
 }
 
-BENCHMARK(BM_TesseractCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TesseractCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CaptureTickChangedWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CaptureTickSteadyWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
