@@ -310,6 +310,9 @@ void StartTimerView::finishStart(const std::optional<std::string>& failure) {
 
 void StartTimerView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (focusWidget() == nullptr) {
+    description_->setFocus();
+  }
   if (!event->spontaneous()) {
     loadClients();
     loadProjects();
