@@ -1,0 +1,7 @@
+#include "app/timers/StartTimerSource.h"
+
+namespace tallyvane {
+
+StartTimerSource::~StartTimerSource() = default;
+
+}  // namespace tallyvane
