@@ -40,6 +40,10 @@ struct ChannelState {
       {
         const std::lock_guard lock(self->mutex);
         self->wakePosted = false;
+        // The consumer may have taken the items meanwhile and be waiting again: wake it only
+        // when there is something for it.
+        if (self->items.empty() && !self->closed)
+          return;
         slot = self->waiter;
       }
       if (slot)
@@ -157,8 +161,8 @@ class ChannelWriter {
 //
 // next() gives the next item, none once the stream ended, rethrows the reader's failure after the
 // queued items, and throws Cancelled when the consuming task is stopped. Destroying the channel
-// (with the consumer's frame) requests the reader's stop and joins its thread, so readers must
-// poll the stop token. One consumer at a time.
+// (with the consumer's frame) closes it, requests the reader's stop and joins its thread, so
+// readers must poll the stop token. One consumer at a time.
 template <class T>
 class Channel {
  public:
@@ -166,6 +170,10 @@ class Channel {
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
   ~Channel() {
+    {
+      const std::lock_guard lock(state_->mutex);
+      state_->closed = true;
+    }
     state_->stop.request_stop();
     if (reader_.joinable())
       reader_.join();

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/runtime/Clock.h"
+#include "foundation/Date.h"
 
 namespace tallyvane::rt {
 
@@ -44,5 +45,12 @@ class Executor {
  private:
   std::function<void()> wallClockChanged_;
 };
+
+// The executor's wall clock as a Date: what a controller passes to the core as "now", so that tests
+// on a ManualExecutor control it too.
+inline Date wallDate(const Executor& executor) {
+  const auto nanoseconds = executor.now(Clock::wall).count();
+  return Date::fromUnix(static_cast<double>(nanoseconds) / 1e9);
+}
 
 }  // namespace tallyvane::rt

@@ -140,12 +140,11 @@ bool ManualExecutor::runUntil(const std::function<bool()>& done, std::chrono::mi
     runUntilIdle();
     if (done())
       return true;
+    if (std::chrono::steady_clock::now() >= giveUp)
+      return false;
+    // Threads may also change what `done` reads without posting: look again every millisecond.
     std::unique_lock lock(mutex_);
-    if (!posted_.wait_until(lock, giveUp, [this] { return !posts_.empty(); })) {
-      lock.unlock();
-      runUntilIdle();
-      return done();
-    }
+    posted_.wait_for(lock, std::chrono::milliseconds(1), [this] { return !posts_.empty(); });
   }
 }
 

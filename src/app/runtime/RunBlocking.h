@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -109,23 +110,59 @@ class BlockingAwaiter {
   std::unique_ptr<std::stop_callback<StopBlockingJob>> onStop_;
 };
 
+// The callable and the arguments of a blocking call, copied, invoked with the stop token last.
+template <class F, class... Args>
+class BoundCall {
+ public:
+  BoundCall(F callable, Args... args) : callable_(std::move(callable)), args_(std::move(args)...) {}
+  decltype(auto) operator()(std::stop_token stop) {
+    return std::apply([&](Args&... args) -> decltype(auto) { return std::invoke(callable_, args..., stop); },
+                      args_);
+  }
+
+ private:
+  F callable_;
+  std::tuple<Args...> args_;
+};
+
 }  // namespace detail
 
 // Runs a blocking call on `pool` and resumes the task on its executor with the call's result or
-// exception:
+// exception. The call receives a stop token that is requested when the task is stopped or
+// destroyed; the core calls poll it. A stopped task resumes at once with Cancelled while the call
+// is left to finish on its thread, and its result is then dropped. A task already stopped never
+// submits the call. The callable is moved to the pool thread and destroyed there, so it must own
+// what it uses (capture by value, never references into the task's frame).
 //
-//   const auto timer = co_await rt::runBlocking(*pools.network, [client, session](std::stop_token stop) {
+// g++ 12 destroys twice any lambda that captures by value, and any aggregate temporary, written
+// inside an expression that contains co_await (a bitwise copy of the temporary is destroyed as
+// well). So name the call first, or pass a function and its arguments:
+//
+//   auto read = rt::runBlocking(*pools.network, [client, session](std::stop_token stop) {
 //     return client.activeTimer(session, stop);
 //   });
+//   const auto timer = co_await std::move(read);
 //
-// The call receives a stop token that is requested when the task is stopped or destroyed; the core
-// calls poll it. A stopped task resumes at once with Cancelled while the call is left to finish on
-// its thread, and its result is then dropped. A task already stopped never submits the call. The
-// callable is moved to the pool thread and destroyed there.
+//   const auto timer = co_await rt::runBlocking(*pools.network, &TallyvaneClient::activeTimer, client_,
+//   session);
+//
+// With arguments the call is `std::invoke(callable, copiesOfArgs..., stopToken)`: a function, a
+// member function (the object first) or a lambda without captures, and named values (copied here).
 template <class F>
 requires std::invocable<F&, std::stop_token> detail::BlockingAwaiter<F> runBlocking(BlockingPool& pool,
                                                                                     F callable) {
   return detail::BlockingAwaiter<F>(pool, std::move(callable));
+}
+
+template <class F, class First, class... Rest>
+requires std::invocable < F&, std::decay_t<First>
+&, std::decay_t<Rest>&...,
+    std::stop_token >
+        detail::BlockingAwaiter<detail::BoundCall<F, std::decay_t<First>, std::decay_t<Rest>...>> runBlocking(
+            BlockingPool& pool, F callable, First&& first, Rest&&... rest) {
+  using Call = detail::BoundCall<F, std::decay_t<First>, std::decay_t<Rest>...>;
+  return detail::BlockingAwaiter<Call>(
+      pool, Call(std::move(callable), std::forward<First>(first), std::forward<Rest>(rest)...));
 }
 
 }  // namespace tallyvane::rt
