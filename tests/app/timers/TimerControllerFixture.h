@@ -119,9 +119,10 @@ class TimerControllerFixture {
   }
 
   TimerController& make() {
-    controller =
-        std::make_unique<TimerController>(executor, rt::Pools{&network, &network, &network, {}}, preferences,
-                                          TallyvaneClient(origin, transport), [this] { return timeZone; });
+    controller = std::make_unique<TimerController>(
+        executor, rt::Pools{&network, &network, &network, {}}, preferences,
+        TallyvaneClient(origin, wire ? wire : std::shared_ptr<const QelTransport>(transport)),
+        [this] { return timeZone; });
     return *controller;
   }
 
