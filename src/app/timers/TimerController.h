@@ -235,7 +235,6 @@ class TimerController : public QObject {
   rt::TaskHandle poller_;
   rt::TaskHandle ticker_;
   rt::TaskHandle errorExpiry_;
-  rt::TaskHandle readLoop_;
 };
 
 }  // namespace tallyvane

@@ -268,6 +268,32 @@ TEST_F(TimerControllerStreamTest, TheNetworkComingBackRestartsReadingUnlessTheSt
       << "live: nothing happens";
 }
 
+TEST_F(TimerControllerStreamTest, ThePollReadsEveryThirtySecondsOnlyWhileTheStreamIsNotLive) {
+  {
+    StreamFixture down;
+    down.listening({refused(404)});
+    down.settle();
+    ASSERT_TRUE(down.waitingAfter(1));
+    const std::size_t reads = down.activeReads();
+    down.executor.advance(29s);
+    down.settle();
+    EXPECT_EQ(down.activeReads(), reads);
+    down.executor.advance(1s);
+    down.settle();
+    EXPECT_EQ(down.activeReads(), reads + 1) << "a partial read at 30 s";
+  }
+  listening({stream({"ready"}, Connection::End::hang)});
+  ASSERT_TRUE(executor.runUntil([&] {
+    network.runAll();
+    return scripted->connections() == 1 && activeReads() >= 2;
+  }));
+  settle();
+  const std::size_t reads = activeReads();
+  executor.advance(95s);
+  settle();
+  EXPECT_EQ(activeReads(), reads) << "a live stream lets the poll rest";
+}
+
 TEST_F(TimerControllerStreamTest, CancellationEndsTheLoopAtOnce) {
   {
     StreamFixture midWait;
