@@ -141,9 +141,15 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
                this, SLOT(readHostState()));
   bus_.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostUnregistered"),
                this, SLOT(readHostState()));
-  takeServiceName();
-  registerWithWatcher();
-  readHostState();
+  // On the next turn, so a picture set right after construction is the one panels first read.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        takeServiceName();
+        registerWithWatcher();
+        readHostState();
+      },
+      Qt::QueuedConnection);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
@@ -211,8 +217,10 @@ void StatusNotifierItem::setPicture(const TrayPicture& picture) {
   }
   if (before.label.has_value() != picture.label.has_value()) {
     // Panels read the label's existence once per item: appear as a new item.
-    takeServiceName();
-    registerWithWatcher();
+    if (!serviceName_.isEmpty()) {
+      takeServiceName();
+      registerWithWatcher();
+    }
   } else if (picture.label && (before.label != picture.label || before.labelGuide != picture.labelGuide)) {
     emitSignal(QStringLiteral("XAyatanaNewLabel"), {*picture.label, picture.labelGuide});
   }

@@ -37,7 +37,7 @@ class StatusNotifierItem : public StatusNotifierTray {
   void setMenuSource(std::function<MenuSpec()> source) override;
   bool hostRegistered() const override { return hostRegistered_; }
 
-  // The bus name the item is registered under now.
+  // The bus name the item is registered under now; empty until the first turn of the event loop.
   const QString& serviceName() const { return serviceName_; }
   DBusMenuExporter& menuExporter() { return *menu_; }
 

@@ -161,6 +161,7 @@ TEST_F(TrayItemTest, RegistersAndServesPictureLabelAndTooltip) {
   label.refresh();
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items().isEmpty(); }, waitMs));
+  EXPECT_EQ(watcher.items().size(), 1) << "the first picture is in place before the item registers";
   ASSERT_TRUE(QTest::qWaitFor([&] { return item.hostRegistered(); }, waitMs));
   EXPECT_EQ(presence.mode(), TrayPresence::Mode::statusNotifier);
   const QString service = watcher.items().last();
@@ -198,7 +199,8 @@ TEST_F(TrayItemTest, RegistersAndServesPictureLabelAndTooltip) {
   app.layout = MenuBarLayout::standard();
   label.refresh();
   EXPECT_FALSE(label.ticking());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items().size() >= 2; }, waitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items().size() == 2; }, waitMs));
+  EXPECT_EQ(watcher.items().last(), item.serviceName());
   const QVariantMap idle = client.itemProperties(watcher.items().last());
   EXPECT_FALSE(idle.contains(QStringLiteral("XAyatanaLabel")));
   EXPECT_FALSE(idle.contains(QStringLiteral("XAyatanaLabelGuide")));
@@ -272,6 +274,7 @@ TEST_F(TrayItemTest, RegistersAgainWhenAWatcherAppearsAndFollowsTheHost) {
   StatusNotifierItem item(QDBusConnection::sessionBus());
   TrayPresence presence(item, [&] { return app.menu(); });
   // No watcher: no host, and without a tray of Qt's own no tray at all.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item.serviceName().isEmpty(); }, waitMs));
   EXPECT_FALSE(item.hostRegistered());
   EXPECT_EQ(presence.mode(), TrayPresence::Mode::none);
   EXPECT_FALSE(presence.trayShown());
@@ -350,3 +353,4 @@ TEST_F(TrayItemTest, LauncherQuicklistIsASnapshotMenu) {
 }  // namespace tallyvane
 
 #include "TrayItemTest.moc"
+#include "moc_TestWatcher.cpp"
