@@ -76,6 +76,13 @@ TEST(TrayPresenceTest, MenuIsAskedAfreshAndHandedToTheItem) {
   EXPECT_EQ(item.source_().rows[0].text, "Built 2");
   presence.menuChanged();
   EXPECT_EQ(item.menu_.rows[0].text, "Built 3");
+
+  // A host that calls Activate instead of opening the menu gets the same menu at the pointer.
+  Q_EMIT item.activateRequested();
+  EXPECT_TRUE(presence.popupMenu().isVisible());
+  ASSERT_EQ(presence.popupMenu().actions().size(), 1);
+  EXPECT_EQ(presence.popupMenu().actions()[0]->text(), QStringLiteral("Built 4"));
+  presence.popupMenu().hide();
 }
 
 TEST(MenuSpecQMenuTest, TextStaysPlainAndRowsKeepTheirFlags) {

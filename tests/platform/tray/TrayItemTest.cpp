@@ -60,10 +60,12 @@ class Client : public QObject {
 
   QStringList labels;
   QList<QVariantMap> launcherUpdates;
+  QList<QDBusMessage> menuSignals;
 
  public Q_SLOTS:
   void onLabel(const QString& label, const QString&) { labels << label; }
   void onLauncherUpdate(const QString&, const QVariantMap& props) { launcherUpdates << props; }
+  void onMenuSignal(const QDBusMessage& message) { menuSignals << message; }
 
  private:
   QDBusConnection bus_;
@@ -252,6 +254,22 @@ TEST_F(TrayItemTest, MenuIsServedClickedAndRebuiltBeforeShowing) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return app.calls.size() == 2; }, waitMs));
   EXPECT_EQ(app.calls.back(), "quit");
 
+  // A change of texts alone updates the rows' properties; a change of rows, the layout.
+  client.listen(menu, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("ItemsPropertiesUpdated"),
+                SLOT(onMenuSignal(QDBusMessage)));
+  client.listen(menu, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("LayoutUpdated"),
+                SLOT(onMenuSignal(QDBusMessage)));
+  app.timers.elapsedSeconds = 3600;
+  presence.menuChanged();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !client.menuSignals.isEmpty(); }, waitMs));
+  ASSERT_EQ(client.menuSignals.first().member(), QStringLiteral("ItemsPropertiesUpdated"));
+  const auto updated = qdbus_cast<QList<DBusMenuItemProps>>(
+      client.menuSignals.first().arguments().value(0).value<QDBusArgument>());
+  ASSERT_EQ(updated.size(), 1);
+  EXPECT_EQ(updated[0].id, root.children[1].id);
+  EXPECT_EQ(updated[0].props,
+            (QVariantMap{{QStringLiteral("label"), QStringLiteral("Studio \u00B7 1h 0m")}}));
+
   // About to show: the menu is built from a fresh state and the host told to read it again.
   const int openedBefore = app.opened;
   app.timers.timer.reset();
@@ -259,6 +277,8 @@ TEST_F(TrayItemTest, MenuIsServedClickedAndRebuiltBeforeShowing) {
                                          QStringLiteral("AboutToShow"), {0});
   EXPECT_TRUE(shown.arguments().value(0).toBool());
   EXPECT_EQ(app.opened, openedBefore + 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return client.menuSignals.size() == 2; }, waitMs));
+  EXPECT_EQ(client.menuSignals.last().member(), QStringLiteral("LayoutUpdated"));
   root = client.layout(service, menu);
   EXPECT_EQ(labelsOf(root).first(), QStringLiteral("No timer running"));
   // The old id of "Stop Timer" no longer reaches any row.
