@@ -51,9 +51,14 @@ void TrayPresence::setPicture(const TrayPicture& picture) {
       pixmap.setDevicePixelRatio(2);
     }
     fallback_->setIcon(QIcon(pixmap));
-    fallback_->setToolTip(picture.label ? *picture.label + QLatin1Char('\n') + picture.toolTip
-                                        : picture.toolTip);
+    fallback_->setToolTip(fallbackToolTip(picture));
   }
+}
+
+QString TrayPresence::fallbackToolTip(const TrayPicture& picture) {
+  QString body = picture.label ? picture.label->toHtmlEscaped() + QStringLiteral("<br>") : QString();
+  body += picture.toolTip.toHtmlEscaped();
+  return QStringLiteral("<qt>") + body + QStringLiteral("</qt>");
 }
 
 void TrayPresence::update() {

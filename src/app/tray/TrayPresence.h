@@ -39,6 +39,10 @@ class TrayPresence : public QObject {
   // Decide again between the two trays (also done whenever the host state changes).
   void update();
 
+  // The tooltip of Qt's tray icon: the strip text above the spoken description. Qt renders a
+  // tooltip that looks like markup as rich text, so it is always given as escaped rich text.
+  static QString fallbackToolTip(const TrayPicture& picture);
+
   // The menu a click on a host that does not open it itself shows at the pointer.
   QMenu& popupMenu() { return popup_; }
 

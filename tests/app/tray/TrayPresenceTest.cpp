@@ -85,6 +85,18 @@ TEST(TrayPresenceTest, MenuIsAskedAfreshAndHandedToTheItem) {
   presence.popupMenu().hide();
 }
 
+TEST(TrayPresenceTest, FallbackToolTipShowsTextsAsThemselves) {
+  TrayPicture picture;
+  picture.label = QStringLiteral("R&D_<b>x</b> \u00B7 1:02");
+  picture.toolTip = QStringLiteral("Tallyvane, timer running, R&D_<b>x</b>");
+  EXPECT_EQ(TrayPresence::fallbackToolTip(picture),
+            QStringLiteral("<qt>R&amp;D_&lt;b&gt;x&lt;/b&gt; \u00B7 1:02<br>Tallyvane, timer running, "
+                           "R&amp;D_&lt;b&gt;x&lt;/b&gt;</qt>"));
+  picture.label.reset();
+  picture.toolTip = QStringLiteral("Tallyvane, no timer running");
+  EXPECT_EQ(TrayPresence::fallbackToolTip(picture), QStringLiteral("<qt>Tallyvane, no timer running</qt>"));
+}
+
 TEST(MenuSpecQMenuTest, TextStaysPlainAndRowsKeepTheirFlags) {
   int quits = 0;
   MenuSpec spec;
