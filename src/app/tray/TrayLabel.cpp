@@ -1,0 +1,82 @@
+#include "app/tray/TrayLabel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "app/timers/MenuBarImage.h"
+
+namespace tallyvane {
+
+TrayLabel::TrayLabel(std::function<TrayLabelState()> state, bool iconHoldsText, QObject* parent)
+    : QObject(parent), state_(std::move(state)), iconHoldsText_(iconHoldsText) {
+  tick_.setSingleShot(true);
+  tick_.setTimerType(Qt::PreciseTimer);
+  connect(&tick_, &QTimer::timeout, this, &TrayLabel::refresh);
+}
+
+TrayLabelFrame TrayLabel::frame(const TrayLabelState& state) {
+  TrayLabelFrame out;
+  out.drawnAt = std::max(state.minuteClock, state.secondsClock);
+  if (state.valuesAt) {
+    out.values = state.valuesAt(out.drawnAt);
+  }
+  out.text = state.layout.text(out.values, state.locale);
+  out.isTemplate = !state.running || state.warning;
+  return out;
+}
+
+QString TrayLabel::guide(const QString& label) {
+  QString out = label;
+  for (QChar& c : out) {
+    if (c.isDigit()) {
+      c = QLatin1Char('0');
+    }
+  }
+  return out;
+}
+
+TrayPicture TrayLabel::picture(const TrayLabelFrame& frame, bool running, bool warning) const {
+  TrayPicture out;
+  const std::vector<std::string> none;
+  const MenuBarImage image =
+      MenuBarImage::make(iconHoldsText_ ? frame.text.segments : none, running, warning);
+  out.icon = image.image(1);
+  out.icon2x = image.image(2);
+  out.isTemplate = frame.isTemplate;
+  if (const auto text = frame.text.text()) {
+    out.label = QString::fromStdString(*text);
+    out.labelGuide = guide(*out.label);
+  }
+  out.toolTip = QString::fromStdString(frame.text.accessibilityLabel);
+  return out;
+}
+
+void TrayLabel::refresh() {
+  const TrayLabelState state = state_();
+  const TrayLabelFrame drawn = frame(state);
+  TrayPicture next = picture(drawn, state.running, state.warning);
+  scheduleTick(state, drawn);
+  if (last_ && *last_ == next) {
+    return;
+  }
+  last_ = std::move(next);
+  Q_EMIT pictureChanged(*last_);
+}
+
+void TrayLabel::scheduleTick(const TrayLabelState& state, const TrayLabelFrame& drawn) {
+  const auto& items = state.layout.running();
+  const bool secondsShown = state.running && drawn.values.showsSeconds &&
+                            std::find(items.begin(), items.end(), MenuBarItem::elapsed) != items.end();
+  if (!secondsShown) {
+    tick_.stop();
+    return;
+  }
+  // Just after the next whole second of the wall clock.
+  const double now = Date::now().secondsSinceReferenceDate();
+  const double fraction = now - std::floor(now);
+  const int delay = static_cast<int>(std::lround((1.0 - fraction) * 1000.0)) + 20;
+  tick_.start(std::clamp(delay, 20, 1020));
+}
+
+}  // namespace tallyvane

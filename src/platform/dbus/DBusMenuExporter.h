@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+
+#include "app/system/MenuSpec.h"
+#include "platform/dbus/DBusMenuTypes.h"
+
+namespace tallyvane {
+
+// Serves a MenuSpec as a com.canonical.dbusmenu object, which panels read to draw a tray item's
+// or a launcher's menu. Every change is announced: a menu of the same shape with changed rows by
+// ItemsPropertiesUpdated, any other change by LayoutUpdated and fresh item ids, so a click sent
+// for an item of an older layout never reaches a row of the new one. Labels double each "_",
+// which panels would otherwise take as a mnemonic. A click runs its row's action on the next turn
+// of the event loop, after the reply. Main thread only.
+class DBusMenuExporter : public QObject, protected QDBusContext {
+  Q_OBJECT
+
+ public:
+  DBusMenuExporter(QDBusConnection bus, QString path, QObject* parent = nullptr);
+  ~DBusMenuExporter() override;
+
+  // False when the path is taken on the bus.
+  bool registered() const { return registered_; }
+  const QString& path() const { return path_; }
+
+  // Returns whether the host must read the layout again.
+  bool setMenu(const MenuSpec& menu);
+  const MenuSpec& menu() const { return menu_; }
+  // Asked for a fresh menu whenever a host is about to show the menu; `opening` runs first.
+  void setMenuSource(std::function<MenuSpec()> source) { source_ = std::move(source); }
+  uint revision() const { return revision_; }
+
+  // A dbusmenu label for a plain text.
+  static QString label(const std::string& text);
+
+  // The dbusmenu calls (the adaptor forwards them here).
+  uint getLayout(int parentId, int recursionDepth, const QStringList& propertyNames, DBusMenuLayout& layout);
+  QList<DBusMenuItemProps> getGroupProperties(const QList<int>& ids, const QStringList& propertyNames);
+  QDBusVariant getProperty(int id, const QString& name);
+  void event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp);
+  QList<int> eventGroup(const QList<DBusMenuEvent>& events);
+  bool aboutToShow(int id);
+  QList<int> aboutToShowGroup(const QList<int>& ids, QList<int>& idErrors);
+
+ Q_SIGNALS:
+  void layoutUpdated(uint revision, int parent);
+  void itemsPropertiesUpdated(const QList<tallyvane::DBusMenuItemProps>& updated,
+                              const QList<tallyvane::DBusMenuItemKeys>& removed);
+
+ private:
+  struct Item {
+    const MenuRow* row = nullptr;  // none for the root
+    std::vector<int> children;
+  };
+
+  void index(const std::vector<MenuRow>& rows, int parent, int& next);
+  QVariantMap properties(int id) const;
+  DBusMenuLayout layout(int id, int depth, const QStringList& names) const;
+  bool handleEvent(int id, const QString& eventId);
+
+  QDBusConnection bus_;
+  QString path_;
+  bool registered_ = false;
+  MenuSpec menu_;
+  std::function<MenuSpec()> source_;
+  std::map<int, Item> items_;
+  std::map<int, QVariantMap> sent_;
+  int nextId_ = 1;
+  uint revision_ = 1;
+};
+
+}  // namespace tallyvane

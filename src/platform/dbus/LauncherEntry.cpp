@@ -1,0 +1,46 @@
+#include "platform/dbus/LauncherEntry.h"
+
+#include <QDBusMessage>
+#include <QVariantMap>
+
+namespace tallyvane {
+
+LauncherEntry::LauncherEntry(QDBusConnection bus, QString desktopId, QObject* parent)
+    : QObject(parent),
+      bus_(bus),
+      appUri_(QStringLiteral("application://") + desktopId + QStringLiteral(".desktop")),
+      menu_(bus, menuPath) {
+  menu_.setMenuSource([this] { return snapshot(); });
+}
+
+LauncherEntry::~LauncherEntry() = default;
+
+void LauncherEntry::setMenuSource(std::function<std::optional<MenuSpec>()> source) {
+  source_ = std::move(source);
+}
+
+MenuSpec LauncherEntry::snapshot() {
+  std::optional<MenuSpec> made = source_ ? source_() : std::nullopt;
+  const bool had = hasMenu_;
+  hasMenu_ = made.has_value();
+  if (had != hasMenu_) {
+    QMetaObject::invokeMethod(this, &LauncherEntry::announce, Qt::QueuedConnection);
+  }
+  return made.value_or(MenuSpec{});
+}
+
+void LauncherEntry::refresh() {
+  menu_.setMenu(snapshot());
+  announce();
+}
+
+void LauncherEntry::announce() {
+  QDBusMessage signal = QDBusMessage::createSignal(
+      entryPath, QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
+  QVariantMap props;
+  props.insert(QStringLiteral("quicklist"), hasMenu_ ? menuPath : QString());
+  signal << appUri_ << props;
+  bus_.send(signal);
+}
+
+}  // namespace tallyvane

@@ -1,0 +1,285 @@
+#include "platform/dbus/StatusNotifierItem.h"
+
+#include <unistd.h>
+
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QtEndian>
+
+namespace tallyvane {
+namespace {
+
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+SniPixmap pixmap(const QImage& image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  SniPixmap out;
+  out.width = argb.width();
+  out.height = argb.height();
+  out.argb.resize(static_cast<qsizetype>(argb.width()) * argb.height() * 4);
+  auto* dst = reinterpret_cast<quint32*>(out.argb.data());
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const quint32*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      dst[static_cast<qsizetype>(y) * argb.width() + x] = qToBigEndian(line[x]);
+    }
+  }
+  return out;
+}
+
+QString signature(const QVariant& value) {
+  return QString::fromLatin1(QDBusMetaType::typeToSignature(value.metaType()));
+}
+
+}  // namespace
+
+// The item's object on the bus, served by hand so the label properties can come and go.
+class StatusNotifierItem::Object : public QDBusVirtualObject {
+ public:
+  explicit Object(StatusNotifierItem& item) : item_(item) {}
+
+  QString introspect(const QString&) const override {
+    QString xml = QStringLiteral("<interface name=\"org.kde.StatusNotifierItem\">\n");
+    const QVariantMap props = item_.properties();
+    for (auto it = props.begin(); it != props.end(); ++it) {
+      xml += QStringLiteral("<property name=\"%1\" type=\"%2\" access=\"read\"/>\n")
+                 .arg(it.key(), signature(it.value()));
+    }
+    xml += QStringLiteral(
+        "<method name=\"Activate\"><arg name=\"x\" type=\"i\" direction=\"in\"/><arg name=\"y\" type=\"i\" "
+        "direction=\"in\"/></method>\n"
+        "<method name=\"SecondaryActivate\"><arg name=\"x\" type=\"i\" direction=\"in\"/><arg name=\"y\" "
+        "type=\"i\" direction=\"in\"/></method>\n"
+        "<method name=\"ContextMenu\"><arg name=\"x\" type=\"i\" direction=\"in\"/><arg name=\"y\" "
+        "type=\"i\" "
+        "direction=\"in\"/></method>\n"
+        "<method name=\"Scroll\"><arg name=\"delta\" type=\"i\" direction=\"in\"/><arg name=\"orientation\" "
+        "type=\"s\" direction=\"in\"/></method>\n"
+        "<signal name=\"NewTitle\"/><signal name=\"NewIcon\"/><signal name=\"NewAttentionIcon\"/>"
+        "<signal name=\"NewOverlayIcon\"/><signal name=\"NewToolTip\"/>\n"
+        "<signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>\n"
+        "<signal name=\"XAyatanaNewLabel\"><arg name=\"label\" type=\"s\"/><arg name=\"guide\" "
+        "type=\"s\"/></signal>\n"
+        "</interface>\n");
+    return xml;
+  }
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    const QString interface = message.interface();
+    const QString member = message.member();
+    if (interface == propertiesInterface) {
+      const QVariantList args = message.arguments();
+      const QString wanted = args.value(0).toString();
+      const bool ours = wanted.isEmpty() || wanted == itemInterface;
+      if (member == QLatin1String("GetAll") && message.signature() == QLatin1String("s")) {
+        connection.send(message.createReply(QVariant::fromValue(ours ? item_.properties() : QVariantMap{})));
+        return true;
+      }
+      if (member == QLatin1String("Get") && message.signature() == QLatin1String("ss")) {
+        const QVariantMap props = item_.properties();
+        const QString name = args.value(1).toString();
+        if (!ours || !props.contains(name)) {
+          connection.send(message.createErrorReply(QDBusError::UnknownProperty,
+                                                   QStringLiteral("No property %1").arg(name)));
+        } else {
+          connection.send(message.createReply(QVariant::fromValue(QDBusVariant(props.value(name)))));
+        }
+        return true;
+      }
+      if (member == QLatin1String("Set")) {
+        connection.send(message.createErrorReply(QDBusError::PropertyReadOnly,
+                                                 QStringLiteral("The properties are read-only")));
+        return true;
+      }
+      return false;
+    }
+    if (interface != itemInterface && !interface.isEmpty()) {
+      return false;
+    }
+    if ((member == QLatin1String("Activate") || member == QLatin1String("ContextMenu")) &&
+        message.signature() == QLatin1String("ii")) {
+      connection.send(message.createReply());
+      QMetaObject::invokeMethod(
+          &item_, [item = &item_] { Q_EMIT item->activateRequested(); }, Qt::QueuedConnection);
+      return true;
+    }
+    if ((member == QLatin1String("SecondaryActivate") && message.signature() == QLatin1String("ii")) ||
+        (member == QLatin1String("Scroll") && message.signature() == QLatin1String("is"))) {
+      connection.send(message.createReply());
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  StatusNotifierItem& item_;
+};
+
+StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
+    : StatusNotifierTray(parent),
+      bus_(std::move(bus)),
+      object_(std::make_unique<Object>(*this)),
+      watcher_(watcherService, bus_, QDBusServiceWatcher::WatchForOwnerChange) {
+  registerTrayDBusTypes();
+  menu_ = std::make_unique<DBusMenuExporter>(bus_, menuPath);
+  bus_.registerVirtualObject(itemPath, object_.get(), QDBusConnection::SingleNode);
+  connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+          [this](const QString&, const QString&, const QString& newOwner) {
+            if (newOwner.isEmpty()) {
+              hostGone();
+            } else {
+              registerWithWatcher();
+              readHostState();
+            }
+          });
+  bus_.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"),
+               this, SLOT(readHostState()));
+  bus_.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostUnregistered"),
+               this, SLOT(readHostState()));
+  // On the next turn, so a picture set right after construction is the one panels first read.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        takeServiceName();
+        registerWithWatcher();
+        readHostState();
+      },
+      Qt::QueuedConnection);
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+  bus_.disconnect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"),
+                  this, SLOT(readHostState()));
+  bus_.disconnect(watcherService, watcherPath, watcherService,
+                  QStringLiteral("StatusNotifierHostUnregistered"), this, SLOT(readHostState()));
+  bus_.unregisterObject(itemPath);
+  if (!serviceName_.isEmpty()) {
+    bus_.unregisterService(serviceName_);
+  }
+}
+
+QString StatusNotifierItem::toolTipBody(const QString& text) {
+  return text.toHtmlEscaped();
+}
+
+QList<SniPixmap> StatusNotifierItem::pixmaps(const TrayPicture& picture) {
+  QList<SniPixmap> out;
+  for (const QImage* image : {&picture.icon, &picture.icon2x}) {
+    if (!image->isNull()) {
+      out << pixmap(*image);
+    }
+  }
+  return out;
+}
+
+QVariantMap StatusNotifierItem::properties() const {
+  QVariantMap props;
+  props.insert(QStringLiteral("Category"), QStringLiteral("ApplicationStatus"));
+  props.insert(QStringLiteral("Id"), QStringLiteral("tallyvane"));
+  props.insert(QStringLiteral("Title"), QStringLiteral("Tallyvane"));
+  props.insert(QStringLiteral("Status"), QStringLiteral("Active"));
+  props.insert(QStringLiteral("WindowId"), 0);
+  props.insert(QStringLiteral("IconThemePath"), QString());
+  props.insert(QStringLiteral("IconName"), QString());
+  props.insert(QStringLiteral("IconPixmap"), QVariant::fromValue(pixmaps_));
+  props.insert(QStringLiteral("OverlayIconName"), QString());
+  props.insert(QStringLiteral("OverlayIconPixmap"), QVariant::fromValue(QList<SniPixmap>{}));
+  props.insert(QStringLiteral("AttentionIconName"), QString());
+  props.insert(QStringLiteral("AttentionIconPixmap"), QVariant::fromValue(QList<SniPixmap>{}));
+  SniToolTip tip;
+  tip.title = QStringLiteral("Tallyvane");
+  tip.text = toolTipBody(picture_.toolTip);
+  props.insert(QStringLiteral("ToolTip"), QVariant::fromValue(tip));
+  props.insert(QStringLiteral("ItemIsMenu"), true);
+  props.insert(QStringLiteral("Menu"), QVariant::fromValue(QDBusObjectPath(menuPath)));
+  if (picture_.label) {
+    props.insert(QStringLiteral("XAyatanaLabel"), *picture_.label);
+    props.insert(QStringLiteral("XAyatanaLabelGuide"), picture_.labelGuide);
+  }
+  props.insert(QStringLiteral("XAyatanaOrderingIndex"), QVariant::fromValue(uint{0}));
+  return props;
+}
+
+void StatusNotifierItem::setPicture(const TrayPicture& picture) {
+  const TrayPicture before = picture_;
+  picture_ = picture;
+  if (before.icon != picture.icon || before.icon2x != picture.icon2x) {
+    pixmaps_ = pixmaps(picture);
+    emitSignal(QStringLiteral("NewIcon"));
+  }
+  if (before.toolTip != picture.toolTip) {
+    emitSignal(QStringLiteral("NewToolTip"));
+  }
+  if (before.label.has_value() != picture.label.has_value()) {
+    // Panels read the label's existence once per item: appear as a new item.
+    if (!serviceName_.isEmpty()) {
+      takeServiceName();
+      registerWithWatcher();
+    }
+  } else if (picture.label && (before.label != picture.label || before.labelGuide != picture.labelGuide)) {
+    emitSignal(QStringLiteral("XAyatanaNewLabel"), {*picture.label, picture.labelGuide});
+  }
+}
+
+void StatusNotifierItem::setMenu(const MenuSpec& menu) {
+  menu_->setMenu(menu);
+}
+
+void StatusNotifierItem::setMenuSource(std::function<MenuSpec()> source) {
+  menu_->setMenuSource(std::move(source));
+}
+
+void StatusNotifierItem::takeServiceName() {
+  const QString previous = serviceName_;
+  serviceName_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(getpid()).arg(++serviceCount_);
+  bus_.registerService(serviceName_);
+  if (!previous.isEmpty()) {
+    bus_.unregisterService(previous);
+  }
+}
+
+void StatusNotifierItem::registerWithWatcher() {
+  QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
+                                                     QStringLiteral("RegisterStatusNotifierItem"));
+  call << serviceName_;
+  // No watcher yet is normal: the service watcher registers the item when one appears.
+  auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+  connect(pending, &QDBusPendingCallWatcher::finished, pending, &QObject::deleteLater);
+}
+
+void StatusNotifierItem::readHostState() {
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(watcherService, watcherPath, propertiesInterface, QStringLiteral("Get"));
+  call << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+  auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+  connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
+    pending->deleteLater();
+    const QDBusPendingReply<QDBusVariant> reply = *pending;
+    setHostRegistered(!reply.isError() && reply.value().variant().toBool());
+  });
+}
+
+void StatusNotifierItem::hostGone() {
+  setHostRegistered(false);
+}
+
+void StatusNotifierItem::setHostRegistered(bool registered) {
+  if (registered == hostRegistered_) {
+    return;
+  }
+  hostRegistered_ = registered;
+  Q_EMIT hostRegisteredChanged(registered);
+}
+
+void StatusNotifierItem::emitSignal(const QString& name, const QVariantList& arguments) {
+  QDBusMessage signal = QDBusMessage::createSignal(itemPath, itemInterface, name);
+  signal.setArguments(arguments);
+  bus_.send(signal);
+}
+
+}  // namespace tallyvane

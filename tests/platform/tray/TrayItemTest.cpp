@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QTest>
+
+#include "TestWatcher.h"
+#include "app/tray/CompanionMenu.h"
+#include "app/tray/DockMenu.h"
+#include "app/tray/TrayLabel.h"
+#include "app/tray/TrayPresence.h"
+#include "platform/dbus/DBusMenuTypes.h"
+#include "platform/dbus/LauncherEntry.h"
+#include "platform/dbus/StatusNotifierItem.h"
+
+namespace tallyvane {
+namespace {
+
+using test::TestWatcher;
+
+constexpr int waitMs = 10000;
+
+// Reads the bus as a panel does, from a connection of its own; calls keep the event loop
+// running so the item, served by this same thread, can answer.
+class Client : public QObject {
+  Q_OBJECT
+
+ public:
+  Client() : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client"))) {}
+  ~Client() override { QDBusConnection::disconnectFromBus(QStringLiteral("client")); }
+
+  QDBusMessage call(const QString& service, const QString& path, const QString& interface,
+                    const QString& member, const QVariantList& arguments = {}) {
+    QDBusMessage m = QDBusMessage::createMethodCall(service, path, interface, member);
+    m.setArguments(arguments);
+    return bus_.call(m, QDBus::BlockWithGui, waitMs);
+  }
+
+  QVariantMap itemProperties(const QString& service) {
+    const QDBusMessage reply =
+        call(service, StatusNotifierItem::itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("GetAll"), {StatusNotifierItem::itemInterface});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    return qdbus_cast<QVariantMap>(reply.arguments().value(0).value<QDBusArgument>());
+  }
+
+  DBusMenuLayout layout(const QString& service, const QString& path) {
+    const QDBusMessage reply = call(service, path, QStringLiteral("com.canonical.dbusmenu"),
+                                    QStringLiteral("GetLayout"), {0, -1, QStringList{}});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    return qdbus_cast<DBusMenuLayout>(reply.arguments().value(1).value<QDBusArgument>());
+  }
+
+  void listen(const QString& path, const QString& interface, const QString& member, const char* slot) {
+    bus_.connect(QString(), path, interface, member, this, slot);
+  }
+
+  QStringList labels;
+  QList<QVariantMap> launcherUpdates;
+  QList<QDBusMessage> menuSignals;
+
+ public Q_SLOTS:
+  void onLabel(const QString& label, const QString&) { labels << label; }
+  void onLauncherUpdate(const QString&, const QVariantMap& props) { launcherUpdates << props; }
+  void onMenuSignal(const QDBusMessage& message) { menuSignals << message; }
+
+ private:
+  QDBusConnection bus_;
+};
+
+template <typename T>
+T prop(const QVariantMap& props, const QString& name) {
+  return qdbus_cast<T>(props.value(name).value<QDBusArgument>());
+}
+
+QStringList labelsOf(const DBusMenuLayout& layout) {
+  QStringList out;
+  for (const DBusMenuLayout& child : layout.children) {
+    out << (child.props.value(QStringLiteral("type")).toString() == QLatin1String("separator")
+                ? QStringLiteral("---")
+                : child.props.value(QStringLiteral("label")).toString());
+  }
+  return out;
+}
+
+// A small application: the tray label and menu over a state the test changes.
+struct App {
+  TimerMenuState timers;
+  ActivityMenuState activity;
+  MenuBarLayout layout = MenuBarLayout::standard();
+  std::optional<RunningTimer> running;
+  bool showsSeconds = false;
+  Date started = Date::now() - 125;
+  std::vector<std::string> calls;
+  int opened = 0;
+
+  TrayLabelState label() const {
+    TrayLabelState s;
+    s.minuteClock = Date::now();
+    s.secondsClock = Date::now();
+    s.layout = layout;
+    s.running = running.has_value();
+    const auto timer = running;
+    const bool seconds = showsSeconds;
+    const Date start = started;
+    s.valuesAt = [timer, seconds, start](Date at) {
+      MenuBarValues v;
+      v.timer = timer;
+      v.showsSeconds = seconds;
+      v.elapsedSeconds = timer ? MenuBarValues::elapsedBetween(start, at) : 0;
+      return v;
+    };
+    return s;
+  }
+
+  MenuSpec menu() {
+    ++opened;
+    CompanionMenuActions actions;
+    actions.quit = [this] { calls.push_back("quit"); };
+    actions.openSettings = [this] { calls.push_back("settings"); };
+    TimerMenuActions timerActions;
+    timerActions.stop = [this] { calls.push_back("stop"); };
+    timerActions.start = [this](const RecentTimer& r) { calls.push_back("start " + r.id); };
+    return CompanionMenu::make(activity, timers, actions, timerActions);
+  }
+};
+
+RunningTimer timerOf(std::string project) {
+  RunningTimer t;
+  t.id = "t1";
+  t.projectName = std::move(project);
+  t.clientName = "Studio";
+  return t;
+}
+
+class TrayItemTest : public ::testing::Test {
+ protected:
+  void SetUp() override { registerTrayDBusTypes(); }
+};
+
+TEST_F(TrayItemTest, RegistersAndServesPictureLabelAndTooltip) {
+  TestWatcher watcher(QStringLiteral("watcher"), true);
+  Client client;
+  client.listen(StatusNotifierItem::itemPath, StatusNotifierItem::itemInterface,
+                QStringLiteral("XAyatanaNewLabel"), SLOT(onLabel(QString, QString)));
+
+  App app;
+  app.activity.connected = true;
+  app.timers.availability = TimerMenuState::Availability::ready;
+  app.running = timerOf("R&D_<b>x</b>");
+  app.layout = MenuBarLayout({MenuBarItem::project, MenuBarItem::elapsed}, {});
+  app.showsSeconds = true;
+  app.timers.timer = app.running;
+
+  StatusNotifierItem item(QDBusConnection::sessionBus());
+  TrayPresence presence(
+      item, [&] { return app.menu(); }, [] { return false; });
+  TrayLabel label([&] { return app.label(); }, false);
+  QObject::connect(&label, &TrayLabel::pictureChanged, &presence, &TrayPresence::setPicture);
+  label.refresh();
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items().isEmpty(); }, waitMs));
+  EXPECT_EQ(watcher.items().size(), 1) << "the first picture is in place before the item registers";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item.hostRegistered(); }, waitMs));
+  EXPECT_EQ(presence.mode(), TrayPresence::Mode::statusNotifier);
+  const QString service = watcher.items().last();
+  EXPECT_EQ(service, item.serviceName());
+
+  const QVariantMap props = client.itemProperties(service);
+  EXPECT_EQ(props.value(QStringLiteral("Title")).toString(), QStringLiteral("Tallyvane"));
+  EXPECT_EQ(props.value(QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+  EXPECT_TRUE(props.value(QStringLiteral("ItemIsMenu")).toBool());
+  EXPECT_EQ(props.value(QStringLiteral("WindowId")).metaType(), QMetaType::fromType<int>());
+  EXPECT_EQ(props.value(QStringLiteral("Menu")).value<QDBusObjectPath>().path(),
+            StatusNotifierItem::menuPath);
+  const auto pixmaps = prop<QList<SniPixmap>>(props, QStringLiteral("IconPixmap"));
+  ASSERT_EQ(pixmaps.size(), 2);
+  EXPECT_EQ(pixmaps[1].height, 2 * pixmaps[0].height);
+  for (const SniPixmap& p : pixmaps) {
+    EXPECT_GE(p.height, 16);
+    EXPECT_LE(p.height, 48);
+    EXPECT_EQ(p.argb.size(), qsizetype{p.width} * p.height * 4);
+  }
+  // The project's own text, with markup characters escaped for hosts that render the tooltip.
+  const auto tip = prop<SniToolTip>(props, QStringLiteral("ToolTip"));
+  EXPECT_EQ(tip.title, QStringLiteral("Tallyvane"));
+  EXPECT_TRUE(tip.text.contains(QStringLiteral("R&amp;D_&lt;b&gt;x&lt;/b&gt;"))) << tip.text.toStdString();
+  const QString labelText = props.value(QStringLiteral("XAyatanaLabel")).toString();
+  EXPECT_TRUE(labelText.startsWith(QStringLiteral("R&D_<b>x</b> \u00B7 00:02:"))) << labelText.toStdString();
+  EXPECT_EQ(props.value(QStringLiteral("XAyatanaLabelGuide")).toString(), TrayLabel::guide(labelText));
+
+  // The seconds tick redraws the label on its own.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !client.labels.isEmpty(); }, waitMs));
+  EXPECT_NE(client.labels.last(), labelText);
+
+  // The strip empties: the label properties go, and the item appears anew to the watcher.
+  app.running.reset();
+  app.layout = MenuBarLayout::standard();
+  label.refresh();
+  EXPECT_FALSE(label.ticking());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items().size() == 2; }, waitMs));
+  EXPECT_EQ(watcher.items().last(), item.serviceName());
+  const QVariantMap idle = client.itemProperties(watcher.items().last());
+  EXPECT_FALSE(idle.contains(QStringLiteral("XAyatanaLabel")));
+  EXPECT_FALSE(idle.contains(QStringLiteral("XAyatanaLabelGuide")));
+  EXPECT_TRUE(idle.contains(QStringLiteral("IconPixmap")));
+  EXPECT_EQ(prop<SniToolTip>(idle, QStringLiteral("ToolTip")).text,
+            QStringLiteral("Tallyvane, no timer running"));
+}
+
+TEST_F(TrayItemTest, MenuIsServedClickedAndRebuiltBeforeShowing) {
+  TestWatcher watcher(QStringLiteral("watcher"), true);
+  Client client;
+  App app;
+  app.activity.connected = true;
+  app.timers.availability = TimerMenuState::Availability::ready;
+  app.timers.timer = timerOf("R&D_<b>x</b>");
+  StatusNotifierItem item(QDBusConnection::sessionBus());
+  TrayPresence presence(
+      item, [&] { return app.menu(); }, [] { return false; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items().isEmpty(); }, waitMs));
+  const QString service = watcher.items().last();
+  const QString menu = StatusNotifierItem::menuPath;
+
+  DBusMenuLayout root = client.layout(service, menu);
+  EXPECT_EQ(labelsOf(root),
+            (QStringList{QStringLiteral("R&D__<b>x</b>"), QStringLiteral("Studio \u00B7 0m"),
+                         QStringLiteral("Stop Timer"), QStringLiteral("---"),
+                         QStringLiteral("Start New Timer\u2026"), QStringLiteral("---"),
+                         QStringLiteral("Auto Track: Off"), QStringLiteral("Open Tallyvane"),
+                         QStringLiteral("Set Up Auto Track\u2026"), QStringLiteral("---"),
+                         QStringLiteral("Settings\u2026"), QStringLiteral("Open Tallyvane on the Web"),
+                         QStringLiteral("---"), QStringLiteral("Quit Tallyvane")}));
+  EXPECT_FALSE(root.children[0].props.value(QStringLiteral("enabled")).toBool());
+  const auto shortcut = qdbus_cast<QList<QStringList>>(
+      root.children.last().props.value(QStringLiteral("shortcut")).value<QDBusArgument>());
+  EXPECT_EQ(shortcut, (QList<QStringList>{{QStringLiteral("Control"), QStringLiteral("q")}}));
+
+  // A click runs the row's action; an unknown id is reported back.
+  const int stopId = root.children[2].id;
+  client.call(service, menu, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"),
+              {stopId, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app.calls.empty(); }, waitMs));
+  EXPECT_EQ(app.calls, std::vector<std::string>{"stop"});
+  DBusMenuEvent quit{root.children.last().id, QStringLiteral("clicked"), QDBusVariant(0), 0};
+  DBusMenuEvent unknown{9999, QStringLiteral("clicked"), QDBusVariant(0), 0};
+  const QDBusMessage group =
+      client.call(service, menu, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("EventGroup"),
+                  {QVariant::fromValue(QList<DBusMenuEvent>{quit, unknown})});
+  EXPECT_EQ(qdbus_cast<QList<int>>(group.arguments().value(0).value<QDBusArgument>()), QList<int>{9999});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.calls.size() == 2; }, waitMs));
+  EXPECT_EQ(app.calls.back(), "quit");
+
+  // A change of texts alone updates the rows' properties; a change of rows, the layout.
+  client.listen(menu, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("ItemsPropertiesUpdated"),
+                SLOT(onMenuSignal(QDBusMessage)));
+  client.listen(menu, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("LayoutUpdated"),
+                SLOT(onMenuSignal(QDBusMessage)));
+  app.timers.elapsedSeconds = 3600;
+  presence.menuChanged();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !client.menuSignals.isEmpty(); }, waitMs));
+  ASSERT_EQ(client.menuSignals.first().member(), QStringLiteral("ItemsPropertiesUpdated"));
+  const auto updated = qdbus_cast<QList<DBusMenuItemProps>>(
+      client.menuSignals.first().arguments().value(0).value<QDBusArgument>());
+  ASSERT_EQ(updated.size(), 1);
+  EXPECT_EQ(updated[0].id, root.children[1].id);
+  EXPECT_EQ(updated[0].props,
+            (QVariantMap{{QStringLiteral("label"), QStringLiteral("Studio \u00B7 1h 0m")}}));
+
+  // About to show: the menu is built from a fresh state and the host told to read it again.
+  const int openedBefore = app.opened;
+  app.timers.timer.reset();
+  const QDBusMessage shown = client.call(service, menu, QStringLiteral("com.canonical.dbusmenu"),
+                                         QStringLiteral("AboutToShow"), {0});
+  EXPECT_TRUE(shown.arguments().value(0).toBool());
+  EXPECT_EQ(app.opened, openedBefore + 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return client.menuSignals.size() == 2; }, waitMs));
+  EXPECT_EQ(client.menuSignals.last().member(), QStringLiteral("LayoutUpdated"));
+  root = client.layout(service, menu);
+  EXPECT_EQ(labelsOf(root).first(), QStringLiteral("No timer running"));
+  // The old id of "Stop Timer" no longer reaches any row.
+  const QDBusMessage stale =
+      client.call(service, menu, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"),
+                  {stopId, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+  EXPECT_EQ(stale.type(), QDBusMessage::ErrorMessage);
+}
+
+TEST_F(TrayItemTest, RegistersAgainWhenAWatcherAppearsAndFollowsTheHost) {
+  Client client;
+  App app;
+  StatusNotifierItem item(QDBusConnection::sessionBus());
+  TrayPresence presence(item, [&] { return app.menu(); });
+  // No watcher: no host, and without a tray of Qt's own no tray at all.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item.serviceName().isEmpty(); }, waitMs));
+  EXPECT_FALSE(item.hostRegistered());
+  EXPECT_EQ(presence.mode(), TrayPresence::Mode::none);
+  EXPECT_FALSE(presence.trayShown());
+  // The item and its menu are served all the same.
+  EXPECT_TRUE(client.itemProperties(item.serviceName()).contains(QStringLiteral("Title")));
+  EXPECT_FALSE(labelsOf(client.layout(item.serviceName(), StatusNotifierItem::menuPath)).isEmpty());
+
+  {
+    TestWatcher watcher(QStringLiteral("watcher-late"), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items().isEmpty(); }, waitMs));
+    EXPECT_FALSE(item.hostRegistered());
+    watcher.setHost(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item.hostRegistered(); }, waitMs));
+    EXPECT_EQ(presence.mode(), TrayPresence::Mode::statusNotifier);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item.hostRegistered(); }, waitMs));
+  EXPECT_FALSE(presence.trayShown());
+
+  TestWatcher again(QStringLiteral("watcher-again"), true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return again.items() == QStringList{item.serviceName()}; }, waitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return presence.trayShown(); }, waitMs));
+}
+
+TEST_F(TrayItemTest, LauncherQuicklistIsASnapshotMenu) {
+  Client client;
+  client.listen(LauncherEntry::entryPath, QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                QStringLiteral("Update"), SLOT(onLauncherUpdate(QString, QVariantMap)));
+  TimerMenuState timers;
+  timers.availability = TimerMenuState::Availability::ready;
+  timers.timer = timerOf("Website");
+  timers.busy = true;
+  bool signedIn = true;
+  int stops = 0;
+  TimerMenuActions actions;
+  actions.stop = [&] { ++stops; };
+  LauncherEntry launcher(QDBusConnection::sessionBus(), QStringLiteral("tallyvane"));
+  launcher.setMenuSource([&]() -> std::optional<MenuSpec> {
+    if (!signedIn) {
+      return std::nullopt;
+    }
+    return DockMenu::make(timers, actions);
+  });
+  launcher.refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !client.launcherUpdates.isEmpty(); }, waitMs));
+  EXPECT_EQ(client.launcherUpdates.last().value(QStringLiteral("quicklist")).toString(),
+            LauncherEntry::menuPath);
+
+  const QString self = QDBusConnection::sessionBus().baseService();
+  DBusMenuLayout root = client.layout(self, LauncherEntry::menuPath);
+  ASSERT_EQ(labelsOf(root).size(), 5);
+  EXPECT_EQ(labelsOf(root)[2], QStringLiteral("Stop Timer"));
+  EXPECT_FALSE(root.children[2].props.value(QStringLiteral("enabled")).toBool());
+  EXPECT_FALSE(root.children[2].props.contains(QStringLiteral("shortcut")));
+
+  // The state changes while the menu is open: the menu stays as it was taken.
+  timers.busy = false;
+  root = client.layout(self, LauncherEntry::menuPath);
+  EXPECT_FALSE(root.children[2].props.value(QStringLiteral("enabled")).toBool());
+  // The next showing takes a new snapshot.
+  client.call(self, LauncherEntry::menuPath, QStringLiteral("com.canonical.dbusmenu"),
+              QStringLiteral("AboutToShow"), {0});
+  root = client.layout(self, LauncherEntry::menuPath);
+  EXPECT_TRUE(root.children[2].props.value(QStringLiteral("enabled")).toBool());
+
+  // Signed out: the quicklist is withdrawn.
+  signedIn = false;
+  const auto updates = client.launcherUpdates.size();
+  launcher.refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return client.launcherUpdates.size() > updates; }, waitMs));
+  EXPECT_EQ(client.launcherUpdates.last().value(QStringLiteral("quicklist")).toString(), QString());
+  EXPECT_TRUE(client.layout(self, LauncherEntry::menuPath).children.isEmpty());
+  EXPECT_EQ(stops, 0);
+}
+
+}  // namespace
+}  // namespace tallyvane
+
+#include "TrayItemTest.moc"
+#include "moc_TestWatcher.cpp"
