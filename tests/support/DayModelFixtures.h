@@ -9,15 +9,13 @@
 #include "activity/Observation.h"
 #include "foundation/Date.h"
 #include "foundation/Uuid.h"
+#include "support/NumberedUuid.h"
 
 namespace tallyvane::testing {
 
 // Identifier number n: its text ends in n in hexadecimal, so smaller n sorts first.
 inline Uuid uuidNumber(int n) {
-  Uuid::Bytes bytes{};
-  bytes[14] = static_cast<std::uint8_t>(n >> 8);
-  bytes[15] = static_cast<std::uint8_t>(n);
-  return Uuid(bytes);
+  return numberedUuid(n);
 }
 
 // An observation classified with `category` and, when given, a project choice.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/FileError.h"
+#include "support/ThrownError.h"
 
 // Small file-system probes shared by the tests of the files the core writes.
 namespace tallyvane::testing {
@@ -42,10 +43,8 @@ inline void writePlain(const std::filesystem::path& path, const std::string& con
 
 template <class Call>
 FileError::Code fileFailureOf(Call call) {
-  try {
-    call();
-  } catch (const FileError& error) {
-    return error.code();
+  if (const std::optional<FileError> error = thrownError<FileError>(call)) {
+    return error->code();
   }
   ADD_FAILURE() << "no FileError";
   return FileError::Code::fileWriteUnknown;

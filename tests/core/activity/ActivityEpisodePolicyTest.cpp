@@ -341,10 +341,7 @@ TEST(ActivityEpisodePolicyTest, ReconcileScenarios) {
 TEST(ActivityEpisodePolicyTest, ATwentyMinuteRunFillsOneWindowAndBeginsTheNext) {
   std::vector<Observation> observations;
   for (int i = 0; i < 80; ++i) {
-    Uuid::Bytes bytes{};
-    bytes[14] = 1;
-    bytes[15] = static_cast<std::uint8_t>(i);
-    observations.push_back(observation(Uuid(bytes), utc(9, 0, 15.0 * i), utc(9, 0, 15.0 * i + 15)));
+    observations.push_back(observation(numberedUuid(256 + i), utc(9, 0, 15.0 * i), utc(9, 0, 15.0 * i + 15)));
   }
   CountingIDs ids;
   const auto result = ActivityEpisodePolicy::reconcile({}, observations, utc(9, 20, 5), false,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/NumberedUuid.h"
+
 namespace tallyvane {
 namespace {
 
@@ -24,9 +26,7 @@ const Date dayStart = Date::fromUnix(1772323200);
 const DateInterval day{dayStart, dayStart + 86400};
 
 Uuid uuid(int n) {
-  Uuid::Bytes bytes{};
-  bytes[15] = static_cast<std::uint8_t>(n);
-  return Uuid(bytes);
+  return numberedUuid(n);
 }
 
 double hm(int hours, int minutes) {

@@ -13,6 +13,7 @@
 #include "activity/Observation.h"
 #include "foundation/Date.h"
 #include "foundation/Uuid.h"
+#include "support/NumberedUuid.h"
 
 namespace tallyvane::episodefixtures {
 
@@ -34,21 +35,13 @@ inline Date utc(int hour, int minute, double second = 0) {
 
 // Identifiers whose text starts with the given digit ("1" gives 10000000-0000-4000-8000-00000000000n).
 inline Uuid id(int n) {
-  Uuid::Bytes bytes{};
-  bytes[0] = static_cast<std::uint8_t>(n << 4);
-  bytes[15] = static_cast<std::uint8_t>(n);
-  return Uuid(bytes);
+  return numberedUuid(n, static_cast<std::uint8_t>(n << 4));
 }
 
 // Deterministic new identifiers, counting up from 0xE0.
 struct CountingIDs {
   int next = 0xE0;
-  Uuid operator()() {
-    Uuid::Bytes bytes{};
-    bytes[0] = 0xEE;
-    bytes[15] = static_cast<std::uint8_t>(next++);
-    return Uuid(bytes);
-  }
+  Uuid operator()() { return numberedUuid(next++, 0xEE); }
 };
 
 inline Observation observation(Uuid observationID, Date start, Date end,

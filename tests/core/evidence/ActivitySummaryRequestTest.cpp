@@ -10,6 +10,7 @@
 #include "evidence/ActivitySummaryResponse.h"
 #include "foundation/Iso8601.h"
 #include "foundation/Text.h"
+#include "support/NumberedUuid.h"
 
 namespace tallyvane {
 namespace {
@@ -17,10 +18,7 @@ namespace {
 const Date t0(700'000'000.0);
 
 Uuid id(int n) {
-  Uuid::Bytes bytes{};
-  bytes[14] = static_cast<std::uint8_t>(n / 256);
-  bytes[15] = static_cast<std::uint8_t>(n % 256);
-  return Uuid(bytes);
+  return numberedUuid(n);
 }
 
 Observation observation(int n, double start, double end, std::string application = "Editor",

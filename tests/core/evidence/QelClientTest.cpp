@@ -10,6 +10,7 @@
 #include "foundation/NetworkError.h"
 #include "foundation/StrictJson.h"
 #include "support/LoopbackServer.h"
+#include "support/ThrownError.h"
 
 namespace tallyvane {
 namespace {
@@ -49,10 +50,8 @@ class QelClientTest : public ::testing::Test {
 
   template <typename Call>
   static ClassificationError classificationFailure(Call call) {
-    try {
-      call();
-    } catch (const ClassificationError& error) {
-      return error;
+    if (std::optional<ClassificationError> error = testing::thrownError<ClassificationError>(call)) {
+      return *error;
     }
     ADD_FAILURE() << "no ClassificationError";
     return ClassificationError::missingKey();

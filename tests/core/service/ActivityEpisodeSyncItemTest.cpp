@@ -8,6 +8,7 @@
 #include "ServiceTesting.h"
 #include "evidence/ScreenText.h"
 #include "service/ActivityEpisodeSyncRequest.h"
+#include "support/NumberedUuid.h"
 
 namespace tallyvane {
 namespace {
@@ -19,9 +20,7 @@ const std::string projectA = "0A1B2C3D-0000-4000-8000-00000000000A";
 const std::string projectB = "0b1b2c3d-0000-4000-8000-00000000000b";
 
 Uuid uuid(int n) {
-  Uuid::Bytes bytes{};
-  bytes[15] = static_cast<std::uint8_t>(n);
-  return Uuid(bytes);
+  return numberedUuid(n);
 }
 
 // Builds episodes slice by slice: each slice gets its own observation of the given seconds.

@@ -4,18 +4,14 @@
 #include <utility>
 
 #include "activity/TallyvaneAPIError.h"
+#include "support/ThrownError.h"
 
 namespace tallyvane::testing {
 
 // The TallyvaneAPIError that `call` throws, or nothing when it returns; other exceptions pass.
 template <class Call>
 std::optional<TallyvaneAPIError> apiErrorOf(Call&& call) {
-  try {
-    std::forward<Call>(call)();
-  } catch (const TallyvaneAPIError& error) {
-    return error;
-  }
-  return std::nullopt;
+  return thrownError<TallyvaneAPIError>(std::forward<Call>(call));
 }
 
 template <class Call>

@@ -15,6 +15,7 @@
 #include "service/ActivitySyncRetryPolicy.h"
 #include "support/FakeActivityService.h"
 #include "support/FakeTransport.h"
+#include "support/NumberedUuid.h"
 
 namespace tallyvane {
 namespace {
@@ -65,9 +66,7 @@ Observation observation(std::string application = "Editor", std::string title = 
 }
 
 ActivityEpisodeSyncItem syncItem(std::uint8_t n) {
-  Uuid::Bytes bytes{};
-  bytes[0] = n;
-  return ActivityEpisodeSyncItem::fromJson({{"episodeId", Uuid(bytes).string()},
+  return ActivityEpisodeSyncItem::fromJson({{"episodeId", numberedUuid(0, n).string()},
                                             {"revision", "r"},
                                             {"start", "2024-01-01T00:00:00.000Z"},
                                             {"end", "2024-01-01T00:10:00.000Z"},

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/NumberedUuid.h"
 #include "activity/ActivityEpisode.h"
 #include "activity/Observation.h"
 #include "foundation/AtomicFile.h"
@@ -33,10 +34,7 @@ inline void PrintTo(const ActivityEpisode& episode, std::ostream* out) {
 namespace tallyvane::testing {
 
 inline Uuid idNumber(int n) {
-  Uuid::Bytes bytes{};
-  bytes[14] = static_cast<std::uint8_t>(n >> 8);
-  bytes[15] = static_cast<std::uint8_t>(n);
-  return Uuid(bytes);
+  return numberedUuid(n);
 }
 
 inline Observation observationAt(int n, double start, double end,

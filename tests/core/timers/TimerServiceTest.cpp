@@ -9,6 +9,7 @@
 #include "foundation/Iso8601.h"
 #include "foundation/NetworkError.h"
 #include "support/FakeTransport.h"
+#include "support/ThrownError.h"
 #include "timers/TallyvaneClientTimers.h"
 
 namespace tallyvane {
@@ -44,12 +45,8 @@ Json timerJson() {
 // The API error kind a call throws, or nothing.
 template <class Call>
 std::optional<Kind> errorOf(Call call) {
-  try {
-    call();
-  } catch (const TallyvaneAPIError& error) {
-    return error.kind();
-  }
-  return std::nullopt;
+  const std::optional<TallyvaneAPIError> error = testing::thrownError<TallyvaneAPIError>(call);
+  return error ? std::optional(error->kind()) : std::nullopt;
 }
 
 class TimerServiceTest : public ::testing::Test {

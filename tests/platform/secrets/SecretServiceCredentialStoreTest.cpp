@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "activity/TallyvaneAPIError.h"
+#include "support/ThrownError.h"
 
 // libsecret 0.20 leaks a few bytes of item initialisation inside its password search, which only
 // this test uses to look at the keychain from outside; the store's own calls stay checked. GLib is
@@ -33,12 +34,8 @@ bool secretServiceWithheld() {
 }
 
 std::optional<Kind> apiErrorKindOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const TallyvaneAPIError& error) {
-    return error.kind();
-  }
-  return std::nullopt;
+  const std::optional<TallyvaneAPIError> error = testing::thrownError<TallyvaneAPIError>(call);
+  return error ? std::optional(error->kind()) : std::nullopt;
 }
 
 // What the keychain itself holds for an account: the labels and secrets of the matching items,

@@ -1,0 +1,40 @@
+#include "fakeservice/FaultInjection.h"
+
+#include <string>
+#include <thread>
+
+namespace tallyvane {
+
+FaultInjection::FaultInjection(ServiceHandler& inner, Options options)
+    : inner_(inner), options_(options), random_(options.seed) {}
+
+ServiceReply FaultInjection::handle(const HttpRequest& request) {
+  const ServiceTarget target = ServiceTarget::of(request.url);
+  if (target.path.rfind("/api/", 0) != 0) {
+    return inner_.handle(request);
+  }
+  if (options_.latency.count() > 0) {
+    std::this_thread::sleep_for(options_.latency);
+  }
+  if (options_.fail429Seconds) {
+    return ServiceReply::error(429, "RATE_LIMITED",
+                               {{"Retry-After", std::to_string(*options_.fail429Seconds)}});
+  }
+  // The code exchange has no session to refuse.
+  if (options_.fail401 && target.path != "/api/internal/mac/exchange") {
+    return ServiceReply::error(401, "AUTHENTICATION_REQUIRED");
+  }
+  if (options_.failRate > 0) {
+    bool fails = false;
+    {
+      std::lock_guard lock(mutex_);
+      fails = std::uniform_real_distribution<double>(0, 1)(random_) < options_.failRate;
+    }
+    if (fails) {
+      return ServiceReply::error(503, "SERVICE_UNAVAILABLE");
+    }
+  }
+  return inner_.handle(request);
+}
+
+}  // namespace tallyvane
