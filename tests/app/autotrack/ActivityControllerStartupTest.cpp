@@ -197,3 +197,32 @@ TEST_F(StartupTest, TheOtherWorkspaceAvailabilityStartsOneMembershipCheckPerChan
 
 }  // namespace
 }  // namespace tallyvane::testing
+
+namespace tallyvane::testing {
+namespace {
+
+TEST_F(StartupTest, SelectingACollectionReadsThatAccountsPreferences) {
+  const std::string ns = TallyvaneClient(origin, transport).accountNamespace(ada.userID, "ws-a");
+  preferences.setString("workspace." + ns, "Studio");
+  preferences.setBool("setupComplete." + ns, true);
+  preferences.setData("projects." + ns, R"([{"id":"p-1","name":"Website","context":"The site"}])");
+  credentials.saveSession(ada, origin);
+  storeWorkspaceKey("ws-a");
+  ActivityController& controller = make();
+  EXPECT_EQ(controller.workspaceName(), "Studio");
+  EXPECT_TRUE(controller.setupComplete());
+  ASSERT_EQ(controller.projects().size(), 1U);
+  EXPECT_EQ(controller.projects()[0].name, "Website");
+
+  // Completed setup carries over to the next workspace of the account.
+  routeService();
+  const std::string other = TallyvaneClient(origin, transport).accountNamespace(ada.userID, "ws-b");
+  run([&]() -> rt::Task<> { co_await controller.refreshWorkspaces(); });
+  run([&]() -> rt::Task<> { co_await controller.switchWorkspace("ws-b"); });
+  EXPECT_EQ(controller.workspaceID(), "ws-b");
+  EXPECT_TRUE(controller.setupComplete());
+  EXPECT_EQ(preferences.boolValue("setupComplete." + other), true);
+}
+
+}  // namespace
+}  // namespace tallyvane::testing
