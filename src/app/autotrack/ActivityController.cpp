@@ -738,16 +738,16 @@ rt::Task<> ActivityController::goToWorkspace(std::string id) {
   std::optional<RunningTimer> timerThere = timers_->timer();
   if (timerThere && timerThere->workspaceId != id)
     timerThere.reset();
-  // The elapsed time is read when the switch starts, as the strip showed it.
-  std::int64_t elapsed = 0;
-  if (const std::optional<Date> start = timers_->timerStart())
-    elapsed = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::trunc(timers_->clock() - *start)));
-
   publish(switchNotice_, std::nullopt, &ActivityController::switchNoticeChanged);
   const bool ok = co_await switchWorkspace(id);
   std::optional<WorkspaceSwitchNotice> notice;
   if (ok) {
     publish(switchCount_, switchCount_ + 1, &ActivityController::switchCountChanged);
+    // The timer was noted before the switch; its elapsed time is read now.
+    std::int64_t elapsed = 0;
+    if (const std::optional<Date> start = timers_->timerStart())
+      elapsed = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::trunc(timers_->clock() - *start)));
+
     if (!timerThere) {
       notice = WorkspaceSwitchNotice{Uuid::random(), "Switched to " + target->name, std::string(switchedHere),
                                      false};
