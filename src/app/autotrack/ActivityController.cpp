@@ -1,0 +1,823 @@
+#include "app/autotrack/ActivityController.h"
+
+#include <QString>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "activity/TallyvaneAPIError.h"
+#include "app/autotrack/ActivityErrorText.h"
+#include "app/runtime/RunBlocking.h"
+#include "app/system/Announcer.h"
+#include "app/system/LoginItem.h"
+#include "app/system/Preferences.h"
+#include "app/system/UrlOpener.h"
+#include "foundation/Cancelled.h"
+#include "foundation/StrictJson.h"
+#include "foundation/Text.h"
+#include "service/AppIdentity.h"
+#include "service/TallyvaneActivity.h"
+#include "service/TallyvaneConfiguration.h"
+#include "service/TallyvaneSignIn.h"
+#include "timers/TimerText.h"
+
+namespace tallyvane {
+namespace {
+
+bool isCancellation(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Cancelled&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::vector<WorkProject> decodeProjects(const std::optional<std::string>& data) {
+  if (!data)
+    return {};
+  try {
+    const Json json = StrictJson::parse(*data);
+    if (!json.is_array())
+      return {};
+    std::vector<WorkProject> projects;
+    for (const Json& item : json)
+      projects.push_back(WorkProject::fromJson(item));
+    return projects;
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace
+
+std::filesystem::path ActivityController::defaultDataRoot() {
+  std::filesystem::path base;
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome != nullptr && std::filesystem::path(dataHome).is_absolute()) {
+    base = dataHome;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::filesystem::path(home != nullptr ? home : "") / ".local" / "share";
+  }
+  return base / "Tallyvane Activity";
+}
+
+std::string ActivityController::serviceOrigin(const std::vector<std::string>& arguments,
+                                              const std::optional<std::string>& configuredServer) {
+  // The core's rule counts the program path first; the application passes its arguments without it.
+  std::vector<std::string> launch{std::string()};
+  launch.insert(launch.end(), arguments.begin(), arguments.end());
+  return TallyvaneConfiguration::serverURL(launch, configuredServer);
+}
+
+TallyvaneClient ActivityController::makeClient(const ActivityControllerDependencies& dependencies) {
+  return TallyvaneClient(serviceOrigin(dependencies.arguments, dependencies.configuredServer),
+                         dependencies.makeTransport());
+}
+
+ActivityController::ActivityController(ActivityControllerDependencies dependencies, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)), client_(makeClient(deps_)), tasks_(*deps_.executor) {
+  Preferences& preferences = *deps_.preferences;
+  // The defaults, with the four values read from the system.
+  autoTrackPostponed_ = preferences.boolValue("autoTrackPostponed").value_or(false);
+  loginEnabled_ = deps_.loginItem->status() == LoginItem::Status::enabled;
+  loginNeedsApproval_ = deps_.loginItem->status() == LoginItem::Status::requiresApproval;
+  screenPermission_ = deps_.screenAccessPreflight ? deps_.screenAccessPreflight() : false;
+
+  // The data root; no folder is made yet.
+  root_ = deps_.dataRoot;
+  collections_ = std::make_unique<ActivityCollectionStore>(
+      root_, deps_.makeStore ? deps_.makeStore : ActivityCollectionStore::defaultFactory());
+
+  // The origin and the client were settled above, before anything else was built.
+  timers_ = deps_.makeTimers(client_);
+  watchTimer();
+
+  keepScreenshots_ = preferences.boolValue("keepScreenshots").value_or(false);
+  if (auto stored = preferences.stringValue("excludedApplications"))
+    exclusions_ = *stored;
+  idleExemptApplications_ = preferences.stringValue("idleExemptApplications").value_or("");
+
+  restoreSignIn();
+  observeLifecycle();
+
+  tasks_.spawn([this]() -> rt::Task<> {
+    co_await refresh(false);
+    refreshContextIfNeeded(false);
+    co_await refreshPermission();
+  });
+  workerWakeup_ = tasks_.spawn([this]() -> rt::Task<> { co_await workerLoop(); });
+}
+
+ActivityController::~ActivityController() = default;
+
+void ActivityController::restoreSignIn() {
+  Preferences& preferences = *deps_.preferences;
+  if (preferences.boolValue(originKey("connectionDisabled.")).value_or(false))
+    return;
+  try {
+    std::optional<TallyvaneSession> stored = deps_.credentials->readSession(client_.baseURL());
+    if (!stored)
+      return;
+    if (auto workspace = preferences.stringValue(originKey("workspaceID."))) {
+      selectCollection(*stored, *workspace);
+      return;
+    }
+    TallyvaneSession session = *stored;
+    tasks_.spawn([this, session]() -> rt::Task<> { co_await connectSession(session, std::nullopt, {}); });
+  } catch (...) {
+    setError(std::string(restoreFailed));
+  }
+}
+
+void ActivityController::watchTimer() {
+  timers_->observe([this] { timerChanged(); },
+                   [this](bool otherWorkspace) { availabilityChanged(otherWorkspace); });
+}
+
+void ActivityController::timerChanged() {
+  const std::optional<RunningTimer> timer = timers_->timer();
+  if (!timer || !timer->workspaceId)
+    return;
+  if (lastTimerWorkspace_ == timer->workspaceId)
+    return;
+  lastTimerWorkspace_ = timer->workspaceId;
+  const std::string& id = *timer->workspaceId;
+  const bool listed = std::any_of(workspaces_.begin(), workspaces_.end(),
+                                  [&](const auto& workspace) { return workspace.id == id; });
+  if (!listed)
+    tasks_.spawn([this]() -> rt::Task<> { co_await refreshWorkspaces(); });
+}
+
+void ActivityController::availabilityChanged(bool otherWorkspace) {
+  if (lastOtherWorkspace_ == otherWorkspace)
+    return;
+  lastOtherWorkspace_ = otherWorkspace;
+  if (otherWorkspace)
+    tasks_.spawn([this]() -> rt::Task<> { co_await confirmMembership(); });
+}
+
+void ActivityController::setKeepScreenshots(bool keep) {
+  publish(keepScreenshots_, keep, &ActivityController::keepScreenshotsChanged);
+}
+
+void ActivityController::setExclusions(const std::string& exclusions) {
+  publish(exclusions_, exclusions, &ActivityController::exclusionsChanged);
+}
+
+bool ActivityController::runningOutsideApplications() const {
+  return ActivityErrorText::runningOutsideApplications();
+}
+
+void ActivityController::setWorkspaces(Workspaces workspaces) {
+  publish(workspaces_, std::move(workspaces), &ActivityController::workspacesChanged);
+  timers_->setWorkspaces(workspaces_);
+}
+
+// ---- Connection and account context ----
+
+void ActivityController::selectCollection(const TallyvaneSession& session, const std::string& workspaceID) {
+  Preferences& preferences = *deps_.preferences;
+  const std::string accountNamespace = client_.accountNamespace(session.userID, workspaceID);
+  std::shared_ptr<ActivityStore> store = collections_->collection(accountNamespace);
+
+  if (setupComplete_)
+    preferences.setBool("setupComplete." + accountNamespace, true);
+  ++connectionVersion_;
+
+  contextSchedule_ = ActivityContextSyncSchedule();
+  syncRetryAfter_ = Date::distantPast();
+  syncFailures_ = 0;
+  availabilityFailures_ = 0;
+  recoveredDeferredWork_ = false;
+
+  if (!(account_ && account_->id == session.userID)) {
+    assign(account_, std::nullopt, &ActivityController::accountChanged);
+    assign(accountUnavailable_, false, &ActivityController::accountUnavailableChanged);
+  }
+
+  session_ = session;
+  publish(workspaceID_, workspaceID, &ActivityController::workspaceIDChanged);
+  namespace_ = accountNamespace;
+  preferences.setString(originKey("workspaceID."), workspaceID);
+
+  if (!storeExecutors_.contains(store.get()))
+    storeExecutors_[store.get()] = deps_.pools.makeSerial();
+  store_ = store;
+  root_ = collections_->root() / "accounts" / accountNamespace;
+  lastPrune_ = Date::distantPast();
+
+  ++dataRevision_;
+  publish(observations_, Observations{}, &ActivityController::observationsChanged);
+  ++dataRevision_;
+  publish(episodes_, Episodes{}, &ActivityController::episodesChanged);
+  classificationCache_.clear();
+  offeredIcons_.clear();
+
+  publish(connected_, true, &ActivityController::connectedChanged);
+  timers_->connectSession(session, workspaceID);
+
+  publish(workspaceName_, preferences.stringValue("workspace." + accountNamespace).value_or("Tallyvane"),
+          &ActivityController::workspaceNameChanged);
+  publish(setupComplete_, preferences.boolValue("setupComplete." + accountNamespace).value_or(false),
+          &ActivityController::setupCompleteChanged);
+  Projects projects = decodeProjects(preferences.dataValue("projects." + accountNamespace));
+  ++dataRevision_;
+  publish(projects_, projects, &ActivityController::projectsChanged);
+  savedProjects_ = std::move(projects);
+}
+
+rt::Task<> ActivityController::connectSession(TallyvaneSession session, std::optional<std::string> workspace,
+                                              std::vector<std::optional<std::string>> preferring) {
+  if (connecting_ || shuttingDown_)
+    co_return;
+  const std::int64_t epoch = connectionVersion_;
+  publish(connecting_, true, &ActivityController::connectingChanged);
+  try {
+    co_await connectSteps(std::move(session), std::move(workspace), std::move(preferring), epoch);
+  } catch (...) {
+    // A cancelled connect ends quietly; its failures were reported inside.
+  }
+  publish(connecting_, false, &ActivityController::connectingChanged);
+  start();
+}
+
+void ActivityController::connectFailed(const std::exception_ptr& error, std::int64_t epoch) {
+  if (isCancellation(error) || shuttingDown_ || connectionVersion_ != epoch)
+    return;
+  try {
+    std::rethrow_exception(error);
+  } catch (const NoTrackingWorkspace&) {
+    setError(std::string(noTrackingWorkspace));
+    return;
+  } catch (...) {
+  }
+  setError(ActivityErrorText::friendlyError(error, connectFailedText));
+}
+
+rt::Task<> ActivityController::connectSteps(TallyvaneSession session, std::optional<std::string> workspace,
+                                            std::vector<std::optional<std::string>> preferring,
+                                            std::int64_t epoch) {
+  if (contextRefresh_) {
+    contextRefresh_.cancel();
+    co_await awaitEnd(contextRefresh_);
+  }
+  if (shuttingDown_ || connectionVersion_ != epoch)
+    co_return;
+
+  std::optional<TallyvaneConnection> connection;
+  std::exception_ptr failure;
+  try {
+    connection = co_await openContext(session, workspace, preferring);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure)
+    co_return connectFailed(failure, epoch);
+  if (shuttingDown_ || connectionVersion_ != epoch)
+    co_return;
+
+  stopCollection();
+  if (classifier_)
+    co_await awaitEnd(classifier_);
+  if (shuttingDown_ || connectionVersion_ != epoch)
+    co_return;
+
+  // What the keyring held before this save, to put back if the new context cannot be opened.
+  std::optional<TallyvaneSession> previous = session_;
+  try {
+    previous = deps_.credentials->readSession(client_.baseURL());
+  } catch (...) {
+  }
+  try {
+    deps_.credentials->saveSession(session, client_.baseURL());
+  } catch (...) {
+    co_return connectFailed(std::current_exception(), epoch);
+  }
+  try {
+    selectCollection(session, connection->workspace.id);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    restoreKeyring(previous);
+    co_return connectFailed(failure, epoch);
+  }
+
+  epoch = connectionVersion_;
+  deps_.preferences->setBool(originKey("connectionDisabled."), false);
+  if (!store_)
+    co_return;
+  if (connectionVersion_ != epoch)
+    co_return;
+  try {
+    co_await applyProjects(connection->projects, store_, epoch);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure)
+    co_return connectFailed(failure, epoch);
+  if (connectionVersion_ == epoch) {
+    publish(workspaceName_, connection->workspace.name, &ActivityController::workspaceNameChanged);
+    if (namespace_)
+      deps_.preferences->setString("workspace." + *namespace_, connection->workspace.name);
+  }
+  if (shuttingDown_ || connectionVersion_ != epoch)
+    co_return;
+
+  const Date now = rt::wallDate(*deps_.executor);
+  const bool includeLegacy = !recoveredDeferredWork_;
+  try {
+    co_await storeCall(
+        [now, includeLegacy](ActivityStore& store) {
+          store.retryDeferredEpisodesAfterConnection(now, includeLegacy);
+        },
+        store_);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure)
+    co_return connectFailed(failure, epoch);
+  if (shuttingDown_ || connectionVersion_ != epoch)
+    co_return;
+
+  recoveredDeferredWork_ = true;
+  contextSchedule_.succeeded(rt::wallDate(*deps_.executor));
+  setError(std::nullopt);
+  synchronizationError_.reset();
+  authenticationFailed_ = false;
+  blockedUntil_.reset();
+  retryClassifications();
+
+  co_await refreshWorkspaces();
+  if (!account_)
+    co_await loadAccount();
+  co_await refresh(false);
+  co_await refreshPermission();
+}
+
+void ActivityController::restoreKeyring(const std::optional<TallyvaneSession>& previous) {
+  try {
+    if (previous)
+      deps_.credentials->saveSession(*previous, client_.baseURL());
+    else
+      deps_.credentials->deleteSession(client_.baseURL());
+  } catch (...) {
+    // The connect's own failure text is the one shown.
+  }
+}
+
+rt::Task<TallyvaneConnection> ActivityController::openContext(
+    TallyvaneSession session, std::optional<std::string> workspace,
+    std::vector<std::optional<std::string>> preferring) {
+  if (workspace) {
+    auto call =
+        rt::runBlocking(*deps_.pools.network, &TallyvaneActivity::connect, client_, session, *workspace);
+    co_return co_await std::move(call);
+  }
+  std::set<std::string> rejected;
+  for (;;) {
+    const std::vector<TallyvaneWorkspaceChoice> list = co_await trackingWorkspaces(session);
+    std::vector<TallyvaneWorkspaceChoice> candidates;
+    for (const TallyvaneWorkspaceChoice& choice : list) {
+      if (!rejected.contains(choice.id))
+        candidates.push_back(choice);
+    }
+    const std::optional<TallyvaneWorkspaceChoice> choice =
+        TallyvaneWorkspaceChoice::starting(candidates, preferring);
+    if (!choice)
+      throw NoTrackingWorkspace();
+    std::exception_ptr failure;
+    try {
+      auto call =
+          rt::runBlocking(*deps_.pools.network, &TallyvaneActivity::connect, client_, session, choice->id);
+      co_return co_await std::move(call);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (ActivityErrorText::isMembershipLoss(failure) && rejected.empty()) {
+      rejected.insert(choice->id);
+      continue;
+    }
+    std::rethrow_exception(failure);
+  }
+}
+
+rt::Task<std::vector<TallyvaneWorkspaceChoice>> ActivityController::trackingWorkspaces(
+    TallyvaneSession session) {
+  auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneClient::workspaces, client_, session);
+  std::vector<TallyvaneWorkspaceChoice> all = co_await std::move(call);
+  std::vector<TallyvaneWorkspaceChoice> tracking;
+  for (TallyvaneWorkspaceChoice& choice : all) {
+    if (choice.role != "client")
+      tracking.push_back(std::move(choice));
+  }
+  std::stable_sort(tracking.begin(), tracking.end(),
+                   [](const auto& a, const auto& b) { return Text::compareNumeric(a.name, b.name) < 0; });
+  co_return tracking;
+}
+
+rt::Task<> ActivityController::refreshWorkspaces() {
+  if (!session_)
+    co_return;
+  const TallyvaneSession captured = *session_;
+  std::vector<TallyvaneWorkspaceChoice> list;
+  std::exception_ptr failure;
+  try {
+    list = co_await trackingWorkspaces(captured);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    if (isCancellation(failure))
+      std::rethrow_exception(failure);
+    co_return;
+  }
+  if (session_ != captured)
+    co_return;
+  if (workspaces_ != list)
+    setWorkspaces(std::move(list));
+}
+
+rt::Task<> ActivityController::loadAccount() {
+  if (!session_)
+    co_return;
+  const TallyvaneSession captured = *session_;
+  std::optional<TallyvaneAccount> loaded;
+  std::exception_ptr failure;
+  try {
+    auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneClient::account, client_, captured);
+    loaded = co_await std::move(call);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure && isCancellation(failure))
+    std::rethrow_exception(failure);
+  if (session_ != captured)
+    co_return;
+  if (loaded) {
+    assign(account_, loaded, &ActivityController::accountChanged);
+    assign(accountUnavailable_, false, &ActivityController::accountUnavailableChanged);
+  } else {
+    assign(accountUnavailable_, !account_.has_value(), &ActivityController::accountUnavailableChanged);
+  }
+}
+
+void ActivityController::disconnectSession() {
+  if (session_)
+    signOutInBackground(*session_);
+
+  setWorkspaces({});
+  publish(workspaceID_, std::nullopt, &ActivityController::workspaceIDChanged);
+  publish(workspaceError_, std::nullopt, &ActivityController::workspaceErrorChanged);
+  publish(switchNotice_, std::nullopt, &ActivityController::switchNoticeChanged);
+  publish(account_, std::nullopt, &ActivityController::accountChanged);
+  publish(accountUnavailable_, false, &ActivityController::accountUnavailableChanged);
+
+  if (contextRefresh_)
+    contextRefresh_.cancel();
+  stopCollection();
+  deps_.preferences->setBool(originKey("connectionDisabled."), true);
+  ++connectionVersion_;
+  timers_->disconnectSession();
+
+  session_.reset();
+  namespace_.reset();
+  publish(connected_, false, &ActivityController::connectedChanged);
+  publish(setupComplete_, false, &ActivityController::setupCompleteChanged);
+
+  ++dataRevision_;
+  publish(observations_, Observations{}, &ActivityController::observationsChanged);
+  ++dataRevision_;
+  publish(episodes_, Episodes{}, &ActivityController::episodesChanged);
+  ++dataRevision_;
+  publish(projects_, Projects{}, &ActivityController::projectsChanged);
+  savedProjects_.clear();
+  publish(workspaceName_, std::string(), &ActivityController::workspaceNameChanged);
+
+  classificationCache_.clear();
+  authenticationFailed_ = false;
+  blockedUntil_.reset();
+  availabilityFailures_ = 0;
+  synchronizationError_.reset();
+  captureError_.reset();
+  setError(std::nullopt);
+  store_.reset();
+
+  publish(status_, std::string("Sign in to Tallyvane"), &ActivityController::statusChanged);
+  publish(classificationStatus_, std::string("Waiting for Tallyvane"),
+          &ActivityController::classificationStatusChanged);
+
+  try {
+    deps_.credentials->deleteSession(client_.baseURL());
+  } catch (...) {
+    setError(std::string(keyringDeleteFailed));
+  }
+}
+
+void ActivityController::signOutInBackground(TallyvaneSession session) {
+  tasks_.spawn([this, session]() -> rt::Task<> {
+    try {
+      auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneSignIn::signOut, client_, session);
+      co_await std::move(call);
+    } catch (...) {
+      // The service forgets the session on its own in time; nothing to tell the user.
+    }
+  });
+}
+
+rt::Task<> ActivityController::applyProjects(std::vector<WorkProject> projects,
+                                             std::shared_ptr<ActivityStore> store, std::int64_t connection) {
+  if (connection != connectionVersion_ || projects == projects_)
+    co_return;
+  Json array = Json::array();
+  for (const WorkProject& project : projects)
+    array.push_back(project.toJson());
+  const std::string data = array.dump();
+  co_await storeCall([](ActivityStore& target) { target.reclassifyReview(); }, store);
+  if (connection != connectionVersion_)
+    co_return;
+  if (namespace_)
+    deps_.preferences->setData("projects." + *namespace_, data);
+  ++dataRevision_;
+  publish(projects_, projects, &ActivityController::projectsChanged);
+  savedProjects_ = std::move(projects);
+  classificationCache_.clear();
+}
+
+rt::Task<> ActivityController::storeCall(std::function<void(ActivityStore&)> call,
+                                         std::shared_ptr<ActivityStore> store) {
+  std::shared_ptr<rt::BlockingPool> executor = storeExecutors_.at(store.get());
+  auto job = rt::runBlocking(*executor, [call = std::move(call), store](std::stop_token) { call(*store); });
+  co_await std::move(job);
+}
+
+rt::Task<> ActivityController::awaitEnd(rt::TaskHandle handle) {
+  std::exception_ptr ignored = co_await handle.finished();
+  (void)ignored;
+}
+
+// ---- Browser sign-in ----
+
+void ActivityController::beginSignIn() {
+  MacSignInRequest request;
+  try {
+    request = MacSignInRequest::make(AppIdentity::callbackScheme());
+  } catch (...) {
+    setError(ActivityErrorText::signInError(std::current_exception()));
+    return;
+  }
+  signInRequest_ = request;
+  publish(signingIn_, true, &ActivityController::signingInChanged);
+  setError(std::nullopt);
+  deps_.urlOpener->open(QUrl(QString::fromStdString(request.authorizeURL(client_.baseURL()))));
+}
+
+void ActivityController::reopenSignIn() {
+  if (!signInRequest_) {
+    beginSignIn();
+    return;
+  }
+  deps_.urlOpener->open(QUrl(QString::fromStdString(signInRequest_->authorizeURL(client_.baseURL()))));
+}
+
+void ActivityController::cancelSignIn() {
+  signInRequest_.reset();
+  publish(signingIn_, false, &ActivityController::signingInChanged);
+}
+
+rt::Task<> ActivityController::completeSignIn(std::string url) {
+  if (!signInRequest_) {
+    if (!connected_)
+      setError(std::string(signInEnded));
+    co_return;
+  }
+  const MacSignInRequest request = *signInRequest_;
+  std::string code;
+  try {
+    code = request.code(url);
+  } catch (const UserFacingError& refused) {
+    setError(refused.userText());
+    co_return;
+  }
+  signInRequest_.reset();
+
+  const bool wasConnected = connected_;
+  const std::optional<TallyvaneSession> previous = session_;
+
+  std::optional<MacSignIn> signIn;
+  std::exception_ptr failure;
+  try {
+    auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneSignIn::redeemSignIn, client_, code,
+                                request.verifier);
+    signIn = co_await std::move(call);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    if (isCancellation(failure))
+      std::rethrow_exception(failure);
+    setError(ActivityErrorText::signInError(failure));
+    publish(signingIn_, false, &ActivityController::signingInChanged);
+    co_return;
+  }
+
+  // The workspace last used on this server first, the one the service suggests second.
+  std::vector<std::optional<std::string>> preferring{
+      deps_.preferences->stringValue(originKey("workspaceID.")), signIn->workspaceID};
+  co_await connectSession(signIn->session, std::nullopt, preferring);
+
+  if (session_ == signIn->session) {
+    if (previous && *previous != signIn->session)
+      signOutInBackground(*previous);
+    if (!wasConnected)
+      setLaunchAtLogin(true);
+  } else {
+    // Not adopted. A session equal to the one in use counts as adopted above, so the session in
+    // use is never signed out here.
+    signOutInBackground(signIn->session);
+  }
+  publish(signingIn_, false, &ActivityController::signingInChanged);
+}
+
+void ActivityController::setLaunchAtLogin(bool enabled) {
+  if (enabled && runningOutsideApplications())
+    return;
+  try {
+    if (enabled)
+      deps_.loginItem->registerItem();
+    else
+      deps_.loginItem->unregisterItem();
+  } catch (const LoginItemError& failure) {
+    setError(failure.userText());
+  }
+  publish(loginEnabled_, deps_.loginItem->status() == LoginItem::Status::enabled,
+          &ActivityController::loginEnabledChanged);
+  publish(loginNeedsApproval_, deps_.loginItem->status() == LoginItem::Status::requiresApproval,
+          &ActivityController::loginNeedsApprovalChanged);
+}
+
+// ---- Workspace membership and switching ----
+
+rt::Task<> ActivityController::confirmMembership() {
+  if (!session_ || !workspaceID_ || connecting_ || shuttingDown_)
+    co_return;
+  const TallyvaneSession captured = *session_;
+  const std::string capturedWorkspace = *workspaceID_;
+  std::vector<TallyvaneWorkspaceChoice> list;
+  std::exception_ptr failure;
+  try {
+    list = co_await trackingWorkspaces(captured);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    if (isCancellation(failure))
+      std::rethrow_exception(failure);
+    co_return;
+  }
+  if (session_ != captured)
+    co_return;
+  if (workspaces_ != list)
+    setWorkspaces(list);
+  if (std::any_of(list.begin(), list.end(),
+                  [&](const auto& choice) { return choice.id == capturedWorkspace; }))
+    co_return;
+  co_await connectSession(captured, std::nullopt, {});
+}
+
+bool ActivityController::followMembershipLoss(const std::exception_ptr& error) {
+  if (!ActivityErrorText::isMembershipLoss(error))
+    return false;
+  tasks_.spawn([this]() -> rt::Task<> { co_await confirmMembership(); });
+  return true;
+}
+
+rt::Task<bool> ActivityController::switchWorkspace(std::string id) {
+  if (!session_)
+    co_return false;
+  if (workspaceID_ == id)
+    co_return false;
+  if (connecting_ || switchingWorkspace_ || shuttingDown_)
+    co_return false;
+  if (std::none_of(workspaces_.begin(), workspaces_.end(),
+                   [&](const auto& choice) { return choice.id == id; }))
+    co_return false;
+  publish(workspaceError_, std::nullopt, &ActivityController::workspaceErrorChanged);
+  publish(switchingWorkspace_, true, &ActivityController::switchingWorkspaceChanged);
+  co_await connectSession(*session_, id, {});
+  if (workspaceID_ == id) {
+    publish(switchingWorkspace_, false, &ActivityController::switchingWorkspaceChanged);
+    co_return true;
+  }
+  publish(workspaceError_, error_ ? *error_ : std::string(switchFailed),
+          &ActivityController::workspaceErrorChanged);
+  publish(switchingWorkspace_, false, &ActivityController::switchingWorkspaceChanged);
+  co_return false;
+}
+
+rt::Task<> ActivityController::goToWorkspace(std::string id) {
+  const auto find = [&]() -> std::optional<TallyvaneWorkspaceChoice> {
+    for (const TallyvaneWorkspaceChoice& choice : workspaces_) {
+      if (choice.id == id)
+        return choice;
+    }
+    return std::nullopt;
+  };
+  std::optional<TallyvaneWorkspaceChoice> target = find();
+  if (!target) {
+    co_await refreshWorkspaces();
+    target = find();
+    if (!target)
+      co_return;
+  }
+  std::optional<RunningTimer> timerThere = timers_->timer();
+  if (timerThere && timerThere->workspaceId != id)
+    timerThere.reset();
+  publish(switchNotice_, std::nullopt, &ActivityController::switchNoticeChanged);
+  const bool ok = co_await switchWorkspace(id);
+  std::optional<WorkspaceSwitchNotice> notice;
+  if (ok) {
+    publish(switchCount_, switchCount_ + 1, &ActivityController::switchCountChanged);
+    // The timer was noted before the switch; its elapsed time is read now.
+    std::int64_t elapsed = 0;
+    if (const std::optional<Date> start = timers_->timerStart())
+      elapsed = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::trunc(timers_->clock() - *start)));
+
+    if (!timerThere) {
+      notice = WorkspaceSwitchNotice{Uuid::random(), "Switched to " + target->name, std::string(switchedHere),
+                                     false};
+    } else {
+      notice = WorkspaceSwitchNotice{
+          Uuid::random(), "Switched to " + target->name + ", where your timer is running",
+          TimerText::menuItem(timerThere->title(), 60) + " \u00b7 " + TimerText::duration(elapsed), false};
+    }
+  } else if (workspaceError_) {
+    notice = WorkspaceSwitchNotice{Uuid::random(), *workspaceError_, std::nullopt, true};
+  }
+  if (!notice)
+    co_return;
+  publish(switchNotice_, notice, &ActivityController::switchNoticeChanged);
+  if (deps_.announcer != nullptr)
+    notice->announce(*deps_.announcer);
+}
+
+// ---- Collection, refresh and workers ----
+// The collection loop, the worker loop, the pauses and the workers are filled in by their own
+// code; start-up and the connection already call them at the places they belong.
+
+void ActivityController::start() {
+  // Resumes the collection loop when its conditions hold (collection loop, to come).
+}
+
+void ActivityController::stopCollection() {
+  // Stops the collection loop and the classifier; closing the open observation comes with the loop.
+  ++generation_;
+  captureScheduler_.cancelQueuedCapture();
+  if (loop_)
+    loop_.cancel();
+  loop_ = {};
+  if (classifier_)
+    classifier_.cancel();
+  if (recording_)
+    publish(recording_, false, &ActivityController::recordingChanged);
+}
+
+rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
+  // Maintenance, republishing and the workers (worker loop, to come).
+  (void)onlyIfMaintenanceDue;
+  co_return;
+}
+
+void ActivityController::refreshContextIfNeeded(bool afterWake) {
+  // Starts the context refresh when the schedule says it is due (worker loop, to come).
+  (void)afterWake;
+}
+
+rt::Task<> ActivityController::refreshPermission() {
+  // Login item state, screen permission and setup (screen access and setup, to come).
+  co_return;
+}
+
+void ActivityController::retryClassifications() {
+  // Starts a retry of failed classifications for the open store (worker loop, to come).
+}
+
+void ActivityController::classifyPending() {
+  // Starts the classifier when work waits (classification worker, to come).
+}
+
+void ActivityController::observeLifecycle() {
+  // Sleep, lock, session and display observers (lifecycle pauses, to come).
+}
+
+rt::Task<> ActivityController::workerLoop() {
+  // The periodic refresh and classification loop (worker loop, to come).
+  co_return;
+}
+
+}  // namespace tallyvane

@@ -1,0 +1,228 @@
+#include <cstdlib>
+
+#include "AutoTrackFixture.h"
+#include "activity/TallyvaneAPIError.h"
+#include "service/TallyvaneClient.h"
+
+namespace tallyvane::testing {
+namespace {
+
+using StartupTest = AutoTrackTest;
+
+TEST_F(StartupTest, StartsWithTheDefaultsAndTouchesNoFolder) {
+  ActivityController& controller = make();
+  EXPECT_EQ(controller.status(), "Finish setup");
+  EXPECT_EQ(controller.classificationStatus(), "Waiting for Tallyvane");
+  EXPECT_EQ(controller.error(), std::nullopt);
+  EXPECT_FALSE(controller.keepScreenshots());
+  EXPECT_EQ(controller.idleExemptApplications(), "");
+  EXPECT_EQ(controller.exclusions(),
+            "com.1password.1password\ncom.apple.Passwords\ncom.bitwarden.desktop\ncom.apple.keychainaccess");
+  EXPECT_TRUE(controller.screenPermission());
+  EXPECT_FALSE(controller.connected());
+  EXPECT_FALSE(controller.isReady());
+  EXPECT_EQ(controller.client().baseURL(), origin);
+  EXPECT_EQ(controller.root(), folder.path() / "Tallyvane Activity");
+  EXPECT_FALSE(std::filesystem::exists(controller.root()));
+  settleTasks();
+  EXPECT_EQ(transport->requestCount(), 0U);
+}
+
+TEST_F(StartupTest, ReadsTheStoredPreferencesAndTheLoginItem) {
+  preferences.setBool("autoTrackPostponed", true);
+  preferences.setBool("keepScreenshots", true);
+  preferences.setString("excludedApplications", "");
+  preferences.setString("idleExemptApplications", "org.videolan.vlc");
+  loginItem.current = LoginItem::Status::requiresApproval;
+  screenAccess = false;
+  ActivityController& controller = make();
+  EXPECT_TRUE(controller.autoTrackPostponed());
+  EXPECT_TRUE(controller.keepScreenshots());
+  EXPECT_EQ(controller.exclusions(), "");
+  EXPECT_EQ(controller.idleExemptApplications(), "org.videolan.vlc");
+  EXPECT_FALSE(controller.loginEnabled());
+  EXPECT_TRUE(controller.loginNeedsApproval());
+  EXPECT_FALSE(controller.screenPermission());
+}
+
+TEST_F(StartupTest, AStoredWorkspaceKeySelectsTheCollectionBeforeTheConstructorReturns) {
+  credentials.saveSession(ada, origin);
+  storeWorkspaceKey("ws-a");
+  ActivityController& controller = make();
+  EXPECT_TRUE(controller.connected());
+  EXPECT_EQ(controller.workspaceID(), "ws-a");
+  EXPECT_EQ(controller.session(), ada);
+  EXPECT_EQ(controller.workspaceName(), "Tallyvane");
+  EXPECT_EQ(controller.connectionVersion(), 1);
+  ASSERT_TRUE(controller.accountNamespace());
+  EXPECT_EQ(controller.root(),
+            folder.path() / "Tallyvane Activity" / "accounts" / *controller.accountNamespace());
+  EXPECT_TRUE(std::filesystem::is_directory(controller.root()));
+  ASSERT_TRUE(timers->connection);
+  EXPECT_EQ(timers->connection->second, "ws-a");
+  EXPECT_EQ(transport->requestCount(), 0U);
+}
+
+TEST_F(StartupTest, ASessionWithoutAWorkspaceKeyConnectsInATask) {
+  routeService();
+  credentials.saveSession(ada, origin);
+  preferences.setBool("connectionDisabled.https://other.example", true);
+  ActivityController& controller = make();
+  EXPECT_FALSE(controller.connected());
+  settle([&] { return controller.connected() && !controller.connecting(); });
+  settleTasks();
+  EXPECT_EQ(controller.workspaceID(), "ws-a");  // alpha sorts before Beta
+  EXPECT_EQ(controller.workspaceName(), "alpha");
+  EXPECT_EQ(preferences.stringValue("workspaceID." + origin), "ws-a");
+  EXPECT_EQ(preferences.boolValue("connectionDisabled." + origin), false);
+  EXPECT_EQ(keyring(), ada);
+  ASSERT_EQ(controller.projects().size(), 1U);
+  EXPECT_EQ(controller.projects()[0].id, "p-ws-a");
+  EXPECT_EQ(preferences.stringValue("workspace." + *controller.accountNamespace()), "alpha");
+  ASSERT_TRUE(controller.account());
+  EXPECT_EQ(controller.account()->name, "Ada");
+  EXPECT_EQ(controller.workspaces().size(), 2U);
+  EXPECT_EQ(timers->workspaces, controller.workspaces());
+  EXPECT_TRUE(controller.recoveredDeferredWork());
+}
+
+TEST_F(StartupTest, ASignedOutServerReadsNoKeyring) {
+  credentials.saveSession(ada, origin);
+  storeWorkspaceKey("ws-a");
+  preferences.setBool("connectionDisabled." + origin, true);
+  credentials.operations = 0;
+  ActivityController& controller = make();
+  settleTasks();
+  EXPECT_EQ(credentials.operations, 0);
+  EXPECT_FALSE(controller.connected());
+  EXPECT_EQ(controller.error(), std::nullopt);
+}
+
+TEST_F(StartupTest, AnUnreadableKeyringItemShowsTheRestoreText) {
+  const auto key = credentials.itemKey(origin);
+  credentials.items[{key.service, key.account}] = "not a session";
+  storeWorkspaceKey("ws-a");
+  ActivityController& controller = make();
+  EXPECT_EQ(controller.error(), "Couldn\u2019t restore your sign-in. Sign in to Tallyvane again.");
+  EXPECT_FALSE(controller.connected());
+  EXPECT_EQ(controller.status(), "Finish setup");
+}
+
+TEST_F(StartupTest, ACollectionThatCannotBeOpenedShowsTheRestoreText) {
+  std::filesystem::create_directories(folder.path() / "Tallyvane Activity");
+  std::ofstream(folder.path() / "Tallyvane Activity" / "accounts") << "a file";
+  credentials.saveSession(ada, origin);
+  storeWorkspaceKey("ws-a");
+  ActivityController& controller = make();
+  EXPECT_EQ(controller.error(), "Couldn\u2019t restore your sign-in. Sign in to Tallyvane again.");
+  EXPECT_FALSE(controller.connected());
+  EXPECT_EQ(controller.connectionVersion(), 0);
+}
+
+TEST_F(StartupTest, AnInvalidOriginIsAnErrorNotACrash) {
+  arguments = {"--server", "http://tallyvane.example.org"};
+  try {
+    make();
+    FAIL() << "built a controller without a valid origin";
+  } catch (const TallyvaneAPIError& error) {
+    EXPECT_EQ(error.kind(), TallyvaneAPIError::Kind::invalidOrigin);
+  }
+  EXPECT_EQ(ActivityController::serviceOrigin({}, std::nullopt), TallyvaneClient::productionURL());
+  EXPECT_EQ(ActivityController::serviceOrigin({"--server", "http://localhost:9000"}, "http://127.0.0.1:1"),
+            "http://localhost:9000");
+  EXPECT_EQ(ActivityController::serviceOrigin({}, "http://127.0.0.1:1"), "http://127.0.0.1:1");
+}
+
+TEST_F(StartupTest, TheDataRootLivesInTheDataHome) {
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("XDG_DATA_HOME", "/tmp/data-home", 1);
+  EXPECT_EQ(ActivityController::defaultDataRoot(),
+            std::filesystem::path("/tmp/data-home/Tallyvane Activity"));
+  if (saved != nullptr)
+    setenv("XDG_DATA_HOME", previous.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+}
+
+RunningTimer timerIn(std::optional<std::string> workspaceID, std::string note = "Write the brief") {
+  RunningTimer timer;
+  timer.id = "t-1";
+  timer.projectName = "Website";
+  timer.note = std::move(note);
+  timer.workspaceId = std::move(workspaceID);
+  return timer;
+}
+
+TEST_F(StartupTest, ARunningTimerInAnUnlistedWorkspaceReloadsTheListOnce) {
+  routeWorkspaces(Json::array({workspace("ws-a", "alpha")}));
+  credentials.saveSession(ada, origin);
+  storeWorkspaceKey("ws-a");
+  make();
+  const auto reads = [&] { return requestsTo("GET", "/api/internal/workspaces").size(); };
+
+  timers->publishTimer(timerIn("ws-x"));
+  timers->publishTimer(timerIn("ws-x"));
+  settleTasks();
+  EXPECT_EQ(reads(), 1U);
+  EXPECT_EQ(controller->workspaces().size(), 1U);
+
+  timers->publishTimer(std::nullopt);
+  timers->publishTimer(timerIn(std::nullopt));
+  timers->publishTimer(timerIn("ws-x", "Another"));
+  settleTasks();
+  EXPECT_EQ(reads(), 1U);  // no timer and no workspace are dropped before the comparison
+
+  timers->publishTimer(timerIn("ws-a"));
+  settleTasks();
+  EXPECT_EQ(reads(), 1U);  // listed
+}
+
+TEST_F(StartupTest, TheOtherWorkspaceAvailabilityStartsOneMembershipCheckPerChange) {
+  routeWorkspaces(Json::array({workspace("ws-a", "alpha")}));
+  credentials.saveSession(ada, origin);
+  storeWorkspaceKey("ws-a");
+  make();
+  const auto reads = [&] { return requestsTo("GET", "/api/internal/workspaces").size(); };
+  timers->availabilityChanged(true);
+  timers->availabilityChanged(true);
+  settleTasks();
+  EXPECT_EQ(reads(), 1U);
+  timers->availabilityChanged(false);
+  timers->availabilityChanged(true);
+  settleTasks();
+  EXPECT_EQ(reads(), 2U);
+  EXPECT_EQ(controller->workspaceID(), "ws-a");  // still listed: nothing else changes
+}
+
+}  // namespace
+}  // namespace tallyvane::testing
+
+namespace tallyvane::testing {
+namespace {
+
+TEST_F(StartupTest, SelectingACollectionReadsThatAccountsPreferences) {
+  const std::string ns = TallyvaneClient(origin, transport).accountNamespace(ada.userID, "ws-a");
+  preferences.setString("workspace." + ns, "Studio");
+  preferences.setBool("setupComplete." + ns, true);
+  preferences.setData("projects." + ns, R"([{"id":"p-1","name":"Website","context":"The site"}])");
+  credentials.saveSession(ada, origin);
+  storeWorkspaceKey("ws-a");
+  ActivityController& controller = make();
+  EXPECT_EQ(controller.workspaceName(), "Studio");
+  EXPECT_TRUE(controller.setupComplete());
+  ASSERT_EQ(controller.projects().size(), 1U);
+  EXPECT_EQ(controller.projects()[0].name, "Website");
+
+  // Completed setup carries over to the next workspace of the account.
+  routeService();
+  const std::string other = TallyvaneClient(origin, transport).accountNamespace(ada.userID, "ws-b");
+  run([&]() -> rt::Task<> { co_await controller.refreshWorkspaces(); });
+  run([&]() -> rt::Task<> { co_await controller.switchWorkspace("ws-b"); });
+  EXPECT_EQ(controller.workspaceID(), "ws-b");
+  EXPECT_TRUE(controller.setupComplete());
+  EXPECT_EQ(preferences.boolValue("setupComplete." + other), true);
+}
+
+}  // namespace
+}  // namespace tallyvane::testing
