@@ -1,0 +1,152 @@
+#include "app/capture/ScreenCapture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/capture/CaptureFailure.h"
+#include "evidence/ScreenText.h"
+#include "evidence/SensitiveActivity.h"
+
+namespace tallyvane {
+
+ScreenCapture::ScreenCapture(CapturePlatform& platform, SecureInputProbe& secureInput)
+    : platform_(platform), secureInput_(secureInput) {}
+
+bool ScreenCapture::sessionIsAvailable() const {
+  return platform_.sessionIsAvailable();
+}
+
+ScreenCapture::PixelSize ScreenCapture::pixelSize(double width, double height) {
+  const double scale = std::min(targetLongestSide / std::max(width, height), largestScale);
+  const auto side = [scale](double length) {
+    const double scaled = std::trunc(length * scale);
+    return scaled > smallestPixelSize ? static_cast<int>(scaled) : smallestPixelSize;
+  };
+  return {side(width), side(height)};
+}
+
+ScreenCapture::Plan ScreenCapture::prepare() const {
+  if (!platform_.sessionIsAvailable()) {
+    throw CaptureFailure(CaptureFailure::Case::noWindow);
+  }
+  if (!platform_.screenAccessPreflight()) {
+    throw CaptureFailure(CaptureFailure::Case::permission);
+  }
+  std::optional<FrontApplication> application = platform_.frontmostApplication();
+  if (!application) {
+    throw CaptureFailure(CaptureFailure::Case::noWindow);
+  }
+  if (secureInput_.secureInputIsOn()) {
+    throw CaptureFailure(CaptureFailure::Case::sensitive);
+  }
+  if (SensitiveActivity::reason(application->bundleIdentifier)) {
+    throw CaptureFailure(CaptureFailure::Case::sensitive);
+  }
+  const std::vector<CaptureWindow> windows = platform_.windowsOf(application->processIdentifier);
+  const auto chosen = std::find_if(windows.begin(), windows.end(), [](const CaptureWindow& window) {
+    return window.width > minimumWindowSize && window.height > minimumWindowSize;
+  });
+  if (chosen == windows.end()) {
+    throw CaptureFailure(CaptureFailure::Case::noWindow);
+  }
+  const std::string title = platform_.windowTitle(chosen->identifier);
+  if (SensitiveActivity::reason(application->bundleIdentifier, title)) {
+    throw CaptureFailure(CaptureFailure::Case::sensitive);
+  }
+  return Plan{std::move(*application), *chosen, pixelSize(chosen->width, chosen->height)};
+}
+
+ScreenImage ScreenCapture::takeScreenshot(const Plan& plan) const {
+  try {
+    return platform_.screenshot(plan.window.identifier, plan.size.width, plan.size.height);
+  } catch (const CaptureWindowGone&) {
+    throw CaptureFailure(CaptureFailure::Case::noWindow);
+  }
+}
+
+void ScreenCapture::requireSameApplication(const Plan& plan) const {
+  const std::optional<FrontApplication> now = platform_.frontmostApplication();
+  if (!now || now->processIdentifier != plan.application.processIdentifier) {
+    throw CaptureFailure(CaptureFailure::Case::changedApplication);
+  }
+}
+
+std::string ScreenCapture::confirmAfterScreenshot(const Plan& plan) const {
+  requireSameApplication(plan);
+  return platform_.windowTitle(plan.window.identifier);
+}
+
+ScreenCapture::Evidence ScreenCapture::readEvidence(TextRecognizer& recognizer, const ScreenImage& image,
+                                                    bool retainImage) {
+  Evidence evidence{ScreenText::recognize(recognizer, image), std::nullopt};
+  if (retainImage) {
+    std::string jpeg = encodeJpeg(image);
+    if (jpeg.empty()) {
+      throw CaptureFailure(CaptureFailure::Case::noWindow);
+    }
+    evidence.jpeg = std::move(jpeg);
+  }
+  return evidence;
+}
+
+CapturedScreen ScreenCapture::finish(const Plan& plan, const std::string& title, Evidence evidence) const {
+  if (!platform_.sessionIsAvailable()) {
+    throw CaptureFailure(CaptureFailure::Case::changedApplication);
+  }
+  requireSameApplication(plan);
+  if (secureInput_.secureInputIsOn()) {
+    throw CaptureFailure(CaptureFailure::Case::sensitive);
+  }
+  if (SensitiveActivity::reason(plan.application.bundleIdentifier, title)) {
+    throw CaptureFailure(CaptureFailure::Case::sensitive);
+  }
+  return CapturedScreen{
+      plan.application.localizedName.empty() ? std::string("Unknown") : plan.application.localizedName,
+      plan.application.bundleIdentifier,
+      ScreenText::bounded(ScreenText::redactKnownSecrets(title), titleBudget),
+      std::move(evidence.text),
+      std::move(evidence.jpeg),
+  };
+}
+
+CapturedScreen ScreenCapture::capture(bool retainImage, TextRecognizer& recognizer) const {
+  const Plan plan = prepare();
+  const ScreenImage image = takeScreenshot(plan);
+  const std::string title = confirmAfterScreenshot(plan);
+  Evidence evidence = readEvidence(recognizer, image, retainImage);
+  return finish(plan, title, std::move(evidence));
+}
+
+void ScreenCapture::requireScreenAccess() const {
+  if (!platform_.screenAccessPreflight()) {
+    throw CaptureFailure(CaptureFailure::Case::permission);
+  }
+}
+
+void ScreenCapture::probeScreenAccess() const {
+  platform_.screenAccessProbe();
+}
+
+std::string ScreenCapture::encodeJpeg(const ScreenImage& image) {
+  const auto expected = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
+  if (image.width <= 0 || image.height <= 0 || image.pixels.size() != expected) {
+    return {};
+  }
+  // B, G, R, X bytes are Qt's RGB32 on a little-endian machine.
+  const QImage view(image.pixels.data(), image.width, image.height, image.width * 4, QImage::Format_RGB32);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(jpegQuality);
+  if (!writer.write(view)) {
+    return {};
+  }
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace tallyvane

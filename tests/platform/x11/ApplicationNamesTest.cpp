@@ -1,0 +1,37 @@
+#include "platform/x11/ApplicationNames.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tallyvane {
+namespace {
+
+TEST(ApplicationNamesTest, FlatpakIdFromTheSandboxRecordOrTheScope) {
+  EXPECT_EQ(ApplicationNames::flatpakIdFromInfo("[Application]\nname=org.keepassxc.KeePassXC\nruntime=x\n"),
+            "org.keepassxc.KeePassXC");
+  EXPECT_EQ(ApplicationNames::flatpakIdFromInfo("[Instance]\nname=org.other.App\n"), std::nullopt);
+  EXPECT_EQ(ApplicationNames::flatpakIdFromInfo("[Application]\nname=../../etc/passwd\n"), std::nullopt);
+  EXPECT_EQ(ApplicationNames::flatpakIdFromCgroup("0::/user.slice/user-1000.slice/user@1000.service/"
+                                                  "app.slice/app-flatpak-org.mozilla.firefox-4821.scope\n"),
+            "org.mozilla.firefox");
+  EXPECT_EQ(ApplicationNames::flatpakIdFromCgroup("0::/user.slice/session-2.scope\n"), std::nullopt);
+}
+
+TEST(ApplicationNamesTest, DesktopEntryNameFromTheFirstFolderThatHasIt) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("tallyvane-names-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "a" / "applications");
+  std::filesystem::create_directories(root / "b" / "applications");
+  std::ofstream(root / "b" / "applications" / "org.example.Pad.desktop")
+      << "[Desktop Action new]\nName=New\n[Desktop Entry]\nName[de]=Block\nName = Example Pad\n";
+  const std::vector<std::filesystem::path> folders{root / "a", root / "b"};
+  EXPECT_EQ(ApplicationNames::desktopEntryName("org.example.Pad", folders), "Example Pad");
+  EXPECT_EQ(ApplicationNames::desktopEntryName("org.example.Missing", folders), std::nullopt);
+  EXPECT_EQ(ApplicationNames::desktopEntryName("../b/applications/org.example.Pad", folders), std::nullopt);
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace tallyvane

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/capture/CaptureFailure.h"
+#include "app/capture/ScreenCapture.h"
+#include "evidence/InputActivity.h"
+#include "platform/dbus/AtSpiSecureInputProbe.h"
+#include "platform/ocr/TesseractRecognizer.h"
+#include "platform/x11/X11CapturePlatform.h"
+
+namespace tallyvane {
+namespace {
+
+using Case = CaptureFailure::Case;
+
+class NoSecureInput : public SecureInputProbe {
+ public:
+  bool secureInputIsOn() override { return false; }
+};
+
+// One running test window.
+struct Window {
+  std::unique_ptr<QProcess> process;
+  std::int64_t pid = 0;
+  std::uint32_t id = 0;
+  std::uint32_t tinyId = 0;
+
+  ~Window() {
+    if (process) {
+      process->kill();
+      process->waitForFinished(5000);
+    }
+  }
+};
+
+std::unique_ptr<Window> launch(const QStringList& arguments, const QProcessEnvironment& environment =
+                                                                 QProcessEnvironment::systemEnvironment()) {
+  auto window = std::make_unique<Window>();
+  window->process = std::make_unique<QProcess>();
+  window->process->setProcessEnvironment(environment);
+  window->process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  window->process->start(TALLYVANE_CAPTURE_TEST_WINDOW, arguments);
+  if (!window->process->waitForStarted(10000)) {
+    ADD_FAILURE() << "the test window did not start";
+    return window;
+  }
+  window->pid = window->process->processId();
+  QByteArray output;
+  while (!output.contains('\n') && window->process->waitForReadyRead(20000)) {
+    output += window->process->readAllStandardOutput();
+  }
+  const QList<QByteArray> words = output.trimmed().split(' ');
+  if (words.size() != 3 || words[0] != "ready") {
+    ADD_FAILURE() << "the test window did not become ready: " << output.toStdString();
+    return window;
+  }
+  window->id = words[1].toUInt();
+  window->tinyId = words[2].toUInt();
+  return window;
+}
+
+void runTool(const QStringList& arguments, const QString& program = "xdotool") {
+  QProcess tool;
+  tool.start(program, arguments);
+  ASSERT_TRUE(tool.waitForFinished(10000));
+  EXPECT_EQ(tool.exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString();
+}
+
+// Names the window's application the way GTK (_GTK_APPLICATION_ID) or KDE
+// (_KDE_NET_WM_DESKTOP_FILE) applications do.
+void nameApplication(const Window& window, const QString& property, const QString& id) {
+  runTool({"-id", QString::number(window.id), "-f", property, "8u", "-set", property, id}, "xprop");
+}
+
+// Runs Qt's event loop until the condition holds, for at most about 20 seconds.
+bool eventuallyHolds(const std::function<bool()>& condition) {
+  for (int attempt = 0; attempt < 400; ++attempt) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (condition()) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return condition();
+}
+
+class X11CaptureTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    const std::filesystem::path applications = std::filesystem::path(dataHome) / "applications";
+    std::filesystem::create_directories(applications);
+    std::ofstream(applications / "org.example.TallyvanePad.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Tallyvane Test Pad\nExec=true\n";
+  }
+
+  X11CapturePlatform platform;
+  NoSecureInput secureInput;
+  ScreenCapture capture{platform, secureInput};
+  TesseractRecognizer recognizer{TesseractRecognizer::Options{2, {}, "eng"}};
+
+  // Activates the window and waits (bounded) until its application is in front.
+  void activate(const Window& window) {
+    runTool({"windowactivate", QString::number(window.id)});
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const auto front = platform.frontmostApplication();
+      if (front && front->processIdentifier == window.pid) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    FAIL() << "the window never came to the front";
+  }
+
+  Case failureOf() {
+    try {
+      capture.capture(false, recognizer);
+    } catch (const CaptureFailure& failure) {
+      return failure.failureCase();
+    }
+    ADD_FAILURE() << "the capture succeeded";
+    return Case::permission;
+  }
+};
+
+TEST_F(X11CaptureTest, CapturesTheFrontWindowsOwnPixelsUnderAnotherApplicationsWindow) {
+  const auto pad = launch({"--title", "Quarterly notes password=hunter2", "--text",
+                           "QUARTZ MERIDIAN HARBOR LANTERN\nORCHID VELVET COMPASS", "--place",
+                           "40,40,700,500", "--small"});
+  const auto cover = launch(
+      {"--title", "Cover", "--text", "ZEPHYR WALRUS PLUMAGE", "--place", "100,70,520,300", "--on-top"});
+  ASSERT_NE(pad->id, 0u);
+  ASSERT_NE(cover->id, 0u);
+  nameApplication(*pad, "_GTK_APPLICATION_ID", "org.example.TallyvanePad");
+  // Placed by hand so the cover surely lies over the pad's text.
+  runTool({"windowmove", "--sync", QString::number(pad->id), "40", "40"});
+  runTool({"windowmove", "--sync", QString::number(cover->id), "100", "70"});
+  activate(*pad);
+
+  ASSERT_TRUE(capture.sessionIsAvailable());
+  const CapturedScreen screen = capture.capture(true, recognizer);
+  EXPECT_EQ(screen.application, "Tallyvane Test Pad");
+  EXPECT_EQ(screen.bundleIdentifier, "org.example.TallyvanePad");
+  EXPECT_EQ(screen.title, "Quarterly notes [redacted credential]");
+  for (const char* word : {"QUARTZ", "MERIDIAN", "HARBOR", "LANTERN", "ORCHID", "VELVET", "COMPASS"}) {
+    EXPECT_NE(screen.text.find(word), std::string::npos) << word << " missing from: " << screen.text;
+  }
+  for (const char* word : {"ZEPHYR", "WALRUS", "PLUMAGE"}) {
+    EXPECT_EQ(screen.text.find(word), std::string::npos) << word << " leaked into: " << screen.text;
+  }
+  ASSERT_TRUE(screen.jpeg);
+  EXPECT_EQ(screen.jpeg->substr(0, 2), "\xFF\xD8");
+
+  // The same window again: same pixels, same text.
+  EXPECT_EQ(capture.capture(false, recognizer).text, screen.text);
+}
+
+TEST_F(X11CaptureTest, SkipsTheTinyFrontWindowAndReadsAWindowWithAlpha) {
+  const auto pad = launch({"--title", "Glass", "--text", "TRANSLUCENT GRANITE", "--place", "60,60,600,300",
+                           "--small", "--translucent"});
+  ASSERT_NE(pad->id, 0u);
+  activate(*pad);
+  // The tiny window of the same application comes to the very front.
+  runTool({"windowactivate", QString::number(pad->tinyId)});
+  ASSERT_TRUE(eventuallyHolds([&] {
+    const auto listed = platform.windowsOf(pad->pid);
+    return !listed.empty() && listed.front().identifier == pad->tinyId;
+  }));
+  const auto windows = platform.windowsOf(pad->pid);
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_LE(windows.front().width, 80);
+  EXPECT_EQ(windows.back().identifier, pad->id);
+  EXPECT_EQ(windows.back().width, 600);
+
+  const CapturedScreen screen = capture.capture(false, recognizer);
+  EXPECT_EQ(screen.title, "Glass");
+  EXPECT_NE(screen.text.find("TRANSLUCENT"), std::string::npos) << screen.text;
+  EXPECT_NE(screen.text.find("GRANITE"), std::string::npos) << screen.text;
+}
+
+TEST_F(X11CaptureTest, PrivateEvidenceIsRefused) {
+  struct Row {
+    QStringList arguments;
+    QString property;
+    QString id;
+    Case expected;
+  };
+  const Row rows[] = {
+      // An excluded application, known by its WM_CLASS, whatever its window shows.
+      {{"-name", "keepassxc", "--title", "Passwords.kdbx", "--text", "SECRET"}, {}, {}, Case::sensitive},
+      // A browser's private window, the browser known by its desktop entry.
+      {{"--title", "Start page - Private Browsing", "--text", "PRIVATE"},
+       "_KDE_NET_WM_DESKTOP_FILE",
+       "firefox",
+       Case::sensitive},
+      // An application whose only window is too small.
+      {{"--title", "Small", "--text", "x", "--place", "50,50,80,80"}, {}, {}, Case::noWindow},
+  };
+  for (const Row& row : rows) {
+    const auto window = launch(row.arguments);
+    ASSERT_NE(window->id, 0u);
+    if (!row.property.isEmpty()) {
+      nameApplication(*window, row.property, row.id);
+    }
+    activate(*window);
+    EXPECT_EQ(failureOf(), row.expected) << row.arguments.join(' ').toStdString();
+  }
+}
+
+TEST_F(X11CaptureTest, UnmappedWindowIsNoWindow) {
+  const auto pad = launch({"--title", "Going away", "--text", "GONE"});
+  ASSERT_NE(pad->id, 0u);
+  activate(*pad);
+  const ScreenCapture::Plan plan = capture.prepare();
+  runTool({"windowunmap", "--sync", QString::number(pad->id)});
+  try {
+    capture.takeScreenshot(plan);
+    ADD_FAILURE() << "an unmapped window was captured";
+  } catch (const CaptureFailure& failure) {
+    EXPECT_EQ(failure.failureCase(), Case::noWindow);
+  }
+}
+
+TEST_F(X11CaptureTest, SwitchingApplicationsBetweenTheChecksIsChangedApplication) {
+  const auto first = launch({"--title", "First", "--text", "FIRST"});
+  const auto second = launch({"--title", "Second", "--text", "SECOND", "--place", "300,300,400,300"});
+  ASSERT_NE(first->id, 0u);
+  ASSERT_NE(second->id, 0u);
+  activate(*first);
+  const ScreenCapture::Plan plan = capture.prepare();
+  const ScreenImage image = capture.takeScreenshot(plan);
+  EXPECT_EQ(image.width, 1400);
+  EXPECT_EQ(image.height, 1000);
+  activate(*second);
+  try {
+    capture.confirmAfterScreenshot(plan);
+    ADD_FAILURE() << "the switch went unnoticed";
+  } catch (const CaptureFailure& failure) {
+    EXPECT_EQ(failure.failureCase(), Case::changedApplication);
+  }
+}
+
+TEST_F(X11CaptureTest, ScreenAccessAndIdleTime) {
+  EXPECT_TRUE(platform.screenAccessPreflight());
+  EXPECT_NO_THROW(capture.probeScreenAccess());
+  EXPECT_EQ(platform.screenScale(), 1);
+
+  const auto idle = InputActivity::secondsSinceLastInput(
+      [this](std::int32_t, std::uint32_t) { return platform.secondsSinceLastInput(); });
+  ASSERT_TRUE(idle);
+  EXPECT_GE(*idle, 0);
+
+  // A Wayland session never allows capture through X, even with a display that answers.
+  ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+  EXPECT_FALSE(platform.screenAccessPreflight());
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+  try {
+    capture.requireScreenAccess();
+    ADD_FAILURE() << "access granted in a Wayland session";
+  } catch (const CaptureFailure& failure) {
+    EXPECT_EQ(failure.failureCase(), Case::permission);
+  }
+  ::setenv("XDG_SESSION_TYPE", "x11", 1);
+}
+
+TEST_F(X11CaptureTest, FocusedPasswordFieldIsSecureInputUntilFocusMovesOn) {
+  AtSpiSecureInputProbe probe;
+  ASSERT_TRUE(eventuallyHolds([&] { return probe.isListening(); })) << "no accessibility bus";
+  EXPECT_FALSE(probe.secureInputIsOn());
+
+  // The test windows expose themselves to accessibility; the desktop's setting stays untouched.
+  QProcessEnvironment accessible = QProcessEnvironment::systemEnvironment();
+  accessible.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  const auto login = launch({"--title", "Sign in", "--text", "LOGIN", "--password"}, accessible);
+  ASSERT_NE(login->id, 0u);
+  activate(*login);
+  ASSERT_TRUE(eventuallyHolds([&] { return probe.secureInputIsOn(); }));
+  const ScreenCapture guarded(platform, probe);
+  try {
+    guarded.capture(false, recognizer);
+    ADD_FAILURE() << "captured while a password field had focus";
+  } catch (const CaptureFailure& failure) {
+    EXPECT_EQ(failure.failureCase(), Case::sensitive);
+  }
+
+  const auto search =
+      launch({"--title", "Search", "--text", "FIND", "--field", "--place", "300,300,500,300"}, accessible);
+  ASSERT_NE(search->id, 0u);
+  activate(*search);
+  EXPECT_TRUE(eventuallyHolds([&] { return !probe.secureInputIsOn(); }));
+}
+
+}  // namespace
+}  // namespace tallyvane
