@@ -158,5 +158,18 @@ TEST(ApplicationIconCacheTest, UnknownApplicationsGetTheGenericIconAndKeepIt) {
   EXPECT_EQ(ApplicationIconCache(fixture.locator()).icon(std::string("org.example.Later")), editor);
 }
 
+// Saves the generic application icon for people to look at when TALLYVANE_SCREENSHOTS names a
+// folder.
+TEST(ApplicationIconCacheTest, Screenshots) {
+  const QString folder = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
+  if (folder.isEmpty()) {
+    GTEST_SKIP() << "set TALLYVANE_SCREENSHOTS to a folder to save the generic icon";
+  }
+  const auto png = ApplicationIconRenderer::png(ApplicationIconRenderer::genericIcon());
+  ASSERT_TRUE(png);
+  IconFixture::write((folder + "/application-icon-generic.png").toStdString(),
+                     std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+}
+
 }  // namespace
 }  // namespace tallyvane
