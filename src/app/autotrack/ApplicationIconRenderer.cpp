@@ -94,6 +94,8 @@ std::optional<QImage> renderRaster(const QByteArray& bytes) {
     return std::nullopt;
   }
   if (source.colorSpace().isValid() && source.colorSpace() != QColorSpace(QColorSpace::SRgb)) {
+    // Colour conversion works on true-colour pixels, not on a palette.
+    source = source.convertToFormat(QImage::Format_ARGB32);
     source.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
   }
   QImage canvas = emptyCanvas();
