@@ -106,6 +106,11 @@ ActivityEpisodeResult summarize(const TallyvaneClient& client, const ActivitySum
   });
 }
 
+// The encoding activityRequest gives every body, so a batch measured here is the body sent.
+std::string syncRequestBody(const ActivityEpisodeSyncRequest& request) {
+  return StrictJson::dumpCompact(request.toJson());
+}
+
 ActivityEpisodeSyncReceipt sync(const TallyvaneClient& client, const ActivityEpisodeSyncRequest& syncRequest,
                                 const TallyvaneSession& session, std::string_view workspaceID,
                                 std::stop_token stop) {

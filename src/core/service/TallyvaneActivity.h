@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,9 @@ TallyvaneActivityResult classify(const TallyvaneClient& client, const Observatio
 ActivityEpisodeResult summarize(const TallyvaneClient& client, const ActivitySummaryRequest& request,
                                 const TallyvaneSession& session, std::string_view workspaceID,
                                 std::stop_token stop = {});
+
+// The body `sync` sends for `request`: compact JSON, which must stay within maximumRequestBytes.
+std::string syncRequestBody(const ActivityEpisodeSyncRequest& request);
 
 // Sends complete episodes and deletions ("POST activity/sync"). The answer must count exactly the
 // episodes and deletions sent; the icons it asks for are filtered to valid identifiers, once each,
