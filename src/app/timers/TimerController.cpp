@@ -106,7 +106,7 @@ rt::Task<std::invoke_result_t<F&, Args&..., std::stop_token>> attempts(rt::Block
 
 TimerController::TimerController(rt::Executor& executor, rt::Pools pools, Preferences& preferences,
                                  TallyvaneClient client, TimeZoneSource timeZone, QObject* parent)
-    : QObject(parent),
+    : StartTimerSource(parent),
       executor_(&executor),
       pools_(std::move(pools)),
       preferences_(&preferences),

@@ -14,6 +14,7 @@
 #include "app/runtime/TaskScope.h"
 #include "app/system/Preferences.h"
 #include "app/timers/SecondsClock.h"
+#include "app/timers/StartTimerSource.h"
 #include "foundation/Date.h"
 #include "service/TallyvaneClient.h"
 #include "service/TallyvaneSession.h"
@@ -42,7 +43,7 @@ struct TodayReading {
 // a read fold into one more), follows the service's event stream, polls while the stream is down,
 // and starts and stops timers optimistically. Every published property notifies each assignment,
 // also of an equal value, except where a setter says it skips equal values. Main thread only.
-class TimerController : public QObject {
+class TimerController : public StartTimerSource {
   Q_OBJECT
   Q_PROPERTY(std::optional<tallyvane::RunningTimer> timer READ timer NOTIFY timerChanged)
   Q_PROPERTY(std::vector<tallyvane::RecentTimer> recent READ recent NOTIFY recentChanged)
@@ -74,19 +75,21 @@ class TimerController : public QObject {
   TimerController(const TimerController&) = delete;
   TimerController& operator=(const TimerController&) = delete;
 
-  const std::optional<RunningTimer>& timer() const { return timer_; }
-  const std::vector<RecentTimer>& recent() const { return recent_; }
+  const std::optional<RunningTimer>& timer() const override { return timer_; }
+  const std::vector<RecentTimer>& recent() const override { return recent_; }
   Availability availability() const { return availability_; }
-  int connection() const { return connection_; }
-  bool busy() const { return busy_; }
+  int connection() const override { return connection_; }
+  bool busy() const override { return busy_; }
   const std::optional<std::string>& actionError() const { return actionError_; }
   Date clock() const { return clock_; }
+  // Where the shown timer started on the local clock; none without a timer.
+  const std::optional<Date>& timerStart() const { return timerStart_; }
   const std::optional<TodayReading>& today() const { return today_; }
   const MenuBarLayout& layout() const { return layout_; }
   bool showsSeconds() const { return showsSeconds_; }
-  const std::vector<TallyvaneWorkspaceChoice>& workspaces() const { return workspaces_; }
+  const std::vector<TallyvaneWorkspaceChoice>& workspaces() const override { return workspaces_; }
   SecondsClock& seconds() { return seconds_; }
-  const std::optional<std::string>& workspaceID() const { return workspaceID_; }
+  const std::optional<std::string>& workspaceID() const override { return workspaceID_; }
 
   // Each stores the value in the preferences and restarts the clocks, also for an equal value.
   void setLayout(const MenuBarLayout& layout);
@@ -109,14 +112,14 @@ class TimerController : public QObject {
   // outcome no longer matters), else the user's text of the failure.
   rt::Task<std::optional<std::string>> start(std::string projectId, std::string projectName,
                                              std::string clientId, std::string clientName, bool billable,
-                                             std::optional<std::string> note);
+                                             std::optional<std::string> note) override;
   // Starts a recent timer again; a failure reaches the user through `actionError`.
   void start(const RecentTimer& recent);
   // Stops the shown timer at once on the strip and then on the service.
   void stop();
   // The workspace's clients and one client's projects; `missingToken` without a connection.
-  rt::Task<std::vector<ClientChoice>> clients();
-  rt::Task<std::vector<ProjectChoice>> projects(std::string clientID);
+  rt::Task<std::vector<ClientChoice>> clients() override;
+  rt::Task<std::vector<ProjectChoice>> projects(std::string clientID) override;
 
   // What the strip draws at `at`.
   MenuBarValues menuBarValues(Date at) const;
@@ -125,7 +128,7 @@ class TimerController : public QObject {
   // The recent timers offered for starting again: those that do not match the running timer.
   std::vector<RecentTimer> startAgain() const;
   // The workspace of a timer that runs outside the connected one.
-  std::optional<TimerWorkspace> timerElsewhere() const;
+  std::optional<TimerWorkspace> timerElsewhere() const override;
 
   // The wait from `current` to 50 ms after the next whole minute counted from `start`.
   static double minuteWait(Date start, Date current);
@@ -145,17 +148,12 @@ class TimerController : public QObject {
   void networkPathChanged(bool usable);
 
  Q_SIGNALS:
-  void timerChanged();
-  void recentChanged();
   void availabilityChanged();
-  void connectionChanged();
-  void busyChanged();
   void actionErrorChanged();
   void clockChanged();
   void todayChanged();
   void layoutChanged();
   void showsSecondsChanged();
-  void workspacesChanged();
 
  private:
   enum class Hidden { asleep, screensAsleep, sessionInactive };
