@@ -7,8 +7,6 @@ namespace tallyvane {
 // Stands in for the controller while none is built: not connected, nothing in progress, and every
 // action does nothing. The onboarding window shows its sign-in step over it.
 class DisconnectedOnboardingModel final : public OnboardingModel {
-  Q_OBJECT
-
  public:
   using OnboardingModel::OnboardingModel;
 
