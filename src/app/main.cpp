@@ -1,16 +1,141 @@
-// The tallyvane-activity executable. The shell that creates the application object, the
-// controllers and the tray lands here; until then the program only reports its version.
-#include <QCoreApplication>
-#include <QTextStream>
+// The tallyvane-activity executable: the one place that wires the Linux services into the
+// application. A second start hands its request (a sign-in callback, "reopen", a launcher
+// action) to the running instance and exits.
+#include <QApplication>
+#include <QUrl>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "BuildConfiguration.h"
+#include "app/runtime/Pools.h"
+#include "app/runtime/QtExecutor.h"
+#include "app/shell/ApplicationControllers.h"
+#include "app/shell/DisconnectedOnboardingModel.h"
+#include "app/shell/LaunchArguments.h"
+#include "app/shell/SingleInstanceChannel.h"
+#include "app/shell/TallyvaneActivityApp.h"
+#include "app/system/SettingsPreferences.h"
+#include "foundation/UserFacingError.h"
+#include "platform/dbus/LinuxSystemEvents.h"
+#include "platform/dbus/QtNetworkMonitor.h"
+#include "platform/x11/X11TaskbarPresence.h"
+#include "platform/xdg/XdgDesktopIntegration.h"
+#include "platform/xdg/XdgPaths.h"
+#include "service/AppIdentity.h"
+
+namespace {
+
+using namespace tallyvane;
+
+void complain(const std::string& sentence) {
+  std::fprintf(stderr, "tallyvane-activity: %s\n", sentence.c_str());
+}
+
+QString qstring(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Installs the launcher entry that makes the browser hand sign-in callbacks to us. The
+// application works without it (only the browser sign-in cannot come back), so a failure is
+// reported and the start goes on. Returns the entry's location.
+QUrl installDesktopEntry(const std::string& callbackScheme) {
+  try {
+    XdgDesktopIntegration integration(std::string(BuildConfiguration::bundleIdentifier),
+                                      QCoreApplication::applicationFilePath().toStdString(), callbackScheme,
+                                      XdgPaths::dataHome(), XdgPaths::configHome());
+    integration.install();
+    return QUrl::fromLocalFile(QString::fromStdString(integration.entryPath().string()));
+  } catch (const UserFacingError& error) {
+    complain(error.what());
+  } catch (const std::exception&) {
+    complain("The launcher entry could not be installed.");
+  }
+  return {};
+}
+
+// The services the controller is built from. Nothing here is shown before the controller exists.
+struct ApplicationServices {
+  rt::QtExecutor* executor;
+  rt::Pools pools;
+  Preferences* preferences;
+  SystemEvents* systemEvents;
+  NetworkMonitor* network;
+  std::vector<std::string> persistentArguments;
+};
+
+// ---- The controller seam ---------------------------------------------------------------------
+// Builds the application's controller and tells the shell what it needs of it. Until the Auto
+// Track controller is plugged in here, the onboarding window shows a model that is not connected
+// and a quit ends at once.
+ApplicationControllers makeControllers(const ApplicationServices& /*services*/,
+                                       ActivityAppDelegate& /*delegate*/) {
+  auto model = std::make_shared<DisconnectedOnboardingModel>();
+  ApplicationControllers controllers;
+  controllers.onboarding = model.get();
+  controllers.owner = model;
+  return controllers;
+}
+// -----------------------------------------------------------------------------------------------
+
+// The service origin the command line chose, else the built-in one.
+std::string serverUrl(const std::vector<std::string>& persistent) {
+  for (std::size_t i = 0; i + 1 < persistent.size(); ++i) {
+    if (persistent[i] == "--server")
+      return persistent[i + 1];
+  }
+  return std::string(BuildConfiguration::serverURL);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-  QCoreApplication application(argc, argv);
-  QTextStream(stdout) << "Tallyvane Activity "
-                      << QString::fromUtf8(
-                             tallyvane::BuildConfiguration::shortVersion.data(),
-                             static_cast<int>(tallyvane::BuildConfiguration::shortVersion.size()))
-                      << "\n";
-  return 0;
+  QApplication application(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Tallyvane"));
+  QApplication::setApplicationName(QStringLiteral("Tallyvane Activity"));
+  QApplication::setApplicationVersion(qstring(BuildConfiguration::shortVersion));
+  QGuiApplication::setDesktopFileName(qstring(BuildConfiguration::bundleIdentifier));
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+
+  const auto launch = LaunchArguments::parse(std::vector<std::string>(argv + 1, argv + argc));
+  if (launch.error) {
+    complain(*launch.error);
+    return 2;
+  }
+
+  std::filesystem::path folder;
+  std::optional<SingleInstanceChannel> channel;
+  try {
+    folder = SingleInstanceChannel::runtimeFolder(BuildConfiguration::bundleIdentifier);
+    channel.emplace(folder);
+    if (!channel->claimPrimary())
+      return SingleInstanceChannel::send(folder, launch.request) ? 0 : 1;
+  } catch (const InstanceChannelError& error) {
+    complain(error.what());
+    return 1;
+  }
+
+  // Termination signals and the session's end are quit requests from here on.
+  LinuxSystemEvents systemEvents;
+  QtNetworkMonitor network;
+  const std::string callbackScheme = AppIdentity::callbackScheme();
+  const QUrl desktopEntry = installDesktopEntry(callbackScheme);
+
+  rt::QtExecutor executor;
+  rt::ApplicationPools pools;
+  SettingsPreferences preferences;
+  X11TaskbarPresence taskbar;
+
+  const ApplicationServices services{&executor,     pools.pools(), &preferences,
+                                     &systemEvents, &network,      launch.persistent};
+  TallyvaneActivityApp app(
+      {&preferences, &taskbar, &systemEvents, callbackScheme, serverUrl(launch.persistent), desktopEntry, {}},
+      [&services](ActivityAppDelegate& delegate) { return makeControllers(services, delegate); });
+  QObject::connect(&*channel, &SingleInstanceChannel::messageReceived, &app, &TallyvaneActivityApp::receive);
+  systemEvents.start();
+  app.launch(launch.request);
+  return QApplication::exec();
 }

@@ -2,12 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QTimer>
-#include <csignal>
 #include <functional>
-
-#include "app/shell/UnixSignalQuit.h"
 
 namespace tallyvane {
 namespace {
@@ -39,18 +34,6 @@ TEST(QuitCoordinatorTest, QuitsAtOnceWithoutAShutdown) {
   QuitCoordinator quit([&] { ++exits; });
   quit.requestQuit();
   EXPECT_EQ(exits, 1);
-}
-
-TEST(QuitCoordinatorTest, ATerminationSignalBecomesAQuitRequestOnTheEventLoop) {
-  QuitCoordinator quit([] { QCoreApplication::exit(0); });
-  UnixSignalQuit signals([&] { quit.requestQuit(); });
-  QTimer::singleShot(0, [] { std::raise(SIGTERM); });
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-  watchdog.start(10000);
-  EXPECT_EQ(QCoreApplication::exec(), 0);
-  EXPECT_TRUE(quit.isQuitting());
 }
 
 }  // namespace

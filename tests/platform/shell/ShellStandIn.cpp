@@ -11,7 +11,7 @@
 #include "app/shell/QuitCoordinator.h"
 #include "app/shell/SignInAnswerQueue.h"
 #include "app/shell/SingleInstanceChannel.h"
-#include "app/shell/UnixSignalQuit.h"
+#include "platform/dbus/TerminationSignals.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     handle(launch.request);  // a cold start with a URL
 
   QuitCoordinator quit;
-  UnixSignalQuit signals([&] { quit.requestQuit(); });
+  TerminationSignals signals;
+  QObject::connect(&signals, &TerminationSignals::terminationRequested, [&] { quit.requestQuit(); });
   answers.attach(&sink);
   say("ready");
   return QCoreApplication::exec();

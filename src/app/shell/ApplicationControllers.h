@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/shell/QuitCoordinator.h"
+
+namespace tallyvane {
+
+class OnboardingModel;
+class SignInSink;
+
+// What the shell needs of the application's controller. main.cpp fills it once, right after the
+// shell's delegate and URL intake exist and before any window is made; a member left empty makes
+// the shell do without (no sign-in delivery, an immediate quit, ...).
+struct ApplicationControllers {
+  // The controller as the onboarding window and the reopen rule see it.
+  OnboardingModel* onboarding = nullptr;
+  // Where sign-in callbacks go, oldest first, one at a time.
+  SignInSink* signIn = nullptr;
+  // Runs the controller's shutdown and calls `done` when it has finished; the event loop ends
+  // only then.
+  QuitCoordinator::Shutdown shutdown;
+  // The launcher's "Stop Timer" action.
+  std::function<void()> stopTimer;
+  // Keeps what the factory built alive until the shell's windows are gone.
+  std::shared_ptr<void> owner;
+};
+
+}  // namespace tallyvane

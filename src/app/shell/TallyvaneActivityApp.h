@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/shell/ActivityAppDelegate.h"
+#include "app/shell/ApplicationControllers.h"
+#include "app/shell/InstanceMessage.h"
+#include "app/shell/ShellCommands.h"
+#include "app/shell/WindowRouter.h"
+
+namespace tallyvane {
+
+class MenuBarExtra;
+class Preferences;
+class SystemEvents;
+class TaskbarPresence;
+
+// The application object: it makes the shell's parts in a fixed order and wires them. First the
+// delegate with the taskbar presence, so the URL intake takes callbacks from the start; then the
+// one controller (through the factory main.cpp supplies); then the window factories and the
+// commands. Windows are opened by id through `router()`; an incoming URL never opens one.
+// Main thread only.
+class TallyvaneActivityApp : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Services {
+    Preferences* preferences = nullptr;
+    TaskbarPresence* taskbar = nullptr;
+    // Its sessionEnding (log-out, shutdown, a termination signal) is a quit request.
+    SystemEvents* systemEvents = nullptr;
+    std::string callbackScheme;
+    // The service's base URL, for the web site the sign-in step names.
+    std::string serverUrl;
+    // The installed launcher entry, offered as a drag by the onboarding window.
+    QUrl desktopEntry;
+    // Ends the event loop (QCoreApplication::quit by default).
+    std::function<void()> exitLoop;
+  };
+  // Builds the controller. Called once, after the delegate exists; `delegate` is ready to receive.
+  using ControllerFactory = std::function<ApplicationControllers(ActivityAppDelegate& delegate)>;
+
+  static inline const QString activityTitle = QStringLiteral("Tallyvane");
+  static inline const QString onboardingTitle = QStringLiteral("Welcome to Tallyvane");
+  static inline const QString startTimerTitle = QStringLiteral("Start Timer");
+
+  TallyvaneActivityApp(Services services, const ControllerFactory& makeControllers,
+                       QObject* parent = nullptr);
+  ~TallyvaneActivityApp() override;
+
+  ActivityAppDelegate& delegate() { return *delegate_; }
+  WindowRouter& router() { return router_; }
+  ShellCommands& commands() { return *commands_; }
+
+  // The first start's request: the launch rule, then what the command line asked for.
+  void launch(const InstanceMessage& request);
+  // A later start's request, handed over by the single-instance channel.
+  void receive(const InstanceMessage& message);
+
+  // The tray item; the shell shows or hides it from "showInMenuBar" from now on.
+  void setMenuBarExtra(MenuBarExtra* extra);
+  // The user took the tray item away: remembered as "showInMenuBar" false.
+  void menuBarExtraRemoved();
+  bool showsInMenuBar() const;
+
+ private:
+  class Router;
+  void registerWindows();
+  void followPreference(const QString& key);
+
+  Services services_;
+  WindowRouter router_;
+  std::unique_ptr<ActivityAppDelegate> delegate_;
+  ApplicationControllers controllers_;
+  std::unique_ptr<Router> onboardingRouter_;
+  std::unique_ptr<ShellCommands> commands_;
+  MenuBarExtra* menuBarExtra_ = nullptr;
+};
+
+}  // namespace tallyvane

@@ -1,0 +1,77 @@
+#include "app/shell/WindowRouter.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <utility>
+
+namespace tallyvane {
+
+namespace {
+
+void centre(QWidget& window) {
+  window.adjustSize();
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!screen)
+    return;
+  window.setGeometry(
+      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), screen->availableGeometry()));
+}
+
+}  // namespace
+
+WindowRouter::~WindowRouter() {
+  destroyAll();
+}
+
+void WindowRouter::destroyAll() {
+  const auto windows = std::exchange(windows_, {});
+  for (const auto& window : windows)
+    delete window.data();
+}
+
+void WindowRouter::registerFactory(const QString& id, Factory factory, Placement placement) {
+  factories_.insert(id, Entry{std::move(factory), placement});
+}
+
+QWidget* WindowRouter::open(const QString& id) {
+  QWidget* window = this->window(id);
+  if (!window) {
+    const auto entry = factories_.constFind(id);
+    if (entry == factories_.constEnd() || !entry->factory)
+      return nullptr;
+    window = entry->factory();
+    if (!window)
+      return nullptr;
+    window->setObjectName(id);
+    windows_.insert(id, window);
+    Q_EMIT windowCreated(id, window);
+    if (entry->placement == Placement::centred)
+      centre(*window);
+  }
+  if (window->isMinimized())
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
+}
+
+void WindowRouter::close(const QString& id) {
+  if (QWidget* window = this->window(id))
+    window->close();
+}
+
+QWidget* WindowRouter::window(const QString& id) const {
+  return windows_.value(id).data();
+}
+
+bool WindowRouter::hasVisibleWindows() const {
+  for (const auto& window : windows_) {
+    if (window && (window->isVisible() || window->isMinimized()))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace tallyvane

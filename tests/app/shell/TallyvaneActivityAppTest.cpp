@@ -1,0 +1,231 @@
+#include "app/shell/TallyvaneActivityApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/MenuBarExtra.h"
+#include "app/shell/SignInAnswerQueue.h"
+#include "support/app/FakeOnboardingModel.h"
+#include "support/app/FakeSystemEvents.h"
+#include "support/app/InMemoryPreferences.h"
+
+namespace tallyvane {
+namespace {
+
+constexpr const char* scheme = "app.tallyvane.mac";
+const std::string callback = "app.tallyvane.mac://callback?code=A&state=S";
+
+class NoTaskbar : public TaskbarPresence {
+ public:
+  void setListed(QWindow&, bool) override {}
+};
+
+class RecordingSink : public SignInSink {
+ public:
+  void completeSignIn(const std::string& url, std::function<void()> done) override {
+    urls.push_back(url);
+    done();
+  }
+  std::vector<std::string> urls;
+};
+
+class RecordingExtra : public MenuBarExtra {
+ public:
+  void setInserted(bool value) override { inserted.push_back(value); }
+  bool hostAvailable() const override { return true; }
+  std::vector<bool> inserted;
+};
+
+// One application with a controller made of fakes; `shutdown` holds the quit's `done` until the
+// test finishes it.
+class AppFixture : public ::testing::Test {
+ protected:
+  std::unique_ptr<TallyvaneActivityApp> make(FakeOnboardingModel::Values values = {},
+                                             TallyvaneActivityApp::ControllerFactory factory = {}) {
+    model.values = values;
+    if (!factory) {
+      factory = [this](ActivityAppDelegate&) {
+        ApplicationControllers controllers;
+        controllers.onboarding = &model;
+        controllers.signIn = &sink;
+        controllers.shutdown = [this](std::function<void()> done) { finishShutdown = std::move(done); };
+        return controllers;
+      };
+    }
+    TallyvaneActivityApp::Services services;
+    services.preferences = &preferences;
+    services.taskbar = &taskbar;
+    services.systemEvents = &systemEvents;
+    services.callbackScheme = scheme;
+    services.serverUrl = "https://tallyvane.app";
+    services.exitLoop = [this] { ++exits; };
+    return std::make_unique<TallyvaneActivityApp>(std::move(services), factory);
+  }
+
+  testing::InMemoryPreferences preferences;
+  NoTaskbar taskbar;
+  FakeSystemEvents systemEvents;
+  FakeOnboardingModel model;
+  RecordingSink sink;
+  std::function<void()> finishShutdown;
+  int exits = 0;
+};
+
+TEST_F(AppFixture, TheDelegateTakesUrlsBeforeTheControllerExistsAndWindowsComeLast) {
+  std::vector<std::string> seen;
+  auto app = make({}, [&](ActivityAppDelegate& delegate) {
+    // The URL intake is ready before the controller: a callback waits for it.
+    delegate.receiveUrl(callback);
+    seen.push_back("pending " + std::to_string(delegate.pendingSignInAnswers()));
+    seen.push_back(sink.urls.empty() ? "not delivered" : "delivered");
+    ApplicationControllers controllers;
+    controllers.onboarding = &model;
+    controllers.signIn = &sink;
+    return controllers;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"pending 1", "not delivered"}));
+  EXPECT_EQ(sink.urls, std::vector<std::string>{callback});
+  EXPECT_TRUE(app->router().hasFactory(WindowRouter::onboardingId));
+  EXPECT_FALSE(app->router().hasVisibleWindows());
+  EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+}
+
+TEST_F(AppFixture, ALaunchOpensOnboardingUnlessSignedInWithSetupComplete) {
+  struct Case {
+    bool connected;
+    bool setupComplete;
+    bool opensOnboarding;
+  };
+  for (const Case c : {Case{false, false, true}, Case{true, false, true}, Case{true, true, false}}) {
+    FakeOnboardingModel::Values values;
+    values.connected = c.connected;
+    values.setupComplete = c.setupComplete;
+    auto app = make(values);
+    app->launch({});
+    QWidget* window = app->router().window(WindowRouter::onboardingId);
+    EXPECT_EQ(window != nullptr && window->isVisible(), c.opensOnboarding) << c.connected << c.setupComplete;
+    if (window) {
+      EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome to Tallyvane"));
+    }
+  }
+}
+
+TEST_F(AppFixture, AnIncomingUrlOnlyReachesTheControllerAndNeverOpensAWindow) {
+  FakeOnboardingModel::Values values;
+  values.connected = true;
+  values.setupComplete = true;
+  auto app = make(values);
+  int created = 0;
+  QObject::connect(&app->router(), &WindowRouter::windowCreated, [&] { ++created; });
+  app->launch({InstanceMessage::Kind::url, callback});
+  app->receive({InstanceMessage::Kind::url, "https://tallyvane.app/callback?code=B"});
+  app->receive({InstanceMessage::Kind::url, "APP.TALLYVANE.MAC://callback?code=C"});
+  EXPECT_EQ(sink.urls, (std::vector<std::string>{callback, "APP.TALLYVANE.MAC://callback?code=C"}));
+  EXPECT_EQ(created, 0);
+  EXPECT_FALSE(app->router().hasVisibleWindows());
+
+  // Also while the onboarding window is hidden behind other work: it is not raised.
+  model.values.connected = false;
+  app->receive({InstanceMessage::Kind::reopen, {}});
+  QWidget* onboarding = app->router().window(WindowRouter::onboardingId);
+  ASSERT_NE(onboarding, nullptr);
+  onboarding->hide();
+  app->receive({InstanceMessage::Kind::url, callback});
+  EXPECT_FALSE(onboarding->isVisible());
+}
+
+TEST_F(AppFixture, ReopeningWithoutAWindowResumesSetupAndOpensOnboardingOnlyOnce) {
+  auto app = make();
+  app->receive({InstanceMessage::Kind::reopen, {}});
+  QWidget* onboarding = app->router().window(WindowRouter::onboardingId);
+  ASSERT_NE(onboarding, nullptr);
+  EXPECT_TRUE(onboarding->isVisible());
+  EXPECT_EQ(model.calls, std::vector<std::string>{"resumeAutoTrackSetup"});
+
+  app->receive({InstanceMessage::Kind::reopen, {}});  // a window is shown: nothing more
+  EXPECT_EQ(model.calls.size(), 1u);
+  EXPECT_EQ(app->router().window(WindowRouter::onboardingId), onboarding);
+}
+
+TEST_F(AppFixture, EveryQuitWaitsForTheControllersShutdown) {
+  struct Case {
+    const char* name;
+    std::function<void(TallyvaneActivityApp&)> quit;
+  };
+  const Case cases[] = {
+      {"the quit command", [](TallyvaneActivityApp& app) { app.commands().quit().trigger(); }},
+      {"the session ending", [this](TallyvaneActivityApp&) { systemEvents.endSession(); }},
+  };
+  for (const auto& c : cases) {
+    exits = 0;
+    finishShutdown = nullptr;
+    auto app = make();
+    app->launch({});
+    c.quit(*app);
+    ASSERT_TRUE(finishShutdown) << c.name;
+    EXPECT_EQ(exits, 0) << c.name;
+    app->commands().quit().trigger();  // asking again changes nothing
+    EXPECT_EQ(exits, 0) << c.name;
+    finishShutdown();
+    EXPECT_EQ(exits, 1) << c.name;
+  }
+}
+
+TEST_F(AppFixture, WithoutAShutdownAQuitEndsAtOnce) {
+  auto app = make({}, [this](ActivityAppDelegate&) {
+    ApplicationControllers controllers;
+    controllers.onboarding = &model;
+    return controllers;
+  });
+  app->commands().quit().trigger();
+  EXPECT_EQ(exits, 1);
+}
+
+TEST_F(AppFixture, TheCommandsHaveTheirShortcutsInEveryWindowAndUpdatesAreHidden) {
+  auto app = make();
+  auto& commands = app->commands();
+  EXPECT_EQ(commands.settings().text(), QStringLiteral("Settings\u2026"));
+  EXPECT_EQ(commands.settings().shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+  EXPECT_EQ(commands.quit().shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+  EXPECT_EQ(commands.settings().shortcutContext(), Qt::ApplicationShortcut);
+  EXPECT_EQ(commands.quit().shortcutContext(), Qt::ApplicationShortcut);
+  EXPECT_FALSE(commands.checkForUpdates().isVisible());
+
+  app->launch({});
+  QWidget* onboarding = app->router().window(WindowRouter::onboardingId);
+  ASSERT_NE(onboarding, nullptr);
+  EXPECT_TRUE(onboarding->actions().contains(&commands.settings()));
+  EXPECT_TRUE(onboarding->actions().contains(&commands.quit()));
+  EXPECT_FALSE(onboarding->actions().contains(&commands.checkForUpdates()));
+
+  commands.settings().trigger();
+  EXPECT_TRUE(app->delegate().showingSettings());
+  EXPECT_FALSE(app->delegate().dock().holdsForLaunch());
+}
+
+TEST_F(AppFixture, TheTrayItemFollowsTheStoredPreferenceBothWays) {
+  auto app = make();
+  RecordingExtra extra;
+  app->setMenuBarExtra(&extra);
+  EXPECT_EQ(extra.inserted, std::vector<bool>{true});
+
+  app->menuBarExtraRemoved();  // the user took the item away
+  EXPECT_EQ(preferences.boolValue("showInMenuBar"), false);
+  EXPECT_EQ(extra.inserted.back(), false);
+  EXPECT_FALSE(app->delegate().dock().showsInMenuBar());
+
+  app->delegate().dock().setShowsInMenuBar(true);  // the settings switch
+  EXPECT_EQ(preferences.boolValue("showInMenuBar"), true);
+  EXPECT_EQ(extra.inserted.back(), true);
+}
+
+}  // namespace
+}  // namespace tallyvane
