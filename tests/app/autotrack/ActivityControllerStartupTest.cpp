@@ -10,20 +10,20 @@ namespace {
 using StartupTest = AutoTrackTest;
 
 TEST_F(StartupTest, StartsWithTheDefaultsAndTouchesNoFolder) {
-  ActivityController& controller = make();
-  EXPECT_EQ(controller.status(), "Finish setup");
-  EXPECT_EQ(controller.classificationStatus(), "Waiting for Tallyvane");
-  EXPECT_EQ(controller.error(), std::nullopt);
-  EXPECT_FALSE(controller.keepScreenshots());
-  EXPECT_EQ(controller.idleExemptApplications(), "");
-  EXPECT_EQ(controller.exclusions(),
+  ActivityController& started = make();
+  EXPECT_EQ(started.status(), "Finish setup");
+  EXPECT_EQ(started.classificationStatus(), "Waiting for Tallyvane");
+  EXPECT_EQ(started.error(), std::nullopt);
+  EXPECT_FALSE(started.keepScreenshots());
+  EXPECT_EQ(started.idleExemptApplications(), "");
+  EXPECT_EQ(started.exclusions(),
             "com.1password.1password\ncom.apple.Passwords\ncom.bitwarden.desktop\ncom.apple.keychainaccess");
-  EXPECT_TRUE(controller.screenPermission());
-  EXPECT_FALSE(controller.connected());
-  EXPECT_FALSE(controller.isReady());
-  EXPECT_EQ(controller.client().baseURL(), origin);
-  EXPECT_EQ(controller.root(), folder.path() / "Tallyvane Activity");
-  EXPECT_FALSE(std::filesystem::exists(controller.root()));
+  EXPECT_TRUE(started.screenPermission());
+  EXPECT_FALSE(started.connected());
+  EXPECT_FALSE(started.isReady());
+  EXPECT_EQ(started.client().baseURL(), origin);
+  EXPECT_EQ(started.root(), folder.path() / "Tallyvane Activity");
+  EXPECT_FALSE(std::filesystem::exists(started.root()));
   settleTasks();
   EXPECT_EQ(transport->requestCount(), 0U);
 }
@@ -35,29 +35,28 @@ TEST_F(StartupTest, ReadsTheStoredPreferencesAndTheLoginItem) {
   preferences.setString("idleExemptApplications", "org.videolan.vlc");
   loginItem.current = LoginItem::Status::requiresApproval;
   screenAccess = false;
-  ActivityController& controller = make();
-  EXPECT_TRUE(controller.autoTrackPostponed());
-  EXPECT_TRUE(controller.keepScreenshots());
-  EXPECT_EQ(controller.exclusions(), "");
-  EXPECT_EQ(controller.idleExemptApplications(), "org.videolan.vlc");
-  EXPECT_FALSE(controller.loginEnabled());
-  EXPECT_TRUE(controller.loginNeedsApproval());
-  EXPECT_FALSE(controller.screenPermission());
+  ActivityController& started = make();
+  EXPECT_TRUE(started.autoTrackPostponed());
+  EXPECT_TRUE(started.keepScreenshots());
+  EXPECT_EQ(started.exclusions(), "");
+  EXPECT_EQ(started.idleExemptApplications(), "org.videolan.vlc");
+  EXPECT_FALSE(started.loginEnabled());
+  EXPECT_TRUE(started.loginNeedsApproval());
+  EXPECT_FALSE(started.screenPermission());
 }
 
 TEST_F(StartupTest, AStoredWorkspaceKeySelectsTheCollectionBeforeTheConstructorReturns) {
   credentials.saveSession(ada, origin);
   storeWorkspaceKey("ws-a");
-  ActivityController& controller = make();
-  EXPECT_TRUE(controller.connected());
-  EXPECT_EQ(controller.workspaceID(), "ws-a");
-  EXPECT_EQ(controller.session(), ada);
-  EXPECT_EQ(controller.workspaceName(), "Tallyvane");
-  EXPECT_EQ(controller.connectionVersion(), 1);
-  ASSERT_TRUE(controller.accountNamespace());
-  EXPECT_EQ(controller.root(),
-            folder.path() / "Tallyvane Activity" / "accounts" / *controller.accountNamespace());
-  EXPECT_TRUE(std::filesystem::is_directory(controller.root()));
+  ActivityController& started = make();
+  EXPECT_TRUE(started.connected());
+  EXPECT_EQ(started.workspaceID(), "ws-a");
+  EXPECT_EQ(started.session(), ada);
+  EXPECT_EQ(started.workspaceName(), "Tallyvane");
+  EXPECT_EQ(started.connectionVersion(), 1);
+  ASSERT_TRUE(started.accountNamespace());
+  EXPECT_EQ(started.root(), folder.path() / "Tallyvane Activity" / "accounts" / *started.accountNamespace());
+  EXPECT_TRUE(std::filesystem::is_directory(started.root()));
   ASSERT_TRUE(timers->connection);
   EXPECT_EQ(timers->connection->second, "ws-a");
   EXPECT_EQ(transport->requestCount(), 0U);
@@ -67,23 +66,23 @@ TEST_F(StartupTest, ASessionWithoutAWorkspaceKeyConnectsInATask) {
   routeService();
   credentials.saveSession(ada, origin);
   preferences.setBool("connectionDisabled.https://other.example", true);
-  ActivityController& controller = make();
-  EXPECT_FALSE(controller.connected());
-  settle([&] { return controller.connected() && !controller.connecting(); });
+  ActivityController& started = make();
+  EXPECT_FALSE(started.connected());
+  settle([&] { return started.connected() && !started.connecting(); });
   settleTasks();
-  EXPECT_EQ(controller.workspaceID(), "ws-a");  // alpha sorts before Beta
-  EXPECT_EQ(controller.workspaceName(), "alpha");
+  EXPECT_EQ(started.workspaceID(), "ws-a");  // alpha sorts before Beta
+  EXPECT_EQ(started.workspaceName(), "alpha");
   EXPECT_EQ(preferences.stringValue("workspaceID." + origin), "ws-a");
   EXPECT_EQ(preferences.boolValue("connectionDisabled." + origin), false);
   EXPECT_EQ(keyring(), ada);
-  ASSERT_EQ(controller.projects().size(), 1U);
-  EXPECT_EQ(controller.projects()[0].id, "p-ws-a");
-  EXPECT_EQ(preferences.stringValue("workspace." + *controller.accountNamespace()), "alpha");
-  ASSERT_TRUE(controller.account());
-  EXPECT_EQ(controller.account()->name, "Ada");
-  EXPECT_EQ(controller.workspaces().size(), 2U);
-  EXPECT_EQ(timers->workspaces, controller.workspaces());
-  EXPECT_TRUE(controller.recoveredDeferredWork());
+  ASSERT_EQ(started.projects().size(), 1U);
+  EXPECT_EQ(started.projects()[0].id, "p-ws-a");
+  EXPECT_EQ(preferences.stringValue("workspace." + *started.accountNamespace()), "alpha");
+  ASSERT_TRUE(started.account());
+  EXPECT_EQ(started.account()->name, "Ada");
+  EXPECT_EQ(started.workspaces().size(), 2U);
+  EXPECT_EQ(timers->workspaces, started.workspaces());
+  EXPECT_TRUE(started.recoveredDeferredWork());
 }
 
 TEST_F(StartupTest, ASignedOutServerReadsNoKeyring) {
@@ -91,21 +90,21 @@ TEST_F(StartupTest, ASignedOutServerReadsNoKeyring) {
   storeWorkspaceKey("ws-a");
   preferences.setBool("connectionDisabled." + origin, true);
   credentials.operations = 0;
-  ActivityController& controller = make();
+  ActivityController& started = make();
   settleTasks();
   EXPECT_EQ(credentials.operations, 0);
-  EXPECT_FALSE(controller.connected());
-  EXPECT_EQ(controller.error(), std::nullopt);
+  EXPECT_FALSE(started.connected());
+  EXPECT_EQ(started.error(), std::nullopt);
 }
 
 TEST_F(StartupTest, AnUnreadableKeyringItemShowsTheRestoreText) {
   const auto key = credentials.itemKey(origin);
   credentials.items[{key.service, key.account}] = "not a session";
   storeWorkspaceKey("ws-a");
-  ActivityController& controller = make();
-  EXPECT_EQ(controller.error(), "Couldn\u2019t restore your sign-in. Sign in to Tallyvane again.");
-  EXPECT_FALSE(controller.connected());
-  EXPECT_EQ(controller.status(), "Finish setup");
+  ActivityController& started = make();
+  EXPECT_EQ(started.error(), "Couldn\u2019t restore your sign-in. Sign in to Tallyvane again.");
+  EXPECT_FALSE(started.connected());
+  EXPECT_EQ(started.status(), "Finish setup");
 }
 
 TEST_F(StartupTest, ACollectionThatCannotBeOpenedShowsTheRestoreText) {
@@ -113,10 +112,10 @@ TEST_F(StartupTest, ACollectionThatCannotBeOpenedShowsTheRestoreText) {
   std::ofstream(folder.path() / "Tallyvane Activity" / "accounts") << "a file";
   credentials.saveSession(ada, origin);
   storeWorkspaceKey("ws-a");
-  ActivityController& controller = make();
-  EXPECT_EQ(controller.error(), "Couldn\u2019t restore your sign-in. Sign in to Tallyvane again.");
-  EXPECT_FALSE(controller.connected());
-  EXPECT_EQ(controller.connectionVersion(), 0);
+  ActivityController& started = make();
+  EXPECT_EQ(started.error(), "Couldn\u2019t restore your sign-in. Sign in to Tallyvane again.");
+  EXPECT_FALSE(started.connected());
+  EXPECT_EQ(started.connectionVersion(), 0);
 }
 
 TEST_F(StartupTest, AnInvalidOriginIsAnErrorNotACrash) {
@@ -208,19 +207,19 @@ TEST_F(StartupTest, SelectingACollectionReadsThatAccountsPreferences) {
   preferences.setData("projects." + ns, R"([{"id":"p-1","name":"Website","context":"The site"}])");
   credentials.saveSession(ada, origin);
   storeWorkspaceKey("ws-a");
-  ActivityController& controller = make();
-  EXPECT_EQ(controller.workspaceName(), "Studio");
-  EXPECT_TRUE(controller.setupComplete());
-  ASSERT_EQ(controller.projects().size(), 1U);
-  EXPECT_EQ(controller.projects()[0].name, "Website");
+  ActivityController& started = make();
+  EXPECT_EQ(started.workspaceName(), "Studio");
+  EXPECT_TRUE(started.setupComplete());
+  ASSERT_EQ(started.projects().size(), 1U);
+  EXPECT_EQ(started.projects()[0].name, "Website");
 
   // Completed setup carries over to the next workspace of the account.
   routeService();
   const std::string other = TallyvaneClient(origin, transport).accountNamespace(ada.userID, "ws-b");
-  run([&]() -> rt::Task<> { co_await controller.refreshWorkspaces(); });
-  run([&]() -> rt::Task<> { co_await controller.switchWorkspace("ws-b"); });
-  EXPECT_EQ(controller.workspaceID(), "ws-b");
-  EXPECT_TRUE(controller.setupComplete());
+  run([&]() -> rt::Task<> { co_await started.refreshWorkspaces(); });
+  run([&]() -> rt::Task<> { co_await started.switchWorkspace("ws-b"); });
+  EXPECT_EQ(started.workspaceID(), "ws-b");
+  EXPECT_TRUE(started.setupComplete());
   EXPECT_EQ(preferences.boolValue("setupComplete." + other), true);
 }
 
