@@ -84,6 +84,7 @@ class Folder {
 
 // The records are written in the store's layout without its flushes, fresh for every iteration.
 void writeReviewRecords(const fs::path& root) {
+  fs::create_directories(root / "records");
   for (int n = 0; n < reviewCount; ++n) {
     const Observation observation = reviewObservation(n);
     std::ofstream(root / "records" / (observation.id.string() + ".json"), std::ios::binary)
