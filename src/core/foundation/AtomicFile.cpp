@@ -46,7 +46,7 @@ class Descriptor {
   int fd_;
 };
 
-void writeAll(int fd, std::string_view bytes, const fs::path& path) {
+void writeBytes(int fd, std::string_view bytes, const fs::path& path) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
@@ -95,15 +95,11 @@ void securePrivateFolder(const fs::path& path) {
   }
 }
 
-}  // namespace
-
-void write(const fs::path& path, std::string_view bytes) {
+// Writes `bytes` to a new hidden temporary file beside `path` (mode 0600), flushes and closes it,
+// and gives its path. A failure removes it again.
+fs::path writeTemporary(const fs::path& path, std::string_view bytes) {
   const std::string name = path.filename().string();
-  if (name.empty() || name == "." || name == "..") {
-    throw FileError(FileError::Code::fileWriteInvalidFileName, path);
-  }
-  const fs::path folder = folderOf(path);
-  std::string pattern = (folder / ("." + name.substr(0, maxEmbeddedName) + "-XXXXXX")).string();
+  std::string pattern = (folderOf(path) / ("." + name.substr(0, maxEmbeddedName) + "-XXXXXX")).string();
   pattern += temporarySuffix;
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
@@ -111,27 +107,73 @@ void write(const fs::path& path, std::string_view bytes) {
   if (fd.get() < 0) {
     throw FileError::writing(errno, path);
   }
-  const fs::path temporary(buffer.data());
+  fs::path temporary(buffer.data());
   try {
     // mkostemps already asks for 0600; fchmod makes it so whatever the umask says.
     if (::fchmod(fd.get(), 0600) != 0) {
       throw FileError::writing(errno, path);
     }
-    writeAll(fd.get(), bytes, path);
+    writeBytes(fd.get(), bytes, path);
     if (::fsync(fd.get()) != 0) {
       throw FileError::writing(errno, path);
     }
     if (const int error = fd.close(); error != 0) {
       throw FileError::writing(error, path);
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-      throw FileError::writing(errno, path);
-    }
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;
   }
-  syncFolder(folder);
+  return temporary;
+}
+
+}  // namespace
+
+void write(const fs::path& path, std::string_view bytes) {
+  const std::string name = path.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    throw FileError(FileError::Code::fileWriteInvalidFileName, path);
+  }
+  const fs::path temporary = writeTemporary(path, bytes);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    throw FileError::writing(error, path);
+  }
+  syncFolder(folderOf(path));
+}
+
+void writeAll(const fs::path& folder, const std::vector<NamedContent>& files) {
+  for (const NamedContent& file : files) {
+    if (file.name.empty() || file.name == "." || file.name == ".." ||
+        file.name.find('/') != std::string::npos || file.name.find('\0') != std::string::npos) {
+      throw FileError(FileError::Code::fileWriteInvalidFileName, folder / file.name);
+    }
+  }
+  if (files.empty()) {
+    return;
+  }
+  std::vector<fs::path> temporaries;
+  temporaries.reserve(files.size());
+  std::size_t renamed = 0;
+  try {
+    for (const NamedContent& file : files) {
+      temporaries.push_back(writeTemporary(folder / file.name, file.bytes));
+    }
+    // Renamed only once every file is flushed, so no target ever names bytes not yet on disk.
+    for (; renamed < files.size(); ++renamed) {
+      const fs::path target = folder / files[renamed].name;
+      if (::rename(temporaries[renamed].c_str(), target.c_str()) != 0) {
+        throw FileError::writing(errno, target);
+      }
+    }
+  } catch (...) {
+    for (std::size_t i = renamed; i < temporaries.size(); ++i) {
+      ::unlink(temporaries[i].c_str());
+    }
+    throw;
+  }
+  syncFolder(folder.empty() ? fs::path(".") : folder);
 }
 
 std::string readFile(const fs::path& path, std::size_t maxSize) {

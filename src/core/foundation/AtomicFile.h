@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/FileError.h"
 
@@ -19,6 +20,20 @@ namespace AtomicFile {
 // flushed so the rename survives a power loss. A failure removes the temporary file and leaves
 // the old file as it was.
 void write(const std::filesystem::path& path, std::string_view bytes);
+
+// One file of a batch for `writeAll`: its plain name inside the batch's folder and its bytes.
+struct NamedContent {
+  std::string name;
+  std::string bytes;
+};
+
+// Replaces several files of one folder with the guarantees of `write`, flushing the folder once
+// instead of once per file: every file goes to its own hidden temporary file (mode 0600) and is
+// flushed, then each is renamed over its target in order, then the folder is flushed. Nothing is
+// written when a name is not a plain file name (`fileWriteInvalidFileName`). A failure removes the
+// temporary files not yet renamed; files renamed before it hold their new bytes, every other file
+// keeps its old content. An empty batch touches nothing.
+void writeAll(const std::filesystem::path& folder, const std::vector<NamedContent>& files);
 
 // The whole content of the regular file at `path`. A file larger than `maxSize` bytes is refused
 // with `fileReadTooLarge` before anything is read; symbolic links and other non-regular files are

@@ -301,16 +301,31 @@ void ActivityStore::setAsideLocked(const fs::path& file) {
   }
 }
 
+// A write can fail after the new file took its place (the folder's flush, say): the writers below
+// forget what was loaded so that the next operation reads the disk again instead of working from a
+// view that the disk no longer matches.
+void ActivityStore::forgetLoadedLocked() {
+  cached_.reset();
+  newestFirst_.reset();
+  cachedEpisodes_.reset();
+  orderedEpisodes_.reset();
+}
+
 void ActivityStore::writeLocked(const fs::path& path, std::string_view bytes) {
   try {
     AtomicFile::write(path, bytes);
   } catch (...) {
-    // A write can fail after the new file took its place (the folder's flush, say): forget what
-    // was loaded so that the next operation reads the disk again instead of working from a view
-    // that the disk no longer matches.
-    cached_.reset();
-    newestFirst_.reset();
-    cachedEpisodes_.reset();
+    forgetLoadedLocked();
+    throw;
+  }
+}
+
+void ActivityStore::writeAllLocked(const fs::path& folder,
+                                   const std::vector<AtomicFile::NamedContent>& files) {
+  try {
+    AtomicFile::writeAll(folder, files);
+  } catch (...) {
+    forgetLoadedLocked();
     throw;
   }
 }
@@ -378,8 +393,8 @@ bool ActivityStore::updateProcessing(const Observation& incoming) {
 
 void ActivityStore::retryFailedClassifications() {
   const std::lock_guard lock(mutex_);
-  // Our own reference keeps the list alive while the saves below replace the store's.
   const std::shared_ptr<const ObservationList::Elements> ordered = newestFirstLocked();
+  std::vector<Observation> changed;
   for (const std::shared_ptr<const Observation>& element : *ordered) {
     const Observation& stored = *element;
     if (stored.classification || !stored.failure || (stored.corrections && !stored.corrections->empty())) {
@@ -389,13 +404,15 @@ void ActivityStore::retryFailedClassifications() {
     retried.attempts = 0;
     retried.nextAttempt.reset();
     retried.failure.reset();
-    saveLocked(retried);
+    changed.push_back(std::move(retried));
   }
+  saveAllLocked(changed);
 }
 
 void ActivityStore::reclassifyReview() {
   const std::lock_guard lock(mutex_);
   const std::shared_ptr<const ObservationList::Elements> ordered = newestFirstLocked();
+  std::vector<Observation> changed;
   for (const std::shared_ptr<const Observation>& element : *ordered) {
     const Observation& stored = *element;
     if (stored.disposition != TrackingDisposition::review || !stored.classification ||
@@ -412,8 +429,9 @@ void ActivityStore::reclassifyReview() {
     again.nextAttempt.reset();
     again.attempts = 0;
     again.processingRevision = again.processingRevision.value_or(0) + 1;
-    saveLocked(again);
+    changed.push_back(std::move(again));
   }
+  saveAllLocked(changed);
 }
 
 void ActivityStore::removeScreenshot(const Observation& observation) {
@@ -495,6 +513,21 @@ void ActivityStore::saveLocked(const Observation& observation) {
   cacheLocked(observation);
 }
 
+void ActivityStore::saveAllLocked(const std::vector<Observation>& observations) {
+  std::vector<AtomicFile::NamedContent> files;
+  files.reserve(observations.size());
+  for (const Observation& observation : observations) {
+    if (!observation.hasPlausibleTimes()) {
+      throw FileError(FileError::Code::fileWriteInvalidFileName, recordPath(observation.id));
+    }
+    files.push_back({observation.id.string() + ".json", encode(observation.toJson())});
+  }
+  writeAllLocked(root_ / recordsFolder, files);
+  for (const Observation& observation : observations) {
+    cacheLocked(observation);
+  }
+}
+
 std::string ActivityStore::saveImageLocked(std::string_view jpeg, const Uuid& id) {
   std::string name = id.string() + ".jpg";
   AtomicFile::write(imagePath(name), jpeg);
@@ -528,32 +561,43 @@ std::vector<ActivityEpisode> ActivityStore::episodes() {
 
 void ActivityStore::reconcileEpisodes(Date now, bool closing, const Calendar& calendar) {
   const std::lock_guard lock(mutex_);
-  std::vector<ActivityEpisode> current = episodesLocked();
+  reconcileEpisodesLocked(now, closing, calendar);
+}
+
+ActivityStore::Snapshot ActivityStore::refreshSnapshot(Date now, bool closing, const Calendar& calendar) {
+  const std::lock_guard lock(mutex_);
+  reconcileEpisodesLocked(now, closing, calendar);
+  ObservationList observations(newestFirstLocked());
+  return Snapshot{episodesLocked(), std::move(observations)};
+}
+
+void ActivityStore::reconcileEpisodesLocked(Date now, bool closing, const Calendar& calendar) {
+  // Our own reference keeps the ordered list alive while the saves below replace the store's.
+  const std::shared_ptr<const std::vector<ActivityEpisode>> current = orderedEpisodesLocked();
   const std::vector<DeletedActivityEpisode> deleted = deletedEpisodesLocked();
 
   std::unordered_map<Uuid, const ActivityEpisode*> stored;
-  for (const ActivityEpisode& episode : current) {
+  for (const ActivityEpisode& episode : *current) {
     stored.emplace(episode.id, &episode);
   }
   std::unordered_set<Uuid> deletedIDs;
-  std::vector<ActivityEpisode> input = current;
+  std::vector<ActivityEpisode> input = *current;
   for (const DeletedActivityEpisode& record : deleted) {
     deletedIDs.insert(record.id);
     // The deleted time stays held, so it is not gathered into a new episode.
     input.push_back(ActivityEpisode::make(record.id, record.intervals, ActivityEpisodeState::queued));
   }
   const std::vector<Observation> observations = observationsWithUnheldTime(observationsLocked(), input);
-  const std::vector<ActivityEpisode> result =
+  std::vector<ActivityEpisode> result =
       ActivityEpisodePolicy::reconcile(std::move(input), observations, now, closing, calendar, newEpisodeID_);
-  for (const ActivityEpisode& episode : result) {
+  std::erase_if(result, [&](const ActivityEpisode& episode) {
     if (deletedIDs.contains(episode.id)) {
-      continue;
+      return true;
     }
-    if (const auto found = stored.find(episode.id); found != stored.end() && *found->second == episode) {
-      continue;
-    }
-    saveEpisodeLocked(episode);
-  }
+    const auto found = stored.find(episode.id);
+    return found != stored.end() && *found->second == episode;
+  });
+  saveEpisodesLocked(result);
 }
 
 std::optional<ActivityEpisode> ActivityStore::nextEpisode(Date now) {
@@ -564,8 +608,8 @@ std::optional<ActivityEpisode> ActivityStore::nextEpisode(Date now) {
       pending.insert(id);
     }
   }
-  const std::vector<ActivityEpisode> ordered = episodesLocked();
-  for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+  const std::shared_ptr<const std::vector<ActivityEpisode>> ordered = orderedEpisodesLocked();
+  for (auto it = ordered->rbegin(); it != ordered->rend(); ++it) {
     if (it->state != ActivityEpisodeState::queued || !isDue(*it, now)) {
       continue;
     }
@@ -579,12 +623,12 @@ std::optional<ActivityEpisode> ActivityStore::nextEpisode(Date now) {
 
 bool ActivityStore::beginEpisode(const Uuid& id, std::string_view revision, Date now) {
   const std::lock_guard lock(mutex_);
-  episodesLocked();
+  const EpisodeCache& cache = episodeCacheLocked();
   if (!isRevision(revision)) {
     return false;
   }
-  const auto found = cachedEpisodes_->find(id);
-  if (found == cachedEpisodes_->end() || found->second.state != ActivityEpisodeState::queued ||
+  const auto found = cache.find(id);
+  if (found == cache.end() || found->second.state != ActivityEpisodeState::queued ||
       !isDue(found->second, now)) {
     return false;
   }
@@ -600,7 +644,7 @@ bool ActivityStore::beginEpisode(const Uuid& id, std::string_view revision, Date
 bool ActivityStore::completeEpisode(const Uuid& id, std::string_view revision,
                                     const ActivityEpisodeResult& result) {
   const std::lock_guard lock(mutex_);
-  episodesLocked();
+  episodeCacheLocked();
   const ActivityEpisode* generating = generatingEpisodeLocked(id, revision);
   if (!generating || !isAcceptable(result, *generating)) {
     return false;
@@ -617,7 +661,7 @@ bool ActivityStore::completeEpisode(const Uuid& id, std::string_view revision,
 bool ActivityStore::deferEpisode(const Uuid& id, std::string_view revision, Date now,
                                  std::optional<double> retryAfter, ActivityEpisodeRetryKind retryKind) {
   const std::lock_guard lock(mutex_);
-  episodesLocked();
+  episodeCacheLocked();
   const ActivityEpisode* generating = generatingEpisodeLocked(id, revision);
   if (!generating) {
     return false;
@@ -650,7 +694,9 @@ bool ActivityStore::deferEpisode(const Uuid& id, std::string_view revision, Date
 
 void ActivityStore::retryDeferredEpisodesAfterConnection(Date now, bool includeLegacy) {
   const std::lock_guard lock(mutex_);
-  for (const ActivityEpisode& stored : episodesLocked()) {
+  const std::shared_ptr<const std::vector<ActivityEpisode>> ordered = orderedEpisodesLocked();
+  std::vector<ActivityEpisode> changed;
+  for (const ActivityEpisode& stored : *ordered) {
     if (stored.state != ActivityEpisodeState::queued || !stored.nextAttempt || *stored.nextAttempt <= now) {
       continue;
     }
@@ -666,8 +712,9 @@ void ActivityStore::retryDeferredEpisodesAfterConnection(Date now, bool includeL
     } else {
       continue;
     }
-    saveEpisodeLocked(episode);
+    changed.push_back(std::move(episode));
   }
+  saveEpisodesLocked(changed);
 }
 
 fs::path ActivityStore::episodePath(const Uuid& id) const {
@@ -684,6 +731,10 @@ std::vector<DeletedActivityEpisode> ActivityStore::deletedEpisodesLocked() const
 }
 
 std::vector<ActivityEpisode> ActivityStore::episodesLocked() {
+  return *orderedEpisodesLocked();
+}
+
+ActivityStore::EpisodeCache& ActivityStore::episodeCacheLocked() {
   const std::vector<DeletedActivityEpisode> deleted = deletedEpisodesLocked();
   if (!cachedEpisodes_) {
     EpisodeCache loaded = loadEpisodesLocked(deleted);
@@ -697,29 +748,42 @@ std::vector<ActivityEpisode> ActivityStore::episodesLocked() {
       }
     }
     cachedEpisodes_ = std::move(loaded);
+    orderedEpisodes_.reset();
     std::sort(interrupted.begin(), interrupted.end(), precedes);
-    for (const ActivityEpisode& episode : interrupted) {
-      saveEpisodeLocked(episode);
-    }
+    saveEpisodesLocked(interrupted);
   }
   for (const DeletedActivityEpisode& record : deleted) {
-    cachedEpisodes_->erase(record.id);
+    eraseEpisodeLocked(record.id);
   }
-  // Each episode's start is computed once, not at every comparison.
-  std::vector<std::pair<Date, const ActivityEpisode*>> order;
-  order.reserve(cachedEpisodes_->size());
-  for (const auto& [id, episode] : *cachedEpisodes_) {
-    order.emplace_back(episode.start(), &episode);
+  return *cachedEpisodes_;
+}
+
+std::shared_ptr<const std::vector<ActivityEpisode>> ActivityStore::orderedEpisodesLocked() {
+  const EpisodeCache& cache = episodeCacheLocked();
+  if (!orderedEpisodes_) {
+    // Each episode's start is computed once, not at every comparison.
+    std::vector<std::pair<Date, const ActivityEpisode*>> order;
+    order.reserve(cache.size());
+    for (const auto& [id, episode] : cache) {
+      order.emplace_back(episode.start(), &episode);
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
+    });
+    auto ordered = std::make_shared<std::vector<ActivityEpisode>>();
+    ordered->reserve(order.size());
+    for (const auto& entry : order) {
+      ordered->push_back(*entry.second);
+    }
+    orderedEpisodes_ = std::move(ordered);
   }
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
-  });
-  std::vector<ActivityEpisode> ordered;
-  ordered.reserve(order.size());
-  for (const auto& entry : order) {
-    ordered.push_back(*entry.second);
+  return orderedEpisodes_;
+}
+
+void ActivityStore::eraseEpisodeLocked(const Uuid& id) {
+  if (cachedEpisodes_ && cachedEpisodes_->erase(id) > 0) {
+    orderedEpisodes_.reset();
   }
-  return ordered;
 }
 
 ActivityStore::EpisodeCache ActivityStore::loadEpisodesLocked(
@@ -774,6 +838,22 @@ void ActivityStore::saveEpisodeLocked(const ActivityEpisode& episode) {
   writeLocked(episodePath(episode.id), encode(episode.toJson()));
   if (cachedEpisodes_) {
     cachedEpisodes_->insert_or_assign(episode.id, episode);
+    orderedEpisodes_.reset();
+  }
+}
+
+void ActivityStore::saveEpisodesLocked(const std::vector<ActivityEpisode>& episodes) {
+  std::vector<AtomicFile::NamedContent> files;
+  files.reserve(episodes.size());
+  for (const ActivityEpisode& episode : episodes) {
+    files.push_back({episode.id.string() + ".json", encode(episode.toJson())});
+  }
+  writeAllLocked(root_ / episodesFolder, files);
+  if (cachedEpisodes_ && !episodes.empty()) {
+    for (const ActivityEpisode& episode : episodes) {
+      cachedEpisodes_->insert_or_assign(episode.id, episode);
+    }
+    orderedEpisodes_.reset();
   }
 }
 

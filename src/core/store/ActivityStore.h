@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "activity/ActivityEpisode.h"
 #include "activity/Observation.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Calendar.h"
 #include "foundation/Date.h"
 #include "foundation/Uuid.h"
@@ -84,6 +86,12 @@ class ActivityStore {
   // Episodes and their summaries. The store's episode order is `start` ascending, equal starts by
   // identifier text ascending; walks from the newest run it backwards.
 
+  // What the Auto Track refresh shows after reconciling: the episodes and the observations.
+  struct Snapshot {
+    std::vector<ActivityEpisode> episodes;
+    ObservationList observations;
+  };
+
   // Every episode without a deletion record, in the store's order. The episode files are read
   // once, damaged ones set aside as for records; an episode left `generating` by an earlier run
   // is queued again (and written back).
@@ -91,6 +99,9 @@ class ActivityStore {
   // Runs the segmentation policy over the stored episodes and observations and writes the
   // episodes it opened or changed; the time of deleted episodes counts as held.
   void reconcileEpisodes(Date now, bool closing, const Calendar& calendar);
+  // `reconcileEpisodes`, then `observations()` and `episodes()`, as one operation: no other
+  // operation runs in between, and the lock is taken once.
+  Snapshot refreshSnapshot(Date now, bool closing, const Calendar& calendar);
   // The newest queued, due episode none of whose observations still awaits classification.
   std::optional<ActivityEpisode> nextEpisode(Date now);
   // Starts a summary attempt under `revision` (64 lowercase hexadecimal characters): a queued,
@@ -155,6 +166,12 @@ class ActivityStore {
   void setAsideLocked(const std::filesystem::path& file);
   // Writes a record or episode file; after a failure the loaded records and episodes are dropped.
   void writeLocked(const std::filesystem::path& path, std::string_view bytes);
+  // Writes several files of one folder with a single flush of the folder; after a failure the
+  // loaded records and episodes are dropped.
+  void writeAllLocked(const std::filesystem::path& folder,
+                      const std::vector<AtomicFile::NamedContent>& files);
+  // Drops everything loaded, so that the next operation reads the disk again.
+  void forgetLoadedLocked();
   std::filesystem::path imagePath(std::string_view name) const;
 
   ObservationCache& observationsLocked();
@@ -164,13 +181,23 @@ class ActivityStore {
   // Records a changed observation in the cache, if loaded.
   void cacheLocked(const Observation& observation);
   void saveLocked(const Observation& observation);
+  // Saves several observations with one flush of the records folder.
+  void saveAllLocked(const std::vector<Observation>& observations);
   std::string saveImageLocked(std::string_view jpeg, const Uuid& id);
   void removeScreenshotLocked(const Observation& observation);
 
   std::filesystem::path episodePath(const Uuid& id) const;
   std::vector<ActivityEpisode> episodesLocked();
+  // The loaded episodes without a deletion record, loaded on first use; no copy, no order.
+  EpisodeCache& episodeCacheLocked();
+  // The episodes in the store's order; built on demand after a change and shared until the next.
+  std::shared_ptr<const std::vector<ActivityEpisode>> orderedEpisodesLocked();
+  void eraseEpisodeLocked(const Uuid& id);
   EpisodeCache loadEpisodesLocked(const std::vector<DeletedActivityEpisode>& deleted);
   void saveEpisodeLocked(const ActivityEpisode& episode);
+  // Saves several episodes with one flush of the episodes folder.
+  void saveEpisodesLocked(const std::vector<ActivityEpisode>& episodes);
+  void reconcileEpisodesLocked(Date now, bool closing, const Calendar& calendar);
   // The cached episode `id` when it is `generating` under `revision`, else nothing.
   ActivityEpisode* generatingEpisodeLocked(const Uuid& id, std::string_view revision);
   std::vector<DeletedActivityEpisode> deletedEpisodesLocked() const;
@@ -180,9 +207,10 @@ class ActivityStore {
   void pruneDeletedEpisodesLocked(Date cutoff);
   std::vector<Uuid> deletionQueueLocked() const;
   std::vector<ActivityEpisodeSyncItem> syncOutboxLocked() const;
-  void saveDeletedEpisodesLocked(const std::vector<DeletedActivityEpisode>& records);
-  void saveDeletionQueueLocked(const std::vector<Uuid>& queue);
-  void saveSyncOutboxLocked(const std::vector<ActivityEpisodeSyncItem>& outbox);
+  // The bookkeeping files are written only when `changed` or when the file is not there yet.
+  void saveDeletedEpisodesLocked(const std::vector<DeletedActivityEpisode>& records, bool changed);
+  void saveDeletionQueueLocked(const std::vector<Uuid>& queue, bool changed);
+  void saveSyncOutboxLocked(const std::vector<ActivityEpisodeSyncItem>& outbox, bool changed);
   // Stored observations, latest start first.
   ObservationList observationListLocked();
 
@@ -197,6 +225,7 @@ class ActivityStore {
   std::shared_ptr<const ObservationList::Elements> newestFirst_;
   // Absent until the first load succeeds; afterwards every episode without a deletion record.
   std::optional<EpisodeCache> cachedEpisodes_;
+  std::shared_ptr<const std::vector<ActivityEpisode>> orderedEpisodes_;
 };
 
 }  // namespace tallyvane

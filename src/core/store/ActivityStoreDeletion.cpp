@@ -45,6 +45,13 @@ void removeIfPresent(const fs::path& path) {
   }
 }
 
+// Whether a bookkeeping file must be written: its content changed, or it is not there yet (an
+// operation that looked at it leaves it in place, as it always did). An unchanged file is left
+// alone, so an operation with nothing to do flushes nothing.
+bool needsWrite(const fs::path& path, bool changed) {
+  return changed || !AtomicFile::isRegularFile(path);
+}
+
 }  // namespace
 
 // MARK: Bookkeeping files
@@ -60,19 +67,26 @@ std::vector<ActivityEpisodeSyncItem> ActivityStore::syncOutboxLocked() const {
               : std::vector<ActivityEpisodeSyncItem>{};
 }
 
-void ActivityStore::saveDeletedEpisodesLocked(const std::vector<DeletedActivityEpisode>& records) {
-  AtomicFile::write(
-      root_ / deletedEpisodesFile,
-      encodeList(records, [](const DeletedActivityEpisode& record) { return record.toJson(); }));
+void ActivityStore::saveDeletedEpisodesLocked(const std::vector<DeletedActivityEpisode>& records,
+                                              bool changed) {
+  if (needsWrite(root_ / deletedEpisodesFile, changed)) {
+    AtomicFile::write(
+        root_ / deletedEpisodesFile,
+        encodeList(records, [](const DeletedActivityEpisode& record) { return record.toJson(); }));
+  }
 }
 
-void ActivityStore::saveDeletionQueueLocked(const std::vector<Uuid>& queue) {
-  AtomicFile::write(root_ / deletionQueueFile, encodeList(queue, StrictJson::fromUuid));
+void ActivityStore::saveDeletionQueueLocked(const std::vector<Uuid>& queue, bool changed) {
+  if (needsWrite(root_ / deletionQueueFile, changed)) {
+    AtomicFile::write(root_ / deletionQueueFile, encodeList(queue, StrictJson::fromUuid));
+  }
 }
 
-void ActivityStore::saveSyncOutboxLocked(const std::vector<ActivityEpisodeSyncItem>& outbox) {
-  AtomicFile::write(root_ / syncOutboxFile,
-                    encodeList(outbox, [](const ActivityEpisodeSyncItem& item) { return item.toJson(); }));
+void ActivityStore::saveSyncOutboxLocked(const std::vector<ActivityEpisodeSyncItem>& outbox, bool changed) {
+  if (needsWrite(root_ / syncOutboxFile, changed)) {
+    AtomicFile::write(root_ / syncOutboxFile,
+                      encodeList(outbox, [](const ActivityEpisodeSyncItem& item) { return item.toJson(); }));
+  }
 }
 
 ObservationList ActivityStore::observationListLocked() {
@@ -91,45 +105,47 @@ void ActivityStore::deleteEpisodes(const std::vector<Uuid>& ids) {
     }
   }
 
-  const std::vector<ActivityEpisode> live = episodesLocked();
+  // Our own reference keeps the list alive while the steps below change the store's episodes.
+  const std::shared_ptr<const std::vector<ActivityEpisode>> live = orderedEpisodesLocked();
 
+  // Each bookkeeping file is written only when its content changes.
   std::vector<DeletedActivityEpisode> records = deletedEpisodesLocked();
+  const std::size_t recordCount = records.size();
   std::unordered_set<Uuid> recorded;
   for (const DeletedActivityEpisode& record : records) {
     recorded.insert(record.id);
   }
-  for (const ActivityEpisode& episode : live) {
+  for (const ActivityEpisode& episode : *live) {
     if (requestedSet.contains(episode.id) && recorded.insert(episode.id).second) {
       records.push_back({episode.id, episode.intervals, false});
     }
   }
-  saveDeletedEpisodesLocked(records);
+  saveDeletedEpisodesLocked(records, records.size() != recordCount);
 
   std::unordered_set<Uuid> deletedSet = recorded;
   deletedSet.insert(requestedSet.begin(), requestedSet.end());
 
   std::vector<Uuid> queue = deletionQueueLocked();
+  const std::size_t queueLength = queue.size();
   for (const Uuid& id : requested) {
     if (std::find(queue.begin(), queue.end(), id) == queue.end()) {
       queue.push_back(id);
     }
   }
-  saveDeletionQueueLocked(queue);
+  saveDeletionQueueLocked(queue, queue.size() != queueLength);
 
   std::vector<ActivityEpisodeSyncItem> outbox = syncOutboxLocked();
-  std::erase_if(outbox,
-                [&](const ActivityEpisodeSyncItem& item) { return deletedSet.contains(item.episodeId()); });
-  saveSyncOutboxLocked(outbox);
+  const std::size_t dropped = std::erase_if(
+      outbox, [&](const ActivityEpisodeSyncItem& item) { return deletedSet.contains(item.episodeId()); });
+  saveSyncOutboxLocked(outbox, dropped > 0);
 
   for (const Uuid& id : requested) {
     removeIfPresent(episodePath(id));
-    if (cachedEpisodes_) {
-      cachedEpisodes_->erase(id);
-    }
+    eraseEpisodeLocked(id);
   }
 
   std::unordered_set<Uuid> referenced;
-  for (const ActivityEpisode& episode : live) {
+  for (const ActivityEpisode& episode : *live) {
     if (!requestedSet.contains(episode.id)) {
       for (const Uuid& id : episode.observationIDs()) {
         referenced.insert(id);
@@ -164,7 +180,7 @@ void ActivityStore::removeEpisodes(const Uuid& containing, bool propagate) {
 
 void ActivityStore::removeEpisodesLocked(const Uuid& containing, bool propagate) {
   if (!cachedEpisodes_) {
-    episodesLocked();
+    episodeCacheLocked();
   }
   // Retention calls this once per old observation: look through the cached episodes in place and
   // build the ordered list only of those that hold the observation.
@@ -184,23 +200,27 @@ void ActivityStore::removeEpisodesLocked(const Uuid& containing, bool propagate)
     ordered.push_back(*episode);
   }
   for (const DeletedActivityEpisode& record : deletedEpisodesLocked()) {
-    cachedEpisodes_->erase(record.id);
+    eraseEpisodeLocked(record.id);
     std::erase_if(ordered, [&](const ActivityEpisode& episode) { return episode.id == record.id; });
   }
   std::sort(ordered.begin(), ordered.end(), [](const ActivityEpisode& a, const ActivityEpisode& b) {
     return a.start() != b.start() ? a.start() < b.start() : a.id < b.id;
   });
 
-  for (const ActivityEpisode& episode : ordered) {
-    if (propagate) {
-      std::vector<Uuid> queue = deletionQueueLocked();
+  // The queue names every removed episode before any of their files goes.
+  if (propagate && !ordered.empty()) {
+    std::vector<Uuid> queue = deletionQueueLocked();
+    const std::size_t queueLength = queue.size();
+    for (const ActivityEpisode& episode : ordered) {
       if (std::find(queue.begin(), queue.end(), episode.id) == queue.end()) {
         queue.push_back(episode.id);
-        saveDeletionQueueLocked(queue);
       }
     }
+    saveDeletionQueueLocked(queue, queue.size() != queueLength);
+  }
+  for (const ActivityEpisode& episode : ordered) {
     AtomicFile::removeFile(episodePath(episode.id));
-    cachedEpisodes_->erase(episode.id);
+    eraseEpisodeLocked(episode.id);
   }
 }
 
@@ -252,7 +272,7 @@ void ActivityStore::pruneDeletedEpisodes(Date cutoff) {
 void ActivityStore::pruneDeletedEpisodesLocked(Date cutoff) {
   const ObservationCache& present = observationsLocked();
   std::vector<DeletedActivityEpisode> records = deletedEpisodesLocked();
-  std::erase_if(records, [&](const DeletedActivityEpisode& record) {
+  const std::size_t dropped = std::erase_if(records, [&](const DeletedActivityEpisode& record) {
     if (!record.acknowledged) {
       return false;
     }
@@ -265,7 +285,7 @@ void ActivityStore::pruneDeletedEpisodesLocked(Date cutoff) {
     }
     return end < cutoff;
   });
-  saveDeletedEpisodesLocked(records);
+  saveDeletedEpisodesLocked(records, dropped > 0);
 }
 
 }  // namespace tallyvane

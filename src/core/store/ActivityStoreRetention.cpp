@@ -146,7 +146,7 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
   archiveUnsyncedEpisodesLocked(cutoff);
 
   const ObservationList listed = observationListLocked();
-  const std::unordered_set<Uuid> stay = staying(listed, episodesLocked(), cutoff);
+  const std::unordered_set<Uuid> stay = staying(listed, *orderedEpisodesLocked(), cutoff);
   for (const Observation& observation : listed) {
     if (!stay.contains(observation.id)) {
       deleteObservationLocked(observation, false);
@@ -219,6 +219,7 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
     }
   }
 
+  std::vector<Observation> trimmed;
   for (auto it = kept.rbegin(); it != kept.rend() && total > maximumImageBytes; ++it) {
     if (!it->screenshot) {
       continue;
@@ -230,10 +231,10 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
         removeEntry(path);
       }
     }
-    Observation trimmed = *it;
-    trimmed.screenshot.reset();
-    saveLocked(trimmed);
+    trimmed.push_back(*it);
+    trimmed.back().screenshot.reset();
   }
+  saveAllLocked(trimmed);
 }
 
 }  // namespace tallyvane

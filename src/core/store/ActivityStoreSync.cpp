@@ -52,13 +52,13 @@ std::vector<Uuid> ActivityStore::pendingEpisodeDeletions(std::size_t limit) {
 std::vector<ActivityEpisodeSyncItem> ActivityStore::pendingEpisodeSync(std::size_t limit) {
   const std::lock_guard lock(mutex_);
   const ObservationCache& observations = observationsLocked();
-  const std::vector<ActivityEpisode> ordered = episodesLocked();
+  const std::shared_ptr<const std::vector<ActivityEpisode>> ordered = orderedEpisodesLocked();
 
   // Every complete episode's item is built, newest first, before the list is cut: an episode that
   // cannot be described fails the whole listing rather than being skipped unnoticed.
   std::vector<ActivityEpisodeSyncItem> result;
   std::unordered_set<Uuid> fresh;
-  for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+  for (auto it = ordered->rbegin(); it != ordered->rend(); ++it) {
     if (it->state != ActivityEpisodeState::complete) {
       continue;
     }
@@ -90,48 +90,56 @@ std::vector<ActivityEpisodeSyncItem> ActivityStore::pendingEpisodeSync(std::size
 
 void ActivityStore::markEpisodesSynced(const std::vector<ActivityEpisodeSyncItem>& items) {
   const std::lock_guard lock(mutex_);
-  episodesLocked();
+  const EpisodeCache& cache = episodeCacheLocked();
   std::unordered_set<std::string> sent;
+  std::vector<ActivityEpisode> changed;
   for (const ActivityEpisodeSyncItem& item : items) {
     const std::string fingerprint = item.fingerprint();
     sent.insert(sentKey(item, fingerprint));
     // The fingerprint of what was sent, not of the episode now: an episode that changed while the
     // request was under way stays pending.
-    const auto found = cachedEpisodes_->find(item.episodeId());
-    if (found == cachedEpisodes_->end()) {
+    const auto found = cache.find(item.episodeId());
+    if (found == cache.end()) {
       continue;
     }
     ActivityEpisode episode = found->second;
     episode.syncedFingerprint = fingerprint;
-    saveEpisodeLocked(episode);
+    // An item sent twice in one list is written once, with the last fingerprint, as before.
+    std::erase_if(changed, [&](const ActivityEpisode& earlier) { return earlier.id == episode.id; });
+    changed.push_back(std::move(episode));
   }
+  saveEpisodesLocked(changed);
   std::vector<ActivityEpisodeSyncItem> outbox = syncOutboxLocked();
-  std::erase_if(outbox, [&](const ActivityEpisodeSyncItem& item) {
+  const std::size_t sentCount = std::erase_if(outbox, [&](const ActivityEpisodeSyncItem& item) {
     return sent.contains(sentKey(item, item.fingerprint()));
   });
-  saveSyncOutboxLocked(outbox);
+  saveSyncOutboxLocked(outbox, sentCount > 0);
 }
 
 void ActivityStore::acknowledgeEpisodeDeletions(const std::vector<Uuid>& ids) {
   const std::lock_guard lock(mutex_);
   const std::unordered_set<Uuid> acknowledged(ids.begin(), ids.end());
 
+  // Each bookkeeping file is written only when its content changes.
   std::vector<ActivityEpisodeSyncItem> outbox = syncOutboxLocked();
-  std::erase_if(outbox,
-                [&](const ActivityEpisodeSyncItem& item) { return acknowledged.contains(item.episodeId()); });
-  saveSyncOutboxLocked(outbox);
+  const std::size_t dropped = std::erase_if(
+      outbox, [&](const ActivityEpisodeSyncItem& item) { return acknowledged.contains(item.episodeId()); });
+  saveSyncOutboxLocked(outbox, dropped > 0);
 
   std::vector<DeletedActivityEpisode> records = deletedEpisodesLocked();
+  bool recordsChanged = false;
   for (DeletedActivityEpisode& record : records) {
-    if (acknowledged.contains(record.id)) {
+    if (acknowledged.contains(record.id) && !record.acknowledged) {
       record.acknowledged = true;
+      recordsChanged = true;
     }
   }
-  saveDeletedEpisodesLocked(records);
+  saveDeletedEpisodesLocked(records, recordsChanged);
 
   std::vector<Uuid> queue = deletionQueueLocked();
-  std::erase_if(queue, [&](const Uuid& id) { return acknowledged.contains(id); });
-  saveDeletionQueueLocked(queue);
+  const std::size_t dequeued =
+      std::erase_if(queue, [&](const Uuid& id) { return acknowledged.contains(id); });
+  saveDeletionQueueLocked(queue, dequeued > 0);
 }
 
 void ActivityStore::archiveUnsyncedEpisodes(Date cutoff) {
@@ -146,7 +154,9 @@ void ActivityStore::archiveUnsyncedEpisodesLocked(Date cutoff) {
   for (const ActivityEpisodeSyncItem& item : outbox) {
     archived.insert(item.episodeId());
   }
-  for (const ActivityEpisode& episode : episodesLocked()) {
+  const std::size_t archivedCount = outbox.size();
+  const std::shared_ptr<const std::vector<ActivityEpisode>> ordered = orderedEpisodesLocked();
+  for (const ActivityEpisode& episode : *ordered) {
     if (episode.state != ActivityEpisodeState::complete || !(episode.end() < cutoff) ||
         archived.contains(episode.id)) {
       continue;
@@ -157,7 +167,7 @@ void ActivityStore::archiveUnsyncedEpisodesLocked(Date cutoff) {
     }
     outbox.push_back(std::move(item));
   }
-  saveSyncOutboxLocked(outbox);
+  saveSyncOutboxLocked(outbox, outbox.size() != archivedCount);
 }
 
 }  // namespace tallyvane

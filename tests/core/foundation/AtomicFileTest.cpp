@@ -52,6 +52,51 @@ TEST(AtomicFileTest, FailedWriteKeepsTheOldFileAndRemovesTheTemporaryFile) {
   EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"taken"}));
 }
 
+TEST(AtomicFileTest, WritesABatchOfPrivateFilesAndLeavesNoTemporaryFile) {
+  TemporaryFolder folder;
+  writePlain(folder / "A.json", "old");
+  ::chmod((folder / "A.json").c_str(), 0644);
+  const mode_t oldMask = ::umask(0);
+
+  AtomicFile::writeAll(folder.path(),
+                       {{"A.json", "new A"}, {"B.json", std::string("b\0", 2)}, {"C.jpg", ""}});
+  AtomicFile::writeAll(folder.path(), {});
+
+  ::umask(oldMask);
+  EXPECT_EQ(contentOf(folder / "A.json"), "new A");
+  EXPECT_EQ(contentOf(folder / "B.json"), std::string("b\0", 2));
+  EXPECT_EQ(contentOf(folder / "C.jpg"), "");
+  for (const char* name : {"A.json", "B.json", "C.jpg"}) {
+    EXPECT_EQ(modeOf(folder / name), 0600u) << name;
+  }
+  EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"A.json", "B.json", "C.jpg"}));
+}
+
+TEST(AtomicFileTest, AFailedBatchRemovesItsTemporaryFilesAndWritesNothingForABadName) {
+  TemporaryFolder folder;
+  writePlain(folder / "A.json", "old A");
+  writePlain(folder / "C.json", "old C");
+  for (const std::string& bad : {std::string(), std::string("."), std::string(".."),
+                                 std::string("sub/D.json"), std::string("nul\0.json", 9)}) {
+    EXPECT_EQ(fileFailureOf([&] {
+                AtomicFile::writeAll(folder.path(), {{"A.json", "new"}, {bad, "x"}});
+              }),
+              FileError::Code::fileWriteInvalidFileName);
+  }
+  EXPECT_EQ(contentOf(folder / "A.json"), "old A");
+
+  // A rename that fails part way: the files before it are in place, the others keep their old
+  // content, and no temporary file stays behind.
+  fs::create_directory(folder / "taken");
+  writePlain(folder / "taken" / "inside", "x");
+  EXPECT_THROW(
+      AtomicFile::writeAll(folder.path(), {{"A.json", "new A"}, {"taken", "t"}, {"C.json", "new C"}}),
+      FileError);
+  EXPECT_EQ(contentOf(folder / "A.json"), "new A");
+  EXPECT_EQ(contentOf(folder / "C.json"), "old C");
+  EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"A.json", "C.json", "taken"}));
+}
+
 TEST(AtomicFileTest, TemporaryNamesAreHiddenAndNeverLookLikeRecords) {
   for (const char* name : {".A.json-a1B2c3.tmp", ".x-000000.tmp"}) {
     EXPECT_TRUE(AtomicFile::isTemporaryName(name)) << name;

@@ -197,6 +197,53 @@ TEST_F(EpisodeStoreTest, ReconcileWritesOnlyNewOrChangedEpisodes) {
   EXPECT_EQ(ActivityStore(folder.path()).episodes(), store.episodes());
 }
 
+// The refresh's single turn must give exactly what its three steps give one after another: a
+// second store on an identical folder takes the steps, and both folders must end up the same.
+TEST_F(EpisodeStoreTest, RefreshSnapshotEqualsReconcilingThenReadingObservationsAndEpisodes) {
+  const Calendar utc = Calendar::utc();
+  TemporaryFolder otherFolder;
+  int otherNextID = 5000;
+  ActivityStore other{otherFolder.path(), [&otherNextID] { return idNumber(otherNextID++); }};
+  const ActivityEpisode complete = episodeOf(1, {slice(1, 0, 40)}, State::complete);
+  for (const fs::path& root : {folder.path(), otherFolder.path()}) {
+    AtomicFile::write(root / "episodes" / (complete.id.string() + ".json"),
+                      StrictJson::dumpCompact(complete.toJson()));
+  }
+  const auto storedFiles = [](const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(root / "episodes")) {
+      files[entry.path().filename().string()] = contentOf(entry.path());
+    }
+    return files;
+  };
+
+  const struct {
+    std::vector<Observation> added;
+    double now;
+    bool closing;
+  } turns[] = {
+      {{observationAt(1, 0, 50), observationAt(2, 50, 70)}, 90, false},
+      {{}, 90, false},  // nothing new
+      {{observationAt(3, 70, 95)}, 100, true},
+  };
+  for (const auto& turn : turns) {
+    SCOPED_TRACE(turn.now);
+    for (const Observation& observation : turn.added) {
+      store.save(observation);
+      other.save(observation);
+    }
+    other.reconcileEpisodes(Date(turn.now), turn.closing, utc);
+    const ObservationList observations = other.observations();
+    const std::vector<ActivityEpisode> episodes = other.episodes();
+
+    const ActivityStore::Snapshot snapshot = store.refreshSnapshot(Date(turn.now), turn.closing, utc);
+    EXPECT_EQ(snapshot.observations, observations.toVector());
+    EXPECT_EQ(snapshot.episodes, episodes);
+    EXPECT_EQ(storedFiles(folder.path()), storedFiles(otherFolder.path()));
+  }
+  EXPECT_GE(store.episodes().size(), 2u);  // the turns did reconcile
+}
+
 // Summary lifecycle
 
 TEST_F(EpisodeStoreTest, NextEpisodeTakesTheNewestDueEpisodeWhoseObservationsAreClassified) {

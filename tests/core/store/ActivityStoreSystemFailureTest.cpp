@@ -22,6 +22,9 @@ namespace {
 // While set, flushing a folder fails as a failing disk would: after the rename that put the new
 // file in place.
 std::atomic<bool> failFolderFlush = false;
+// Every flush that reaches this program's fsync, files and folders apart.
+std::atomic<int> fileFlushes = 0;
+std::atomic<int> folderFlushes = 0;
 // While `failingOpenPath` is set, opening that path fails with `failingOpenError`.
 std::string failingOpenPath;
 int failingOpenError = 0;
@@ -30,7 +33,9 @@ int failingOpenError = 0;
 
 extern "C" int fsync(int fd) {
   struct stat info {};
-  if (failFolderFlush && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  ++(folder ? folderFlushes : fileFlushes);
+  if (failFolderFlush && folder) {
     errno = EIO;
     return -1;
   }
@@ -115,6 +120,66 @@ TEST_F(SystemFailureTest, AWriteThatFailsAfterItsRenameLeavesNoStaleViewBehind) 
   ASSERT_EQ(store.episodes().size(), 1u);
   EXPECT_EQ(store.episodes().front().observationIDs(), (std::vector{idNumber(1), idNumber(2)}));
   EXPECT_EQ(namesIn(folder / "episodes").size(), 1u);
+}
+
+// Several records written by one operation are each flushed before their rename, and their folder
+// once after the last: nothing is acknowledged before the folder's flush.
+TEST_F(SystemFailureTest, AnOperationWritingSeveralRecordsFlushesTheirFolderOnce) {
+  for (int n = 1; n <= 3; ++n) {
+    Observation observation = observationAt(n, base + n * 10, base + n * 10 + 10);
+    observation.classification = classificationNamed("m");
+    store.save(observation);
+  }
+  fileFlushes = 0;
+  folderFlushes = 0;
+  store.reclassifyReview();
+  EXPECT_EQ(fileFlushes, 3);
+  EXPECT_EQ(folderFlushes, 1);
+  EXPECT_EQ(namesIn(folder / "records").size(), 3u);
+  for (const Observation& observation : ActivityStore(folder.path()).observations()) {
+    EXPECT_FALSE(observation.classification);
+    EXPECT_EQ(observation.processingRevision, 1);
+  }
+}
+
+TEST_F(SystemFailureTest, APruneWithNothingToDoWritesNothing) {
+  const Calendar utc = Calendar::utc();
+  put(1, 0, 10);
+  put(2, 10, 20);
+  store.reconcileEpisodes(Date(base + 100), true, utc);
+  ASSERT_EQ(store.episodes().size(), 1u);
+  store.deleteEpisodes({store.episodes().front().id});  // a deletion record and a queue entry
+  store.prune(Date(base - 100), 1'000'000);
+  const std::vector<std::string> names = namesIn(folder.path());
+
+  fileFlushes = 0;
+  folderFlushes = 0;
+  store.prune(Date(base - 100), 1'000'000);
+  store.acknowledgeEpisodeDeletions({});
+  store.deleteEpisodes({});
+  EXPECT_EQ(fileFlushes, 0);
+  EXPECT_EQ(folderFlushes, 0);
+  EXPECT_EQ(namesIn(folder.path()), names);
+}
+
+// A batch whose folder flush fails after its renames leaves the store seeing what the disk holds.
+TEST_F(SystemFailureTest, ABatchThatFailsAfterItsRenamesLeavesNoStaleViewBehind) {
+  for (int n = 1; n <= 2; ++n) {
+    Observation observation = observationAt(n, base + n * 10, base + n * 10 + 10);
+    observation.classification = classificationNamed("m");
+    store.save(observation);
+  }
+  EXPECT_EQ(store.observations().size(), 2u);
+
+  failFolderFlush = true;
+  EXPECT_THROW(store.reclassifyReview(), FileError);
+  failFolderFlush = false;
+
+  EXPECT_EQ(store.observations(), ActivityStore(folder.path()).observations().toVector());
+  for (const Observation& observation : store.observations()) {
+    EXPECT_FALSE(observation.classification);
+  }
+  EXPECT_EQ(namesIn(folder / "records").size(), 2u);
 }
 
 }  // namespace
