@@ -7,7 +7,13 @@
 #include <cmath>
 #include <utility>
 
+#include <stdexcept>
+
+#include "app/capture/AccessCheckAwaiter.h"
 #include "app/capture/CaptureFailure.h"
+#include "app/runtime/RunBlocking.h"
+#include "app/runtime/TaskScope.h"
+#include "app/system/SystemEvents.h"
 #include "evidence/ScreenText.h"
 #include "evidence/SensitiveActivity.h"
 
@@ -16,8 +22,92 @@ namespace tallyvane {
 ScreenCapture::ScreenCapture(CapturePlatform& platform, SecureInputProbe& secureInput)
     : platform_(platform), secureInput_(secureInput) {}
 
+ScreenCapture::ScreenCapture(CapturePlatform& platform, SecureInputProbe& secureInput,
+                             TextRecognizer& recognizer, const SystemEvents& systemEvents,
+                             rt::Executor& executor, rt::BlockingPool& capturePool)
+    : platform_(platform),
+      secureInput_(secureInput),
+      recognizer_(&recognizer),
+      systemEvents_(&systemEvents),
+      executor_(&executor),
+      capturePool_(&capturePool),
+      checks_(std::make_unique<rt::TaskScope>(executor)) {
+  accessCheck_ = std::make_shared<PermissionAccessCheck>(
+      accessCheckTimeout,
+      [this](PermissionAccessCheck::Completion completion) { startAccessCheck(std::move(completion)); },
+      [&executor](std::function<void()> work) { executor.post(std::move(work)); });
+}
+
+ScreenCapture::~ScreenCapture() = default;
+
 bool ScreenCapture::sessionIsAvailable() const {
+  if (systemEvents_ != nullptr && !systemEvents_->sessionIsAvailable()) {
+    return false;
+  }
   return platform_.sessionIsAvailable();
+}
+
+void ScreenCapture::requireRuntime() const {
+  if (executor_ == nullptr) {
+    throw std::logic_error("this screen capture was made for blocking use only");
+  }
+}
+
+ScreenImage ScreenCapture::screenshotOnPool(CapturePlatform* platform, std::uint32_t window, PixelSize size,
+                                            std::stop_token) {
+  try {
+    return platform->screenshot(window, size.width, size.height);
+  } catch (const CaptureWindowGone&) {
+    throw CaptureFailure(CaptureFailure::Case::noWindow);
+  }
+}
+
+ScreenCapture::Evidence ScreenCapture::evidenceOnPool(TextRecognizer* recognizer, const ScreenImage& image,
+                                                      bool retainImage, std::stop_token) {
+  return readEvidence(*recognizer, image, retainImage);
+}
+
+void ScreenCapture::probeOnPool(CapturePlatform* platform, std::stop_token) {
+  platform->screenAccessProbe();
+}
+
+rt::Task<CapturedScreen> ScreenCapture::capture(bool retainImage) {
+  requireRuntime();
+  const Plan plan = prepare();
+  auto shoot = rt::runBlocking(*capturePool_, &ScreenCapture::screenshotOnPool, &platform_,
+                               plan.window.identifier, plan.size);
+  ScreenImage image = co_await std::move(shoot);
+  // The desktop moved on while the pool worked: check again before reading anything.
+  const std::string title = confirmAfterScreenshot(plan);
+  auto read = rt::runBlocking(*capturePool_, &ScreenCapture::evidenceOnPool, recognizer_, std::move(image),
+                              retainImage);
+  Evidence evidence = co_await std::move(read);
+  co_return finish(plan, title, std::move(evidence));
+}
+
+void ScreenCapture::startAccessCheck(PermissionAccessCheck::Completion completion) {
+  // The check belongs to no caller: a caller that stops waiting leaves it running for the others.
+  checks_->spawn([this, completion = std::move(completion)]() -> rt::Task<> {
+    PermissionAccessCheck::Outcome outcome;
+    try {
+      auto probe = rt::runBlocking(*capturePool_, &ScreenCapture::probeOnPool, &platform_);
+      co_await std::move(probe);
+    } catch (...) {
+      outcome = std::current_exception();
+    }
+    completion(outcome);
+  });
+}
+
+rt::Task<> ScreenCapture::validateAccess() {
+  requireRuntime();
+  requireScreenAccess();
+  try {
+    co_await AccessCheckAwaiter(accessCheck_);
+  } catch (const PermissionAccessCheck::TimedOut&) {
+    throw CaptureFailure(CaptureFailure::Case::accessCheckTimedOut);
+  }
+  requireScreenAccess();
 }
 
 ScreenCapture::PixelSize ScreenCapture::pixelSize(double width, double height) {
@@ -30,7 +120,7 @@ ScreenCapture::PixelSize ScreenCapture::pixelSize(double width, double height) {
 }
 
 ScreenCapture::Plan ScreenCapture::prepare() const {
-  if (!platform_.sessionIsAvailable()) {
+  if (!sessionIsAvailable()) {
     throw CaptureFailure(CaptureFailure::Case::noWindow);
   }
   if (!platform_.screenAccessPreflight()) {
@@ -94,7 +184,7 @@ ScreenCapture::Evidence ScreenCapture::readEvidence(TextRecognizer& recognizer, 
 }
 
 CapturedScreen ScreenCapture::finish(const Plan& plan, const std::string& title, Evidence evidence) const {
-  if (!platform_.sessionIsAvailable()) {
+  if (!sessionIsAvailable()) {
     throw CaptureFailure(CaptureFailure::Case::changedApplication);
   }
   requireSameApplication(plan);

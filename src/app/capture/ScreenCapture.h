@@ -1,22 +1,39 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "app/capture/CapturedScreen.h"
+#include "app/runtime/BlockingPool.h"
+#include "app/runtime/Executor.h"
+#include "app/runtime/Task.h"
 #include "app/system/CapturePlatform.h"
 #include "app/system/SecureInputProbe.h"
+#include "evidence/PermissionAccessCheck.h"
 #include "evidence/TextRecognizer.h"
 
 namespace tallyvane {
+
+class SystemEvents;
+
+namespace rt {
+class TaskScope;
+}
 
 // Takes the evidence of one observation: the front-most normal window of the front application,
 // its recognised and redacted text, its redacted title and, when asked, a JPEG. It refuses
 // whenever the evidence could be private, checking before the screenshot and again after each
 // wait, and fails when the front application changed meanwhile.
 //
-// The capture is split at its waits (screenshot, recognition) so an asynchronous caller can run
-// the slow parts elsewhere and re-check between them; `capture` runs them all in a row.
+// The capture is split at its waits (screenshot, recognition): the asynchronous `capture` runs the
+// checks on the executor's thread, the screenshot and the recognition on the capture pool, and
+// re-checks after each; the blocking `capture` runs them all in a row on the calling thread.
+//
+// `validateAccess` proves screen access with a tiny screenshot shared by every caller (one check
+// at a time), each caller waiting at most `accessCheckTimeout` on the continuous clock.
 class ScreenCapture {
  public:
   static constexpr double minimumWindowSize = 80;
@@ -25,6 +42,7 @@ class ScreenCapture {
   static constexpr int smallestPixelSize = 2;
   static constexpr int jpegQuality = 65;
   static constexpr std::size_t titleBudget = 500;
+  static constexpr std::chrono::seconds accessCheckTimeout{8};
 
   struct PixelSize {
     int width = 0;
@@ -45,9 +63,29 @@ class ScreenCapture {
     std::optional<std::string> jpeg;
   };
 
+  // The blocking steps only (no asynchronous face, no session events).
   ScreenCapture(CapturePlatform& platform, SecureInputProbe& secureInput);
+  // The application's capture: its asynchronous operations run on `executor` (the main thread),
+  // the screenshot, the recognition with `recognizer` and the access check on `capturePool`. All
+  // the arguments outlive the capture.
+  ScreenCapture(CapturePlatform& platform, SecureInputProbe& secureInput, TextRecognizer& recognizer,
+                const SystemEvents& systemEvents, rt::Executor& executor, rt::BlockingPool& capturePool);
+  ~ScreenCapture();
+  ScreenCapture(const ScreenCapture&) = delete;
+  ScreenCapture& operator=(const ScreenCapture&) = delete;
 
+  // The user's session is active and unlocked, and the display shows the desktop (no screen
+  // saver). Read on the executor's thread.
   bool sessionIsAvailable() const;
+
+  // One capture; fails with `CaptureFailure` or the platform's or recognizer's error, and with
+  // `Cancelled` when the task is stopped (a screenshot or text then still on the pool is dropped).
+  rt::Task<CapturedScreen> capture(bool retainImage);
+
+  // Returns when screen access is proven; fails with `CaptureFailure` permission (the preflight
+  // says no, before or after the check), `accessCheckTimedOut` (no answer within
+  // `accessCheckTimeout` of this call), the check's own error unchanged, or `Cancelled`.
+  rt::Task<> validateAccess();
 
   // The whole capture, blocking; recognition runs on the calling thread with `recognizer`.
   CapturedScreen capture(bool retainImage, TextRecognizer& recognizer) const;
@@ -76,9 +114,28 @@ class ScreenCapture {
 
  private:
   void requireSameApplication(const Plan& plan) const;
+  void requireRuntime() const;
+  // Starts the access check on the pool; its completion always comes, unless the capture is
+  // destroyed first.
+  void startAccessCheck(PermissionAccessCheck::Completion completion);
+
+  // Pool steps: they own what they use, so a result that arrives after its caller stopped waiting
+  // touches nothing but itself.
+  static ScreenImage screenshotOnPool(CapturePlatform* platform, std::uint32_t window, PixelSize size,
+                                      std::stop_token stop);
+  static Evidence evidenceOnPool(TextRecognizer* recognizer, const ScreenImage& image, bool retainImage,
+                                 std::stop_token stop);
+  static void probeOnPool(CapturePlatform* platform, std::stop_token stop);
 
   CapturePlatform& platform_;
   SecureInputProbe& secureInput_;
+  TextRecognizer* recognizer_ = nullptr;
+  const SystemEvents* systemEvents_ = nullptr;
+  rt::Executor* executor_ = nullptr;
+  rt::BlockingPool* capturePool_ = nullptr;
+  std::shared_ptr<PermissionAccessCheck> accessCheck_;
+  // The running access checks; declared last so they end before anything they use.
+  std::unique_ptr<rt::TaskScope> checks_;
 };
 
 }  // namespace tallyvane

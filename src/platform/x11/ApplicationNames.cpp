@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "activity/ActivityApplicationIdentifier.h"
+#include "evidence/ApplicationIdentityTable.h"
 #include "foundation/Text.h"
 
 namespace tallyvane::ApplicationNames {
@@ -157,6 +158,36 @@ std::optional<std::string> desktopEntryName(std::string_view desktopId,
     }
   }
   return std::nullopt;
+}
+
+std::vector<std::string> namesMostSpecificFirst(const WindowNames& window, std::size_t* desktopIds) {
+  std::vector<std::string> names;
+  for (const std::string* id : {&window.flatpakId, &window.gtkApplicationId}) {
+    if (!id->empty()) {
+      names.push_back(*id);
+    }
+  }
+  if (!window.kdeDesktopFile.empty()) {
+    constexpr std::string_view suffix = ".desktop";
+    std::string kde = window.kdeDesktopFile;
+    if (kde.size() > suffix.size() && kde.ends_with(suffix)) {
+      kde.resize(kde.size() - suffix.size());
+    }
+    names.push_back(std::move(kde));
+  }
+  if (desktopIds != nullptr) {
+    *desktopIds = names.size();
+  }
+  for (const std::string* name : {&window.wmClassClass, &window.wmClassInstance}) {
+    if (!name->empty()) {
+      names.push_back(*name);
+    }
+  }
+  return names;
+}
+
+std::string applicationIdentity(const WindowNames& window) {
+  return ApplicationIdentityTable::identity(namesMostSpecificFirst(window));
 }
 
 }  // namespace tallyvane::ApplicationNames

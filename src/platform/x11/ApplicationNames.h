@@ -35,4 +35,26 @@ std::optional<std::string> desktopEntryName(std::string_view desktopId,
 // The Name key of the [Desktop Entry] group (the untranslated one).
 std::optional<std::string> nameFromDesktopEntry(std::string_view entry);
 
+// What a window says about the application that owns it; empty text where it says nothing.
+struct WindowNames {
+  std::string flatpakId;         // the sandbox's application id, for a Flatpak process
+  std::string gtkApplicationId;  // _GTK_APPLICATION_ID
+  std::string kdeDesktopFile;    // _KDE_NET_WM_DESKTOP_FILE, with or without ".desktop"
+  std::string wmClassClass;      // the class part of WM_CLASS
+  std::string wmClassInstance;   // the instance part of WM_CLASS
+
+  bool operator==(const WindowNames&) const = default;
+};
+
+// The names of the application, most specific first: the desktop ids (Flatpak, GTK, KDE without
+// ".desktop"), then the WM_CLASS class and instance. `desktopIds`, when given, receives how many
+// of the leading names are desktop ids.
+std::vector<std::string> namesMostSpecificFirst(const WindowNames& window, std::size_t* desktopIds = nullptr);
+
+// The one identity rule of an application on X11, shared by the capture (its application
+// identifier, so a change of application is told the same way everywhere) and the front-application
+// watch: the identity table's identifier for the first name it knows, else the first valid
+// application identifier among the names, else empty text.
+std::string applicationIdentity(const WindowNames& window);
+
 }  // namespace tallyvane::ApplicationNames

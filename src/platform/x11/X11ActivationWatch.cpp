@@ -1,8 +1,6 @@
 #include "platform/x11/X11ActivationWatch.h"
 
 #include <xcb/xcb.h>
-#include <QByteArray>
-#include <QFile>
 #include <QSocketNotifier>
 #include <array>
 #include <cstdlib>
@@ -13,8 +11,6 @@ namespace {
 
 // Longest property value read, in 32-bit units: names of applications are short.
 constexpr std::uint32_t kPropertyLongs = 256;
-// Longest sandbox description read.
-constexpr qint64 kFlatpakInfoLimit = 64 * 1024;
 
 template <typename Reply>
 struct Freed {
@@ -31,26 +27,6 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
   return reply.reply != nullptr ? reply.reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
-// The application name in a Flatpak sandbox's description ("[Application]" then "name=...").
-QString flatpakIdOf(quint32 pid) {
-  if (pid == 0)
-    return {};
-  QFile info(QStringLiteral("/proc/%1/root/.flatpak-info").arg(pid));
-  if (!info.open(QIODevice::ReadOnly))
-    return {};
-  const QByteArray text = info.read(kFlatpakInfoLimit);
-  bool inApplication = false;
-  for (const QByteArray& rawLine : text.split('\n')) {
-    const QByteArray line = rawLine.trimmed();
-    if (line.startsWith('[')) {
-      inApplication = line == "[Application]";
-    } else if (inApplication && line.startsWith("name=")) {
-      return QString::fromUtf8(line.mid(5)).trimmed();
-    }
-  }
-  return {};
-}
-
 }  // namespace
 
 struct X11ActivationWatch::Atoms {
@@ -61,14 +37,9 @@ struct X11ActivationWatch::Atoms {
 };
 
 QString X11ActivationWatch::identityOf(const WindowFacts& facts) {
-  if (!facts.gtkApplicationId.isEmpty())
-    return QStringLiteral("app:") + facts.gtkApplicationId;
-  if (!facts.kdeDesktopFile.isEmpty())
-    return QStringLiteral("app:") + facts.kdeDesktopFile;
-  if (!facts.flatpakId.isEmpty())
-    return QStringLiteral("app:") + facts.flatpakId;
-  if (!facts.wmClass.isEmpty())
-    return QStringLiteral("class:") + facts.wmClass;
+  const std::string identity = ApplicationNames::applicationIdentity(facts.names);
+  if (!identity.empty())
+    return QString::fromStdString(identity);
   if (facts.pid != 0)
     return QStringLiteral("pid:") + QString::number(facts.pid);
   return {};
@@ -180,8 +151,8 @@ QString X11ActivationWatch::textProperty(std::uint32_t window, std::uint32_t ato
 
 X11ActivationWatch::WindowFacts X11ActivationWatch::factsOf(std::uint32_t window) {
   WindowFacts facts;
-  facts.gtkApplicationId = textProperty(window, atoms_->gtkApplicationId);
-  facts.kdeDesktopFile = textProperty(window, atoms_->kdeDesktopFile);
+  facts.names.gtkApplicationId = textProperty(window, atoms_->gtkApplicationId).toStdString();
+  facts.names.kdeDesktopFile = textProperty(window, atoms_->kdeDesktopFile).toStdString();
   {
     const auto cookie = xcb_get_property(connection_, 0, window, atoms_->wmPid, XCB_ATOM_CARDINAL, 0, 1);
     Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, cookie, nullptr)};
@@ -189,12 +160,15 @@ X11ActivationWatch::WindowFacts X11ActivationWatch::factsOf(std::uint32_t window
         xcb_get_property_value_length(reply.reply) >= 4)
       std::memcpy(&facts.pid, xcb_get_property_value(reply.reply), sizeof facts.pid);
   }
-  facts.flatpakId = flatpakIdOf(facts.pid);
+  if (facts.pid != 0)
+    facts.names.flatpakId = ApplicationNames::flatpakId(facts.pid).value_or(std::string());
   // WM_CLASS holds "instance\0class\0".
   const QString wmClass = textProperty(window, XCB_ATOM_WM_CLASS);
   const auto parts = wmClass.split(QChar(u'\0'), Qt::SkipEmptyParts);
-  if (parts.size() >= 2)
-    facts.wmClass = parts.at(1);
+  if (parts.size() >= 2) {
+    facts.names.wmClassInstance = parts.at(0).toStdString();
+    facts.names.wmClassClass = parts.at(1).toStdString();
+  }
   return facts;
 }
 

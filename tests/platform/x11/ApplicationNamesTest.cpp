@@ -33,5 +33,20 @@ TEST(ApplicationNamesTest, DesktopEntryNameFromTheFirstFolderThatHasIt) {
   std::filesystem::remove_all(root);
 }
 
+TEST(ApplicationNamesTest, NamesMostSpecificFirstAndTheIdentityTheyGive) {
+  const ApplicationNames::WindowNames window{"org.example.Sandboxed", "org.gnome.Editor",
+                                             "org.kde.editor.desktop", "Editor", "editor"};
+  std::size_t desktopIds = 0;
+  EXPECT_EQ(ApplicationNames::namesMostSpecificFirst(window, &desktopIds),
+            (std::vector<std::string>{"org.example.Sandboxed", "org.gnome.Editor", "org.kde.editor", "Editor",
+                                      "editor"}));
+  EXPECT_EQ(desktopIds, 3u);
+  EXPECT_EQ(ApplicationNames::applicationIdentity(window), "org.example.Sandboxed");
+  // A name the identity table knows wins over a valid name before it.
+  EXPECT_EQ(ApplicationNames::applicationIdentity({"", "", "", "Some App", "firefox"}),
+            "org.mozilla.firefox");
+  EXPECT_EQ(ApplicationNames::applicationIdentity({"", "", "", "Some App", ""}), "");
+}
+
 }  // namespace
 }  // namespace tallyvane

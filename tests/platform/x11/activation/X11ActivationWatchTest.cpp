@@ -73,8 +73,7 @@ TEST(X11ActivationWatchTest, ReportsAChangeOfApplicationNotOfWindow) {
   EXPECT_TRUE(reported.isEmpty());
   ASSERT_TRUE(bringToFront(beta.windows()[0]));
   ASSERT_TRUE(bringToFront(alpha.windows()[0]));
-  EXPECT_EQ(reported,
-            (QStringList{QStringLiteral("class:TallyvaneBeta"), QStringLiteral("class:TallyvaneAlpha")}));
+  EXPECT_EQ(reported, (QStringList{QStringLiteral("TallyvaneBeta"), QStringLiteral("TallyvaneAlpha")}));
 }
 
 TEST(X11ActivationWatchTest, ReportsNothingWithoutADisplay) {
@@ -97,19 +96,22 @@ TEST_P(ActivationIdentityTest, TakesTheMostSpecificNameAWindowGives) {
 }
 
 using Facts = X11ActivationWatch::WindowFacts;
+using Names = ApplicationNames::WindowNames;
 
+// The identities are those the capture reports as the application's identifier.
 INSTANTIATE_TEST_SUITE_P(
     Names, ActivationIdentityTest,
     ::testing::Values(
-        IdentityCase{Facts{QStringLiteral("org.gnome.Nautilus"), QStringLiteral("org.kde.dolphin"),
-                           QStringLiteral("org.example.App"), QStringLiteral("Nautilus"), 7},
-                     "app:org.gnome.Nautilus"},
-        IdentityCase{Facts{{}, QStringLiteral("org.kde.dolphin"), {}, QStringLiteral("dolphin"), 7},
-                     "app:org.kde.dolphin"},
-        IdentityCase{Facts{{}, {}, QStringLiteral("org.example.App"), QStringLiteral("App"), 7},
-                     "app:org.example.App"},
-        IdentityCase{Facts{{}, {}, {}, QStringLiteral("firefox"), 7}, "class:firefox"},
-        IdentityCase{Facts{{}, {}, {}, {}, 7}, "pid:7"}, IdentityCase{Facts{}, ""}));
+        IdentityCase{
+            Facts{Names{"org.example.App", "org.gnome.Nautilus", "org.kde.dolphin", "Nautilus", "nautilus"},
+                  7},
+            "org.example.App"},
+        IdentityCase{Facts{Names{"", "org.gnome.Nautilus", "org.kde.dolphin.desktop", "Nautilus", ""}, 7},
+                     "org.gnome.Nautilus"},
+        IdentityCase{Facts{Names{"", "", "org.kde.dolphin.desktop", "dolphin", ""}, 7}, "org.kde.dolphin"},
+        IdentityCase{Facts{Names{"", "", "", "firefox", "Navigator"}, 7}, "org.mozilla.firefox"},
+        IdentityCase{Facts{Names{"", "", "", "Some App", "someapp"}, 7}, "someapp"},
+        IdentityCase{Facts{Names{"", "", "", "", ""}, 7}, "pid:7"}, IdentityCase{Facts{}, ""}));
 
 }  // namespace
 }  // namespace tallyvane
