@@ -331,12 +331,12 @@ rt::Task<> ActivityController::connectSteps(TallyvaneSession session, std::optio
 
   const Date now = rt::wallDate(*deps_.executor);
   const bool includeLegacy = !recoveredDeferredWork_;
+  // Named first: g++ 12 destroys a by-value capture made inside a co_await expression twice.
+  auto retry = [now, includeLegacy](ActivityStore& store) {
+    store.retryDeferredEpisodesAfterConnection(now, includeLegacy);
+  };
   try {
-    co_await storeCall(
-        [now, includeLegacy](ActivityStore& store) {
-          store.retryDeferredEpisodesAfterConnection(now, includeLegacy);
-        },
-        store_);
+    co_await storeCall(std::move(retry), store_);
   } catch (...) {
     failure = std::current_exception();
   }
