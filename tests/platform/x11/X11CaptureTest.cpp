@@ -150,7 +150,13 @@ TEST_F(X11CaptureTest, CapturesTheFrontWindowsOwnPixelsUnderAnotherApplicationsW
   activate(*pad);
 
   ASSERT_TRUE(capture.sessionIsAvailable());
-  const CapturedScreen screen = capture.capture(true, recognizer);
+  // A window redirected a moment ago shows its own pixels only after its next repaint, so the
+  // very first capture may read a blank window; the next tick reads it.
+  CapturedScreen screen;
+  for (int attempt = 0; attempt < 10 && screen.text.empty(); ++attempt) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    screen = capture.capture(true, recognizer);
+  }
   EXPECT_EQ(screen.application, "Tallyvane Test Pad");
   EXPECT_EQ(screen.bundleIdentifier, "org.example.TallyvanePad");
   EXPECT_EQ(screen.title, "Quarterly notes [redacted credential]");
