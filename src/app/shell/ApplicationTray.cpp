@@ -77,7 +77,10 @@ void ApplicationTray::stateChanged() {
   if (!shown_)
     return;
   shown_->label->refresh();
+  // A rebuild for changed state is not the user opening the menu: it reads nothing.
+  rebuilding_ = true;
   shown_->presence->menuChanged();
+  rebuilding_ = false;
 }
 
 TimerMenuState ApplicationTray::timerState(const TimerController& timers) {
@@ -123,7 +126,8 @@ std::string ApplicationTray::webAddress(const std::string& baseURL) {
 
 MenuSpec ApplicationTray::menu() {
   // A menu about to show reads the service again when the last read is old.
-  timers_.refreshIfStale(15);
+  if (!rebuilding_)
+    timers_.refreshIfStale(15);
 
   CompanionMenuActions actions;
   actions.openActivity = [this] { app_.delegate().showActivity(false); };

@@ -56,6 +56,7 @@ class ApplicationTray final : public QObject, public MenuBarExtra {
   UrlOpener& urlOpener_;
   ItemFactory makeItem_;
   std::unique_ptr<Shown> shown_;
+  bool rebuilding_ = false;
 };
 
 }  // namespace tallyvane
