@@ -2,9 +2,11 @@
 // application. A second start hands its request (a sign-in callback, "reopen", a launcher
 // action) to the running instance and exits.
 #include <QApplication>
+#include <QDBusConnection>
 #include <QUrl>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,16 +15,24 @@
 #include "BuildConfiguration.h"
 #include "app/runtime/Pools.h"
 #include "app/runtime/QtExecutor.h"
+#include "app/shell/ApplicationComposition.h"
 #include "app/shell/ApplicationControllers.h"
+#include "app/shell/ApplicationTray.h"
 #include "app/shell/DisconnectedOnboardingModel.h"
 #include "app/shell/LaunchArguments.h"
 #include "app/shell/SingleInstanceChannel.h"
 #include "app/shell/TallyvaneActivityApp.h"
 #include "app/system/SettingsPreferences.h"
+#include "evidence/LiveQelTransport.h"
 #include "foundation/UserFacingError.h"
 #include "platform/dbus/LinuxSystemEvents.h"
 #include "platform/dbus/QtNetworkMonitor.h"
+#include "platform/dbus/StatusNotifierItem.h"
+#include "platform/secrets/SecretServiceCredentialStore.h"
+#include "platform/x11/X11CapturePlatform.h"
 #include "platform/x11/X11TaskbarPresence.h"
+#include "platform/xdg/DesktopServicesUrlOpener.h"
+#include "platform/xdg/XdgAutostartLoginItem.h"
 #include "platform/xdg/XdgDesktopIntegration.h"
 #include "platform/xdg/XdgPaths.h"
 #include "service/AppIdentity.h"
@@ -64,15 +74,42 @@ struct ApplicationServices {
   Preferences* preferences;
   SystemEvents* systemEvents;
   NetworkMonitor* network;
+  TallyvaneCredentialStore* credentials;
+  LoginItem* loginItem;
+  UrlOpener* urlOpener;
+  std::function<bool()> screenAccessPreflight;
   std::vector<std::string> persistentArguments;
 };
 
 // ---- The controller seam ---------------------------------------------------------------------
-// Builds the application's controller and tells the shell what it needs of it. Until the Auto
-// Track controller is plugged in here, the onboarding window shows a model that is not connected
-// and a quit ends at once.
-ApplicationControllers makeControllers(const ApplicationServices& /*services*/,
-                                       ActivityAppDelegate& /*delegate*/) {
+// Builds the application's controllers and tells the shell what it needs of them; `made` keeps
+// the composition for the tray and the windows. An origin the controller refuses is reported,
+// and the onboarding window then shows a model that is not connected.
+ApplicationControllers makeControllers(const ApplicationServices& services, ActivityAppDelegate& /*delegate*/,
+                                       ApplicationComposition*& made) {
+  try {
+    ApplicationComposition::Services parts;
+    parts.executor = services.executor;
+    parts.pools = services.pools;
+    parts.preferences = services.preferences;
+    parts.systemEvents = services.systemEvents;
+    parts.network = services.network;
+    parts.credentials = services.credentials;
+    parts.loginItem = services.loginItem;
+    parts.urlOpener = services.urlOpener;
+    parts.screenAccessPreflight = services.screenAccessPreflight;
+    parts.makeTransport = [] { return std::make_shared<const LiveQelTransport>(); };
+    parts.arguments = services.persistentArguments;
+    if (!BuildConfiguration::serverURL.empty())
+      parts.configuredServer = std::string(BuildConfiguration::serverURL);
+    auto composition = std::make_shared<ApplicationComposition>(std::move(parts));
+    ApplicationControllers controllers = composition->controllers();
+    made = composition.get();
+    controllers.owner = composition;
+    return controllers;
+  } catch (const UserFacingError& error) {
+    complain(error.what());
+  }
   auto model = std::make_shared<DisconnectedOnboardingModel>();
   ApplicationControllers controllers;
   controllers.onboarding = model.get();
@@ -129,13 +166,50 @@ int main(int argc, char* argv[]) {
   SettingsPreferences preferences;
   X11TaskbarPresence taskbar;
 
-  const ApplicationServices services{&executor,     pools.pools(), &preferences,
-                                     &systemEvents, &network,      launch.persistent};
+  SecretServiceCredentialStore credentials;
+  std::vector<std::string> command{QCoreApplication::applicationFilePath().toStdString()};
+  command.insert(command.end(), launch.persistent.begin(), launch.persistent.end());
+  XdgAutostartLoginItem loginItem(std::string(BuildConfiguration::bundleIdentifier), command,
+                                  XdgPaths::configHome());
+  DesktopServicesUrlOpener urlOpener;
+  // The screen can be read only where an X display answers.
+  std::unique_ptr<X11CapturePlatform> capture;
+  try {
+    capture = std::make_unique<X11CapturePlatform>();
+  } catch (const std::exception&) {
+    capture.reset();
+  }
+  X11CapturePlatform* screen = capture.get();
+
+  const ApplicationServices services{&executor,
+                                     pools.pools(),
+                                     &preferences,
+                                     &systemEvents,
+                                     &network,
+                                     &credentials,
+                                     &loginItem,
+                                     &urlOpener,
+                                     [screen] { return screen != nullptr && screen->screenAccessPreflight(); },
+                                     launch.persistent};
+  ApplicationComposition* composition = nullptr;
   TallyvaneActivityApp app(
       {&preferences, &taskbar, &systemEvents, callbackScheme, serverUrl(launch.persistent), desktopEntry, {}},
-      [&services](ActivityAppDelegate& delegate) { return makeControllers(services, delegate); });
+      [&services, &composition](ActivityAppDelegate& delegate) {
+        return makeControllers(services, delegate, composition);
+      });
+  // The tray and the start-timer window, over the controllers the shell keeps.
+  std::unique_ptr<ApplicationTray> tray;
+  if (composition) {
+    composition->registerWindows(app.router());
+    tray = std::make_unique<ApplicationTray>(
+        composition->timers(), composition->activity(), app, urlOpener,
+        [] { return std::make_unique<StatusNotifierItem>(QDBusConnection::sessionBus()); });
+    app.setMenuBarExtra(tray.get());
+  }
   QObject::connect(&*channel, &SingleInstanceChannel::messageReceived, &app, &TallyvaneActivityApp::receive);
   systemEvents.start();
   app.launch(launch.request);
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  app.setMenuBarExtra(nullptr);
+  return status;
 }

@@ -1,0 +1,83 @@
+#include "app/autotrack/ActivityOnboardingModel.h"
+
+#include <QMetaMethod>
+
+#include "app/autotrack/ActivityController.h"
+
+namespace tallyvane {
+
+ActivityOnboardingModel::ActivityOnboardingModel(ActivityController& controller, QObject* parent)
+    : OnboardingModel(parent), controller_(controller) {
+  // Every notification of the controller may change what the window shows.
+  const QMetaObject& meta = ActivityController::staticMetaObject;
+  const QMetaMethod changedSignal = staticMetaObject.method(staticMetaObject.indexOfSignal("changed()"));
+  for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+    const QMetaMethod method = meta.method(i);
+    if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
+      connect(&controller_, method, this, changedSignal);
+  }
+}
+
+ActivityOnboardingModel::~ActivityOnboardingModel() = default;
+
+bool ActivityOnboardingModel::connected() const {
+  return controller_.connected();
+}
+bool ActivityOnboardingModel::connecting() const {
+  return controller_.connecting();
+}
+bool ActivityOnboardingModel::signingIn() const {
+  return controller_.signingIn();
+}
+bool ActivityOnboardingModel::setupComplete() const {
+  return controller_.setupComplete();
+}
+bool ActivityOnboardingModel::autoTrackPostponed() const {
+  return controller_.autoTrackPostponed();
+}
+bool ActivityOnboardingModel::screenPermission() const {
+  return controller_.screenPermission();
+}
+bool ActivityOnboardingModel::permissionRequested() const {
+  return controller_.permissionRequested();
+}
+bool ActivityOnboardingModel::loginEnabled() const {
+  return controller_.loginEnabled();
+}
+bool ActivityOnboardingModel::runningOutsideApplications() const {
+  return controller_.runningOutsideApplications();
+}
+bool ActivityOnboardingModel::captureDeclined() const {
+  return controller_.captureDeclined();
+}
+std::optional<std::string> ActivityOnboardingModel::error() const {
+  return controller_.error();
+}
+
+void ActivityOnboardingModel::beginSignIn() {
+  controller_.beginSignIn();
+}
+void ActivityOnboardingModel::reopenSignIn() {
+  controller_.reopenSignIn();
+}
+void ActivityOnboardingModel::cancelSignIn() {
+  controller_.cancelSignIn();
+}
+
+// Asking for screen access and retrying the check both read the access state again; the
+// controller's own request flow and setup steps come with its screen-access work.
+void ActivityOnboardingModel::requestScreenAccess() {
+  ActivityController* controller = &controller_;
+  controller->tasks().spawn([controller]() -> rt::Task<> { co_await controller->refreshPermission(); });
+}
+void ActivityOnboardingModel::retryCaptureAccess() {
+  requestScreenAccess();
+}
+
+// The controller has no postpone, resume or relaunch of its own yet: these do nothing until the
+// setup steps are built there.
+void ActivityOnboardingModel::postponeAutoTrack() {}
+void ActivityOnboardingModel::resumeAutoTrackSetup() {}
+void ActivityOnboardingModel::relaunch() {}
+
+}  // namespace tallyvane

@@ -1,0 +1,97 @@
+#include "app/shell/ApplicationComposition.h"
+
+#include <utility>
+
+#include "app/autotrack/ActivityController.h"
+#include "app/autotrack/ActivityOnboardingModel.h"
+#include "app/autotrack/TimerControlAdapter.h"
+#include "app/shell/WindowRouter.h"
+#include "app/system/NetworkMonitor.h"
+#include "app/system/SystemEvents.h"
+#include "app/timers/StartTimerView.h"
+#include "app/timers/TimerController.h"
+
+namespace tallyvane {
+
+ApplicationComposition::ApplicationComposition(Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
+  ActivityControllerDependencies dependencies;
+  dependencies.preferences = services_.preferences;
+  dependencies.credentials = services_.credentials;
+  dependencies.loginItem = services_.loginItem;
+  dependencies.urlOpener = services_.urlOpener;
+  dependencies.systemEvents = services_.systemEvents;
+  dependencies.network = services_.network;
+  dependencies.screenAccessPreflight = services_.screenAccessPreflight;
+  dependencies.executor = services_.executor;
+  dependencies.pools = services_.pools;
+  dependencies.dataRoot = ActivityController::defaultDataRoot();
+  dependencies.arguments = services_.arguments;
+  dependencies.configuredServer = services_.configuredServer;
+  dependencies.makeTransport = services_.makeTransport;
+  // The Auto Track controller settles the origin and hands its client over; the one timer
+  // controller is made with it and kept here, the controller driving it through an adapter.
+  dependencies.makeTimers = [this](const TallyvaneClient& client) -> std::unique_ptr<TimerControl> {
+    timers_ = std::make_unique<TimerController>(*services_.executor, services_.pools, *services_.preferences,
+                                                client);
+    return std::make_unique<TimerControlAdapter>(*timers_);
+  };
+  activity_ = std::make_unique<ActivityController>(std::move(dependencies));
+  onboarding_ = std::make_unique<ActivityOnboardingModel>(*activity_);
+  tasks_ = std::make_unique<rt::TaskScope>(*services_.executor);
+  wireEvents();
+}
+
+ApplicationComposition::~ApplicationComposition() {
+  // Starts and sign-ins in flight end before the controllers they call go.
+  tasks_.reset();
+  onboarding_.reset();
+  activity_.reset();
+  timers_.reset();
+}
+
+void ApplicationComposition::wireEvents() {
+  TimerController* timers = timers_.get();
+  if (SystemEvents* events = services_.systemEvents) {
+    connect(events, &SystemEvents::willSleep, timers,
+            [timers](const SleepDeferral&) { timers->willSleep(); });
+    connect(events, &SystemEvents::didWake, timers, &TimerController::didWake);
+    connect(events, &SystemEvents::screensDidSleep, timers, &TimerController::screensDidSleep);
+    connect(events, &SystemEvents::screensDidWake, timers, &TimerController::screensDidWake);
+    connect(events, &SystemEvents::sessionDidResignActive, timers, &TimerController::sessionDidResignActive);
+    connect(events, &SystemEvents::sessionDidBecomeActive, timers, &TimerController::sessionDidBecomeActive);
+    connect(events, &SystemEvents::dayChanged, timers, &TimerController::dayChanged);
+    connect(events, &SystemEvents::timeZoneChanged, timers, &TimerController::timeZoneChanged);
+    connect(events, &SystemEvents::clockChanged, timers, &TimerController::systemClockChanged);
+  }
+  if (NetworkMonitor* network = services_.network)
+    connect(network, &NetworkMonitor::pathChanged, timers, &TimerController::networkPathChanged);
+}
+
+ApplicationControllers ApplicationComposition::controllers() {
+  ApplicationControllers controllers;
+  controllers.onboarding = onboarding_.get();
+  controllers.signIn = this;
+  // The controller has no shutdown of its own yet: collection stops and the quit completes.
+  controllers.shutdown = [this](std::function<void()> done) {
+    activity_->stopCollection();
+    done();
+  };
+  controllers.stopTimer = [this] { timers_->stop(); };
+  return controllers;
+}
+
+void ApplicationComposition::registerWindows(WindowRouter& router) {
+  router.registerFactory(WindowRouter::startTimerId,
+                         [this]() -> QWidget* { return new StartTimerView(*timers_, *tasks_); });
+}
+
+void ApplicationComposition::completeSignIn(const std::string& url, std::function<void()> done) {
+  ActivityController* activity = activity_.get();
+  tasks_->spawn([activity, url, done = std::move(done)]() -> rt::Task<> {
+    co_await activity->completeSignIn(url);
+    done();
+  });
+}
+
+}  // namespace tallyvane

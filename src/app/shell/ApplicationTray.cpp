@@ -1,0 +1,155 @@
+#include "app/shell/ApplicationTray.h"
+
+#include <QUrl>
+#include <algorithm>
+#include <utility>
+
+#include "app/autotrack/ActivityController.h"
+#include "app/shell/TallyvaneActivityApp.h"
+#include "app/shell/WindowRouter.h"
+#include "app/system/StatusNotifierTray.h"
+#include "app/system/UrlOpener.h"
+#include "app/timers/TimerController.h"
+#include "app/tray/CompanionMenu.h"
+#include "app/tray/TrayPresence.h"
+
+namespace tallyvane {
+
+// What exists while the item is in the tray; the presence and label read the item, so they go first.
+struct ApplicationTray::Shown {
+  std::unique_ptr<StatusNotifierTray> item;
+  std::unique_ptr<TrayPresence> presence;
+  std::unique_ptr<TrayLabel> label;
+};
+
+ApplicationTray::ApplicationTray(TimerController& timers, ActivityController& activity,
+                                 TallyvaneActivityApp& app, UrlOpener& urlOpener, ItemFactory makeItem,
+                                 QObject* parent)
+    : QObject(parent),
+      timers_(timers),
+      activity_(activity),
+      app_(app),
+      urlOpener_(urlOpener),
+      makeItem_(std::move(makeItem)) {
+  for (auto signal :
+       {&TimerController::timerChanged, &TimerController::recentChanged, &TimerController::busyChanged,
+        &TimerController::workspacesChanged, &TimerController::connectionChanged})
+    connect(&timers_, signal, this, &ApplicationTray::stateChanged);
+  for (auto signal : {&TimerController::availabilityChanged, &TimerController::actionErrorChanged,
+                      &TimerController::clockChanged, &TimerController::todayChanged,
+                      &TimerController::layoutChanged, &TimerController::showsSecondsChanged})
+    connect(&timers_, signal, this, &ApplicationTray::stateChanged);
+  for (auto signal : {&ActivityController::connectedChanged, &ActivityController::recordingChanged,
+                      &ActivityController::setupCompleteChanged})
+    connect(&activity_, signal, this, &ApplicationTray::stateChanged);
+}
+
+ApplicationTray::~ApplicationTray() {
+  shown_.reset();
+}
+
+void ApplicationTray::setInserted(bool inserted) {
+  if (inserted == (shown_ != nullptr))
+    return;
+  if (!inserted) {
+    shown_.reset();
+    app_.delegate().dock().scheduleUpdate();
+    return;
+  }
+  auto shown = std::make_unique<Shown>();
+  shown->item = makeItem_();
+  shown->presence = std::make_unique<TrayPresence>(*shown->item, [this] { return menu(); });
+  shown->label = std::make_unique<TrayLabel>([this] { return labelState(); }, false);
+  connect(shown->label.get(), &TrayLabel::pictureChanged, shown->presence.get(), &TrayPresence::setPicture);
+  // Whether the tray shows us decides whether the taskbar entry may go.
+  connect(shown->presence.get(), &TrayPresence::trayShownChanged, this,
+          [this](bool) { app_.delegate().dock().scheduleUpdate(); });
+  shown_ = std::move(shown);
+  shown_->label->refresh();
+  app_.delegate().dock().scheduleUpdate();
+}
+
+bool ApplicationTray::hostAvailable() const {
+  return shown_ && shown_->presence->trayShown();
+}
+
+void ApplicationTray::stateChanged() {
+  if (!shown_)
+    return;
+  shown_->label->refresh();
+  // A rebuild for changed state is not the user opening the menu: it reads nothing.
+  rebuilding_ = true;
+  shown_->presence->menuChanged();
+  rebuilding_ = false;
+}
+
+TimerMenuState ApplicationTray::timerState(const TimerController& timers) {
+  TimerMenuState state;
+  state.availability = static_cast<TimerMenuState::Availability>(timers.availability());
+  state.actionError = timers.actionError();
+  state.timer = timers.timer();
+  if (timers.timerStart())
+    state.elapsedSeconds =
+        std::max<std::int64_t>(0, MenuBarValues::elapsedBetween(*timers.timerStart(), timers.clock()));
+  state.timerElsewhere = timers.timerElsewhere();
+  state.todaySeconds = timers.todaySeconds();
+  state.startAgain = timers.startAgain();
+  state.busy = timers.busy();
+  return state;
+}
+
+ActivityMenuState ApplicationTray::activityState(const ActivityController& activity) {
+  ActivityMenuState state;
+  state.connected = activity.connected();
+  state.recording = activity.recording();
+  state.setupComplete = activity.setupComplete();
+  return state;
+}
+
+TrayLabelState ApplicationTray::labelState() const {
+  TrayLabelState state;
+  state.minuteClock = timers_.clock();
+  state.secondsClock = timers_.seconds().now();
+  TimerController* timers = &timers_;
+  state.valuesAt = [timers](Date at) { return timers->menuBarValues(at); };
+  state.layout = timers_.layout();
+  state.running = timers_.timer().has_value();
+  state.warning = timers_.actionError().has_value();
+  return state;
+}
+
+std::string ApplicationTray::webAddress(const std::string& baseURL) {
+  if (!baseURL.empty() && baseURL.back() == '/')
+    return baseURL + "app";
+  return baseURL + "/app";
+}
+
+MenuSpec ApplicationTray::menu() {
+  // A menu about to show reads the service again when the last read is old.
+  if (!rebuilding_)
+    timers_.refreshIfStale(15);
+
+  CompanionMenuActions actions;
+  actions.openActivity = [this] { app_.delegate().showActivity(false); };
+  actions.setUpAutoTrack = [this] { app_.router().open(WindowRouter::onboardingId); };
+  actions.signIn = [this] { activity_.beginSignIn(); };
+  actions.openSettings = [this] { app_.delegate().showActivity(true); };
+  actions.openWeb = [this] {
+    urlOpener_.open(QUrl(QString::fromStdString(webAddress(activity_.client().baseURL()))));
+  };
+  actions.quit = [this] { app_.delegate().requestQuit(); };
+
+  TimerMenuActions timerActions;
+  timerActions.stop = [this] { timers_.stop(); };
+  timerActions.start = [this](const RecentTimer& recent) { timers_.start(recent); };
+  timerActions.startNew = [this] { app_.router().open(WindowRouter::startTimerId); };
+  timerActions.signInAgain = [this] { activity_.beginSignIn(); };
+  timerActions.switchThere = [this](const std::string& workspaceID) {
+    ActivityController* activity = &activity_;
+    activity->tasks().spawn(
+        [activity, workspaceID]() -> rt::Task<> { co_await activity->goToWorkspace(workspaceID); });
+  };
+  return CompanionMenu::make(activityState(activity_), timerState(timers_), actions, timerActions);
+}
+
+}  // namespace tallyvane

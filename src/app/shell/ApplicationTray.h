@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/shell/MenuBarExtra.h"
+#include "app/tray/ActivityMenuState.h"
+#include "app/tray/TimerMenuState.h"
+#include "app/tray/TrayLabel.h"
+
+namespace tallyvane {
+
+class ActivityController;
+class StatusNotifierTray;
+class TallyvaneActivityApp;
+class TimerController;
+class TrayPresence;
+class UrlOpener;
+struct MenuSpec;
+
+// The application's tray item: the label drawn from the timer controller, the menu built from
+// fresh copies of both controllers' state each time it is shown, and its rows wired to the
+// controllers and the shell. Taking the item out destroys it; putting it back makes it anew.
+// Main thread only; the controllers and the shell outlive it.
+class ApplicationTray final : public QObject, public MenuBarExtra {
+  Q_OBJECT
+
+ public:
+  using ItemFactory = std::function<std::unique_ptr<StatusNotifierTray>()>;
+
+  ApplicationTray(TimerController& timers, ActivityController& activity, TallyvaneActivityApp& app,
+                  UrlOpener& urlOpener, ItemFactory makeItem, QObject* parent = nullptr);
+  ~ApplicationTray() override;
+
+  void setInserted(bool inserted) override;
+  bool hostAvailable() const override;
+
+  // Copies of the controllers' state as the menus read them now.
+  static TimerMenuState timerState(const TimerController& timers);
+  static ActivityMenuState activityState(const ActivityController& activity);
+  TrayLabelState labelState() const;
+  MenuSpec menu();
+
+  // The web application's address under the service's base URL.
+  static std::string webAddress(const std::string& baseURL);
+
+ private:
+  struct Shown;
+  void stateChanged();
+
+  TimerController& timers_;
+  ActivityController& activity_;
+  TallyvaneActivityApp& app_;
+  UrlOpener& urlOpener_;
+  ItemFactory makeItem_;
+  std::unique_ptr<Shown> shown_;
+  bool rebuilding_ = false;
+};
+
+}  // namespace tallyvane
