@@ -1,5 +1,7 @@
 #include "app/autotrack/ApplicationIconLocator.h"
 
+#include "app/system/DesktopEntryFiles.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -13,69 +15,15 @@
 namespace tallyvane {
 namespace {
 
-// Desktop entries are small; anything larger is not one.
-constexpr std::size_t largestEntry = 64 * 1024;
-
 // Theme folders from the best fit for a 64-pixel icon down; "scalable" holds SVG.
 constexpr std::array<std::string_view, 14> themeSizes = {
     "64x64", "scalable",  "128x128", "96x96", "256x256", "72x72", "512x512",
     "48x48", "1024x1024", "40x40",   "32x32", "24x24",   "22x22", "16x16",
 };
 
-std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    return std::nullopt;
-  }
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) {
-    return std::nullopt;
-  }
-  std::string text(largestEntry + 1, '\0');
-  stream.read(text.data(), static_cast<std::streamsize>(text.size()));
-  const auto length = static_cast<std::size_t>(stream.gcount());
-  if (length > largestEntry) {
-    return std::nullopt;
-  }
-  text.resize(length);
-  return text;
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 // The value of `key` in the [Desktop Entry] group (the untranslated key only).
 std::optional<std::string> entryValue(std::string_view text, std::string_view key) {
-  constexpr std::string_view group = "[Desktop Entry]";
-  bool inGroup = false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      end = text.size();
-    }
-    const std::string_view line = trimmed(text.substr(start, end - start));
-    start = end + 1;
-    if (line.empty() || line.front() == '#') {
-      continue;
-    }
-    if (line.front() == '[') {
-      inGroup = line == group;
-      continue;
-    }
-    const std::size_t equals = line.find('=');
-    if (inGroup && equals != std::string_view::npos && trimmed(line.substr(0, equals)) == key) {
-      return std::string(trimmed(line.substr(equals + 1)));
-    }
-  }
-  return std::nullopt;
+  return DesktopEntryFiles::value(text, "Desktop Entry", key);
 }
 
 std::string asciiLower(std::string_view text) {
@@ -101,25 +49,7 @@ ApplicationIconLocator::ApplicationIconLocator(std::vector<std::filesystem::path
     : dataFolders_(std::move(dataFolders)), pixmapFolders_(std::move(pixmapFolders)) {}
 
 ApplicationIconLocator ApplicationIconLocator::fromEnvironment() {
-  std::vector<std::filesystem::path> folders;
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  if (dataHome != nullptr && *dataHome == '/') {
-    folders.emplace_back(dataHome);
-  } else if (home != nullptr && *home == '/') {
-    folders.emplace_back(std::filesystem::path(home) / ".local" / "share");
-  }
-  const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-  std::string_view dirs = dataDirs != nullptr && *dataDirs != '\0' ? dataDirs : "/usr/local/share:/usr/share";
-  while (!dirs.empty()) {
-    const std::size_t colon = dirs.find(':');
-    const std::string_view dir = dirs.substr(0, colon);
-    if (!dir.empty() && dir.front() == '/') {
-      folders.emplace_back(dir);
-    }
-    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-  }
-  return ApplicationIconLocator(std::move(folders), {"/usr/share/pixmaps"});
+  return ApplicationIconLocator(DesktopEntryFiles::dataFolders(), {"/usr/share/pixmaps"});
 }
 
 std::vector<std::string> ApplicationIconLocator::desktopIds(std::string_view identity) {
@@ -157,7 +87,7 @@ std::optional<std::pair<std::filesystem::path, std::string>> ApplicationIconLoca
         continue;
       }
       // The first folder's entry stands for the id; a hidden one removes the application.
-      std::optional<std::string> text = readSmallFile(entry);
+      std::optional<std::string> text = DesktopEntryFiles::readSmall(entry);
       if (!text || entryValue(*text, "Hidden") == "true") {
         return std::nullopt;
       }
