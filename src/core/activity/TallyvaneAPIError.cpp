@@ -1,5 +1,7 @@
 #include "activity/TallyvaneAPIError.h"
 
+#include "foundation/LinuxWords.h"
+
 #include <utility>
 
 namespace tallyvane {
@@ -36,7 +38,7 @@ std::string sentence(TallyvaneAPIError::Kind kind, int status) {
     case Kind::unavailable:
       return "Tallyvane is temporarily unavailable. Try again later.";
     case Kind::credentialStorage:
-      return "Couldn\u2019t access your Tallyvane sign-in in Keychain.";
+      return std::string(LinuxWords::sentence("Couldn\u2019t access your Tallyvane sign-in in Keychain."));
   }
   return {};
 }

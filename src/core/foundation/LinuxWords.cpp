@@ -5,7 +5,7 @@
 namespace tallyvane::LinuxWords {
 namespace {
 
-constexpr std::array<Replacement, 2> table = {{
+constexpr std::array<Replacement, 9> table = {{
     {"Screen Recording access is required. Turn it on in System Settings, then reopen Tallyvane.",
      "Screen Recording access is required. Turn it on in Settings, then reopen Tallyvane."},
     // On X11 the display server answers the screen access check.
@@ -13,6 +13,20 @@ constexpr std::array<Replacement, 2> table = {{
      "reopen Tallyvane.",
      "The display server has not finished checking screen access. Tallyvane will retry. If this "
      "continues, quit and reopen Tallyvane."},
+    {"Couldn\u2019t access your Tallyvane sign-in in Keychain.",
+     "Couldn\u2019t access your Tallyvane sign-in in the keyring."},
+    {"Couldn\u2019t save your sign-in in Keychain. Try again.",
+     "Couldn\u2019t save your sign-in in the keyring. Try again."},
+    {"Some activity could not be organized. It is still saved on this Mac.",
+     "Some activity could not be organized. It is still saved on this computer."},
+    {"Signed out. Couldn\u2019t remove the saved sign-in from this Mac.",
+     "Signed out. Couldn\u2019t remove the saved sign-in from this computer."},
+    {"Timers and Auto Track on this Mac now use this workspace.",
+     "Timers and Auto Track on this computer now use this workspace."},
+    {"Your activity is saved on this Mac. Tallyvane will reconnect automatically.",
+     "Your activity is saved on this computer. Tallyvane will reconnect automatically."},
+    {"Couldn\u2019t change launch at login. Check Login Items in System Settings.",
+     "Couldn\u2019t change launch at login. Check Startup Applications in Settings."},
 }};
 
 }  // namespace

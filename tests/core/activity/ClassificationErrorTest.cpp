@@ -31,7 +31,7 @@ TEST(ErrorTexts, EachCaseHasItsSentence) {
       {TallyvaneAPIError::redirectRejected(),
        "Tallyvane redirected the request. Reconnect before trying again."},
       {TallyvaneAPIError::unavailable(), "Tallyvane is temporarily unavailable. Try again later."},
-      {TallyvaneAPIError::credentialStorage(), "Couldn\u2019t access your Tallyvane sign-in in Keychain."},
+      {TallyvaneAPIError::credentialStorage(), "Couldn\u2019t access your Tallyvane sign-in in the keyring."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.error.userText(), c.text);
