@@ -425,6 +425,11 @@ rt::Task<> ActivityController::refreshWorkspaces() {
   if (!session_)
     co_return;
   const TallyvaneSession captured = *session_;
+  co_await republishWorkspaces(captured);
+}
+
+rt::Task<std::optional<std::vector<TallyvaneWorkspaceChoice>>> ActivityController::republishWorkspaces(
+    const TallyvaneSession& captured) {
   std::vector<TallyvaneWorkspaceChoice> list;
   std::exception_ptr failure;
   try {
@@ -435,12 +440,13 @@ rt::Task<> ActivityController::refreshWorkspaces() {
   if (failure) {
     if (isCancellation(failure))
       std::rethrow_exception(failure);
-    co_return;
+    co_return std::nullopt;
   }
   if (session_ != captured)
-    co_return;
+    co_return std::nullopt;
   if (workspaces_ != list)
-    setWorkspaces(std::move(list));
+    setWorkspaces(list);
+  co_return list;
 }
 
 rt::Task<> ActivityController::loadAccount() {
@@ -668,22 +674,10 @@ rt::Task<> ActivityController::confirmMembership() {
     co_return;
   const TallyvaneSession captured = *session_;
   const std::string capturedWorkspace = *workspaceID_;
-  std::vector<TallyvaneWorkspaceChoice> list;
-  std::exception_ptr failure;
-  try {
-    list = co_await trackingWorkspaces(captured);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    if (isCancellation(failure))
-      std::rethrow_exception(failure);
+  const std::optional<std::vector<TallyvaneWorkspaceChoice>> listed = co_await republishWorkspaces(captured);
+  if (!listed)
     co_return;
-  }
-  if (session_ != captured)
-    co_return;
-  if (workspaces_ != list)
-    setWorkspaces(list);
+  const std::vector<TallyvaneWorkspaceChoice>& list = *listed;
   if (std::any_of(list.begin(), list.end(),
                   [&](const auto& choice) { return choice.id == capturedWorkspace; }))
     co_return;

@@ -214,6 +214,10 @@ class ActivityController final : public QObject {
                                             std::vector<std::optional<std::string>> preferring);
   rt::Task<std::vector<TallyvaneWorkspaceChoice>> trackingWorkspaces(TallyvaneSession session);
   rt::Task<> refreshWorkspaces();
+  // Reads the session's tracking workspaces and publishes them when they changed. None when the
+  // read failed (quietly) or the session changed meanwhile; a cancellation propagates.
+  rt::Task<std::optional<std::vector<TallyvaneWorkspaceChoice>>> republishWorkspaces(
+      const TallyvaneSession& captured);
   rt::Task<> loadAccount();
   void disconnectSession();
   rt::Task<> applyProjects(std::vector<WorkProject> projects, std::shared_ptr<ActivityStore> store,
