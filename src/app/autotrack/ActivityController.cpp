@@ -650,23 +650,6 @@ rt::Task<> ActivityController::completeSignIn(std::string url) {
   publish(signingIn_, false, &ActivityController::signingInChanged);
 }
 
-void ActivityController::setLaunchAtLogin(bool enabled) {
-  if (enabled && runningOutsideApplications())
-    return;
-  try {
-    if (enabled)
-      deps_.loginItem->registerItem();
-    else
-      deps_.loginItem->unregisterItem();
-  } catch (const LoginItemError& failure) {
-    setError(failure.userText());
-  }
-  publish(loginEnabled_, deps_.loginItem->status() == LoginItem::Status::enabled,
-          &ActivityController::loginEnabledChanged);
-  publish(loginNeedsApproval_, deps_.loginItem->status() == LoginItem::Status::requiresApproval,
-          &ActivityController::loginNeedsApprovalChanged);
-}
-
 // ---- Workspace membership and switching ----
 
 rt::Task<> ActivityController::confirmMembership() {
@@ -758,60 +741,6 @@ rt::Task<> ActivityController::goToWorkspace(std::string id) {
   publish(switchNotice_, notice, &ActivityController::switchNoticeChanged);
   if (deps_.announcer != nullptr)
     notice->announce(*deps_.announcer);
-}
-
-// ---- Collection, refresh and workers ----
-// The collection loop, the worker loop, the pauses and the workers are filled in by their own
-// code; start-up and the connection already call them at the places they belong.
-
-void ActivityController::start() {
-  // Resumes the collection loop when its conditions hold (collection loop, to come).
-}
-
-void ActivityController::stopCollection() {
-  // Stops the collection loop and the classifier; closing the open observation comes with the loop.
-  ++generation_;
-  captureScheduler_.cancelQueuedCapture();
-  if (loop_)
-    loop_.cancel();
-  loop_ = {};
-  if (classifier_)
-    classifier_.cancel();
-  if (recording_)
-    publish(recording_, false, &ActivityController::recordingChanged);
-}
-
-rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
-  // Maintenance, republishing and the workers (worker loop, to come).
-  (void)onlyIfMaintenanceDue;
-  co_return;
-}
-
-void ActivityController::refreshContextIfNeeded(bool afterWake) {
-  // Starts the context refresh when the schedule says it is due (worker loop, to come).
-  (void)afterWake;
-}
-
-rt::Task<> ActivityController::refreshPermission() {
-  // Login item state, screen permission and setup (screen access and setup, to come).
-  co_return;
-}
-
-void ActivityController::retryClassifications() {
-  // Starts a retry of failed classifications for the open store (worker loop, to come).
-}
-
-void ActivityController::classifyPending() {
-  // Starts the classifier when work waits (classification worker, to come).
-}
-
-void ActivityController::observeLifecycle() {
-  // Sleep, lock, session and display observers (lifecycle pauses, to come).
-}
-
-rt::Task<> ActivityController::workerLoop() {
-  // The periodic refresh and classification loop (worker loop, to come).
-  co_return;
 }
 
 }  // namespace tallyvane

@@ -69,6 +69,15 @@ struct ActivityControllerDependencies {
   std::function<std::unique_ptr<TimerControl>(const TallyvaneClient&)> makeTimers;
   // Opens the store of one account folder (the collection store's default when empty).
   ActivityCollectionStore::StoreFactory makeStore;
+
+  // Collection loop.
+  // End of collection loop.
+
+  // Screen access, setup and settings.
+  // End of screen access, setup and settings.
+
+  // Summaries, sync and icons.
+  // End of summaries, sync and icons.
 };
 
 // The Auto Track controller: owns the timer controller, restores and keeps the sign-in, connects
@@ -239,15 +248,33 @@ class ActivityController final : public QObject {
   // Launch at login (also turned on by the first sign-in).
   void setLaunchAtLogin(bool enabled);
 
-  // Collection, refresh and the workers: started from here, filled in by their own code.
+  // Collection loop (ActivityControllerCollection.cpp).
   void start();
   void stopCollection();
-  rt::Task<> refresh(bool onlyIfMaintenanceDue);
-  void refreshContextIfNeeded(bool afterWake);
-  rt::Task<> refreshPermission();
-  void retryClassifications();
-  void classifyPending();
+  // End of collection loop.
+
+  // Pauses and shutdown (ActivityControllerLifecycle.cpp).
   void observeLifecycle();
+  // End of pauses and shutdown.
+
+  // Screen access, setup and settings (ActivityControllerPermission.cpp).
+  rt::Task<> refreshPermission();
+  // End of screen access, setup and settings.
+
+  // Worker loop and refresh (ActivityControllerRefresh.cpp).
+  rt::Task<> refresh(bool onlyIfMaintenanceDue);
+  void retryClassifications();
+  // End of worker loop and refresh.
+
+  // Classification and context refresh (ActivityControllerClassification.cpp,
+  // ActivityControllerContext.cpp).
+  void classifyPending();
+  void refreshContextIfNeeded(bool afterWake);
+  // End of classification and context refresh.
+
+  // Summaries, sync, calendar edits and models (ActivityControllerSummaries.cpp,
+  // ActivityControllerSync.cpp, ActivityControllerEdits.cpp).
+  // End of summaries, sync, calendar edits and models.
 
   // The tasks this controller started (tests wait on their ends).
   rt::TaskScope& tasks() { return tasks_; }
@@ -320,7 +347,25 @@ class ActivityController final : public QObject {
   void restoreKeyring(const std::optional<TallyvaneSession>& previous);
   rt::Task<> awaitEnd(rt::TaskHandle handle);
   rt::Task<> storeCall(std::function<void(ActivityStore&)> call, std::shared_ptr<ActivityStore> store);
+
+  // Collection loop: private.
+  // End of collection loop: private.
+
+  // Pauses and shutdown: private.
+  // End of pauses and shutdown: private.
+
+  // Screen access, setup and settings: private.
+  // End of screen access, setup and settings: private.
+
+  // Worker loop and refresh: private.
   rt::Task<> workerLoop();
+  // End of worker loop and refresh: private.
+
+  // Classification and context refresh: private.
+  // End of classification and context refresh: private.
+
+  // Summaries, sync, calendar edits and models: private.
+  // End of summaries, sync, calendar edits and models: private.
 
   ActivityControllerDependencies deps_;
 

@@ -1,0 +1,11 @@
+#include "app/autotrack/ActivityController.h"
+
+namespace tallyvane {
+
+// Pauses for sleep, lock and the session, and the ordered shutdown.
+
+void ActivityController::observeLifecycle() {
+  // Sleep, lock, session and display observers (lifecycle pauses, to come).
+}
+
+}  // namespace tallyvane
