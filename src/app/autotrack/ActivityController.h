@@ -255,6 +255,8 @@ class ActivityController final : public QObject {
 
   // Pauses and shutdown (ActivityControllerLifecycle.cpp).
   void observeLifecycle();
+  // Stops everything in its order when the application quits; never fails.
+  rt::Task<> shutdown();
   // End of pauses and shutdown.
 
   // Screen access, setup and settings (ActivityControllerPermission.cpp).
@@ -365,6 +367,8 @@ class ActivityController final : public QObject {
   // End of classification and context refresh: private.
 
   // Summaries, sync, calendar edits and models: private.
+  void summarizePending();
+  void syncPending();
   // End of summaries, sync, calendar edits and models: private.
 
   ActivityControllerDependencies deps_;
