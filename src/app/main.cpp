@@ -85,7 +85,7 @@ struct ApplicationServices {
 // Builds the application's controllers and tells the shell what it needs of them; `made` keeps
 // the composition for the tray and the windows. An origin the controller refuses is reported,
 // and the onboarding window then shows a model that is not connected.
-ApplicationControllers makeControllers(const ApplicationServices& services, ActivityAppDelegate& /*delegate*/,
+ApplicationControllers makeControllers(const ApplicationServices& services, ActivityAppDelegate& delegate,
                                        ApplicationComposition*& made) {
   try {
     ApplicationComposition::Services parts;
@@ -100,6 +100,7 @@ ApplicationControllers makeControllers(const ApplicationServices& services, Acti
     parts.screenAccessPreflight = services.screenAccessPreflight;
     parts.makeTransport = [] { return std::make_shared<const LiveQelTransport>(); };
     parts.arguments = services.persistentArguments;
+    parts.quit = [&delegate] { delegate.requestQuit(); };
     if (!BuildConfiguration::serverURL.empty())
       parts.configuredServer = std::string(BuildConfiguration::serverURL);
     auto composition = std::make_shared<ApplicationComposition>(std::move(parts));

@@ -74,6 +74,16 @@ struct ActivityControllerDependencies {
   // End of collection loop.
 
   // Screen access, setup and settings.
+  // Proves that the screen can really be read (ScreenCapture::validateAccess); fails with
+  // CaptureFailure, the check's own error or Cancelled. Unset: access counts as refused.
+  std::function<rt::Task<>()> validateScreenAccess;
+  // The user's session is active and unlocked (ScreenCapture::sessionIsAvailable); unset: true.
+  std::function<bool()> sessionIsAvailable;
+  // Starts a process that opens the application again with `arguments` once this process has
+  // ended; false when it could not be started.
+  std::function<bool(const std::vector<std::string>& arguments)> startRelaunch;
+  // Asks the application to quit by its usual way out, shutdown included.
+  std::function<void()> quit;
   // End of screen access, setup and settings.
 
   // Summaries, sync and icons.
@@ -260,12 +270,26 @@ class ActivityController final : public QObject {
   // End of pauses and shutdown.
 
   // Screen access, setup and settings (ActivityControllerPermission.cpp).
+  static constexpr const char* accessNeeded = "Screen access needed";
+  static constexpr const char* accessCheckIncomplete = "Screen access check incomplete";
+  // Login item, screen permission, the access check (one at a time) and setup; never fails.
   rt::Task<> refreshPermission();
+  void requestScreenAccess();
+  void retryCaptureAccess();
+  void resumeAutoTrackSetup();
+  void relaunch();
+  void saveSettings();
+  // Writing sets only the published value; saving settings stores it.
+  void setProjects(Projects projects);
   // End of screen access, setup and settings.
 
   // Worker loop and refresh (ActivityControllerRefresh.cpp).
+  static constexpr const char* savedActivityUnreadable =
+      "Couldn\u2019t read your saved activity. Check available storage.";
+  // Maintenance when due, then the open store's episodes and observations, then the workers.
   rt::Task<> refresh(bool onlyIfMaintenanceDue);
   void retryClassifications();
+  void reclassifyReview();
   // End of worker loop and refresh.
 
   // Classification and context refresh (ActivityControllerClassification.cpp,
@@ -357,6 +381,9 @@ class ActivityController final : public QObject {
   // End of pauses and shutdown: private.
 
   // Screen access, setup and settings: private.
+  void refreshLoginFields();
+  void completeSetup();
+  void validationFailed(const std::exception_ptr& failure);
   // End of screen access, setup and settings: private.
 
   // Worker loop and refresh: private.
@@ -414,7 +441,8 @@ class ActivityController final : public QObject {
   std::optional<std::string> namespace_;
   bool captureAccessValidated_ = false;
   std::int64_t connectionVersion_ = 0;
-  std::unique_ptr<ActivityCollectionStore> collections_;
+  // Shared with the maintenance run on a pool thread, which may outlive the controller.
+  std::shared_ptr<ActivityCollectionStore> collections_;
   std::shared_ptr<ActivityStore> store_;
   // One serial executor per store: its calls run one at a time in the order they were made.
   std::map<const ActivityStore*, std::shared_ptr<rt::BlockingPool>> storeExecutors_;

@@ -1,10 +1,42 @@
 #include "app/autotrack/ActivityController.h"
 
+#include <chrono>
+#include <utility>
+
+#include "app/capture/CaptureFailure.h"
 #include "app/system/LoginItem.h"
+#include "app/system/Preferences.h"
+#include "foundation/Cancelled.h"
+#include "foundation/LinuxWords.h"
 
 namespace tallyvane {
 
 // Screen access, setup, launch at login and settings.
+
+namespace {
+
+constexpr double retryAfterFailure = 30;
+constexpr double retryAfterTimeOut = 2;
+
+constexpr const char* validationFailedText =
+    "macOS could not validate screen access. Tallyvane will retry; reopen it if this continues.";
+constexpr const char* relaunchFailed =
+    "Couldn\u2019t reopen Tallyvane. Quit it from the menu bar and open it again.";
+constexpr const char* settingsNotSaved = "Couldn\u2019t save your settings. Try again.";
+
+bool isCancellation(const std::exception_ptr& error) {
+  if (!error)
+    return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const Cancelled&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
 
 void ActivityController::setLaunchAtLogin(bool enabled) {
   if (enabled && runningOutsideApplications())
@@ -23,9 +55,178 @@ void ActivityController::setLaunchAtLogin(bool enabled) {
           &ActivityController::loginNeedsApprovalChanged);
 }
 
+void ActivityController::refreshLoginFields() {
+  const LoginItem::Status status = deps_.loginItem->status();
+  assign(loginEnabled_, status == LoginItem::Status::enabled, &ActivityController::loginEnabledChanged);
+  assign(loginNeedsApproval_, status == LoginItem::Status::requiresApproval,
+         &ActivityController::loginNeedsApprovalChanged);
+}
+
 rt::Task<> ActivityController::refreshPermission() {
-  // Login item state, screen permission and setup (screen access and setup, to come).
-  co_return;
+  if (checkingPermission_ || shuttingDown_)
+    co_return;
+  refreshLoginFields();
+  const bool preflight = deps_.screenAccessPreflight ? deps_.screenAccessPreflight() : false;
+  assign(screenPermission_, preflight, &ActivityController::screenPermissionChanged);
+
+  if (!screenPermission_) {
+    assign(captureAccessValidated_, false, &ActivityController::captureAccessValidatedChanged);
+    assign(captureDeclined_, false, &ActivityController::captureDeclinedChanged);
+    permissionRetryAfter_.reset();
+    if (recording_)
+      stopCollection();
+    if (connected_)
+      assign(status_, std::string(accessNeeded), &ActivityController::statusChanged);
+    co_return;
+  }
+  if (!connected_)
+    co_return;
+  if (captureAccessValidated_) {
+    completeSetup();
+    co_return;
+  }
+  if (permissionRetryAfter_ && rt::wallDate(*deps_.executor) < *permissionRetryAfter_)
+    co_return;
+
+  publish(checkingPermission_, true, &ActivityController::checkingPermissionChanged);
+  const std::int64_t epoch = connectionVersion_;
+  std::exception_ptr failure;
+  try {
+    if (!deps_.validateScreenAccess)
+      throw CaptureFailure(CaptureFailure::Case::permission);
+    co_await deps_.validateScreenAccess();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const std::stop_token stop = co_await rt::currentStopToken();
+  if (stop.stop_requested() || isCancellation(failure) || shuttingDown_ || !connected_ ||
+      connectionVersion_ != epoch) {
+    publish(checkingPermission_, false, &ActivityController::checkingPermissionChanged);
+    co_return;
+  }
+  if (failure) {
+    validationFailed(failure);
+    co_return;
+  }
+
+  publish(captureAccessValidated_, true, &ActivityController::captureAccessValidatedChanged);
+  permissionRetryAfter_.reset();
+  assign(captureDeclined_, false, &ActivityController::captureDeclinedChanged);
+  if (captureError_ && error_ == captureError_)
+    setError(std::nullopt);
+  captureError_.reset();
+  publish(checkingPermission_, false, &ActivityController::checkingPermissionChanged);
+  if (connected_)
+    completeSetup();
+}
+
+void ActivityController::validationFailed(const std::exception_ptr& failure) {
+  publish(captureAccessValidated_, false, &ActivityController::captureAccessValidatedChanged);
+  publish(screenPermission_, deps_.screenAccessPreflight ? deps_.screenAccessPreflight() : false,
+          &ActivityController::screenPermissionChanged);
+  std::optional<CaptureFailure> captureFailure;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const CaptureFailure& refused) {
+    captureFailure = refused;
+  } catch (...) {
+  }
+  const bool timedOut =
+      captureFailure && captureFailure->failureCase() == CaptureFailure::Case::accessCheckTimedOut;
+  const Date now = rt::wallDate(*deps_.executor);
+
+  if (setupComplete_) {
+    permissionRetryAfter_ = now + retryAfterFailure;
+    publish(status_, std::string(screenPermission_ ? accessCheckIncomplete : accessNeeded),
+            &ActivityController::statusChanged);
+    std::string message =
+        captureFailure ? captureFailure->userText() : std::string(LinuxWords::sentence(validationFailedText));
+    captureError_ = message;
+    setError(std::move(message));
+  } else {
+    // Before setup the onboarding window explains; a time-out is retried soon.
+    assign(captureDeclined_, !timedOut && screenPermission_, &ActivityController::captureDeclinedChanged);
+    permissionRetryAfter_ = now + (timedOut ? retryAfterTimeOut : retryAfterFailure);
+  }
+  publish(checkingPermission_, false, &ActivityController::checkingPermissionChanged);
+}
+
+void ActivityController::completeSetup() {
+  if (!setupComplete_ && namespace_) {
+    publish(setupComplete_, true, &ActivityController::setupCompleteChanged);
+    deps_.preferences->setBool("setupComplete." + *namespace_, true);
+    if (autoTrackPostponed_) {
+      publish(autoTrackPostponed_, false, &ActivityController::autoTrackPostponedChanged);
+      deps_.preferences->remove("autoTrackPostponed");
+    }
+    setLaunchAtLogin(true);
+  }
+  start();
+}
+
+void ActivityController::requestScreenAccess() {
+  publish(permissionRequested_, true, &ActivityController::permissionRequestedChanged);
+  permissionRetryAfter_.reset();
+  // X11 has no screen-recording permission to ask for and no settings page for it: the check
+  // below is the whole request.
+  tasks_.spawn([this]() -> rt::Task<> { co_await refreshPermission(); });
+}
+
+void ActivityController::retryCaptureAccess() {
+  permissionRetryAfter_.reset();
+  publish(captureDeclined_, false, &ActivityController::captureDeclinedChanged);
+  tasks_.spawn([this]() -> rt::Task<> { co_await refreshPermission(); });
+}
+
+void ActivityController::resumeAutoTrackSetup() {
+  if (!autoTrackPostponed_)
+    return;
+  publish(autoTrackPostponed_, false, &ActivityController::autoTrackPostponedChanged);
+  deps_.preferences->remove("autoTrackPostponed");
+}
+
+void ActivityController::relaunch() {
+  // The arguments travel as arguments of their own, never as shell text.
+  if (deps_.startRelaunch && deps_.startRelaunch(deps_.arguments)) {
+    if (deps_.quit)
+      deps_.quit();
+    return;
+  }
+  setError(std::string(relaunchFailed));
+}
+
+void ActivityController::setProjects(Projects projects) {
+  ++dataRevision_;
+  publish(projects_, std::move(projects), &ActivityController::projectsChanged);
+}
+
+void ActivityController::saveSettings() {
+  ++generation_;
+  const bool projectsChanged = projects_ != savedProjects_;
+  Preferences& preferences = *deps_.preferences;
+  preferences.setBool("keepScreenshots", keepScreenshots_);
+  preferences.setString("excludedApplications", exclusions_);
+  preferences.setString("idleExemptApplications", idleExemptApplications_);
+  if (namespace_) {
+    std::string data;
+    try {
+      Json array = Json::array();
+      for (const WorkProject& project : projects_)
+        array.push_back(project.toJson());
+      data = array.dump();
+    } catch (const std::exception&) {
+      setError(std::string(settingsNotSaved));
+      if (projectsChanged)
+        reclassifyReview();
+      classifyPending();
+      return;
+    }
+    preferences.setData("projects." + *namespace_, data);
+  }
+  savedProjects_ = projects_;
+  if (projectsChanged)
+    reclassifyReview();
+  classifyPending();
 }
 
 }  // namespace tallyvane

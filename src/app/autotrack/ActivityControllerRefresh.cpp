@@ -1,22 +1,178 @@
 #include "app/autotrack/ActivityController.h"
 
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "app/runtime/RunBlocking.h"
+#include "app/runtime/Sleep.h"
+#include "foundation/Calendar.h"
+#include "foundation/Cancelled.h"
+
 namespace tallyvane {
 
 // The worker loop and the refresh of the store's data.
 
-rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
-  // Maintenance, republishing and the workers (worker loop, to come).
-  (void)onlyIfMaintenanceDue;
-  co_return;
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double maintenanceInterval = 300;
+constexpr double retention = 604'800;
+constexpr std::int64_t screenshotBudget = 500'000'000;
+constexpr rt::Duration periodAfterSetup = 15s;
+constexpr rt::Duration periodBeforeSetup = 2s;
+
+constexpr const char* retryFailed = "Couldn\u2019t read your saved activity. Try again.";
+constexpr const char* reclassifyFailed = "Couldn\u2019t update your saved activity. Try again.";
+
+bool isCancellation(const std::exception_ptr& error) {
+  if (!error)
+    return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const Cancelled&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
+}  // namespace
+
 rt::Task<> ActivityController::workerLoop() {
-  // The periodic refresh and classification loop (worker loop, to come).
-  co_return;
+  // The loop lives in this controller's task scope, which ends it together with the controller.
+  for (;;) {
+    const std::stop_token stop = co_await rt::currentStopToken();
+    if (stop.stop_requested())
+      co_return;
+    co_await refreshPermission();
+    co_await refresh(false);
+    refreshContextIfNeeded(false);
+    classifyPending();
+    co_await rt::sleep(rt::Clock::continuous, setupComplete_ ? periodAfterSetup : periodBeforeSetup);
+  }
+}
+
+rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
+  const std::shared_ptr<ActivityStore> store = store_;
+  const std::int64_t epoch = connectionVersion_;
+  const Date now = rt::wallDate(*deps_.executor);
+
+  if (now - lastPrune_ > maintenanceInterval) {
+    std::shared_ptr<ActivityCollectionStore> collections = collections_;
+    const Date cutoff = now - retention;
+    auto prune = rt::runBlocking(*deps_.pools.lowPriority, [collections, cutoff](std::stop_token) {
+      collections->prune(cutoff, screenshotBudget);
+    });
+    std::exception_ptr failure;
+    try {
+      co_await std::move(prune);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (isCancellation(failure))
+      std::rethrow_exception(failure);
+    if (connectionVersion_ != epoch)
+      co_return;
+    // A failed run is shown but waits for the usual interval like a good one, and the open
+    // account's data is refreshed anyway: one unreadable folder (of another account, or of the
+    // older layout) must not stall this account's episodes, summaries and sync.
+    lastPrune_ = rt::wallDate(*deps_.executor);
+    if (failure)
+      setError(std::string(savedActivityUnreadable));
+  } else if (onlyIfMaintenanceDue) {
+    co_return;
+  }
+  if (!store)
+    co_return;
+
+  const bool sessionAvailable = !deps_.sessionIsAvailable || deps_.sessionIsAvailable();
+  const bool closing = shuttingDown_ || !suspensionReasons_.empty() || !sessionAvailable;
+  const Date at = rt::wallDate(*deps_.executor);
+  const Calendar calendar = Calendar::current();
+  auto snapshot = std::make_shared<ActivityStore::Snapshot>();
+  // One turn of the store: the published episodes and observations are of the same moment.
+  auto turn = [snapshot, at, closing, calendar](ActivityStore& target) {
+    *snapshot = target.refreshSnapshot(at, closing, calendar);
+  };
+  std::exception_ptr failure;
+  try {
+    co_await storeCall(std::move(turn), store);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (isCancellation(failure))
+    std::rethrow_exception(failure);
+  if (connectionVersion_ != epoch)
+    co_return;
+  if (failure) {
+    setError(std::string(savedActivityUnreadable));
+    co_return;
+  }
+
+  const ObservationList& read = snapshot->observations;
+  if (!std::equal(observations_.begin(), observations_.end(), read.begin(), read.end())) {
+    ++dataRevision_;
+    publish(observations_, Observations(read.begin(), read.end()), &ActivityController::observationsChanged);
+  }
+  if (episodes_ != snapshot->episodes) {
+    ++dataRevision_;
+    publish(episodes_, std::move(snapshot->episodes), &ActivityController::episodesChanged);
+  }
+  summarizePending();
+  syncPending();
 }
 
 void ActivityController::retryClassifications() {
-  // Starts a retry of failed classifications for the open store (worker loop, to come).
+  if (!store_)
+    return;
+  tasks_.spawn([this, store = store_, epoch = connectionVersion_]() -> rt::Task<> {
+    auto reset = [](ActivityStore& target) { target.retryFailedClassifications(); };
+    std::exception_ptr failure;
+    try {
+      co_await storeCall(std::move(reset), store);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (isCancellation(failure) || connectionVersion_ != epoch)
+      co_return;
+    if (failure) {
+      setError(std::string(retryFailed));
+      co_return;
+    }
+    authenticationFailed_ = false;
+    blockedUntil_.reset();
+    availabilityFailures_ = 0;
+    co_await refresh(false);
+    classifyPending();
+  });
+}
+
+void ActivityController::reclassifyReview() {
+  // The classifier clears its own handle when it ends.
+  if (classifier_)
+    classifier_.cancel();
+  classificationCache_.clear();
+  if (!store_)
+    return;
+  tasks_.spawn([this, store = store_, epoch = connectionVersion_]() -> rt::Task<> {
+    auto reset = [](ActivityStore& target) { target.reclassifyReview(); };
+    std::exception_ptr failure;
+    try {
+      co_await storeCall(std::move(reset), store);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (isCancellation(failure) || connectionVersion_ != epoch)
+      co_return;
+    if (failure) {
+      setError(std::string(reclassifyFailed));
+      co_return;
+    }
+    co_await refresh(false);
+    classifyPending();
+  });
 }
 
 }  // namespace tallyvane

@@ -64,20 +64,20 @@ void ActivityOnboardingModel::cancelSignIn() {
   controller_.cancelSignIn();
 }
 
-// Asking for screen access and retrying the check both read the access state again; the
-// controller's own request flow and setup steps come with its screen-access work.
 void ActivityOnboardingModel::requestScreenAccess() {
-  ActivityController* controller = &controller_;
-  controller->tasks().spawn([controller]() -> rt::Task<> { co_await controller->refreshPermission(); });
+  controller_.requestScreenAccess();
 }
 void ActivityOnboardingModel::retryCaptureAccess() {
-  requestScreenAccess();
+  controller_.retryCaptureAccess();
+}
+void ActivityOnboardingModel::resumeAutoTrackSetup() {
+  controller_.resumeAutoTrackSetup();
+}
+void ActivityOnboardingModel::relaunch() {
+  controller_.relaunch();
 }
 
-// The controller has no postpone, resume or relaunch of its own yet: these do nothing until the
-// setup steps are built there.
+// The controller has no postpone of its own yet: this does nothing until it is built there.
 void ActivityOnboardingModel::postponeAutoTrack() {}
-void ActivityOnboardingModel::resumeAutoTrackSetup() {}
-void ActivityOnboardingModel::relaunch() {}
 
 }  // namespace tallyvane

@@ -1,10 +1,12 @@
 #include "app/shell/ApplicationComposition.h"
 
+#include <QCoreApplication>
 #include <utility>
 
 #include "app/autotrack/ActivityController.h"
 #include "app/autotrack/ActivityOnboardingModel.h"
 #include "app/autotrack/TimerControlAdapter.h"
+#include "app/shell/Relaunch.h"
 #include "app/shell/WindowRouter.h"
 #include "app/system/NetworkMonitor.h"
 #include "app/system/SystemEvents.h"
@@ -29,6 +31,13 @@ ApplicationComposition::ApplicationComposition(Services services, QObject* paren
   dependencies.arguments = services_.arguments;
   dependencies.configuredServer = services_.configuredServer;
   dependencies.makeTransport = services_.makeTransport;
+  dependencies.startRelaunch = [](const std::vector<std::string>& arguments) {
+    QStringList list;
+    for (const std::string& argument : arguments)
+      list.append(QString::fromStdString(argument));
+    return Relaunch::start(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath(), list);
+  };
+  dependencies.quit = services_.quit;
   // The Auto Track controller settles the origin and hands its client over; the one timer
   // controller is made with it and kept here, the controller driving it through an adapter.
   dependencies.makeTimers = [this](const TallyvaneClient& client) -> std::unique_ptr<TimerControl> {

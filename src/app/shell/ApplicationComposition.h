@@ -51,6 +51,8 @@ class ApplicationComposition final : public QObject, public SignInSink {
     // The application's arguments without the program path, and the build's server setting.
     std::vector<std::string> arguments;
     std::optional<std::string> configuredServer;
+    // Asks the application to quit by its usual way out (a relaunch ends this process so).
+    std::function<void()> quit;
   };
 
   // Throws what ActivityController throws for an invalid service origin.

@@ -5,7 +5,7 @@
 namespace tallyvane::LinuxWords {
 namespace {
 
-constexpr std::array<Replacement, 9> table = {{
+constexpr std::array<Replacement, 10> table = {{
     {"Screen Recording access is required. Turn it on in System Settings, then reopen Tallyvane.",
      "Screen Recording access is required. Turn it on in Settings, then reopen Tallyvane."},
     // On X11 the display server answers the screen access check.
@@ -27,6 +27,9 @@ constexpr std::array<Replacement, 9> table = {{
      "Your activity is saved on this computer. Tallyvane will reconnect automatically."},
     {"Couldn\u2019t change launch at login. Check Login Items in System Settings.",
      "Couldn\u2019t change launch at login. Check Startup Applications in Settings."},
+    {"macOS could not validate screen access. Tallyvane will retry; reopen it if this continues.",
+     "The display server could not validate screen access. Tallyvane will retry; reopen it if this "
+     "continues."},
 }};
 
 }  // namespace

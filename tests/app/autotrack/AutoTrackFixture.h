@@ -108,9 +108,13 @@ class AutoTrackTest : public ::testing::Test {
 
   // Runs the main thread until `done` holds (service answers arrive from real threads).
   void settle(const std::function<bool()>& done) { ASSERT_TRUE(executor.runUntil(done)); }
-  // Runs until the controller's own tasks have all ended.
+  // Runs until the controller's own tasks have all ended, but for the worker loop, which then
+  // sleeps until its next pass.
   void settleTasks() {
-    settle([this] { return controller->tasks().size() == 0; });
+    settle([this] {
+      const std::size_t running = controller->tasks().size();
+      return running == 0 || (running == 1 && executor.armedCount() > 0);
+    });
   }
 
   void run(std::function<rt::Task<>()> makeTask) {
