@@ -1,0 +1,204 @@
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+
+#include "WorkerFixture.h"
+#include "foundation/FileError.h"
+#include "store/ObservationList.h"
+
+namespace tallyvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+using RefreshTest = WorkerTest;
+
+constexpr double day = 86'400;
+
+Observation seen(Date end, const std::string& title = "Notes") {
+  return Observation::make(end - 15, end, "Editor", "org.example.editor", title, "text", std::nullopt,
+                           TrackingDisposition::review);
+}
+
+std::vector<std::string> titles(const ObservationList& list) {
+  std::vector<std::string> result;
+  for (const Observation& observation : list)
+    result.push_back(observation.windowTitle);
+  std::sort(result.begin(), result.end());
+  return result;
+}
+std::vector<std::string> titles(const std::vector<Observation>& list) {
+  return titles(ObservationList(list));
+}
+
+TEST_F(RefreshTest, MaintenanceRunsOnlyWhenMoreThanItsIntervalHasPassed) {
+  makeWorker();
+  connectAda();  // the connection's refresh prunes once
+  const std::shared_ptr<ActivityStore> store = controller->store();
+  store->save(seen(wallDate() - 8 * day, "old"));
+  store->save(seen(wallDate() - 6 * day, "recent"));
+
+  wallForward(300s);
+  refreshNow();
+  EXPECT_EQ(titles(store->observations()), (std::vector<std::string>{"old", "recent"}));
+  EXPECT_EQ(titles(controller->observations()), (std::vector<std::string>{"old", "recent"}));
+
+  // Seven days before now is the cutoff.
+  wallForward(1s);
+  refreshNow();
+  EXPECT_EQ(titles(store->observations()), std::vector<std::string>{"recent"});
+  EXPECT_EQ(titles(controller->observations()), std::vector<std::string>{"recent"});
+}
+
+TEST_F(RefreshTest, OnlyListsThatChangedArePublishedAndCounted) {
+  makeWorker();
+  connectAda();
+  int observationSignals = 0;
+  int episodeSignals = 0;
+  QObject::connect(controller.get(), &ActivityController::observationsChanged, [&] { ++observationSignals; });
+  QObject::connect(controller.get(), &ActivityController::episodesChanged, [&] { ++episodeSignals; });
+
+  std::int64_t revision = controller->dataRevision();
+  refreshNow();
+  EXPECT_EQ(controller->dataRevision(), revision);
+  EXPECT_EQ(observationSignals + episodeSignals, 0);
+
+  controller->store()->save(seen(wallDate() - 30, "one"));
+  const auto episodesBefore = controller->episodes();
+  refreshNow();
+  const bool episodesChanged = controller->episodes() != episodesBefore;
+  EXPECT_EQ(controller->dataRevision(), revision + 1 + (episodesChanged ? 1 : 0));
+  EXPECT_EQ(observationSignals, 1);
+  EXPECT_EQ(episodeSignals, episodesChanged ? 1 : 0);
+  EXPECT_EQ(titles(controller->observations()), std::vector<std::string>{"one"});
+  // What is published is the store's view after the reconciliation of that same turn.
+  EXPECT_EQ(controller->episodes(), controller->store()->episodes());
+
+  // A locked session closes the collecting episode in the same refresh.
+  sessionAvailable = false;
+  refreshNow();
+  for (const ActivityEpisode& episode : controller->episodes())
+    EXPECT_NE(episode.state, ActivityEpisodeState::collecting);
+}
+
+TEST_F(RefreshTest, AnUnreadableFolderOfAnotherAccountStallsNothingOfTheOpenOne) {
+  makeWorker();
+  connectAda();
+  // Another account's folder whose deletion records cannot be read: its pruning fails every time.
+  const std::filesystem::path other =
+      folder.path() / "Tallyvane Activity" / "accounts" / std::string(64, 'b');
+  { ActivityStore made(other); }
+  std::ofstream(other / "deleted-episodes.json") << "{";
+
+  const std::shared_ptr<ActivityStore> store = controller->store();
+  store->save(seen(wallDate() - 8 * day, "old"));
+  store->save(seen(wallDate() - 60, "recent"));
+  wallForward(301s);
+  refreshNow();
+  EXPECT_EQ(controller->error(), std::string(ActivityController::savedActivityUnreadable));
+  // The open account's own retention ran, and its data was refreshed all the same.
+  EXPECT_EQ(titles(store->observations()), std::vector<std::string>{"recent"});
+  EXPECT_EQ(titles(controller->observations()), std::vector<std::string>{"recent"});
+  EXPECT_EQ(controller->episodes(), store->episodes());
+
+  // The failed run waits its interval like a good one; the refreshes in between go on.
+  store->save(seen(wallDate() - 8 * day, "old again"));
+  store->save(seen(wallDate(), "newer"));
+  wallForward(300s);
+  refreshNow();
+  EXPECT_EQ(titles(controller->observations()), (std::vector<std::string>{"newer", "old again", "recent"}));
+  wallForward(1s);
+  refreshNow();
+  EXPECT_EQ(titles(controller->observations()), (std::vector<std::string>{"newer", "recent"}));
+}
+
+TEST_F(RefreshTest, TheWorkerLoopPassesEveryTwoSecondsUntilSetupThenEveryFifteen) {
+  makeWorker();
+  settleTasks();
+  int passes = preflights;
+  executor.advance(1900ms);
+  EXPECT_EQ(preflights, passes);
+  executor.advance(100ms);
+  settleTasks();
+  EXPECT_EQ(preflights, passes + 1);
+
+  connectAda();
+  ASSERT_TRUE(controller->setupComplete());
+  executor.advance(2s);  // the pass that was due, still on the short period
+  settleTasks();
+  passes = preflights;
+  executor.advance(14s);
+  EXPECT_EQ(preflights, passes);
+  executor.advance(1s);
+  settleTasks();
+  EXPECT_EQ(preflights, passes + 1);
+}
+
+TEST_F(RefreshTest, RetryingMakesFailedClassificationsDueAndShowsThem) {
+  makeWorker();
+  connectAda();
+  Observation failed = seen(wallDate() - 60);
+  failed.failure = "The service was unavailable.";
+  failed.attempts = 3;
+  failed.nextAttempt = wallDate() + 3600;
+  controller->store()->save(failed);
+
+  controller->retryClassifications();
+  settleTasks();
+  ASSERT_EQ(controller->observations().size(), 1u);
+  const Observation& shown = controller->observations().front();
+  EXPECT_EQ(shown.failure, std::nullopt);
+  EXPECT_EQ(shown.attempts, 0);
+  EXPECT_EQ(shown.nextAttempt, std::nullopt);
+}
+
+// A store that, once stuck, cannot reset classification work.
+class StuckStore : public ActivityStore {
+ public:
+  StuckStore(const std::filesystem::path& root, std::shared_ptr<std::atomic<bool>> stuck)
+      : ActivityStore(root), stuck_(std::move(stuck)) {}
+  void retryFailedClassifications() override {
+    failIfStuck();
+    ActivityStore::retryFailedClassifications();
+  }
+  void reclassifyReview() override {
+    failIfStuck();
+    ActivityStore::reclassifyReview();
+  }
+
+ private:
+  void failIfStuck() const {
+    if (*stuck_)
+      throw FileError(FileError::Code::fileWriteOutOfSpace, root());
+  }
+  std::shared_ptr<std::atomic<bool>> stuck_;
+};
+
+TEST_F(RefreshTest, AStoreThatCannotResetClassificationsSaysWhichWorkFailed) {
+  struct Case {
+    void (ActivityController::*operation)();
+    const char* text;
+  };
+  for (const Case& check :
+       {Case{&ActivityController::retryClassifications, "Couldn\u2019t read your saved activity. Try again."},
+        Case{&ActivityController::reclassifyReview,
+             "Couldn\u2019t update your saved activity. Try again."}}) {
+    SCOPED_TRACE(check.text);
+    restart();
+    ActivityControllerDependencies deps = workerDependencies();
+    auto stuck = std::make_shared<std::atomic<bool>>(false);
+    deps.makeStore = [stuck](const std::filesystem::path& root) {
+      return std::make_shared<StuckStore>(root, stuck);
+    };
+    controller = std::make_unique<ActivityController>(std::move(deps));
+    connectAda();
+    ASSERT_EQ(controller->error(), std::nullopt);
+    *stuck = true;
+    (controller.get()->*check.operation)();
+    settleTasks();
+    EXPECT_EQ(controller->error(), check.text);
+  }
+}
+
+}  // namespace
+}  // namespace tallyvane::testing
