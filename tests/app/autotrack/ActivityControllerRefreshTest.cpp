@@ -58,7 +58,7 @@ TEST_F(RefreshTest, OnlyListsThatChangedArePublishedAndCounted) {
   QObject::connect(controller.get(), &ActivityController::observationsChanged, [&] { ++observationSignals; });
   QObject::connect(controller.get(), &ActivityController::episodesChanged, [&] { ++episodeSignals; });
 
-  std::int64_t revision = controller->dataRevision();
+  const std::int64_t revision = controller->dataRevision();
   refreshNow();
   EXPECT_EQ(controller->dataRevision(), revision);
   EXPECT_EQ(observationSignals + episodeSignals, 0);
@@ -66,19 +66,23 @@ TEST_F(RefreshTest, OnlyListsThatChangedArePublishedAndCounted) {
   controller->store()->save(seen(wallDate() - 30, "one"));
   const auto episodesBefore = controller->episodes();
   refreshNow();
-  const bool episodesChanged = controller->episodes() != episodesBefore;
-  EXPECT_EQ(controller->dataRevision(), revision + 1 + (episodesChanged ? 1 : 0));
+  // A new observation opens an episode: both lists change, each counted once.
+  EXPECT_NE(controller->episodes(), episodesBefore);
+  EXPECT_EQ(controller->dataRevision(), revision + 2);
   EXPECT_EQ(observationSignals, 1);
-  EXPECT_EQ(episodeSignals, episodesChanged ? 1 : 0);
+  EXPECT_EQ(episodeSignals, 1);
   EXPECT_EQ(titles(controller->observations()), std::vector<std::string>{"one"});
   // What is published is the store's view after the reconciliation of that same turn.
   EXPECT_EQ(controller->episodes(), controller->store()->episodes());
 
   // A locked session closes the collecting episode in the same refresh.
+  const auto collecting = [](const ActivityEpisode& episode) {
+    return episode.state == ActivityEpisodeState::collecting;
+  };
+  EXPECT_TRUE(std::any_of(controller->episodes().begin(), controller->episodes().end(), collecting));
   sessionAvailable = false;
   refreshNow();
-  for (const ActivityEpisode& episode : controller->episodes())
-    EXPECT_NE(episode.state, ActivityEpisodeState::collecting);
+  EXPECT_TRUE(std::none_of(controller->episodes().begin(), controller->episodes().end(), collecting));
 }
 
 TEST_F(RefreshTest, AnUnreadableFolderOfAnotherAccountStallsNothingOfTheOpenOne) {
