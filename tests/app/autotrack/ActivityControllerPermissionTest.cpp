@@ -6,7 +6,7 @@
 #include <QThread>
 #include <stdexcept>
 
-#include "WorkerFixture.h"
+#include "WorkerLoopFixture.h"
 #include "app/shell/Relaunch.h"
 #include "app/system/LoginItem.h"
 #include "store/ObservationList.h"
@@ -16,9 +16,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using PermissionTest = WorkerTest;
+using AccessSetupTest = WorkerLoopFixture;
 
-TEST_F(PermissionTest, TheFirstCheckedAccessCompletesSetupOnceForTheAccount) {
+TEST_F(AccessSetupTest, TheFirstCheckedAccessCompletesSetupOnceForTheAccount) {
   preferences.setBool("autoTrackPostponed", true);
   makeWorker();
   connectAda();
@@ -50,7 +50,7 @@ struct FailedCheck {
   std::optional<std::string> error;
 };
 
-TEST_F(PermissionTest, AFailedCheckWaitsItsGateAndShowsWhatTheStageCallsFor) {
+TEST_F(AccessSetupTest, AFailedCheckWaitsItsGateAndShowsWhatTheStageCallsFor) {
   const std::string timedOut(CaptureFailure::userText(CaptureFailure::Case::accessCheckTimedOut));
   const std::vector<FailedCheck> cases = {
       {"time-out before setup", false, refused(CaptureFailure::Case::accessCheckTimedOut), 2s, false,
@@ -96,7 +96,7 @@ TEST_F(PermissionTest, AFailedCheckWaitsItsGateAndShowsWhatTheStageCallsFor) {
   }
 }
 
-TEST_F(PermissionTest, ARetryOpensTheGateAtOnceAndAnUnrelatedErrorOutlivesTheNextSuccess) {
+TEST_F(AccessSetupTest, ARetryOpensTheGateAtOnceAndAnUnrelatedErrorOutlivesTheNextSuccess) {
   makeWorker();
   preferences.setBool("setupComplete." + alphaNamespace(), true);
   outcomes = {refused(CaptureFailure::Case::accessCheckTimedOut)};
@@ -116,7 +116,7 @@ TEST_F(PermissionTest, ARetryOpensTheGateAtOnceAndAnUnrelatedErrorOutlivesTheNex
   EXPECT_EQ(controller->error(), unrelated);
 }
 
-TEST_F(PermissionTest, DeniedAccessSaysSoOnceWhileConnectedAndNothingWhileDisconnected) {
+TEST_F(AccessSetupTest, DeniedAccessSaysSoOnceWhileConnectedAndNothingWhileDisconnected) {
   screenAccess = false;
   makeWorker();
   int statusChanges = 0;
@@ -133,7 +133,7 @@ TEST_F(PermissionTest, DeniedAccessSaysSoOnceWhileConnectedAndNothingWhileDiscon
   EXPECT_FALSE(controller->setupComplete());
 }
 
-TEST_F(PermissionTest, ALoginItemThatCannotBeChangedSaysWhereToLookAndTheFieldsAreReadAgain) {
+TEST_F(AccessSetupTest, ALoginItemThatCannotBeChangedSaysWhereToLookAndTheFieldsAreReadAgain) {
   makeWorker();
   settleTasks();
   loginItem.current = LoginItem::Status::requiresApproval;
@@ -145,7 +145,7 @@ TEST_F(PermissionTest, ALoginItemThatCannotBeChangedSaysWhereToLookAndTheFieldsA
   EXPECT_TRUE(controller->loginNeedsApproval());
 }
 
-TEST_F(PermissionTest, RelaunchHandsItsArgumentsOverUntouchedAndThenQuits) {
+TEST_F(AccessSetupTest, RelaunchHandsItsArgumentsOverUntouchedAndThenQuits) {
   QTemporaryDir scratch;
   ASSERT_TRUE(scratch.isValid());
   const std::string touched = scratch.filePath(QStringLiteral("touched")).toStdString();
@@ -192,7 +192,7 @@ TEST_F(PermissionTest, RelaunchHandsItsArgumentsOverUntouchedAndThenQuits) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(touched)));
 }
 
-TEST_F(PermissionTest, ARelaunchThatCannotStartKeepsTheApplicationOpen) {
+TEST_F(AccessSetupTest, ARelaunchThatCannotStartKeepsTheApplicationOpen) {
   int quits = 0;
   ActivityControllerDependencies deps = workerDependencies();
   deps.startRelaunch = [](const std::vector<std::string>&) { return false; };
@@ -216,7 +216,7 @@ Observation classifiedReview(Date start) {
   return observation;
 }
 
-TEST_F(PermissionTest, SavingSettingsStoresThemAndSendsReviewedWorkBackOnlyWhenTheProjectsChanged) {
+TEST_F(AccessSetupTest, SavingSettingsStoresThemAndSendsReviewedWorkBackOnlyWhenTheProjectsChanged) {
   for (const bool change : {false, true}) {
     SCOPED_TRACE(change ? "changed projects" : "unchanged projects");
     restart();

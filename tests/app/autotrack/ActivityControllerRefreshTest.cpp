@@ -2,7 +2,7 @@
 #include <atomic>
 #include <fstream>
 
-#include "WorkerFixture.h"
+#include "WorkerLoopFixture.h"
 #include "foundation/FileError.h"
 #include "store/ObservationList.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using RefreshTest = WorkerTest;
+using WorkerLoopTest = WorkerLoopFixture;
 
 constexpr double day = 86'400;
 
@@ -31,7 +31,7 @@ std::vector<std::string> titles(const std::vector<Observation>& list) {
   return titles(ObservationList(list));
 }
 
-TEST_F(RefreshTest, MaintenanceRunsOnlyWhenMoreThanItsIntervalHasPassed) {
+TEST_F(WorkerLoopTest, MaintenanceRunsOnlyWhenMoreThanItsIntervalHasPassed) {
   makeWorker();
   connectAda();  // the connection's refresh prunes once
   const std::shared_ptr<ActivityStore> store = controller->store();
@@ -50,7 +50,7 @@ TEST_F(RefreshTest, MaintenanceRunsOnlyWhenMoreThanItsIntervalHasPassed) {
   EXPECT_EQ(titles(controller->observations()), std::vector<std::string>{"recent"});
 }
 
-TEST_F(RefreshTest, OnlyListsThatChangedArePublishedAndCounted) {
+TEST_F(WorkerLoopTest, OnlyListsThatChangedArePublishedAndCounted) {
   makeWorker();
   connectAda();
   int observationSignals = 0;
@@ -85,7 +85,7 @@ TEST_F(RefreshTest, OnlyListsThatChangedArePublishedAndCounted) {
   EXPECT_TRUE(std::none_of(controller->episodes().begin(), controller->episodes().end(), collecting));
 }
 
-TEST_F(RefreshTest, AnUnreadableFolderOfAnotherAccountStallsNothingOfTheOpenOne) {
+TEST_F(WorkerLoopTest, AnUnreadableFolderOfAnotherAccountStallsNothingOfTheOpenOne) {
   makeWorker();
   connectAda();
   // Another account's folder whose deletion records cannot be read: its pruning fails every time.
@@ -116,7 +116,7 @@ TEST_F(RefreshTest, AnUnreadableFolderOfAnotherAccountStallsNothingOfTheOpenOne)
   EXPECT_EQ(titles(controller->observations()), (std::vector<std::string>{"newer", "recent"}));
 }
 
-TEST_F(RefreshTest, TheWorkerLoopPassesEveryTwoSecondsUntilSetupThenEveryFifteen) {
+TEST_F(WorkerLoopTest, TheWorkerLoopPassesEveryTwoSecondsUntilSetupThenEveryFifteen) {
   makeWorker();
   settleTasks();
   int passes = preflights;
@@ -138,7 +138,7 @@ TEST_F(RefreshTest, TheWorkerLoopPassesEveryTwoSecondsUntilSetupThenEveryFifteen
   EXPECT_EQ(preflights, passes + 1);
 }
 
-TEST_F(RefreshTest, RetryingMakesFailedClassificationsDueAndShowsThem) {
+TEST_F(WorkerLoopTest, RetryingMakesFailedClassificationsDueAndShowsThem) {
   makeWorker();
   connectAda();
   Observation failed = seen(wallDate() - 60);
@@ -178,7 +178,7 @@ class StuckStore : public ActivityStore {
   std::shared_ptr<std::atomic<bool>> stuck_;
 };
 
-TEST_F(RefreshTest, AStoreThatCannotResetClassificationsSaysWhichWorkFailed) {
+TEST_F(WorkerLoopTest, AStoreThatCannotResetClassificationsSaysWhichWorkFailed) {
   struct Case {
     void (ActivityController::*operation)();
     const char* text;

@@ -15,7 +15,7 @@ namespace tallyvane::testing {
 
 // The Auto Track controller with a scripted screen access check, counted preflights and a session
 // that can be locked.
-class WorkerTest : public AutoTrackTest {
+class WorkerLoopFixture : public AutoTrackTest {
  public:
   ActivityControllerDependencies workerDependencies() {
     ActivityControllerDependencies deps = dependencies();
