@@ -116,6 +116,28 @@ TEST_F(AccessSetupTest, ARetryOpensTheGateAtOnceAndAnUnrelatedErrorOutlivesTheNe
   EXPECT_EQ(controller->error(), unrelated);
 }
 
+TEST_F(AccessSetupTest, OneCheckAtATimeAndACheckThatOutlivesItsConnectionChangesNothing) {
+  makeWorker();
+  routeService();
+  holdValidation = true;
+  controller->tasks().spawn([this]() -> rt::Task<> { co_await controller->connectSession(ada, "ws-a", {}); });
+  settle([this] { return controller->checkingPermission(); });
+
+  // While the check runs, a refresh does nothing at all, not even the preflight.
+  const int before = preflights;
+  refreshPermissionNow();
+  EXPECT_EQ(preflights, before);
+  EXPECT_EQ(validations, 1);
+
+  controller->disconnectSession();
+  executor.advance(60s);
+  settleTasks();
+  EXPECT_FALSE(controller->checkingPermission());
+  EXPECT_FALSE(controller->captureAccessValidated());
+  EXPECT_FALSE(controller->setupComplete());
+  EXPECT_EQ(loginItem.registrations, 0);
+}
+
 TEST_F(AccessSetupTest, DeniedAccessSaysSoOnceWhileConnectedAndNothingWhileDisconnected) {
   screenAccess = false;
   makeWorker();

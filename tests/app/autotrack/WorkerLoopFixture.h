@@ -9,6 +9,7 @@
 
 #include "AutoTrackFixture.h"
 #include "app/capture/CaptureFailure.h"
+#include "app/runtime/Sleep.h"
 #include "app/runtime/Task.h"
 
 namespace tallyvane::testing {
@@ -25,6 +26,8 @@ class WorkerLoopFixture : public AutoTrackTest {
     };
     deps.validateScreenAccess = [this]() -> rt::Task<> {
       ++validations;
+      if (holdValidation)
+        co_await rt::sleep(rt::Clock::monotonic, std::chrono::seconds(60));
       if (!outcomes.empty()) {
         const std::exception_ptr outcome = outcomes.front();
         outcomes.pop_front();
@@ -84,6 +87,8 @@ class WorkerLoopFixture : public AutoTrackTest {
   // The outcome of each coming access check, in order; none left (or a null entry) succeeds.
   std::deque<std::exception_ptr> outcomes;
   bool sessionAvailable = true;
+  // Each access check then answers only after 60 s on the monotonic clock.
+  bool holdValidation = false;
 };
 
 }  // namespace tallyvane::testing
