@@ -17,6 +17,7 @@
 namespace tallyvane {
 
 class ActivityController;
+struct ActivityControllerDependencies;
 class ActivityOnboardingModel;
 class LoginItem;
 class NetworkMonitor;
@@ -51,6 +52,9 @@ class ApplicationComposition final : public QObject, public SignInSink {
     // The application's arguments without the program path, and the build's server setting.
     std::vector<std::string> arguments;
     std::optional<std::string> configuredServer;
+    // Adds what the collection loop reads from the desktop (the capture, the front application,
+    // idle time, secure input); nothing is collected without it.
+    std::function<void(ActivityControllerDependencies&)> addCollection;
   };
 
   // Throws what ActivityController throws for an invalid service origin.

@@ -5,7 +5,7 @@
 namespace tallyvane::LinuxWords {
 namespace {
 
-constexpr std::array<Replacement, 9> table = {{
+constexpr std::array<Replacement, 11> table = {{
     {"Screen Recording access is required. Turn it on in System Settings, then reopen Tallyvane.",
      "Screen Recording access is required. Turn it on in Settings, then reopen Tallyvane."},
     // On X11 the display server answers the screen access check.
@@ -27,6 +27,10 @@ constexpr std::array<Replacement, 9> table = {{
      "Your activity is saved on this computer. Tallyvane will reconnect automatically."},
     {"Couldn\u2019t change launch at login. Check Login Items in System Settings.",
      "Couldn\u2019t change launch at login. Check Startup Applications in Settings."},
+    {"Allow screen access in System Settings to continue collecting activity.",
+     "Allow screen access in Settings to continue collecting activity."},
+    {"Couldn\u2019t save activity on this Mac. Check available storage.",
+     "Couldn\u2019t save activity on this computer. Check available storage."},
 }};
 
 }  // namespace
