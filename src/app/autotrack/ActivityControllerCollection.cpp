@@ -23,7 +23,8 @@ std::string ActivityController::accessLostText() {
 }
 
 std::string ActivityController::storageFailedText() {
-  return std::string(LinuxWords::sentence("Couldn\u2019t save activity on this Mac. Check available storage."));
+  return std::string(
+      LinuxWords::sentence("Couldn\u2019t save activity on this Mac. Check available storage."));
 }
 
 std::string ActivityController::unreadableScreenText() {
@@ -166,15 +167,15 @@ rt::Task<> ActivityController::collect(std::int64_t connection, std::int64_t gen
     CapturedScreen captured = co_await deps_.captureScreen(keepScreenshots_);
     if (!tickMayGoOn(connection, generation))
       co_return;
-    const Observation observation =
-        Observation::make(at, at, std::move(captured.application), std::move(captured.bundleIdentifier),
-                          std::move(captured.title), std::move(captured.text), std::nullopt,
-                          TrackingDisposition::review);
+    const Observation observation = Observation::make(
+        at, at, std::move(captured.application), std::move(captured.bundleIdentifier),
+        std::move(captured.title), std::move(captured.text), std::nullopt, TrackingDisposition::review);
     std::optional<std::string> jpeg = keepScreenshots_ ? std::move(captured.jpeg) : std::nullopt;
     auto stored = std::make_shared<std::optional<Observation>>();
     // Named, not a temporary in the await: g++ 12 mishandles temporaries with captures there.
     std::function<void(ActivityStore&)> insert = [stored, observation, jpeg](ActivityStore& target) {
-      *stored = target.insertCapture(observation, jpeg ? std::optional<std::string_view>(*jpeg) : std::nullopt);
+      *stored =
+          target.insertCapture(observation, jpeg ? std::optional<std::string_view>(*jpeg) : std::nullopt);
     };
     co_await storeCall(std::move(insert), store);
     if (!tickMayGoOn(connection, generation))
@@ -232,8 +233,8 @@ void ActivityController::captureFailed(const std::exception_ptr& failure, Date a
   openObservation(unavailableApplication, TrackingDisposition::unavailable, at, std::move(description));
 }
 
-rt::Task<> ActivityController::persist(std::optional<Observation> observation, std::shared_ptr<ActivityStore> store,
-                                       std::int64_t connection) {
+rt::Task<> ActivityController::persist(std::optional<Observation> observation,
+                                       std::shared_ptr<ActivityStore> store, std::int64_t connection) {
   if (!store || !observation || !(observation->end > observation->start))
     co_return;
   bool saved = false;

@@ -83,8 +83,8 @@ rt::Task<> ActivityController::shutdown() {
   publish(recording_, false, &ActivityController::recordingChanged);
   captureScheduler_.cancelQueuedCapture();
   ++generation_;
-  for (const rt::TaskHandle* task :
-       {&loop_, &classifier_, &contextRefresh_, &workerWakeup_, &summaryWorker_, &syncWorker_, &iconUpload_}) {
+  for (const rt::TaskHandle* task : {&loop_, &classifier_, &contextRefresh_, &workerWakeup_, &summaryWorker_,
+                                     &syncWorker_, &iconUpload_}) {
     if (*task)
       task->cancel();
   }

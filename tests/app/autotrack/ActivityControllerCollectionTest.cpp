@@ -120,8 +120,8 @@ TEST_F(CollectionTest, EachCaptureFailureGivesItsStatusTextsAndObservation) {
   };
   const auto failure = [](Case which) { return std::make_exception_ptr(CaptureFailure(which)); };
   const std::vector<Row> rows = {
-      {"changed application", failure(Case::changedApplication), false, "Collecting activity", "Another area's text",
-       "The foreground application changed during capture.", true},
+      {"changed application", failure(Case::changedApplication), false, "Collecting activity",
+       "Another area's text", "The foreground application changed during capture.", true},
       {"no window", failure(Case::noWindow), false, "Collecting activity", "Another area's text",
        "No visible foreground window is available.", true},
       {"timed out", failure(Case::accessCheckTimedOut), false, "Collecting activity", "Another area's text",

@@ -83,7 +83,8 @@ TEST_F(LifecycleTest, ShutdownStopsInOrderAwaitsTheSummaryWorkerAndSavesTheCappe
 
   // A summary worker that, once stopped, still takes 5 s to finish what it was writing.
   rt::TaskScope writers(executor);
-  const rt::TaskHandle writer = writers.spawn([]() -> rt::Task<> { co_await rt::sleep(rt::Clock::monotonic, 1h); });
+  const rt::TaskHandle writer =
+      writers.spawn([]() -> rt::Task<> { co_await rt::sleep(rt::Clock::monotonic, 1h); });
   rt::TaskHandle finishing;
   const rt::TaskHandle worker = activity.tasks().spawn([&]() -> rt::Task<> {
     try {
@@ -101,8 +102,8 @@ TEST_F(LifecycleTest, ShutdownStopsInOrderAwaitsTheSummaryWorkerAndSavesTheCappe
 
   // An observation open for 45 s.
   const Date start = rt::wallDate(executor) - 45;
-  Observation open = Observation::make(start, start, "Text Editor", "org.gnome.texteditor", "notes.txt", "hello",
-                                       std::nullopt, TrackingDisposition::review);
+  Observation open = Observation::make(start, start, "Text Editor", "org.gnome.texteditor", "notes.txt",
+                                       "hello", std::nullopt, TrackingDisposition::review);
   ActivityControllerAccess::setPending(activity, open);
 
   bool ended = false;
@@ -118,7 +119,8 @@ TEST_F(LifecycleTest, ShutdownStopsInOrderAwaitsTheSummaryWorkerAndSavesTheCappe
 
   executor.advance(5s);
   settle([&] { return ended; });
-  EXPECT_EQ(log, (std::vector<std::string>{"recording off", "summary stopped", "summary ended", "shutdown returned"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"recording off", "summary stopped", "summary ended",
+                                           "shutdown returned"}));
   EXPECT_EQ(store->log().back(), "save Text Editor");
   EXPECT_EQ(store->record(open.id)->end, start + 20);
   EXPECT_FALSE(store->episodes().empty());
