@@ -31,8 +31,8 @@
 #include "platform/dbus/LinuxSystemEvents.h"
 #include "platform/dbus/QtNetworkMonitor.h"
 #include "platform/dbus/StatusNotifierItem.h"
-#include "platform/secrets/SecretServiceCredentialStore.h"
 #include "platform/ocr/TesseractRecognizer.h"
+#include "platform/secrets/SecretServiceCredentialStore.h"
 #include "platform/x11/X11CapturePlatform.h"
 #include "platform/x11/X11TaskbarPresence.h"
 #include "platform/xdg/DesktopServicesUrlOpener.h"
@@ -191,13 +191,13 @@ int main(int argc, char* argv[]) {
   const rt::Pools shared = pools.pools();
   std::unique_ptr<ScreenCapture> screenCapture;
   if (screen != nullptr) {
-    screenCapture =
-        std::make_unique<ScreenCapture>(*screen, secureInput, recognizer, systemEvents, executor, *shared.capture);
+    screenCapture = std::make_unique<ScreenCapture>(*screen, secureInput, recognizer, systemEvents, executor,
+                                                    *shared.capture);
   }
   // What the collection loop reads from the desktop; without an X display it sees no session and
   // collects nothing.
-  const auto addCollection = [screen, capturer = screenCapture.get(), &secureInput](
-                                 ActivityControllerDependencies& dependencies) {
+  const auto addCollection = [screen, capturer = screenCapture.get(),
+                              &secureInput](ActivityControllerDependencies& dependencies) {
     if (screen == nullptr || capturer == nullptr)
       return;
     dependencies.sessionIsAvailable = [capturer] { return capturer->sessionIsAvailable(); };
@@ -207,7 +207,9 @@ int main(int argc, char* argv[]) {
       return front ? front->bundleIdentifier : std::string();
     };
     dependencies.secureInputIsOn = [&secureInput] { return secureInput.secureInputIsOn(); };
-    dependencies.inputQuery = [screen](std::int32_t, std::uint32_t) { return screen->secondsSinceLastInput(); };
+    dependencies.inputQuery = [screen](std::int32_t, std::uint32_t) {
+      return screen->secondsSinceLastInput();
+    };
     dependencies.ownIdentity = std::string(BuildConfiguration::bundleIdentifier);
   };
 
