@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "BuildConfiguration.h"
+#include "app/autotrack/ActivityController.h"
+#include "app/capture/ScreenCapture.h"
 #include "app/runtime/Pools.h"
 #include "app/runtime/QtExecutor.h"
 #include "app/shell/ApplicationComposition.h"
@@ -25,9 +27,11 @@
 #include "app/system/SettingsPreferences.h"
 #include "evidence/LiveQelTransport.h"
 #include "foundation/UserFacingError.h"
+#include "platform/dbus/AtSpiSecureInputProbe.h"
 #include "platform/dbus/LinuxSystemEvents.h"
 #include "platform/dbus/QtNetworkMonitor.h"
 #include "platform/dbus/StatusNotifierItem.h"
+#include "platform/ocr/TesseractRecognizer.h"
 #include "platform/secrets/SecretServiceCredentialStore.h"
 #include "platform/x11/X11CapturePlatform.h"
 #include "platform/x11/X11TaskbarPresence.h"
@@ -79,6 +83,7 @@ struct ApplicationServices {
   UrlOpener* urlOpener;
   std::function<bool()> screenAccessPreflight;
   std::vector<std::string> persistentArguments;
+  std::function<void(ActivityControllerDependencies&)> addCollection;
 };
 
 // ---- The controller seam ---------------------------------------------------------------------
@@ -101,6 +106,7 @@ ApplicationControllers makeControllers(const ApplicationServices& services, Acti
     parts.makeTransport = [] { return std::make_shared<const LiveQelTransport>(); };
     parts.arguments = services.persistentArguments;
     parts.quit = [&delegate] { delegate.requestQuit(); };
+    parts.addCollection = services.addCollection;
     if (!BuildConfiguration::serverURL.empty())
       parts.configuredServer = std::string(BuildConfiguration::serverURL);
     auto composition = std::make_shared<ApplicationComposition>(std::move(parts));
@@ -181,6 +187,33 @@ int main(int argc, char* argv[]) {
     capture.reset();
   }
   X11CapturePlatform* screen = capture.get();
+  AtSpiSecureInputProbe secureInput;
+  TesseractRecognizer recognizer;
+  const rt::Pools shared = pools.pools();
+  std::unique_ptr<ScreenCapture> screenCapture;
+  if (screen != nullptr) {
+    screenCapture = std::make_unique<ScreenCapture>(*screen, secureInput, recognizer, systemEvents, executor,
+                                                    *shared.capture);
+  }
+  // What the collection loop reads from the desktop; without an X display it sees no session and
+  // collects nothing.
+  const auto addCollection = [screen, capturer = screenCapture.get(),
+                              &secureInput](ActivityControllerDependencies& dependencies) {
+    if (screen == nullptr || capturer == nullptr)
+      return;
+    dependencies.sessionIsAvailable = [capturer] { return capturer->sessionIsAvailable(); };
+    dependencies.captureScreen = [capturer](bool retainImage) { return capturer->capture(retainImage); };
+    dependencies.validateScreenAccess = [capturer] { return capturer->validateAccess(); };
+    dependencies.frontmostIdentity = [screen] {
+      const std::optional<FrontApplication> front = screen->frontmostApplication();
+      return front ? front->bundleIdentifier : std::string();
+    };
+    dependencies.secureInputIsOn = [&secureInput] { return secureInput.secureInputIsOn(); };
+    dependencies.inputQuery = [screen](std::int32_t, std::uint32_t) {
+      return screen->secondsSinceLastInput();
+    };
+    dependencies.ownIdentity = std::string(BuildConfiguration::bundleIdentifier);
+  };
 
   const ApplicationServices services{&executor,
                                      pools.pools(),
@@ -191,7 +224,8 @@ int main(int argc, char* argv[]) {
                                      &loginItem,
                                      &urlOpener,
                                      [screen] { return screen != nullptr && screen->screenAccessPreflight(); },
-                                     launch.persistent};
+                                     launch.persistent,
+                                     addCollection};
   ApplicationComposition* composition = nullptr;
   TallyvaneActivityApp app(
       {&preferences, &taskbar, &systemEvents, callbackScheme, serverUrl(launch.persistent), desktopEntry, {}},

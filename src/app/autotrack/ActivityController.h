@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -16,13 +17,17 @@
 #include "activity/Classification.h"
 #include "activity/Observation.h"
 #include "activity/WorkProject.h"
+#include "app/autotrack/IdentifierList.h"
 #include "app/autotrack/TimerControl.h"
 #include "app/autotrack/WorkspaceSwitchNotice.h"
+#include "app/capture/CapturedScreen.h"
 #include "app/runtime/Executor.h"
 #include "app/runtime/Pools.h"
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
+#include "app/system/SleepDeferral.h"
 #include "evidence/CaptureScheduler.h"
+#include "evidence/InputActivity.h"
 #include "evidence/QelTransport.h"
 #include "foundation/Date.h"
 #include "service/ActivityContextSyncSchedule.h"
@@ -71,14 +76,26 @@ struct ActivityControllerDependencies {
   ActivityCollectionStore::StoreFactory makeStore;
 
   // Collection loop.
+  // The user's session is in front and unlocked; nothing is collected while it is not (nor when
+  // this is empty).
+  std::function<bool()> sessionIsAvailable;
+  // The evidence of the front window, a JPEG only when asked; fails with CaptureFailure or
+  // another error.
+  std::function<rt::Task<CapturedScreen>(bool retainImage)> captureScreen;
+  // The front application's identity; empty when none is in front or it has none.
+  std::function<std::string()> frontmostIdentity;
+  // A password field has keyboard focus somewhere on the desktop.
+  std::function<bool()> secureInputIsOn;
+  // Seconds since the user's last input (the idle-time query).
+  InputActivity::Query inputQuery;
+  // This application's own identity: its windows are always private (empty: none).
+  std::string ownIdentity;
   // End of collection loop.
 
   // Screen access, setup and settings.
   // Proves that the screen can really be read (ScreenCapture::validateAccess); fails with
   // CaptureFailure, the check's own error or Cancelled. Unset: access counts as refused.
   std::function<rt::Task<>()> validateScreenAccess;
-  // The user's session is active and unlocked (ScreenCapture::sessionIsAvailable); unset: true.
-  std::function<bool()> sessionIsAvailable;
   // Starts a process that opens the application again with `arguments` once this process has
   // ended; false when it could not be started.
   std::function<bool(const std::vector<std::string>& arguments)> startRelaunch;
@@ -259,12 +276,43 @@ class ActivityController final : public QObject {
   void setLaunchAtLogin(bool enabled);
 
   // Collection loop (ActivityControllerCollection.cpp).
+  static constexpr const char* collectingStatus = "Collecting activity";
+  static constexpr const char* idleStatus = "Idle";
+  static constexpr const char* privateStatus = "Private activity";
+  static constexpr const char* accessNeededStatus = "Screen access needed";
+  static constexpr const char* unavailableStatus = "Activity temporarily unavailable";
+  static constexpr const char* waitingStatus = "Waiting for setup";
+  static constexpr const char* privateApplication = "Private activity";
+  static constexpr const char* idleApplication = "Idle";
+  static constexpr const char* unavailableApplication = "Capture unavailable";
+  // Seconds without input after which the user counts as away.
+  static constexpr double idleThreshold = 120;
+  static constexpr std::chrono::seconds tickInterval{15};
+  static std::string accessLostText();
+  static std::string storageFailedText();
+  static std::string unreadableScreenText();
+
+  // Starts the loop when the controller may collect; otherwise does nothing.
   void start();
   void stopCollection();
+  // One collection step. A call while a step runs only asks for one follow-up step.
+  rt::Task<> tick();
+  // Saves a closed observation when it has a length, then refreshes while `connection` holds.
+  rt::Task<> persist(std::optional<Observation> observation, std::shared_ptr<ActivityStore> store,
+                     std::int64_t connection);
+  const std::optional<Observation>& pendingObservation() const { return pending_; }
+  const OptionalText& captureError() const { return captureError_; }
+  void clearCaptureError();
   // End of collection loop.
 
   // Pauses and shutdown (ActivityControllerLifecycle.cpp).
+  static constexpr const char* pausedStatus = "Screen locked or asleep";
   void observeLifecycle();
+  // Begins the pause named by `reason` ("sleep", "session", "display", "lock", "screensaver");
+  // pauses overlap and each is lifted only by its own resume.
+  void suspend(const std::string& reason);
+  void resume(const std::string& reason);
+  const std::set<std::string>& suspensionReasons() const { return suspensionReasons_; }
   // Stops everything in its order when the application quits; never fails.
   rt::Task<> shutdown();
   // End of pauses and shutdown.
@@ -375,9 +423,28 @@ class ActivityController final : public QObject {
   rt::Task<> storeCall(std::function<void(ActivityStore&)> call, std::shared_ptr<ActivityStore> store);
 
   // Collection loop: private.
+  friend struct ActivityControllerAccess;
+  bool sessionAvailable() const { return deps_.sessionIsAvailable && deps_.sessionIsAvailable(); }
+  // Recording, not connecting, not paused, the session in front, and neither epoch moved.
+  bool tickMayGoOn(std::int64_t connection, std::int64_t generation) const;
+  rt::Task<> collect(std::int64_t connection, std::int64_t generation, std::shared_ptr<ActivityStore> store);
+  void finishTick();
+  void setStatus(const char* status);
+  void setCaptureError(const std::string& text);
+  void openObservation(const char* application, TrackingDisposition disposition, Date at,
+                       std::optional<std::string> failure = std::nullopt);
+  void recordPrivateActivity(Date at);
+  void captureFailed(const std::exception_ptr& failure, Date at);
+  Date now() const { return rt::wallDate(*deps_.executor); }
   // End of collection loop: private.
 
   // Pauses and shutdown: private.
+  // `deferral` holds a coming sleep until the pause is saved.
+  void suspend(const std::string& reason, SleepDeferral deferral);
+  rt::Task<> foregroundChanged();
+  // Runs `work` in a task of its own, as every lifecycle event is delivered.
+  void deliver(std::function<void()> work);
+  std::vector<QMetaObject::Connection> lifecycleTokens_;
   // End of pauses and shutdown: private.
 
   // Screen access, setup and settings: private.

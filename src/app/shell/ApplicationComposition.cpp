@@ -38,6 +38,8 @@ ApplicationComposition::ApplicationComposition(Services services, QObject* paren
     return Relaunch::start(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath(), list);
   };
   dependencies.quit = services_.quit;
+  if (services_.addCollection)
+    services_.addCollection(dependencies);
   // The Auto Track controller settles the origin and hands its client over; the one timer
   // controller is made with it and kept here, the controller driving it through an adapter.
   dependencies.makeTimers = [this](const TallyvaneClient& client) -> std::unique_ptr<TimerControl> {
@@ -81,10 +83,12 @@ ApplicationControllers ApplicationComposition::controllers() {
   ApplicationControllers controllers;
   controllers.onboarding = onboarding_.get();
   controllers.signIn = this;
-  // The controller has no shutdown of its own yet: collection stops and the quit completes.
+  // The quit completes once the controller has stopped its work and saved the open observation.
   controllers.shutdown = [this](std::function<void()> done) {
-    activity_->stopCollection();
-    done();
+    tasks_->spawn([this, done = std::move(done)]() -> rt::Task<> {
+      co_await activity_->shutdown();
+      done();
+    });
   };
   controllers.stopTimer = [this] { timers_->stop(); };
   return controllers;

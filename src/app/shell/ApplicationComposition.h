@@ -17,6 +17,7 @@
 namespace tallyvane {
 
 class ActivityController;
+struct ActivityControllerDependencies;
 class ActivityOnboardingModel;
 class LoginItem;
 class NetworkMonitor;
@@ -53,6 +54,9 @@ class ApplicationComposition final : public QObject, public SignInSink {
     std::optional<std::string> configuredServer;
     // Asks the application to quit by its usual way out (a relaunch ends this process so).
     std::function<void()> quit;
+    // Adds what the collection loop reads from the desktop (the capture, the front application,
+    // idle time, secure input); nothing is collected without it.
+    std::function<void(ActivityControllerDependencies&)> addCollection;
   };
 
   // Throws what ActivityController throws for an invalid service origin.

@@ -5,7 +5,7 @@
 namespace tallyvane::LinuxWords {
 namespace {
 
-constexpr std::array<Replacement, 10> table = {{
+constexpr std::array<Replacement, 12> table = {{
     {"Screen Recording access is required. Turn it on in System Settings, then reopen Tallyvane.",
      "Screen Recording access is required. Turn it on in Settings, then reopen Tallyvane."},
     // On X11 the display server answers the screen access check.
@@ -30,6 +30,10 @@ constexpr std::array<Replacement, 10> table = {{
     {"macOS could not validate screen access. Tallyvane will retry; reopen it if this continues.",
      "The display server could not validate screen access. Tallyvane will retry; reopen it if this "
      "continues."},
+    {"Allow screen access in System Settings to continue collecting activity.",
+     "Allow screen access in Settings to continue collecting activity."},
+    {"Couldn\u2019t save activity on this Mac. Check available storage.",
+     "Couldn\u2019t save activity on this computer. Check available storage."},
 }};
 
 }  // namespace

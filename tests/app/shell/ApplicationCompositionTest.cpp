@@ -68,8 +68,10 @@ TEST_F(ApplicationCompositionTest, TheShellReachesTheControllersItBuilt) {
   EXPECT_GE(changed.count(), 1);
 
   bool done = false;
+  // The quit waits for the controller's shutdown, which ends in a task of its own.
   controllers.shutdown([&done] { done = true; });
-  EXPECT_TRUE(done);
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(executor.runUntil([&done] { return done; }));
 
   WindowRouter router;
   composition.registerWindows(router);

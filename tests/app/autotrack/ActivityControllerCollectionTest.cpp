@@ -1,0 +1,249 @@
+#include <chrono>
+
+#include "CollectionFixture.h"
+#include "app/autotrack/IdentifierList.h"
+
+namespace tallyvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(IdentifierListTest, SplitsAtEveryLineBreakTrimsAndLowerCases) {
+  const std::string text =
+      "Com.Example.A\r\ncom.example.b\rcom.example.c\vcom.example.d\fcom.example.e\u0085com.example.f"
+      "\u2028com.example.g\u2029 \t\u00A0Com.Example.H\u3000 \n\n  \n";
+  EXPECT_EQ(IdentifierList::parse(text),
+            (std::set<std::string>{"com.example.a", "com.example.b", "com.example.c", "com.example.d",
+                                   "com.example.e", "com.example.f", "com.example.g", "com.example.h"}));
+  EXPECT_TRUE(IdentifierList::parse("").empty());
+}
+
+TEST_F(CollectionTest, TicksAtOnceThenEveryFifteenSecondsOnTheContinuousClockAcrossASuspend) {
+  ActivityController& activity = makeCollecting();
+  const rt::TimePoint begin = executor.now(rt::Clock::continuous);
+  ASSERT_EQ(desktop.captureTimes.size(), 1U);
+  EXPECT_EQ(desktop.captureTimes[0], begin);
+  EXPECT_TRUE(activity.recording());
+  EXPECT_EQ(activity.status(), "Collecting activity");
+  const Observation first = *activity.pendingObservation();
+  EXPECT_EQ(first.disposition, TrackingDisposition::review);
+  EXPECT_EQ(first.windowTitle, "notes.txt");
+  EXPECT_EQ(first.start, first.end);
+
+  // A second start changes nothing: no second loop, no new epoch.
+  activity.start();
+  executor.advance(15s);
+  settleTick();
+  ASSERT_EQ(desktop.captureTimes.size(), 2U);
+  // The first observation was closed at the second tick.
+  ASSERT_TRUE(store->record(first.id));
+  EXPECT_EQ(store->record(first.id)->end, first.start + 15);
+
+  // The machine sleeps for 100 s: the loop's wait ran out meanwhile, so a tick comes at the wake,
+  // and the observation left open over the sleep is cut at 20 s.
+  const Observation beforeSleep = *activity.pendingObservation();
+  executor.advance(5s);
+  executor.suspendFor(100s);
+  settleTick();
+  executor.advance(15s);
+  settleTick();
+  ASSERT_EQ(desktop.captureTimes.size(), 4U);
+  EXPECT_EQ(desktop.captureTimes[2], begin + 120s);
+  EXPECT_EQ(desktop.captureTimes[3], begin + 135s);
+  EXPECT_EQ(store->record(beforeSleep.id)->end, beforeSleep.start + 20);
+}
+
+TEST_F(CollectionTest, PrivateIdleAndCapturedByTheFrontApplicationAndInput) {
+  preferences.setString("excludedApplications", "  Org.Example.Secret \r\ncom.other");
+  preferences.setString("idleExemptApplications", "org.videolan.VLC");
+  ActivityController& activity = makeCollecting();
+  struct Row {
+    std::string front;
+    bool secureInput;
+    std::optional<double> idle;
+    TrackingDisposition expected;
+    std::string status;
+  };
+  const std::vector<Row> rows = {
+      {"org.example.secret", false, 5, TrackingDisposition::privateActivity, "Private activity"},
+      {"app.tallyvane.activity", false, 5, TrackingDisposition::privateActivity, "Private activity"},
+      {"com.bitwarden.desktop", false, 5, TrackingDisposition::privateActivity, "Private activity"},
+      {"org.gnome.texteditor", true, 5, TrackingDisposition::privateActivity, "Private activity"},
+      {"org.gnome.texteditor", false, 120, TrackingDisposition::idle, "Idle"},
+      {"org.gnome.texteditor", false, std::nullopt, TrackingDisposition::idle, "Idle"},
+      {"org.gnome.texteditor", false, 119.9, TrackingDisposition::review, "Collecting activity"},
+      {"org.videolan.vlc", false, 600, TrackingDisposition::review, "Collecting activity"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.front + " " + std::to_string(row.idle.value_or(-1)));
+    desktop.front = row.front;
+    desktop.secureInput = row.secureInput;
+    desktop.idleSeconds = row.idle;
+    const std::size_t captures = desktop.captureTimes.size();
+    tickNow();
+    ASSERT_TRUE(activity.pendingObservation());
+    const Observation& pending = *activity.pendingObservation();
+    EXPECT_EQ(pending.disposition, row.expected);
+    EXPECT_EQ(activity.status(), row.status);
+    EXPECT_EQ(desktop.captureTimes.size(), captures + (row.expected == TrackingDisposition::review ? 1 : 0));
+    if (row.expected == TrackingDisposition::privateActivity) {
+      EXPECT_EQ(pending.application, "Private activity");
+    }
+    if (row.expected == TrackingDisposition::idle) {
+      EXPECT_EQ(pending.application, "Idle");
+    }
+  }
+
+  // Idle again while already idle does not republish the status.
+  desktop.idleSeconds = 300;
+  tickNow();
+  int statusChanges = 0;
+  QObject::connect(&activity, &ActivityController::statusChanged, [&] { ++statusChanges; });
+  tickNow();
+  EXPECT_EQ(statusChanges, 0);
+}
+
+TEST_F(CollectionTest, EachCaptureFailureGivesItsStatusTextsAndObservation) {
+  const std::string accessLost = "Allow screen access in Settings to continue collecting activity.";
+  const std::string storage = "Couldn\u2019t save activity on this computer. Check available storage.";
+  const std::string unreadable = "Couldn\u2019t read this screen. Tallyvane will try again automatically.";
+  using Case = CaptureFailure::Case;
+  struct Row {
+    std::string name;
+    std::exception_ptr failure;
+    bool insertFails;
+    std::string status;
+    // What the published error shows after the tick (only the capture's own error is replaced).
+    std::optional<std::string> error;
+    std::optional<std::string> failureText;
+    bool permission;
+  };
+  const auto failure = [](Case which) { return std::make_exception_ptr(CaptureFailure(which)); };
+  const std::vector<Row> rows = {
+      {"changed application", failure(Case::changedApplication), false, "Collecting activity",
+       "Another area's text", "The foreground application changed during capture.", true},
+      {"no window", failure(Case::noWindow), false, "Collecting activity", "Another area's text",
+       "No visible foreground window is available.", true},
+      {"timed out", failure(Case::accessCheckTimedOut), false, "Collecting activity", "Another area's text",
+       std::string(CaptureFailure::userText(Case::accessCheckTimedOut)), true},
+      {"permission", failure(Case::permission), false, "Screen access needed", accessLost,
+       std::string(CaptureFailure::userText(Case::permission)), false},
+      {"file", std::make_exception_ptr(FileError(FileError::Code::fileWriteNoPermission)), false,
+       "Activity temporarily unavailable", storage,
+       std::string(FileError::sentence(FileError::Code::fileWriteNoPermission)), true},
+      {"other", std::make_exception_ptr(std::runtime_error("the recognizer broke")), false,
+       "Activity temporarily unavailable", unreadable, "the recognizer broke", true},
+      {"insert", nullptr, true, "Activity temporarily unavailable", storage,
+       std::string(FileError::sentence(FileError::Code::fileWriteOutOfSpace)), true},
+      {"sensitive", failure(Case::sensitive), false, "Private activity", "Another area's text", std::nullopt,
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    ActivityController& activity = makeCollecting();
+    // A capture error of an earlier tick, under an error another area published since.
+    ActivityControllerAccess::setCaptureError(activity, "earlier capture error", "Another area's text");
+    desktop.failure = row.failure;
+    store->failInsert = row.insertFails;
+    tickNow();
+    EXPECT_TRUE(activity.recording());
+    EXPECT_EQ(activity.status(), row.status);
+    EXPECT_EQ(activity.error(), row.error);
+    if (row.error != "Another area's text") {
+      EXPECT_EQ(activity.captureError(), row.error);
+    }
+    EXPECT_EQ(activity.screenPermission(), row.permission);
+    EXPECT_EQ(activity.captureAccessValidated(), row.permission);
+    ASSERT_TRUE(activity.pendingObservation());
+    const Observation& pending = *activity.pendingObservation();
+    EXPECT_EQ(pending.failure, row.failureText);
+    if (row.name == "sensitive") {
+      EXPECT_EQ(pending.disposition, TrackingDisposition::privateActivity);
+      EXPECT_EQ(activity.captureError(), std::nullopt);
+    } else {
+      EXPECT_EQ(pending.disposition, TrackingDisposition::unavailable);
+      EXPECT_EQ(pending.application, "Capture unavailable");
+    }
+    desktop.failure = nullptr;
+    store->failInsert = false;
+  }
+}
+
+TEST_F(CollectionTest, ASavedClosingThatFailsShowsTheStorageTextAndTheLoopGoesOn) {
+  ActivityController& activity = makeCollecting();
+  store->failSave = true;
+  executor.advance(15s);
+  settleTick();
+  EXPECT_EQ(activity.error(), "Couldn\u2019t save activity on this computer. Check available storage.");
+  EXPECT_EQ(activity.captureError(), std::nullopt);
+  EXPECT_EQ(activity.status(), "Collecting activity");
+  EXPECT_EQ(desktop.captureTimes.size(), 2U);
+}
+
+TEST_F(CollectionTest, TicksDuringACaptureLeaveOneFollowUpUnlessCollectingStoppedOrPaused) {
+  ActivityController& activity = makeCollecting();
+  desktop.holdCaptures = true;
+  const auto requestTicks = [this](int count) {
+    for (int i = 0; i < count; ++i)
+      controller->tasks().spawn([this]() -> rt::Task<> { co_await controller->tick(); });
+    settle([this] { return desktop.pool.queued() == 1 && executor.postedCount() == 0; });
+  };
+
+  requestTicks(3);
+  EXPECT_EQ(desktop.captureTimes.size(), 2U);
+  desktop.holdCaptures = false;
+  desktop.pool.runAll();
+  settleTick();
+  EXPECT_EQ(desktop.captureTimes.size(), 3U);
+
+  // A pause while the capture runs: its result is dropped and no follow-up runs.
+  desktop.holdCaptures = true;
+  requestTicks(2);
+  const auto inserts = [this] {
+    const std::vector<std::string> log = store->log();
+    return std::count(log.begin(), log.end(), "insert Text Editor");
+  };
+  const auto insertedBefore = inserts();
+  events.setLocked(true);
+  executor.runUntilIdle();
+  EXPECT_EQ(activity.status(), "Screen locked or asleep");
+  desktop.pool.runAll();
+  settleTick();
+  EXPECT_EQ(desktop.captureTimes.size(), 4U);
+  EXPECT_EQ(activity.pendingObservation(), std::nullopt);
+  EXPECT_EQ(inserts(), insertedBefore);
+}
+
+TEST_F(CollectionTest, LosingScreenAccessStopsTheLoopAtTheNextTick) {
+  ActivityController& activity = makeCollecting();
+  screenAccess = false;
+  executor.advance(15s);
+  settleTick();
+  const std::string text = "Allow screen access in Settings to continue collecting activity.";
+  EXPECT_FALSE(activity.recording());
+  EXPECT_EQ(activity.status(), "Screen access needed");
+  EXPECT_EQ(activity.error(), text);
+  EXPECT_EQ(activity.captureError(), text);
+  EXPECT_FALSE(activity.screenPermission());
+  EXPECT_FALSE(activity.captureAccessValidated());
+  settle([&] { return ActivityControllerAccess::loop(activity).done(); });
+  executor.advance(60s);
+  EXPECT_EQ(desktop.captureTimes.size(), 1U);
+}
+
+TEST_F(CollectionTest, StoppingSavesTheOpenObservationWhateverItsLengthAndClosesTheEpisode) {
+  ActivityController& activity = makeCollecting();
+  const Observation open = *activity.pendingObservation();
+  activity.stopCollection();
+  EXPECT_FALSE(activity.recording());
+  EXPECT_EQ(activity.status(), "Waiting for setup");
+  EXPECT_EQ(activity.pendingObservation(), std::nullopt);
+  settle([this] { return store->log().back() == "save Text Editor"; });
+  EXPECT_EQ(store->record(open.id)->end, open.start);
+  executor.advance(60s);
+  EXPECT_EQ(desktop.captureTimes.size(), 1U);
+}
+
+}  // namespace
+}  // namespace tallyvane::testing

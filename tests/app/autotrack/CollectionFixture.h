@@ -1,0 +1,169 @@
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AutoTrackFixture.h"
+#include "app/capture/CaptureFailure.h"
+#include "app/runtime/RunBlocking.h"
+#include "foundation/FileError.h"
+#include "support/app/FakeSystemEvents.h"
+#include "support/app/ManualPool.h"
+
+namespace tallyvane {
+
+// Reaches the controller's private state that other areas own (setup, access, the summary worker).
+struct ActivityControllerAccess {
+  static void makeReady(ActivityController& controller) {
+    controller.setupComplete_ = true;
+    controller.captureAccessValidated_ = true;
+  }
+  static bool tickInFlight(const ActivityController& controller) {
+    return controller.captureScheduler_.captureInFlight;
+  }
+  static void setPending(ActivityController& controller, Observation observation) {
+    controller.pending_ = std::move(observation);
+  }
+  static void setSummaryWorker(ActivityController& controller, rt::TaskHandle worker) {
+    controller.summaryWorker_ = std::move(worker);
+  }
+  static void setCaptureError(ActivityController& controller, std::string captureError, std::string error) {
+    controller.captureError_ = std::move(captureError);
+    controller.error_ = std::move(error);
+  }
+  static const rt::TaskHandle& loop(const ActivityController& controller) { return controller.loop_; }
+};
+
+namespace testing {
+
+// A store whose writes can fail and that logs them.
+class LoggingStore final : public ActivityStore {
+ public:
+  using ActivityStore::ActivityStore;
+
+  void save(const Observation& observation) override {
+    note("save " + observation.application);
+    if (failSave)
+      throw FileError(FileError::Code::fileWriteOutOfSpace, root());
+    ActivityStore::save(observation);
+  }
+  Observation insertCapture(const Observation& observation, std::optional<std::string_view> jpeg) override {
+    note("insert " + observation.application);
+    if (failInsert)
+      throw FileError(FileError::Code::fileWriteOutOfSpace, root());
+    return ActivityStore::insertCapture(observation, jpeg);
+  }
+  std::vector<std::string> log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+  }
+  // The stored record of `id`, when there is one.
+  std::optional<Observation> record(const Uuid& id) {
+    for (const Observation& observation : observations()) {
+      if (observation.id == id)
+        return observation;
+    }
+    return std::nullopt;
+  }
+
+  std::atomic<bool> failSave = false;
+  std::atomic<bool> failInsert = false;
+
+ private:
+  void note(std::string line) {
+    std::lock_guard lock(mutex_);
+    log_.push_back(std::move(line));
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> log_;
+};
+
+// The desktop as the collection loop reads it, and a screen capture whose answer can be held on a
+// manual pool and can fail in every way.
+struct FakeDesktopProbe {
+  std::string front = "org.gnome.texteditor";
+  std::optional<double> idleSeconds = 5;
+  bool secureInput = false;
+  bool holdCaptures = false;
+  // What the next captures throw; none captures the front window.
+  std::exception_ptr failure;
+  std::vector<rt::TimePoint> captureTimes;
+  testing::ManualPool pool;
+};
+
+// A connected controller with its store open, set up and allowed to read the screen.
+class CollectionTest : public AutoTrackTest {
+ public:
+  ActivityControllerDependencies dependencies() {
+    ActivityControllerDependencies deps = AutoTrackTest::dependencies();
+    deps.systemEvents = &events;
+    deps.makeStore = [this](const std::filesystem::path& path) {
+      auto made = std::make_shared<LoggingStore>(path);
+      store = made.get();
+      return made;
+    };
+    deps.sessionIsAvailable = [this] { return events.sessionIsAvailable(); };
+    deps.frontmostIdentity = [this] { return desktop.front; };
+    deps.secureInputIsOn = [this] { return desktop.secureInput; };
+    deps.inputQuery = [this](std::int32_t, std::uint32_t) {
+      return desktop.idleSeconds.value_or(std::numeric_limits<double>::quiet_NaN());
+    };
+    deps.ownIdentity = "app.tallyvane.activity";
+    deps.captureScreen = [this](bool retainImage) { return capture(retainImage); };
+    return deps;
+  }
+
+  rt::Task<CapturedScreen> capture(bool retainImage) {
+    desktop.captureTimes.push_back(executor.now(rt::Clock::continuous));
+    std::exception_ptr failure = desktop.failure;
+    const std::string front = desktop.front;
+    const auto answer = [failure, front, retainImage](std::stop_token) {
+      if (failure)
+        std::rethrow_exception(failure);
+      return CapturedScreen{"Text Editor", front, "notes.txt", "hello world",
+                            retainImage ? std::optional<std::string>("jpeg") : std::nullopt};
+    };
+    if (desktop.holdCaptures)
+      co_return co_await rt::runBlocking(desktop.pool, answer);
+    co_return answer(std::stop_token());
+  }
+
+  // Connected with a stored workspace, set up, with the loop started; the first tick has ended.
+  ActivityController& makeCollecting() {
+    credentials.saveSession(ada, origin);
+    storeWorkspaceKey("ws-a");
+    controller = std::make_unique<ActivityController>(dependencies());
+    ActivityControllerAccess::makeReady(*controller);
+    controller->start();
+    settleTick();
+    return *controller;
+  }
+
+  // Runs until no tick is in flight and the posted work is done.
+  void settleTick() {
+    settle([this] {
+      return executor.postedCount() == 0 && !ActivityControllerAccess::tickInFlight(*controller);
+    });
+  }
+  // Runs one tick to its end (the loop's own ticks wait 15 s on the continuous clock).
+  void tickNow() {
+    run([this] { return controller->tick(); });
+    settleTick();
+  }
+  // The open observation's stored record.
+  std::optional<Observation> storedPending() {
+    const auto& pending = controller->pendingObservation();
+    return pending ? store->record(pending->id) : std::nullopt;
+  }
+
+  FakeSystemEvents events;
+  FakeDesktopProbe desktop;
+  LoggingStore* store = nullptr;
+};
+
+}  // namespace testing
+}  // namespace tallyvane
