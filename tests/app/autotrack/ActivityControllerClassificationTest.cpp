@@ -61,6 +61,21 @@ TEST_F(ClassificationTest, TheCacheIsEmptiedWhenItHoldsTwoHundredFiftySixAnswers
   EXPECT_EQ(classifyRequests(), 257U);
 }
 
+TEST_F(ClassificationTest, AnAnswerListingNewProjectsStoresThemAndIsCachedForThem) {
+  const Json changed = Json::array({Json{{"id", "p-ws-a"}, {"name", "Project alpha"}, {"context", ""}},
+                                    Json{{"id", "p-new"}, {"name", "New"}, {"context", "Fresh"}}});
+  routeClassify(changed);
+  capture(0);
+  classify();
+  EXPECT_EQ(controller->projects().size(), 2U);
+  EXPECT_EQ(store->count("reclassifyReview"), 2U);
+  // The next identical screen is asked with the new projects and finds the answer given for them.
+  const Observation again = capture(0);
+  classify();
+  EXPECT_EQ(classifyRequests(), 1U);
+  EXPECT_TRUE(stored(again.id).classification->reusedFromObservationID.has_value());
+}
+
 TEST_F(ClassificationTest, ExplicitContentMakesTheObservationPrivateAndIsStillCached) {
   routeClassify(alphaProjects(), "adult");
   const Observation seen = capture(0);
