@@ -170,6 +170,8 @@ TEST_F(ContextTest, TheRunningClassificationEndsBeforeTheContextIsRead) {
   // The classification was called off and had ended before the context was asked for.
   settle([this] { return contextHeld() && transport->pending().size() == 1; });
   EXPECT_FALSE(controller->classifying());
+  controller->classifyPending();  // nothing starts while the refresh runs
+  EXPECT_FALSE(controller->classifying());
   EXPECT_EQ(stored(seen.id).classification, std::nullopt);
 
   // At its end the refresh starts classification again.

@@ -116,6 +116,10 @@ class ClassificationTest : public AutoTrackTest {
     };
     controller = std::make_unique<ActivityController>(deps);
     settle([this] { return contextReads() == 1 && idle(); });
+    // Work the start-up set going in the background (retries, refreshes) settles before a test
+    // starts, so the test's own passes are the only ones.
+    executor.runUntil([] { return false; }, std::chrono::milliseconds(300));
+    settle([this] { return idle(); });
   }
 
   static Json alphaProjects() {
@@ -161,6 +165,7 @@ class ClassificationTest : public AutoTrackTest {
   }
   // Runs one classification pass to its end.
   void classify() {
+    settle([this] { return idle(); });
     controller->classifyPending();
     settle([this] { return idle(); });
   }
