@@ -545,6 +545,7 @@ rt::Task<> ActivityController::applyProjects(std::vector<WorkProject> projects,
     array.push_back(project.toJson());
   const std::string data = array.dump();
   co_await storeCall([](ActivityStore& target) { target.reclassifyReview(); }, store);
+  co_await rt::checkCancellation();
   if (connection != connectionVersion_)
     co_return;
   if (namespace_)

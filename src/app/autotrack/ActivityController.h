@@ -344,6 +344,17 @@ class ActivityController final : public QObject {
   // ActivityControllerContext.cpp).
   void classifyPending();
   void refreshContextIfNeeded(bool afterWake);
+  // Clear a source's sentence, and `error` only while it still shows that sentence.
+  void clearSynchronizationError();
+  bool classifying() const { return static_cast<bool>(classifier_); }
+  bool refreshingContext() const { return static_cast<bool>(contextRefresh_); }
+  const std::optional<Date>& blockedUntil() const { return blockedUntil_; }
+  bool authenticationFailed() const { return authenticationFailed_; }
+  std::int64_t availabilityFailures() const { return availabilityFailures_; }
+  const OptionalText& synchronizationError() const { return synchronizationError_; }
+  const std::map<std::string, CachedClassification>& classificationCache() const {
+    return classificationCache_;
+  }
   // End of classification and context refresh.
 
   // Summaries, sync, calendar edits and models (ActivityControllerSummaries.cpp,
@@ -458,6 +469,25 @@ class ActivityController final : public QObject {
   // End of worker loop and refresh: private.
 
   // Classification and context refresh: private.
+  // What a classification pass or a context refresh works with, taken when it starts.
+  struct WorkerContext {
+    std::shared_ptr<ActivityStore> store;
+    std::int64_t version = 0;
+    TallyvaneSession session;
+    std::string workspaceID;
+  };
+  rt::Task<> classificationPass(WorkerContext context);
+  rt::Task<> classifyAll(WorkerContext context);
+  // Classifies one due observation and stores the outcome; false when the pass ends here.
+  rt::Task<bool> classifyOne(WorkerContext context, Observation copy);
+  void recordClassificationFailure(const std::exception_ptr& error, Observation& copy);
+  rt::Task<std::vector<Observation>> storedObservations(std::shared_ptr<ActivityStore> store);
+  rt::Task<> contextRefreshTask(WorkerContext context, std::int64_t run);
+  rt::Task<> refreshContext(WorkerContext context);
+  void contextRefreshFailed(const std::exception_ptr& error, bool stopped, std::int64_t version);
+  // The number of the latest context refresh: an ending one clears `contextRefresh_` only while
+  // that handle is still its own.
+  std::int64_t contextRefreshRun_ = 0;
   // End of classification and context refresh: private.
 
   // Summaries, sync, calendar edits and models: private.

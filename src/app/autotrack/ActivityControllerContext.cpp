@@ -1,12 +1,154 @@
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
 #include "app/autotrack/ActivityController.h"
+#include "app/autotrack/ActivityErrorText.h"
+#include "app/runtime/RunBlocking.h"
+#include "app/system/Preferences.h"
+#include "foundation/Cancelled.h"
+#include "foundation/LinuxWords.h"
+#include "service/ActivitySyncRetryPolicy.h"
+#include "service/TallyvaneActivity.h"
 
 namespace tallyvane {
 
-// The activity context refresh and membership loss.
+// The activity context refresh: keeps the workspace's projects and name current, takes up work
+// deferred while the service was out of reach, and follows a lost membership.
+
+namespace {
+
+bool isCancellation(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Cancelled&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+template <class Use>
+void withException(const std::exception_ptr& error, Use use) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& caught) {
+    use(caught);
+  } catch (...) {
+    use(std::runtime_error("Unknown error"));
+  }
+}
+
+}  // namespace
 
 void ActivityController::refreshContextIfNeeded(bool afterWake) {
-  // Starts the context refresh when the schedule says it is due (worker loop, to come).
-  (void)afterWake;
+  if (shuttingDown_ || connecting_ || !connected_ || authenticationFailed_ || contextRefresh_)
+    return;
+  if (!contextSchedule_.isDue(rt::wallDate(*deps_.executor), afterWake))
+    return;
+  if (!store_ || !session_ || !workspaceID_)
+    return;
+  WorkerContext context{store_, connectionVersion_, *session_, *workspaceID_};
+  const std::int64_t run = ++contextRefreshRun_;
+  contextRefresh_ =
+      tasks_.spawn([this, context, run]() -> rt::Task<> { co_await contextRefreshTask(context, run); });
+}
+
+rt::Task<> ActivityController::contextRefreshTask(WorkerContext context, std::int64_t run) {
+  try {
+    co_await refreshContext(std::move(context));
+  } catch (...) {
+    // Every outcome was handled inside; the end below always runs.
+  }
+  if (contextRefreshRun_ == run)
+    contextRefresh_ = rt::TaskHandle();
+  // Classification resumes with the projects now stored.
+  classifyPending();
+}
+
+rt::Task<> ActivityController::refreshContext(WorkerContext context) {
+  // Classification and a change of context never overlap.
+  if (classifier_) {
+    const rt::TaskHandle running = classifier_;
+    running.cancel();
+    co_await awaitEnd(running);
+  }
+  const std::stop_token stop = co_await rt::currentStopToken();
+  if (stop.stop_requested() || shuttingDown_ || connecting_ || !connected_ ||
+      connectionVersion_ != context.version)
+    co_return;
+
+  std::exception_ptr failure;
+  try {
+    auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneActivity::connect, client_, context.session,
+                                context.workspaceID);
+    const TallyvaneConnection connection = co_await std::move(call);
+    co_await rt::checkCancellation();
+    if (connecting_ || connectionVersion_ != context.version)
+      co_return;
+    co_await applyProjects(connection.projects, context.store, context.version);
+    if (connectionVersion_ == context.version) {
+      publish(workspaceName_, connection.workspace.name, &ActivityController::workspaceNameChanged);
+      if (namespace_)
+        deps_.preferences->setString("workspace." + *namespace_, connection.workspace.name);
+    }
+    co_await rt::checkCancellation();
+    if (connectionVersion_ != context.version)
+      co_return;
+
+    const std::int64_t earlierFailures = contextSchedule_.failures();
+    const bool recovered = recoveredDeferredWork_;
+    const Date now = rt::wallDate(*deps_.executor);
+    // Older deferred episodes are taken along once per opened collection.
+    auto retry = [now, includeLegacy = !recovered](ActivityStore& store) {
+      store.retryDeferredEpisodesAfterConnection(now, includeLegacy);
+    };
+    co_await storeCall(std::move(retry), context.store);
+    // The flag and the schedule belong to this collection; a newer one keeps its own.
+    if (connectionVersion_ != context.version)
+      co_return;
+    recoveredDeferredWork_ = true;
+    contextSchedule_.succeeded(now);
+    if (earlierFailures > 0 || !recovered)
+      retryClassifications();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    contextRefreshFailed(failure, stop.stop_requested(), context.version);
+    co_return;
+  }
+
+  clearSynchronizationError();
+  co_await refreshWorkspaces();
+  if (!account_)
+    co_await loadAccount();
+  co_await refresh(false);
+}
+
+void ActivityController::contextRefreshFailed(const std::exception_ptr& error, bool stopped,
+                                              std::int64_t version) {
+  if (isCancellation(error))
+    return;
+  if (stopped || shuttingDown_ || connecting_ || connectionVersion_ != version)
+    return;
+  const Date now = rt::wallDate(*deps_.executor);
+  withException(error, [&](const std::exception& caught) { contextSchedule_.failed(caught, now); });
+  // The membership check decides what happens to the workspace; no sentence.
+  if (followMembershipLoss(error))
+    return;
+  withException(error, [&](const std::exception& caught) {
+    if (ActivitySyncRetryPolicy::isAuthenticationFailure(caught)) {
+      authenticationFailed_ = true;
+    } else if (ActivitySyncRetryPolicy::availabilityDelay(caught, 1)) {
+      // Classification waits as long as the context does.
+      blockedUntil_ = std::max(blockedUntil_.value_or(Date::distantPast()), contextSchedule_.nextAttempt());
+    }
+  });
+  synchronizationError_ = ActivityErrorText::friendlyError(
+      error, std::string(LinuxWords::sentence(
+                 "Your activity is saved on this Mac. Tallyvane will reconnect automatically.")));
+  setError(synchronizationError_);
 }
 
 }  // namespace tallyvane

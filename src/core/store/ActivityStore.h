@@ -115,7 +115,7 @@ class ActivityStore {
                     ActivityEpisodeRetryKind retryKind);
   // Makes episodes that wait on a lost connection due at once; with `includeLegacy` also those
   // without a retry kind whose attempts ran out.
-  void retryDeferredEpisodesAfterConnection(Date now, bool includeLegacy);
+  virtual void retryDeferredEpisodesAfterConnection(Date now, bool includeLegacy);
 
   // Deletion (ActivityStoreDeletion.cpp). Deleted episodes leave a record that keeps their time
   // held and tells the service about the deletion until it acknowledges it.

@@ -1,0 +1,266 @@
+#include "ClassificationFixture.h"
+
+namespace tallyvane::testing {
+namespace {
+
+constexpr const char* stillOrganizing =
+    "Some activity is still being organized. Tallyvane will retry automatically.";
+constexpr const char* notOrganized =
+    "Some activity could not be organized. It is still saved on this computer.";
+constexpr const char* reconnecting =
+    "Your activity is saved on this computer. Tallyvane will reconnect automatically.";
+constexpr const char* signInAgain = "Sign in to Tallyvane again to keep syncing activity.";
+
+TEST_F(ClassificationTest, ClassifiesNewestFirstAndReusesTheAnswerToAnIdenticalRequest) {
+  const Observation older = capture(120);
+  const Observation newer = capture(60);
+  classify();
+
+  EXPECT_EQ(classifyRequests(), 1U);
+  const Observation first = stored(newer.id);
+  const Observation second = stored(older.id);
+  ASSERT_TRUE(first.classification && second.classification);
+  EXPECT_EQ(first.classification->inputTokens, 120);
+  EXPECT_EQ(first.classification->reusedFromObservationID, std::nullopt);
+  EXPECT_EQ(second.classification->reusedFromObservationID, newer.id);
+  EXPECT_EQ(second.classification->inputTokens, 0);
+  EXPECT_EQ(second.classification->classifiedAt, first.classification->classifiedAt);
+  EXPECT_EQ(first.attempts, 1);
+  EXPECT_EQ(second.attempts, 1);
+  EXPECT_EQ(controller->classificationCache().size(), 1U);
+  EXPECT_EQ(controller->classificationStatus(), "Activity saved");
+}
+
+TEST_F(ClassificationTest, ACachedAnswerLastsSixHundredSecondsFromItsRequestAndIsNeverExtended) {
+  const Observation first = capture(0);
+  classify();
+  executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(300));
+  const Observation hit = capture(0);
+  classify();
+  EXPECT_EQ(classifyRequests(), 1U);
+  EXPECT_EQ(stored(hit.id).classification->reusedFromObservationID, first.id);
+
+  // 600 seconds after the first answer it no longer counts, although it was used at 300.
+  executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(300));
+  const Observation late = capture(0);
+  classify();
+  EXPECT_EQ(classifyRequests(), 2U);
+  EXPECT_EQ(stored(late.id).classification->reusedFromObservationID, std::nullopt);
+  ASSERT_EQ(controller->classificationCache().size(), 1U);
+  EXPECT_EQ(controller->classificationCache().begin()->second.source, late.id);
+}
+
+TEST_F(ClassificationTest, TheCacheIsEmptiedWhenItHoldsTwoHundredFiftySixAnswers) {
+  for (int i = 0; i < 256; ++i)
+    capture(0, "screen " + std::to_string(i));
+  classify();
+  EXPECT_EQ(controller->classificationCache().size(), 256U);
+  capture(0, "one more screen");
+  classify();
+  EXPECT_EQ(controller->classificationCache().size(), 1U);
+  EXPECT_EQ(classifyRequests(), 257U);
+}
+
+TEST_F(ClassificationTest, AnAnswerListingNewProjectsStoresThemAndIsCachedForThem) {
+  const Json changed = Json::array({Json{{"id", "p-ws-a"}, {"name", "Project alpha"}, {"context", ""}},
+                                    Json{{"id", "p-new"}, {"name", "New"}, {"context", "Fresh"}}});
+  routeClassify(changed);
+  capture(0);
+  classify();
+  EXPECT_EQ(controller->projects().size(), 2U);
+  EXPECT_EQ(store->count("reclassifyReview"), 2U);
+  // The next identical screen is asked with the new projects and finds the answer given for them.
+  const Observation again = capture(0);
+  classify();
+  EXPECT_EQ(classifyRequests(), 1U);
+  EXPECT_TRUE(stored(again.id).classification->reusedFromObservationID.has_value());
+}
+
+TEST_F(ClassificationTest, ExplicitContentMakesTheObservationPrivateAndIsStillCached) {
+  routeClassify(alphaProjects(), "adult");
+  const Observation seen = capture(0);
+  classify();
+  EXPECT_EQ(store->count("markPrivate"), 1U);
+  const Observation kept = stored(seen.id);
+  EXPECT_EQ(kept.disposition, TrackingDisposition::privateActivity);
+  EXPECT_EQ(kept.classification, std::nullopt);
+  EXPECT_EQ(controller->classificationCache().size(), 1U);
+}
+
+TEST_F(ClassificationTest, AnObservationNotYetDueIsSkippedUntouched) {
+  Observation waiting = capture(0, "waiting");
+  waiting.nextAttempt = now() + 100;
+  waiting.failure = "earlier failure";
+  waiting.attempts = 2;
+  store->save(waiting);
+  const Observation due = capture(30, "due");
+  classify();
+  EXPECT_EQ(stored(waiting.id).attempts, 2);
+  EXPECT_EQ(stored(waiting.id).classification, std::nullopt);
+  EXPECT_TRUE(stored(due.id).classification);
+}
+
+class ClassificationFailureTest;
+
+struct FailureCase {
+  const char* name;
+  std::function<void(ClassificationFailureTest&)> arrange;
+  std::int64_t attempts;          // after the failure, from 0 before the pass
+  std::optional<double> retryIn;  // the observation's next attempt and the block, from now
+  bool authentication;
+  const char* sentence;
+  const char* status;
+  std::int64_t availabilityFailures;
+};
+
+class ClassificationFailureTest : public ClassificationTest,
+                                  public ::testing::WithParamInterface<FailureCase> {
+ public:
+  void refuse(int status, const std::string& code, std::vector<HttpHeaderField> headers = {}) {
+    refuseClassify(status, code, std::move(headers));
+  }
+  void routeAnswer(std::string body) {
+    transport->route("POST", classifyPath(), FakeTransport::response(200, std::move(body)));
+  }
+  void routeThrow() {
+    transport->route("POST", classifyPath(), [](const HttpRequest&) -> HttpResponse {
+      throw NetworkError(NetworkError::Code::cannotConnectToHost);
+    });
+  }
+};
+
+TEST_P(ClassificationFailureTest, RecordsTheFailureBlocksAndSaysSo) {
+  const FailureCase& c = GetParam();
+  c.arrange(*this);
+  const Observation seen = capture(0);
+  const Observation next = capture(60, "older screen");
+  const Date started = now();
+  classify();
+
+  const Observation failed = stored(seen.id);
+  EXPECT_EQ(failed.attempts, c.attempts);
+  EXPECT_TRUE(failed.failure.has_value());
+  EXPECT_EQ(failed.classification, std::nullopt);
+  if (c.retryIn) {
+    EXPECT_EQ(failed.nextAttempt, started + *c.retryIn);
+  } else {
+    EXPECT_EQ(failed.nextAttempt, std::nullopt);
+  }
+  EXPECT_EQ(controller->blockedUntil(), failed.nextAttempt);
+  EXPECT_EQ(controller->authenticationFailed(), c.authentication);
+  EXPECT_EQ(controller->availabilityFailures(), c.availabilityFailures);
+  EXPECT_EQ(controller->error(), c.sentence);
+  EXPECT_EQ(controller->synchronizationError(), c.sentence);
+  EXPECT_EQ(controller->classificationStatus(), c.status);
+  // The pass ended at the failure; the next one waits for the block or the latch.
+  EXPECT_EQ(stored(next.id).attempts, 0);
+  EXPECT_EQ(classifyRequests(), 1U);
+  controller->classifyPending();
+  EXPECT_EQ(controller->classifying(), !c.retryIn && !c.authentication);
+  settle([this] { return idle(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ClassificationFailureTest,
+    ::testing::Values(
+        FailureCase{"Unavailable",
+                    [](ClassificationFailureTest& fixture) { fixture.refuse(503, "UNAVAILABLE"); }, 0, 60,
+                    false, stillOrganizing, "Waiting to retry", 1},
+        FailureCase{"RetryAfter",
+                    [](ClassificationFailureTest& fixture) {
+                      fixture.refuse(429, "RATE_LIMITED", {{"Retry-After", "900"}});
+                    },
+                    0, 900, false, stillOrganizing, "Waiting to retry", 1},
+        FailureCase{"Transport", [](ClassificationFailureTest& fixture) { fixture.routeThrow(); }, 0, 60,
+                    false, reconnecting, "Waiting to retry", 1},
+        FailureCase{"InvalidAnswer", [](ClassificationFailureTest& fixture) { fixture.routeAnswer("{}"); }, 1,
+                    60, false, notOrganized, "Waiting to retry", 0},
+        FailureCase{"Refused", [](ClassificationFailureTest& fixture) { fixture.refuse(400, "BAD_REQUEST"); },
+                    5, std::nullopt, false, notOrganized, "Classification needs attention", 0},
+        FailureCase{"SignedOut",
+                    [](ClassificationFailureTest& fixture) { fixture.refuse(401, "UNAUTHORIZED"); }, 5,
+                    std::nullopt, true, signInAgain, "Classification needs attention", 0},
+        FailureCase{"Forbidden", [](ClassificationFailureTest& fixture) { fixture.refuse(403, "FORBIDDEN"); },
+                    5, std::nullopt, true, signInAgain, "Classification needs attention", 0}),
+    [](const ::testing::TestParamInfo<FailureCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(ClassificationTest, ConsecutiveOutagesWaitLongerAndAnAnswerResetsTheCount) {
+  refuseClassify(503, "UNAVAILABLE");
+  const Observation seen = capture(0);
+  classify();
+  executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(60));
+  classify();
+  EXPECT_EQ(controller->availabilityFailures(), 2);
+  EXPECT_EQ(stored(seen.id).nextAttempt, now() + 120);
+  EXPECT_EQ(controller->blockedUntil(), now() + 120);
+
+  routeClassify(alphaProjects());
+  executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(120));
+  classify();
+  EXPECT_TRUE(stored(seen.id).classification);
+  EXPECT_EQ(controller->availabilityFailures(), 0);
+  EXPECT_EQ(controller->blockedUntil(), std::nullopt);
+  EXPECT_EQ(controller->error(), std::nullopt);
+  EXPECT_EQ(controller->synchronizationError(), std::nullopt);
+  EXPECT_EQ(controller->classificationStatus(), "Activity saved");
+}
+
+TEST_F(ClassificationTest, ALostMembershipRecordsNothingAndChecksTheMembershipOnce) {
+  refuseClassify(403, "CLIENT_READ_ONLY");
+  const Observation seen = capture(0);
+  const std::size_t before = workspaceReads();
+  classify();
+  settle([&] { return workspaceReads() == before + 1; });
+  const Observation kept = stored(seen.id);
+  EXPECT_EQ(kept.attempts, 0);
+  EXPECT_EQ(kept.failure, std::nullopt);
+  EXPECT_EQ(controller->error(), std::nullopt);
+  EXPECT_FALSE(controller->authenticationFailed());
+  EXPECT_EQ(controller->blockedUntil(), std::nullopt);
+}
+
+TEST_F(ClassificationTest, AnAnswerForAWorkspaceLeftMeanwhileIsDropped) {
+  transport->hold("POST", classifyPath());
+  capture(0);
+  const std::shared_ptr<ActivityStore> previous = controller->store();
+  controller->classifyPending();
+  settle([this] { return transport->pending().size() == 1; });
+  const std::size_t ticket = transport->pending().front().ticket;
+  run([this] { return controller->goToWorkspace("ws-b"); });
+  // Whether the request was called off or still gets its answer, nothing of it is kept.
+  transport->answer(ticket, FakeTransport::response(200, classifyAnswer(alphaProjects()).dump()));
+  settle([this] { return idle(); });
+  ASSERT_EQ(controller->workspaceID(), "ws-b");
+  for (const Observation& observation : previous->observations()) {
+    EXPECT_EQ(observation.classification, std::nullopt);
+    EXPECT_EQ(observation.attempts, 0);
+  }
+  EXPECT_TRUE(controller->classificationCache().empty());
+}
+
+TEST_F(ClassificationTest, AFailedReadSaysSoAndTheStatusStillEnds) {
+  capture(0);
+  store->failReads = true;
+  classify();
+  EXPECT_EQ(controller->error(), "Couldn\u2019t update your saved activity. Check available storage.");
+  EXPECT_EQ(controller->classificationStatus(), "Activity saved");
+  EXPECT_EQ(classifyRequests(), 0U);
+}
+
+TEST_F(ClassificationTest, NothingStartsWhileBlockedLatchedOrConnecting) {
+  refuseClassify(503, "UNAVAILABLE", {{"Retry-After", "90"}});
+  capture(0);
+  classify();
+  ASSERT_EQ(controller->blockedUntil(), now() + 90);
+  executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(89));
+  controller->classifyPending();
+  EXPECT_FALSE(controller->classifying());
+  // At the very moment the block ends, a pass starts.
+  executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(1));
+  controller->classifyPending();
+  EXPECT_TRUE(controller->classifying());
+  settle([this] { return idle(); });
+}
+
+}  // namespace
+}  // namespace tallyvane::testing
