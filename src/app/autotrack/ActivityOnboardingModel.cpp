@@ -74,9 +74,12 @@ void ActivityOnboardingModel::retryCaptureAccess() {
   requestScreenAccess();
 }
 
-// The controller has no postpone, resume or relaunch of its own yet: these do nothing until the
-// setup steps are built there.
-void ActivityOnboardingModel::postponeAutoTrack() {}
+void ActivityOnboardingModel::postponeAutoTrack() {
+  controller_.postponeAutoTrack();
+}
+
+// The controller has no resume or relaunch of its own yet: these do nothing until the setup steps
+// are built there.
 void ActivityOnboardingModel::resumeAutoTrackSetup() {}
 void ActivityOnboardingModel::relaunch() {}
 
