@@ -29,6 +29,8 @@ ApplicationComposition::ApplicationComposition(Services services, QObject* paren
   dependencies.arguments = services_.arguments;
   dependencies.configuredServer = services_.configuredServer;
   dependencies.makeTransport = services_.makeTransport;
+  // The icons the service asks for come from the desktop's own application entries.
+  dependencies.iconLocator = ApplicationIconLocator::fromEnvironment();
   // The Auto Track controller settles the origin and hands its client over; the one timer
   // controller is made with it and kept here, the controller driving it through an adapter.
   dependencies.makeTimers = [this](const TallyvaneClient& client) -> std::unique_ptr<TimerControl> {
