@@ -217,6 +217,8 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
   publish(episodes_, Episodes{}, &ActivityController::episodesChanged);
   classificationCache_.clear();
   offeredIcons_.clear();
+  if (icons_)
+    icons_->collectionOpened();
 
   publish(connected_, true, &ActivityController::connectedChanged);
   timers_->connectSession(session, workspaceID);

@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "activity/ActivityEpisode.h"
+#include "activity/ActivitySession.h"
 #include "activity/Classification.h"
 #include "activity/Observation.h"
 #include "activity/WorkProject.h"
 #include "app/autotrack/IdentifierList.h"
+#include "app/autotrack/ApplicationIconLocator.h"
+#include "app/autotrack/ApplicationIconUploader.h"
 #include "app/autotrack/TimerControl.h"
 #include "app/autotrack/WorkspaceSwitchNotice.h"
 #include "app/capture/CapturedScreen.h"
@@ -40,6 +43,8 @@
 #include "service/TallyvaneWorkspaceChoice.h"
 #include "store/ActivityCollectionStore.h"
 #include "store/ActivityStore.h"
+#include "timers/TimerEntry.h"
+#include "timers/TimerEntryInterval.h"
 
 namespace tallyvane {
 
@@ -104,6 +109,8 @@ struct ActivityControllerDependencies {
   // End of screen access, setup and settings.
 
   // Summaries, sync and icons.
+  // Where the icons the service asks for are looked up (the desktop's XDG folders when empty).
+  std::optional<ApplicationIconLocator> iconLocator;
   // End of summaries, sync and icons.
 };
 
@@ -359,6 +366,35 @@ class ActivityController final : public QObject {
 
   // Summaries, sync, calendar edits and models (ActivityControllerSummaries.cpp,
   // ActivityControllerSync.cpp, ActivityControllerEdits.cpp).
+  // Start the summary or the sync worker when its conditions hold; return at once. The refresh
+  // and every completed summary call them.
+  void summarizePending();
+  void syncPending();
+  // The sync worker's back-off: consecutive failed runs, and no run before this time.
+  std::int64_t syncFailures() const { return syncFailures_; }
+  Date syncRetryAfter() const { return syncRetryAfter_; }
+  // The running workers (empty when none runs).
+  const rt::TaskHandle& summaryWorker() const { return summaryWorker_; }
+  const rt::TaskHandle& syncWorker() const { return syncWorker_; }
+  // Where accepted syncs hand the icons the service lacks.
+  ApplicationIconUploader& iconUploader();
+  // Stops the icon uploads in flight (collection stop and shutdown).
+  void cancelIconUploads();
+
+  // The calendar's reads and edits of the current workspace. The entries of a day: none when not
+  // signed in or when the read failed.
+  rt::Task<std::optional<std::vector<TimerEntry>>> timerEntries(DateInterval interval);
+  // Throw TallyvaneAPIError::missingToken() unless signed in, not quitting and still in
+  // `workspaceID`; the service's errors pass unchanged.
+  rt::Task<TimerEntry> updateTimer(TimerEntry entry, TimerEntryInterval interval,
+                                   std::optional<std::string> workspaceID);
+  rt::Task<> deleteTimer(TimerEntry entry, std::optional<std::string> workspaceID);
+  // Deletes a calendar session's episodes from the open store; throws Cancelled when no store is
+  // open or the workspace is no longer `workspaceID`.
+  rt::Task<> deleteActivity(ActivitySession session, std::optional<std::string> workspaceID);
+
+  // Onboarding: sets Auto Track aside until the user resumes its setup.
+  void postponeAutoTrack();
   // End of summaries, sync, calendar edits and models.
 
   // The tasks this controller started (tests wait on their ends).
@@ -491,8 +527,30 @@ class ActivityController final : public QObject {
   // End of classification and context refresh: private.
 
   // Summaries, sync, calendar edits and models: private.
-  void summarizePending();
-  void syncPending();
+  rt::Task<> summarizeRun(std::int64_t connection, std::shared_ptr<ActivityStore> store,
+                          TallyvaneSession session, std::string workspace);
+  // An episode whose request cannot be built goes back with the processing back-off, so the
+  // episodes behind it are not held up. False when the store would not take it.
+  rt::Task<bool> setEpisodeAside(ActivityEpisode episode, std::shared_ptr<ActivityStore> store);
+  rt::Task<> summaryFailed(std::exception_ptr failure, ActivityEpisode episode, std::string revision,
+                           std::int64_t connection, std::shared_ptr<ActivityStore> store);
+  rt::Task<> deferEpisode(std::shared_ptr<ActivityStore> store, Uuid id, std::string revision,
+                          std::optional<double> retryAfter, ActivityEpisodeRetryKind kind);
+  // Publishes the store's episodes when they differ, unless the connection moved on meanwhile.
+  rt::Task<> republishEpisodes(std::shared_ptr<ActivityStore> store, std::int64_t connection);
+  rt::Task<> syncRun(std::int64_t connection, std::shared_ptr<ActivityStore> store, TallyvaneSession session,
+                     std::string workspace);
+  void syncFailed(const std::exception_ptr& failure, std::int64_t connection);
+  void uploadIcons(const std::vector<std::string>& bundleIds, const TallyvaneSession& session,
+                   const std::string& workspace, std::int64_t connection);
+  rt::BlockingPool& storeExecutor(const std::shared_ptr<ActivityStore>& store) {
+    return *storeExecutors_.at(store.get());
+  }
+  // The edits' common checks.
+  void requireWorkspace(const std::optional<std::string>& workspaceID) const;
+  // Brings the menu-bar timer and today's total up to date after an edit, without waiting.
+  void refreshTimersAfterChange();
+  std::unique_ptr<ApplicationIconUploader> icons_;
   // End of summaries, sync, calendar edits and models: private.
 
   ActivityControllerDependencies deps_;

@@ -60,6 +60,8 @@ void ActivityController::stopCollection() {
     if (*task)
       task->cancel();
   }
+  // Every upload of this collection, not only the latest.
+  cancelIconUploads();
   publish(status_, std::string(waitingStatus), &ActivityController::statusChanged);
   std::optional<Observation> closed = CaptureInterval::closed(pending_, now());
   pending_.reset();

@@ -88,6 +88,8 @@ rt::Task<> ActivityController::shutdown() {
     if (*task)
       task->cancel();
   }
+  // Every upload of this collection, not only the latest.
+  cancelIconUploads();
   // A summary being written is let finish its write before the last observation is saved.
   if (summaryWorker_)
     co_await awaitEnd(summaryWorker_);

@@ -77,7 +77,8 @@ void ActivityOnboardingModel::relaunch() {
   controller_.relaunch();
 }
 
-// The controller has no postpone of its own yet: this does nothing until it is built there.
-void ActivityOnboardingModel::postponeAutoTrack() {}
+void ActivityOnboardingModel::postponeAutoTrack() {
+  controller_.postponeAutoTrack();
+}
 
 }  // namespace tallyvane

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runtime/Task.h"
 #include "foundation/Date.h"
 #include "service/TallyvaneSession.h"
 #include "service/TallyvaneWorkspaceChoice.h"
@@ -27,6 +28,10 @@ class TimerControl {
   // The controller's clock and the running timer's start on it (none without a timer).
   virtual Date clock() const = 0;
   virtual std::optional<Date> timerStart() const = 0;
+
+  // One read of the service, folded into the read under way if there is one (see
+  // TimerController::refresh).
+  virtual rt::Task<> refresh(bool everything, bool afterChange) = 0;
 
   // `timerChanged` runs after every assignment of the running timer, `availabilityChanged` after
   // every assignment of the availability, told whether it is "the timer runs in another

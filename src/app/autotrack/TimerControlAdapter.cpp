@@ -39,6 +39,10 @@ std::optional<Date> TimerControlAdapter::timerStart() const {
   return timers_.timerStart();
 }
 
+rt::Task<> TimerControlAdapter::refresh(bool everything, bool afterChange) {
+  return timers_.refresh(everything, afterChange);
+}
+
 void TimerControlAdapter::observe(std::function<void()> timerChanged,
                                   std::function<void(bool otherWorkspace)> availabilityChanged) {
   connections_.push_back(QObject::connect(&timers_, &TimerController::timerChanged, std::move(timerChanged)));

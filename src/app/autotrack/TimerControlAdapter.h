@@ -28,6 +28,7 @@ class TimerControlAdapter final : public TimerControl {
   std::optional<RunningTimer> timer() const override;
   Date clock() const override;
   std::optional<Date> timerStart() const override;
+  rt::Task<> refresh(bool everything, bool afterChange) override;
   void observe(std::function<void()> timerChanged,
                std::function<void(bool otherWorkspace)> availabilityChanged) override;
 

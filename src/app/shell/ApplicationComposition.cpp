@@ -40,6 +40,8 @@ ApplicationComposition::ApplicationComposition(Services services, QObject* paren
   dependencies.quit = services_.quit;
   if (services_.addCollection)
     services_.addCollection(dependencies);
+  // The icons the service asks for come from the desktop's own application entries.
+  dependencies.iconLocator = ApplicationIconLocator::fromEnvironment();
   // The Auto Track controller settles the origin and hands its client over; the one timer
   // controller is made with it and kept here, the controller driving it through an adapter.
   dependencies.makeTimers = [this](const TallyvaneClient& client) -> std::unique_ptr<TimerControl> {

@@ -34,6 +34,8 @@ class FakeTimers final : public TimerControl {
   std::optional<Date> start;
   std::function<void()> timerChanged;
   std::function<void(bool)> availabilityChanged;
+  // The (everything, afterChange) of each refresh asked for.
+  std::vector<std::pair<bool, bool>> refreshes;
 
   void setWorkspaces(const std::vector<TallyvaneWorkspaceChoice>& list) override { workspaces = list; }
   void connectSession(const TallyvaneSession& session, const std::string& workspaceID) override {
@@ -46,6 +48,10 @@ class FakeTimers final : public TimerControl {
   std::optional<RunningTimer> timer() const override { return running; }
   Date clock() const override { return now; }
   std::optional<Date> timerStart() const override { return start; }
+  rt::Task<> refresh(bool everything, bool afterChange) override {
+    refreshes.emplace_back(everything, afterChange);
+    co_return;
+  }
   void observe(std::function<void()> timer, std::function<void(bool)> availability) override {
     timerChanged = std::move(timer);
     availabilityChanged = std::move(availability);

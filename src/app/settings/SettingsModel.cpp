@@ -1,0 +1,7 @@
+#include "app/settings/SettingsModel.h"
+
+namespace tallyvane {
+
+SettingsModel::~SettingsModel() = default;
+
+}  // namespace tallyvane

@@ -1,0 +1,114 @@
+#include <chrono>
+
+#include "EpisodeWorkFixture.h"
+
+namespace tallyvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SyncWorkerTest : public EpisodeWorkTest {};
+
+TEST_F(SyncWorkerTest, SendsDeletionsAndEpisodesInBatchesAndHandsEachBatchsIconsOn) {
+  routeSync(
+      [](std::size_t batch) { return std::vector<std::string>{"org.example.app" + std::to_string(batch)}; });
+  makeConnected([](const std::filesystem::path& path) {
+    seedEpisodes(path, 30, ActivityEpisodeState::complete);
+    seedDeletions(path, 12);
+  });
+  controller->syncPending();
+  settleWorkers();
+
+  EXPECT_EQ(sentBatches(), (std::vector<SyncBatch>{{10, 10}, {2, 18}, {0, 2}}));
+  EXPECT_TRUE(store->pendingEpisodeSync(20).empty());
+  EXPECT_TRUE(store->pendingEpisodeDeletions(10).empty());
+  EXPECT_EQ(controller->iconUploader().offeredIcons(),
+            (std::set<std::string>{"org.example.app0", "org.example.app1", "org.example.app2"}));
+  EXPECT_EQ(controller->syncFailures(), 0);
+}
+
+TEST_F(SyncWorkerTest, NothingPendingSendsNothing) {
+  routeSync();
+  makeConnected(nullptr);
+  controller->syncPending();
+  settleWorkers();
+  EXPECT_TRUE(sentBatches().empty());
+}
+
+struct FailureCase {
+  int status;
+  const char* code;
+  double delay;
+  bool latches;
+};
+
+class SyncFailureTest : public EpisodeWorkTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SyncFailureTest, HoldsTheNextRunBackAndOnlyAuthenticationLatches) {
+  const FailureCase failure = GetParam();
+  transport->route("POST", syncPath(),
+                   FakeTransport::response(
+                       failure.status, Json{{"error", {{"code", failure.code}, {"message", "no"}}}}.dump()));
+  makeConnected(
+      [](const std::filesystem::path& path) { seedEpisodes(path, 1, ActivityEpisodeState::complete); });
+  controller->syncPending();
+  settleWorkers();
+
+  EXPECT_EQ(controller->syncFailures(), 1);
+  EXPECT_EQ(controller->syncRetryAfter() - now(), failure.delay);
+  EXPECT_EQ(store->pendingEpisodeSync(20).size(), 1U);
+  // The latch shows in the summary worker, which no longer starts.
+  controller->summarizePending();
+  EXPECT_EQ(static_cast<bool>(controller->summaryWorker()), !failure.latches);
+  settleWorkers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, SyncFailureTest,
+                         ::testing::Values(FailureCase{503, "UNAVAILABLE", 60, false},
+                                           FailureCase{400, "INVALID_REQUEST", 300, false},
+                                           FailureCase{401, "UNAUTHORIZED", 300, true}));
+
+TEST_F(SyncWorkerTest, WaitsOutTheDelayAndAnAcceptedBatchClearsTheBackOff) {
+  transport->route(
+      "POST", syncPath(),
+      FakeTransport::response(503, Json{{"error", {{"code", "UNAVAILABLE"}, {"message", "no"}}}}.dump()));
+  makeConnected(
+      [](const std::filesystem::path& path) { seedEpisodes(path, 1, ActivityEpisodeState::complete); });
+  controller->syncPending();
+  settleWorkers();
+  ASSERT_EQ(controller->syncFailures(), 1);
+  const std::size_t failedRequests = requestCount(syncPath());
+
+  routeSync();
+  executor.advance(59s);
+  controller->syncPending();
+  settleWorkers();
+  EXPECT_EQ(requestCount(syncPath()), failedRequests);
+
+  executor.advance(1s);
+  controller->syncPending();
+  settleWorkers();
+  EXPECT_EQ(sentBatches(), (std::vector<SyncBatch>{{0, 1}}));
+  EXPECT_EQ(controller->syncFailures(), 0);
+  EXPECT_EQ(controller->syncRetryAfter(), Date::distantPast());
+}
+
+TEST_F(SyncWorkerTest, AnAnswerAfterAWorkspaceSwitchIsNotRecorded) {
+  transport->hold("POST", syncPath());
+  makeConnected(
+      [](const std::filesystem::path& path) { seedEpisodes(path, 1, ActivityEpisodeState::complete); });
+  controller->syncPending();
+  settle([this] { return transport->pending().size() == 1; });
+  const std::shared_ptr<ActivityStore> first = store;
+  connect(ada, "ws-b");
+  const FakeTransport::Pending held = transport->pending().front();
+  transport->answer(held.ticket, FakeTransport::response(
+                                     200, R"({"accepted":1,"deleted":0,"missingApplicationIcons":[]})"));
+  settleWorkers();
+
+  EXPECT_EQ(first->pendingEpisodeSync(20).size(), 1U);
+  EXPECT_EQ(controller->syncFailures(), 0);
+}
+
+}  // namespace
+}  // namespace tallyvane::testing
