@@ -32,7 +32,7 @@ devservice_start() {
 }
 
 devservice_stop() {
-  [ -n "${DEV_PID:-}" ] && kill "$DEV_PID" 2>/dev/null && wait "$DEV_PID" 2>/dev/null
+  [ -n "${DEV_PID:-}" ] && kill "$DEV_PID" 2>/dev/null && wait "$DEV_PID" 2>/dev/null || true
   DEV_PID=""
 }
 
