@@ -28,6 +28,7 @@
 #include "evidence/LiveQelTransport.h"
 #include "foundation/UserFacingError.h"
 #include "platform/dbus/AtSpiSecureInputProbe.h"
+#include "platform/dbus/LauncherEntry.h"
 #include "platform/dbus/LinuxSystemEvents.h"
 #include "platform/dbus/QtNetworkMonitor.h"
 #include "platform/dbus/StatusNotifierItem.h"
@@ -232,13 +233,20 @@ int main(int argc, char* argv[]) {
       [&services, &composition](ActivityAppDelegate& delegate) {
         return makeControllers(services, delegate, composition);
       });
-  // The tray and the start-timer window, over the controllers the shell keeps.
+  // The tray, the launcher's quicklist and the start-timer window, over the controllers the shell
+  // keeps. The quicklist outlives the tray, which reads into it.
+  std::unique_ptr<LauncherEntry> launcher;
   std::unique_ptr<ApplicationTray> tray;
   if (composition) {
     composition->registerWindows(app.router());
     tray = std::make_unique<ApplicationTray>(
         composition->timers(), composition->activity(), app, urlOpener,
         [] { return std::make_unique<StatusNotifierItem>(QDBusConnection::sessionBus()); });
+    if (QDBusConnection::sessionBus().isConnected()) {
+      launcher = std::make_unique<LauncherEntry>(QDBusConnection::sessionBus(),
+                                                 qstring(BuildConfiguration::bundleIdentifier));
+      tray->setQuicklist(launcher.get());
+    }
     app.setMenuBarExtra(tray.get());
   }
   QObject::connect(&*channel, &SingleInstanceChannel::messageReceived, &app, &TallyvaneActivityApp::receive);

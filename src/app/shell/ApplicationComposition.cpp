@@ -6,12 +6,14 @@
 #include "app/autotrack/ActivityController.h"
 #include "app/autotrack/ActivityOnboardingModel.h"
 #include "app/autotrack/TimerControlAdapter.h"
+#include "app/shell/ApplicationTray.h"
 #include "app/shell/Relaunch.h"
 #include "app/shell/WindowRouter.h"
 #include "app/system/NetworkMonitor.h"
 #include "app/system/SystemEvents.h"
 #include "app/timers/StartTimerView.h"
 #include "app/timers/TimerController.h"
+#include "app/tray/DockMenu.h"
 
 namespace tallyvane {
 
@@ -93,6 +95,9 @@ ApplicationControllers ApplicationComposition::controllers() {
     });
   };
   controllers.stopTimer = [this] { timers_->stop(); };
+  controllers.allowsLauncherAction = [this](InstanceMessage::Kind action) {
+    return DockMenu::allows(action, activity_->connected(), ApplicationTray::timerState(*timers_));
+  };
   return controllers;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/shell/InstanceMessage.h"
 #include "app/shell/QuitCoordinator.h"
 
 namespace tallyvane {
@@ -23,6 +24,9 @@ struct ApplicationControllers {
   QuitCoordinator::Shutdown shutdown;
   // The launcher's "Stop Timer" action.
   std::function<void()> stopTimer;
+  // Whether a launcher action ("start-new", "stop-timer") may run now: not while signed out, and
+  // only where the launcher's own menu would offer it. Without it every such action is refused.
+  std::function<bool(InstanceMessage::Kind action)> allowsLauncherAction;
   // Keeps what the factory built alive until the shell's windows are gone.
   std::shared_ptr<void> owner;
 };

@@ -11,6 +11,7 @@
 #include "app/system/UrlOpener.h"
 #include "app/timers/TimerController.h"
 #include "app/tray/CompanionMenu.h"
+#include "app/tray/DockMenu.h"
 #include "app/tray/TrayPresence.h"
 
 namespace tallyvane {
@@ -45,7 +46,18 @@ ApplicationTray::ApplicationTray(TimerController& timers, ActivityController& ac
 }
 
 ApplicationTray::~ApplicationTray() {
+  setQuicklist(nullptr);
   shown_.reset();
+}
+
+void ApplicationTray::setQuicklist(LauncherQuicklist* quicklist) {
+  if (quicklist_)
+    quicklist_->setMenuSource({});
+  quicklist_ = quicklist;
+  if (!quicklist_)
+    return;
+  quicklist_->setMenuSource([this] { return dockMenu(); });
+  quicklist_->refresh();
 }
 
 void ApplicationTray::setInserted(bool inserted) {
@@ -74,6 +86,8 @@ bool ApplicationTray::hostAvailable() const {
 }
 
 void ApplicationTray::stateChanged() {
+  if (quicklist_)
+    quicklist_->refresh();
   if (!shown_)
     return;
   shown_->label->refresh();
@@ -150,6 +164,16 @@ MenuSpec ApplicationTray::menu() {
         [activity, workspaceID]() -> rt::Task<> { co_await activity->goToWorkspace(workspaceID); });
   };
   return CompanionMenu::make(activityState(activity_), timerState(timers_), actions, timerActions);
+}
+
+std::optional<MenuSpec> ApplicationTray::dockMenu() {
+  if (!activity_.connected())
+    return std::nullopt;
+  TimerMenuActions actions;
+  actions.stop = [this] { timers_.stop(); };
+  actions.start = [this](const RecentTimer& recent) { timers_.start(recent); };
+  actions.startNew = [this] { app_.router().open(WindowRouter::startTimerId); };
+  return DockMenu::make(timerState(timers_), actions);
 }
 
 }  // namespace tallyvane

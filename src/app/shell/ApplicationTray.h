@@ -3,6 +3,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/shell/MenuBarExtra.h"
@@ -13,6 +14,7 @@
 namespace tallyvane {
 
 class ActivityController;
+class LauncherQuicklist;
 class StatusNotifierTray;
 class TallyvaneActivityApp;
 class TimerController;
@@ -22,7 +24,9 @@ struct MenuSpec;
 
 // The application's tray item: the label drawn from the timer controller, the menu built from
 // fresh copies of both controllers' state each time it is shown, and its rows wired to the
-// controllers and the shell. Taking the item out destroys it; putting it back makes it anew.
+// controllers and the shell. Taking the item out destroys it; putting it back makes it anew. The
+// launcher's quicklist, when there is one, shows the timer rows as a snapshot while signed in and
+// is sent again whenever they change, whether or not the tray item is shown.
 // Main thread only; the controllers and the shell outlive it.
 class ApplicationTray final : public QObject, public MenuBarExtra {
   Q_OBJECT
@@ -34,6 +38,9 @@ class ApplicationTray final : public QObject, public MenuBarExtra {
                   UrlOpener& urlOpener, ItemFactory makeItem, QObject* parent = nullptr);
   ~ApplicationTray() override;
 
+  // The launcher's quicklist (none to stop using one); it must outlive this tray or be reset first.
+  void setQuicklist(LauncherQuicklist* quicklist);
+
   void setInserted(bool inserted) override;
   bool hostAvailable() const override;
 
@@ -42,6 +49,8 @@ class ApplicationTray final : public QObject, public MenuBarExtra {
   static ActivityMenuState activityState(const ActivityController& activity);
   TrayLabelState labelState() const;
   MenuSpec menu();
+  // The launcher's snapshot menu: none while signed out or while timers cannot be used.
+  std::optional<MenuSpec> dockMenu();
 
   // The web application's address under the service's base URL.
   static std::string webAddress(const std::string& baseURL);
@@ -56,6 +65,7 @@ class ApplicationTray final : public QObject, public MenuBarExtra {
   UrlOpener& urlOpener_;
   ItemFactory makeItem_;
   std::unique_ptr<Shown> shown_;
+  LauncherQuicklist* quicklist_ = nullptr;
   bool rebuilding_ = false;
 };
 

@@ -110,11 +110,16 @@ void TallyvaneActivityApp::receive(const InstanceMessage& message) {
       delegate_->reopen();
       break;
     case InstanceMessage::Kind::startNew:
-      router_.open(WindowRouter::startTimerId);
-      break;
     case InstanceMessage::Kind::stopTimer:
-      if (controllers_.stopTimer)
+      // A refused launcher action (signed out, nothing to stop, a stop in flight) still brings
+      // the application forward, as a plain start would.
+      if (!controllers_.allowsLauncherAction || !controllers_.allowsLauncherAction(message.kind)) {
+        delegate_->reopen();
+      } else if (message.kind == InstanceMessage::Kind::startNew) {
+        router_.open(WindowRouter::startTimerId);
+      } else if (controllers_.stopTimer) {
         controllers_.stopTimer();
+      }
       break;
   }
 }

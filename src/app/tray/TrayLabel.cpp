@@ -36,13 +36,15 @@ QString TrayLabel::guide(const QString& label) {
   return out;
 }
 
-TrayPicture TrayLabel::picture(const TrayLabelFrame& frame, bool running, bool warning) const {
+TrayPicture TrayLabel::picture(const TrayLabelFrame& frame, bool running, bool warning) {
   TrayPicture out;
-  const std::vector<std::string> none;
-  const MenuBarImage image =
-      MenuBarImage::make(iconHoldsText_ ? frame.text.segments : none, running, warning);
-  out.icon = image.image(1);
-  out.icon2x = image.image(2);
+  std::vector<std::string> segments = iconHoldsText_ ? frame.text.segments : std::vector<std::string>{};
+  if (!drawn_ || drawn_->segments != segments || drawn_->running != running || drawn_->warning != warning) {
+    const MenuBarImage image = MenuBarImage::make(segments, running, warning);
+    drawn_ = DrawnIcon{std::move(segments), running, warning, image.image(1), image.image(2)};
+  }
+  out.icon = drawn_->icon;
+  out.icon2x = drawn_->icon2x;
   out.isTemplate = frame.isTemplate;
   if (const auto text = frame.text.text()) {
     out.label = QString::fromStdString(*text);

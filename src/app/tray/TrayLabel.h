@@ -3,7 +3,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include <QImage>
 #include <QObject>
 #include <QTimer>
 
@@ -51,7 +53,9 @@ class TrayLabel : public QObject {
   static TrayLabelFrame frame(const TrayLabelState& state);
   // The label text with every digit as "0": the widest form a panel should keep room for.
   static QString guide(const QString& label);
-  TrayPicture picture(const TrayLabelFrame& frame, bool running, bool warning) const;
+  // Draws the icon only when its text or state changed since the last drawing: with the glyph
+  // alone that is once per start or stop, not once a second.
+  TrayPicture picture(const TrayLabelFrame& frame, bool running, bool warning);
 
   // Draws now; emits `pictureChanged` when the result differs from the last one sent.
   void refresh();
@@ -67,6 +71,15 @@ class TrayLabel : public QObject {
   std::function<TrayLabelState()> state_;
   bool iconHoldsText_;
   std::optional<TrayPicture> last_;
+  // The icon drawn last and what it was drawn from.
+  struct DrawnIcon {
+    std::vector<std::string> segments;
+    bool running = false;
+    bool warning = false;
+    QImage icon;
+    QImage icon2x;
+  };
+  std::optional<DrawnIcon> drawn_;
   QTimer tick_;
 };
 

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QPixmap>
+#include <utility>
 
 #include "app/timers/MenuBarImage.h"
 #include "app/tray/MenuSpecQMenu.h"
@@ -43,16 +44,28 @@ void TrayPresence::menuChanged() {
 }
 
 void TrayPresence::setPicture(const TrayPicture& picture) {
-  picture_ = picture;
+  const std::optional<TrayPicture> before = std::exchange(picture_, picture);
   item_.setPicture(picture);
   if (fallback_) {
+    showInFallback(before);
+  }
+}
+
+void TrayPresence::showInFallback(const std::optional<TrayPicture>& before) {
+  if (!picture_) {
+    return;
+  }
+  const TrayPicture& picture = *picture_;
+  // A new icon repaints the tray's embedded window: only when the icon itself changed, not for
+  // each second of the label.
+  if (!before || before->icon != picture.icon || before->icon2x != picture.icon2x) {
     QPixmap pixmap = QPixmap::fromImage(picture.icon2x.isNull() ? picture.icon : picture.icon2x);
     if (!picture.icon2x.isNull()) {
       pixmap.setDevicePixelRatio(2);
     }
     fallback_->setIcon(QIcon(pixmap));
-    fallback_->setToolTip(fallbackToolTip(picture));
   }
+  fallback_->setToolTip(fallbackToolTip(picture));
 }
 
 QString TrayPresence::fallbackToolTip(const TrayPicture& picture) {
@@ -86,7 +99,7 @@ void TrayPresence::update() {
               });
     }
     if (picture_) {
-      setPicture(*picture_);
+      showInFallback(std::nullopt);
     } else {
       fallback_->setIcon(QIcon(QPixmap::fromImage(MenuBarImage::make({}, false, false).image())));
     }

@@ -52,6 +52,8 @@ class TrayPresence : public QObject {
 
  private:
   MenuSpec freshMenu();
+  // Hands the current picture to Qt's tray icon; `before` is what it showed, none for nothing.
+  void showInFallback(const std::optional<TrayPicture>& before);
   void showPopup();
 
   StatusNotifierTray& item_;

@@ -2,6 +2,7 @@
 
 #include <QDBusMessage>
 #include <QVariantMap>
+#include <utility>
 
 namespace tallyvane {
 
@@ -30,8 +31,18 @@ MenuSpec LauncherEntry::snapshot() {
 }
 
 void LauncherEntry::refresh() {
-  menu_.setMenu(snapshot());
-  announce();
+  const bool had = hasMenu_;
+  std::optional<MenuSpec> made = source_ ? source_() : std::nullopt;
+  hasMenu_ = made.has_value();
+  MenuSpec menu = std::move(made).value_or(MenuSpec{});
+  const bool changed = !announced_ || had != hasMenu_ || !(menu == menu_.menu());
+  menu_.setMenu(menu);
+  // Launchers hear of the quicklist again whenever it changes, so one started after us learns of
+  // it within a minute while a timer runs; an unchanged menu sends nothing.
+  if (changed) {
+    announced_ = true;
+    announce();
+  }
 }
 
 void LauncherEntry::announce() {

@@ -14,8 +14,8 @@ namespace tallyvane {
 
 // The launcher's quicklist over com.canonical.Unity.LauncherEntry: an Update signal names our
 // desktop entry and the path of a dbusmenu object holding the menu. The menu is a snapshot, taken
-// anew each time a launcher is about to show it and on `refresh()`; without a menu the quicklist
-// is withdrawn. Main thread only.
+// anew each time a launcher is about to show it and on `refresh()`, which announces it again only
+// when it changed; without a menu the quicklist is withdrawn. Main thread only.
 class LauncherEntry : public QObject, public LauncherQuicklist {
   Q_OBJECT
 
@@ -42,6 +42,7 @@ class LauncherEntry : public QObject, public LauncherQuicklist {
   DBusMenuExporter menu_;
   std::function<std::optional<MenuSpec>()> source_;
   bool hasMenu_ = false;
+  bool announced_ = false;
 };
 
 }  // namespace tallyvane

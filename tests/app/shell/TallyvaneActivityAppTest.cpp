@@ -155,6 +155,33 @@ TEST_F(AppFixture, ReopeningWithoutAWindowResumesSetupAndOpensOnboardingOnlyOnce
   EXPECT_EQ(app->router().window(WindowRouter::onboardingId), onboarding);
 }
 
+// A launcher action runs only where the controller allows it; a refused one is a plain reopen.
+TEST_F(AppFixture, ALauncherActionRunsOnlyWhenAllowedAndIsOtherwiseAReopen) {
+  for (const bool allowed : {true, false}) {
+    int stops = 0;
+    std::vector<InstanceMessage::Kind> asked;
+    auto app = make({}, [&](ActivityAppDelegate&) {
+      ApplicationControllers controllers;
+      controllers.onboarding = &model;
+      controllers.stopTimer = [&] { ++stops; };
+      controllers.allowsLauncherAction = [&](InstanceMessage::Kind kind) {
+        asked.push_back(kind);
+        return allowed;
+      };
+      return controllers;
+    });
+    app->router().registerFactory(WindowRouter::startTimerId, [] { return new QWidget; });
+    app->receive({InstanceMessage::Kind::stopTimer, {}});
+    app->receive({InstanceMessage::Kind::startNew, {}});
+    EXPECT_EQ(asked, (std::vector<InstanceMessage::Kind>{InstanceMessage::Kind::stopTimer,
+                                                         InstanceMessage::Kind::startNew}));
+    EXPECT_EQ(stops, allowed ? 1 : 0);
+    EXPECT_EQ(app->router().window(WindowRouter::startTimerId) != nullptr, allowed);
+    // Refused: the reopen rule shows the onboarding window instead.
+    EXPECT_EQ(app->router().window(WindowRouter::onboardingId) != nullptr, !allowed);
+  }
+}
+
 TEST_F(AppFixture, EveryQuitWaitsForTheControllersShutdown) {
   struct Case {
     const char* name;
