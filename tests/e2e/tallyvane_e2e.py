@@ -5,6 +5,8 @@ keyring. Every wait is bounded and names what it waited for. Run with Debian's /
 (python3-dbus).'''
 
 import contextlib
+import datetime
+import json
 import os
 import re
 import signal
@@ -223,6 +225,59 @@ class Tray:
                               timeout)
         except StepFailed as error:
             raise StepFailed('%s; the menu shows %r' % (error, self.labels()))
+
+
+WORKSPACE = 'ws-studio-2'
+RECENT_NOTE = 'Write the release notes'
+RECENT_ROW = RECENT_NOTE + ' \u00b7 Website'
+
+
+def iso(moment):
+    return moment.strftime('%Y-%m-%dT%H:%M:%S.000Z')
+
+
+def write_seeded_state(path):
+    '''A service state with one completed entry of today, which "Start Again" offers as
+    RECENT_ROW.'''
+    now = datetime.datetime.now(datetime.timezone.utc)
+    # Never before today's midnight (UTC), so the entry stays today's.
+    start = max(now - datetime.timedelta(minutes=50), now.replace(hour=0, minute=0, second=1))
+    end = start + datetime.timedelta(minutes=5)
+    entry = {
+        'id': 'e0a1b2c3-0000-4000-8000-000000000001', 'workspaceId': WORKSPACE,
+        'clientId': 'c0a1b2c3-0000-4000-8000-000000000001', 'clientName': 'Acme',
+        'projectId': 'a0a1b2c3-0000-4000-8000-000000000001', 'projectName': 'Website',
+        'color': '#3366FF', 'billable': True, 'note': RECENT_NOTE, 'status': 'completed',
+        'startedAt': iso(start), 'endedAt': iso(end),
+    }
+    with open(path, 'w', encoding='utf-8') as out:
+        json.dump({'entries': [entry]}, out)
+
+
+def sign_in(steps, tray, service, app, bundle):
+    '''The steps from a fresh start to a signed-in application: the tray item registers and offers
+    sign-in; its "Sign In…" opens the authorize page through xdg-open in the test browser, whose
+    callback reaches the running application through a second start.'''
+    with steps.step('the tray item is registered and offers sign-in'):
+        wait_until('the tray item', lambda: tray.item_name(app.pid), 90)
+        tray.wait_for_row('Sign In\u2026', 30)
+
+    with steps.step('browser sign-in through xdg-open and a second start'):
+        tray.click('Sign In\u2026')
+        service.wait_for('the sign-in code exchanged', r'POST /api/internal/mac/exchange 200', 90)
+        tray.wait_for_row('Start New Timer\u2026', 60)
+        wait_until('the session in the keyring', keyring_has_session, 30)
+        autostart = os.path.join(os.environ['XDG_CONFIG_HOME'], 'autostart', bundle + '.desktop')
+        wait_until('launch at login turned on (%s)' % autostart, lambda: os.path.isfile(autostart), 30)
+
+
+def print_logs(folder, names, lines=400):
+    for name in names:
+        path = os.path.join(folder, name)
+        if os.path.exists(path):
+            print('---- %s (last lines)' % name)
+            with open(path, encoding='utf-8', errors='replace') as log:
+                print(''.join(log.readlines()[-lines:]))
 
 
 def keyring_has_session():
