@@ -24,6 +24,10 @@ class StepFailed(Exception):
     pass
 
 
+class NotYet(StepFailed):
+    '''Something a wait may still see: the tray item between two registrations.'''
+
+
 def wait_until(what, predicate, timeout):
     '''Polls `predicate` until it returns something true; raises StepFailed naming `what`.'''
     deadline = time.monotonic() + timeout
@@ -35,6 +39,8 @@ def wait_until(what, predicate, timeout):
                 return value
         except dbus.DBusException as error:
             last_error = error
+        except NotYet:
+            pass
         if time.monotonic() >= deadline:
             detail = ' (last D-Bus error: %s)' % last_error.get_dbus_name() if last_error else ''
             raise StepFailed('timed out after %.0f s waiting for %s%s' % (timeout, what, detail))
@@ -166,24 +172,23 @@ class Tray:
                 return name
         return None
 
-    def _item(self):
-        name = self.item_name()
+    def properties(self, name=None):
+        '''The properties of the item under `name`, by default the current one.'''
+        name = name or self.item_name()
         if name is None:
-            raise StepFailed('no tray item is registered')
-        return self.bus.get_object(name, '/StatusNotifierItem')
+            raise NotYet('no tray item is registered')
+        return self.bus.get_object(name, '/StatusNotifierItem').GetAll(
+            'org.kde.StatusNotifierItem', dbus_interface='org.freedesktop.DBus.Properties')
 
-    def properties(self):
-        return self._item().GetAll('org.kde.StatusNotifierItem', dbus_interface='org.freedesktop.DBus.Properties')
-
-    def label(self):
+    def label(self, name=None):
         '''The label text, or None while the item has no label.'''
-        value = self.properties().get('XAyatanaLabel')
+        value = self.properties(name).get('XAyatanaLabel')
         return None if value is None else str(value)
 
     def _menu(self):
         name = self.item_name()
         if name is None:
-            raise StepFailed('no tray item is registered')
+            raise NotYet('no tray item is registered')
         path = self.bus.get_object(name, '/StatusNotifierItem').Get(
             'org.kde.StatusNotifierItem', 'Menu', dbus_interface='org.freedesktop.DBus.Properties')
         return dbus.Interface(self.bus.get_object(name, path), 'com.canonical.dbusmenu')
