@@ -13,6 +13,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'e2e'))
 
 from tallyvane_e2e import (RECENT_ROW, Application, DevService, StepFailed, Tray, main, print_logs,  # noqa: E402

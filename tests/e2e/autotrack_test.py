@@ -15,6 +15,8 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+
 from tallyvane_e2e import (WORKSPACE, Application, DevService, StepFailed, Tray, main, print_logs, sign_in,
                            wait_until, write_seeded_state)
 

@@ -9,6 +9,8 @@ import os
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+
 from tallyvane_e2e import (RECENT_NOTE, RECENT_ROW, WORKSPACE, Application, DevService, StepFailed, Tray,
                            main, print_logs, sign_in, wait_until, write_seeded_state)
 
