@@ -122,7 +122,9 @@ def run(steps):
                        lambda: any('classification' in r for r in known_window_records()), 60)
 
         with steps.step('a screen lock pauses collection and closes the episode, which is summarised and synced'):
+            # As logind and the screen locker do: the Lock signal, then the session's LockedHint.
             logind_session('Lock')
+            logind_session('SetLockedHint', 'true')
             locked_at = stored_now()
             service.wait_for('the episode summarised', r'POST /api/internal/workspaces/%s/activity/summarize 200' % WORKSPACE, 120)
             service.wait_for('the episode synced', r'POST /api/internal/workspaces/%s/activity/sync 200' % WORKSPACE, 120)
@@ -137,6 +139,7 @@ def run(steps):
 
         with steps.step('after the unlock collection resumes'):
             logind_session('Unlock')
+            logind_session('SetLockedHint', 'false')
             unlocked_at = stored_now()
             bring_to_front(window)
             wait_until('an observation after the unlock',
