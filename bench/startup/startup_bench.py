@@ -69,8 +69,14 @@ def run(steps):
             app = None
 
         registered, shown = [], []
+        port = service.origin.rsplit(':', 1)[1]
         with steps.step('%d starts with the sign-in restored' % runs):
             for _ in range(runs):
+                # A fresh service on the same origin for each start: the event streams of ended
+                # instances would otherwise hold the service's workers until a keep-alive fails.
+                service.stop()
+                service = DevService(devservice, os.path.join(work, 'service.log'),
+                                     ['--approve', '--state', state, '--port', port])
                 to_item, to_label, app = one_start(activity, service.origin, work, tray)
                 registered.append(to_item)
                 shown.append(to_label)
@@ -84,6 +90,8 @@ def run(steps):
 
         line('start -> tray item registered', registered)
         line('start -> timer shown in the label', shown)
+        print('each run (ms, item / label): ' +
+              ', '.join('%.0f/%.0f' % (1000 * a, 1000 * b) for a, b in zip(registered, shown)))
 
         if '--tick' in sys.argv:
             with steps.step('CPU time per tick with Auto Track on'):

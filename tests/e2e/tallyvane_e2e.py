@@ -165,8 +165,10 @@ class Tray:
 
     def item_name(self, pid=None):
         '''The bus name of the newest registered item that is still on the bus.'''
+        prefix = 'org.kde.StatusNotifierItem-' + ('%d-' % pid if pid is not None else '')
         for _, name in reversed(self.registrations()):
-            if pid is not None and not name.startswith('org.kde.StatusNotifierItem-%d-' % pid):
+            # Qt's own tray probe registers the connection's unique name too: not our item.
+            if not name.startswith(prefix):
                 continue
             if self.bus.name_has_owner(name):
                 return name
