@@ -104,6 +104,9 @@ def run(steps):
             bring_to_front(window)
 
         with steps.step('the onboarding\u2019s screen step is validated and Auto Track is on'):
+            # The onboarding window is open since the launch; the menu raises it at its screen step.
+            if 'Set Up Auto Track\u2026' in tray.labels():
+                tray.click('Set Up Auto Track\u2026')
             tray.wait_for_row('Auto Track: On', 120, enabled=False)
             bring_to_front(window)
 
