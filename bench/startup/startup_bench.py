@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+'''Start-up figures of the running application against the development service, on the private
+desktop of tests/env/with-desktop and tests/e2e/desktop-services: from process start to the tray
+item registered with the watcher, and to the first timer state shown (the label of a running
+timer). Signs in once through the browser and starts a timer, then starts the application
+afresh RUNS times, restoring the sign-in from the keyring each time. With --tick it then waits
+for Auto Track and reports the application's CPU time per 15-second tick.
+usage: startup_bench.py <tallyvane-activity> <tallyvane-devservice> <bundle id> [runs] [--tick]'''
+
+import os
+import statistics
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'e2e'))
+
+from tallyvane_e2e import (RECENT_ROW, Application, DevService, StepFailed, Tray, main, print_logs,  # noqa: E402
+                           sign_in, wait_until, write_seeded_state)
+
+TICK = 15
+
+
+def cpu_seconds(pid):
+    with open('/proc/%d/stat' % pid, encoding='ascii') as stat:
+        fields = stat.read().rsplit(')', 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+
+
+def one_start(activity, origin, work, tray):
+    '''Seconds from process start to the item registered and to the label of the running timer.'''
+    before = len(tray.registrations())
+    app = Application(activity, ['--server', origin], os.path.join(work, 'app.log'))
+    try:
+        def labelled():
+            name = tray.item_name(app.pid)
+            return name if name and tray.label(name) else None
+
+        name = wait_until('the timer in the label', labelled, 60)
+        mine = [(at, item) for at, item in tray.registrations()[before:]
+                if item.startswith('org.kde.StatusNotifierItem-%d-' % app.pid)]
+        shown = next(at for at, item in mine if item == name)
+        return mine[0][0] - app.started, shown - app.started, app
+    except BaseException:
+        app.kill()
+        raise
+
+
+def run(steps):
+    arguments = [a for a in sys.argv[1:] if a != '--tick']
+    activity, devservice, bundle = arguments[:3]
+    runs = int(arguments[3]) if len(arguments) > 3 else 5
+    work = tempfile.mkdtemp(prefix='bench-', dir=os.environ['HOME'])
+    state = os.path.join(work, 'state.json')
+    write_seeded_state(state)
+    service = DevService(devservice, os.path.join(work, 'service.log'), ['--approve', '--state', state])
+    app = None
+    try:
+        tray = Tray()
+        app = Application(activity, ['--server', service.origin], os.path.join(work, 'app.log'))
+        sign_in(steps, tray, service, app, bundle)
+        with steps.step('a timer runs'):
+            tray.wait_for_row(RECENT_ROW, 60)
+            tray.click(RECENT_ROW)
+            wait_until('the timer in the label', lambda: tray.label(), 30)
+            if app.terminate(60) != 0:
+                raise StepFailed('the application did not end cleanly')
+            app = None
+
+        registered, shown = [], []
+        port = service.origin.rsplit(':', 1)[1]
+        with steps.step('%d starts with the sign-in restored' % runs):
+            for _ in range(runs):
+                # A fresh service on the same origin for each start: the event streams of ended
+                # instances would otherwise hold the service's workers until a keep-alive fails.
+                service.stop()
+                service = DevService(devservice, os.path.join(work, 'service.log'),
+                                     ['--approve', '--state', state, '--port', port])
+                to_item, to_label, app = one_start(activity, service.origin, work, tray)
+                registered.append(to_item)
+                shown.append(to_label)
+                if app.terminate(60) != 0:
+                    raise StepFailed('the application did not end cleanly')
+                app = None
+
+        def line(name, values):
+            print('%-34s median %6.0f ms   min %6.0f ms   max %6.0f ms   (%d runs)'
+                  % (name, 1000 * statistics.median(values), 1000 * min(values), 1000 * max(values), len(values)))
+
+        line('start -> tray item registered', registered)
+        line('start -> timer shown in the label', shown)
+        print('each run (ms, item / label): ' +
+              ', '.join('%.0f/%.0f' % (1000 * a, 1000 * b) for a, b in zip(registered, shown)))
+
+        if '--tick' in sys.argv:
+            with steps.step('CPU time per tick with Auto Track on'):
+                app = Application(activity, ['--server', service.origin], os.path.join(work, 'app.log'))
+                tray.wait_for_row('Auto Track: On', 120, enabled=False)
+                ticks = 4
+                first = cpu_seconds(app.pid)
+                time.sleep(ticks * TICK)
+                spent = cpu_seconds(app.pid) - first
+                print('CPU per 15 s tick (whole process)   %.0f ms over %d ticks' % (1000 * spent / ticks, ticks))
+    except StepFailed:
+        print_logs(work, ('app.log', 'service.log', 'browser.log'))
+        raise
+    finally:
+        if app is not None:
+            app.kill()
+        service.stop()
+
+
+if __name__ == '__main__':
+    main(run)

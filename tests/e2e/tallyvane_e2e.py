@@ -1,0 +1,306 @@
+'''Drives the real application from outside, as a user and the desktop would: the development
+service as a child process with its request log, the application as a child process, the tray
+item and its menu over D-Bus (read through the test watcher of mocks/watcher.py), and the
+keyring. Every wait is bounded and names what it waited for. Run with Debian's /usr/bin/python3
+(python3-dbus).'''
+
+import contextlib
+import datetime
+import json
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+import dbus
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SESSION_SCHEMA = 'app.tallyvane.activity.Session'
+
+
+class StepFailed(Exception):
+    pass
+
+
+class NotYet(StepFailed):
+    '''Something a wait may still see: the tray item between two registrations.'''
+
+
+def wait_until(what, predicate, timeout):
+    '''Polls `predicate` until it returns something true; raises StepFailed naming `what`.'''
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            value = predicate()
+            if value:
+                return value
+        except dbus.DBusException as error:
+            last_error = error
+        except NotYet:
+            pass
+        if time.monotonic() >= deadline:
+            detail = ' (last D-Bus error: %s)' % last_error.get_dbus_name() if last_error else ''
+            raise StepFailed('timed out after %.0f s waiting for %s%s' % (timeout, what, detail))
+        time.sleep(0.05)
+
+
+class Steps:
+    '''Numbered steps that print how long each took and which one failed.'''
+
+    def __init__(self):
+        self.number = 0
+        self.started = time.monotonic()
+
+    @contextlib.contextmanager
+    def step(self, name):
+        self.number += 1
+        began = time.monotonic()
+        print('step %d: %s ...' % (self.number, name), flush=True)
+        try:
+            yield
+        except StepFailed as error:
+            print('step %d FAILED: %s: %s' % (self.number, name, error), flush=True)
+            raise
+        print('step %d ok: %s (%.1f s)' % (self.number, name, time.monotonic() - began), flush=True)
+
+
+class DevService:
+    '''tallyvane-devservice on a free loopback port, its request log ("METHOD /path STATUS")
+    kept in a file.'''
+
+    def __init__(self, program, log_path, arguments=()):
+        self.log_path = log_path
+        self.log = open(log_path, 'w', encoding='utf-8')
+        self.process = subprocess.Popen([program, *arguments], stdout=subprocess.PIPE, stderr=self.log, text=True)
+        line = self.process.stdout.readline().strip()
+        match = re.fullmatch(r'listening on (http://127\.0\.0\.1:\d+)', line)
+        if not match:
+            self.stop()
+            raise StepFailed('the development service did not start: %r' % line)
+        self.origin = match.group(1)
+
+    def lines(self):
+        with open(self.log_path, encoding='utf-8', errors='replace') as log:
+            return [line.rstrip('\n') for line in log]
+
+    def count(self, pattern):
+        return sum(1 for line in self.lines() if re.fullmatch(pattern, line))
+
+    def wait_for(self, what, pattern, timeout, after=0):
+        '''Waits for more than `after` log lines matching `pattern` (a whole-line regex).'''
+        return wait_until(what + ' (service log: ' + pattern + ')', lambda: self.count(pattern) > after, timeout)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+
+def sanitizer_environment():
+    '''The environment with leak reports that name Qt's frames, so the suppressions of lsan.supp
+    (Qt's own never-freed caches) match; harmless for a build without sanitizers.'''
+    env = dict(os.environ)
+    asan = env.get('ASAN_OPTIONS', '')
+    env['ASAN_OPTIONS'] = (asan + ':' if asan else '') + 'fast_unwind_on_malloc=0'
+    lsan = env.get('LSAN_OPTIONS', '')
+    env['LSAN_OPTIONS'] = (lsan + ':' if lsan else '') + 'suppressions=' + os.path.join(HERE, 'lsan.supp')
+    return env
+
+
+class Application:
+    '''tallyvane-activity as a child process, its output kept in a file.'''
+
+    def __init__(self, program, arguments, log_path):
+        self.program = program
+        self.log = open(log_path, 'a', encoding='utf-8')
+        self.started = time.time()
+        self.process = subprocess.Popen([program, *arguments], stdout=self.log, stderr=subprocess.STDOUT,
+                                        env=sanitizer_environment())
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def running(self):
+        return self.process.poll() is None
+
+    def terminate(self, timeout):
+        '''SIGTERM; returns the exit status, or raises when the process outlives `timeout`.'''
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise StepFailed('the application did not end within %.0f s of SIGTERM' % timeout)
+        finally:
+            self.log.close()
+
+    def kill(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+class Tray:
+    '''The application's tray item as a panel sees it.'''
+
+    def __init__(self):
+        self.bus = dbus.SessionBus()
+        self.watcher = self.bus.get_object('org.kde.StatusNotifierWatcher', '/StatusNotifierWatcher')
+
+    def registrations(self):
+        '''Every registration so far as (seconds since the epoch, bus name).'''
+        return [(float(at), str(name)) for at, name in
+                self.watcher.Registrations(dbus_interface='org.tallyvane.Test')]
+
+    def item_name(self, pid=None):
+        '''The bus name of the newest registered item that is still on the bus.'''
+        prefix = 'org.kde.StatusNotifierItem-' + ('%d-' % pid if pid is not None else '')
+        for _, name in reversed(self.registrations()):
+            # Qt's own tray probe registers the connection's unique name too: not our item.
+            if not name.startswith(prefix):
+                continue
+            if self.bus.name_has_owner(name):
+                return name
+        return None
+
+    def properties(self, name=None):
+        '''The properties of the item under `name`, by default the current one.'''
+        name = name or self.item_name()
+        if name is None:
+            raise NotYet('no tray item is registered')
+        return self.bus.get_object(name, '/StatusNotifierItem').GetAll(
+            'org.kde.StatusNotifierItem', dbus_interface='org.freedesktop.DBus.Properties')
+
+    def label(self, name=None):
+        '''The label text, or None while the item has no label.'''
+        value = self.properties(name).get('XAyatanaLabel')
+        return None if value is None else str(value)
+
+    def _menu(self):
+        name = self.item_name()
+        if name is None:
+            raise NotYet('no tray item is registered')
+        path = self.bus.get_object(name, '/StatusNotifierItem').Get(
+            'org.kde.StatusNotifierItem', 'Menu', dbus_interface='org.freedesktop.DBus.Properties')
+        return dbus.Interface(self.bus.get_object(name, path), 'com.canonical.dbusmenu')
+
+    def menu(self):
+        '''The menu's rows as a panel would show them when opened: (id, label, enabled).'''
+        menu = self._menu()
+        menu.AboutToShow(0)
+        _, layout = menu.GetLayout(0, -1, dbus.Array([], signature='s'))
+        rows = []
+
+        def walk(node):
+            for child in node[2]:
+                identifier, props = int(child[0]), child[1]
+                if props.get('visible', True) and props.get('type', 'standard') != 'separator':
+                    label = str(props.get('label', '')).replace('__', '\0').replace('_', '').replace('\0', '_')
+                    rows.append((identifier, label, bool(props.get('enabled', True))))
+                walk(child)
+
+        walk(layout)
+        return rows
+
+    def labels(self):
+        return [label for _, label, _ in self.menu()]
+
+    def click(self, label):
+        '''Clicks the enabled row with this label, as a panel does; fails when there is none.'''
+        for identifier, text, enabled in self.menu():
+            if text == label and enabled:
+                self._menu().Event(identifier, 'clicked', dbus.Int32(0, variant_level=1),
+                                   dbus.UInt32(int(time.time()) & 0xFFFFFFFF))
+                return
+        raise StepFailed('the menu has no enabled row %r; it shows %r' % (label, self.labels()))
+
+    def wait_for_row(self, label, timeout, enabled=True):
+        try:
+            return wait_until('the menu row %r' % label,
+                              lambda: any(text == label and (on or not enabled) for _, text, on in self.menu()),
+                              timeout)
+        except StepFailed as error:
+            raise StepFailed('%s; the menu shows %r' % (error, self.labels()))
+
+
+WORKSPACE = 'ws-studio-2'
+RECENT_NOTE = 'Write the release notes'
+RECENT_ROW = RECENT_NOTE + ' \u00b7 Website'
+
+
+def iso(moment):
+    return moment.strftime('%Y-%m-%dT%H:%M:%S.000Z')
+
+
+def write_seeded_state(path):
+    '''A service state with one completed entry of today, which "Start Again" offers as
+    RECENT_ROW.'''
+    now = datetime.datetime.now(datetime.timezone.utc)
+    # Never before today's midnight (UTC), so the entry stays today's.
+    start = max(now - datetime.timedelta(minutes=50), now.replace(hour=0, minute=0, second=1))
+    end = start + datetime.timedelta(minutes=5)
+    entry = {
+        'id': 'e0a1b2c3-0000-4000-8000-000000000001', 'workspaceId': WORKSPACE,
+        'clientId': 'c0a1b2c3-0000-4000-8000-000000000001', 'clientName': 'Acme',
+        'projectId': 'a0a1b2c3-0000-4000-8000-000000000001', 'projectName': 'Website',
+        'color': '#3366FF', 'billable': True, 'note': RECENT_NOTE, 'status': 'completed',
+        'startedAt': iso(start), 'endedAt': iso(end),
+    }
+    with open(path, 'w', encoding='utf-8') as out:
+        json.dump({'entries': [entry]}, out)
+
+
+def sign_in(steps, tray, service, app, bundle):
+    '''The steps from a fresh start to a signed-in application: the tray item registers and offers
+    sign-in; its "Sign In…" opens the authorize page through xdg-open in the test browser, whose
+    callback reaches the running application through a second start.'''
+    with steps.step('the tray item is registered and offers sign-in'):
+        wait_until('the tray item', lambda: tray.item_name(app.pid), 90)
+        tray.wait_for_row('Sign In\u2026', 30)
+
+    with steps.step('browser sign-in through xdg-open and a second start'):
+        tray.click('Sign In\u2026')
+        service.wait_for('the sign-in code exchanged', r'POST /api/internal/mac/exchange 200', 90)
+        tray.wait_for_row('Start New Timer\u2026', 60)
+        wait_until('the session in the keyring', keyring_has_session, 30)
+        autostart = os.path.join(os.environ['XDG_CONFIG_HOME'], 'autostart', bundle + '.desktop')
+        wait_until('launch at login turned on (%s)' % autostart, lambda: os.path.isfile(autostart), 30)
+
+
+def print_logs(folder, names, lines=400):
+    for name in names:
+        path = os.path.join(folder, name)
+        if os.path.exists(path):
+            print('---- %s (last lines)' % name)
+            with open(path, encoding='utf-8', errors='replace') as log:
+                print(''.join(log.readlines()[-lines:]))
+
+
+def keyring_has_session():
+    '''Whether the keyring holds a sign-in of the application (the secret itself is not read).'''
+    bus = dbus.SessionBus()
+    service = dbus.Interface(bus.get_object('org.freedesktop.secrets', '/org/freedesktop/secrets'),
+                             'org.freedesktop.Secret.Service')
+    unlocked, locked = service.SearchItems({'xdg:schema': SESSION_SCHEMA})
+    return len(unlocked) + len(locked) > 0
+
+
+def main(run):
+    '''Runs `run(steps)`, printing the failing step; exits non-zero on failure.'''
+    steps = Steps()
+    try:
+        run(steps)
+    except StepFailed:
+        sys.exit(1)
+    print('all %d steps passed in %.1f s' % (steps.number, time.monotonic() - steps.started), flush=True)
