@@ -116,6 +116,7 @@ class NoTimers final : public TimerControl {
   Date clock() const override { return Date(800'000'000); }
   std::optional<Date> timerStart() const override { return std::nullopt; }
   void observe(std::function<void()>, std::function<void(bool)>) override {}
+  rt::Task<> refresh(bool, bool) override { co_return; }
 };
 
 double residentMiB() {

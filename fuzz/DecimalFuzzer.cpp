@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "FuzzInput.h"
-#include "timers/Decimal.h"
+#include "foundation/Decimal.h"
 
 using namespace tallyvane;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "evidence/LineSplitter.h"
+#include "net/LineSplitter.h"
 #include "timers/EventStreamParser.h"
 
 using namespace tallyvane;

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "evidence/HttpRequest.h"
-#include "evidence/HttpResponse.h"
+#include "net/HttpRequest.h"
+#include "net/HttpResponse.h"
 
 namespace tallyvane {
 

@@ -9,9 +9,9 @@
 
 #include "activity/TallyvaneAPIError.h"
 #include "evidence/ActivitySummaryRequest.h"
-#include "evidence/LiveQelTransport.h"
 #include "fakeservice/FaultInjection.h"
 #include "fakeservice/ServiceHost.h"
+#include "net/LiveQelTransport.h"
 #include "service/AppIdentity.h"
 #include "service/MacSignInRequest.h"
 #include "service/TallyvaneActivity.h"
@@ -168,54 +168,56 @@ TEST_F(DevServiceTest, StartsAndStopsHonourIdempotencyKeysAndEachChangeIsStreame
   const MacSignIn signedIn = signIn();
   const TallyvaneSession& session = signedIn.session;
   const std::string& ws = signedIn.workspaceID;
-  TimeChangeStream changes = TimerService::timeChanges(client, session);
+  TimeChangeStream changes = TallyvaneClientTimers::timeChanges(client, session);
   EXPECT_EQ(changes.next(), TimeChange::ready);
 
   const RunningTimer started =
-      TimerService::startTimer(client, website, true, "Fix the header", "key-1", session, ws);
+      TallyvaneClientTimers::startTimer(client, website, true, "Fix the header", "key-1", session, ws);
   EXPECT_EQ(changes.next(), TimeChange::changed);
-  EXPECT_EQ(TimerService::startTimer(client, website, true, "Fix the header", "key-1", session, ws).id,
-            started.id);
+  EXPECT_EQ(
+      TallyvaneClientTimers::startTimer(client, website, true, "Fix the header", "key-1", session, ws).id,
+      started.id);
   const auto conflict = thrownError<TallyvaneAPIError>(
-      [&] { TimerService::startTimer(client, support, true, {}, "key-1", session, ws); });
+      [&] { TallyvaneClientTimers::startTimer(client, support, true, {}, "key-1", session, ws); });
   ASSERT_TRUE(conflict);
   EXPECT_EQ(conflict->code(), "IDEMPOTENCY_CONFLICT");
-  EXPECT_EQ(TimerService::activeTimer(client, session), started);
+  EXPECT_EQ(TallyvaneClientTimers::activeTimer(client, session), started);
 
   advance(600);
-  TimerService::stopTimer(client, started.id, "key-2", session, ws);
+  TallyvaneClientTimers::stopTimer(client, started.id, "key-2", session, ws);
   EXPECT_EQ(changes.next(), TimeChange::changed);
-  TimerService::stopTimer(client, started.id, "key-2", session, ws);
+  TallyvaneClientTimers::stopTimer(client, started.id, "key-2", session, ws);
   const auto again = thrownError<TallyvaneAPIError>(
-      [&] { TimerService::stopTimer(client, started.id, "key-3", session, ws); });
+      [&] { TallyvaneClientTimers::stopTimer(client, started.id, "key-3", session, ws); });
   ASSERT_TRUE(again);
   EXPECT_EQ(again->code(), "TIMER_NOT_FOUND");
-  EXPECT_EQ(TimerService::activeTimer(client, session), std::nullopt);
+  EXPECT_EQ(TallyvaneClientTimers::activeTimer(client, session), std::nullopt);
   changes.cancel();
 
   // The stopped timer became an entry: listed, counted today, editable and deletable.
-  const std::vector<RecentTimer> recent = TimerService::recentTimers(client, 5, session, ws);
+  const std::vector<RecentTimer> recent = TallyvaneClientTimers::recentTimers(client, 5, session, ws);
   ASSERT_EQ(recent.size(), 1u);
   const std::vector<TimerEntry> entries =
-      TimerService::timeEntries(client, {now - 3600, now + 60}, session, ws, now);
+      TallyvaneClientTimers::timeEntries(client, {now - 3600, now + 60}, session, ws, now);
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(TimerService::todaySummary(client, "UTC", session, ws).trackedSeconds, 600);
+  EXPECT_EQ(TallyvaneClientTimers::todaySummary(client, "UTC", session, ws).trackedSeconds, 600);
   const TimerEntryInterval shorter{entries[0].startedAt, entries[0].startedAt + 300};
-  EXPECT_EQ(TimerService::updateTimeEntry(client, entries[0], shorter, session, ws).endedAt, shorter.end);
-  TimerService::deleteTimeEntry(client, entries[0], session, ws);
-  EXPECT_TRUE(TimerService::timeEntries(client, {now - 3600, now + 60}, session, ws, now).empty());
+  EXPECT_EQ(TallyvaneClientTimers::updateTimeEntry(client, entries[0], shorter, session, ws).endedAt,
+            shorter.end);
+  TallyvaneClientTimers::deleteTimeEntry(client, entries[0], session, ws);
+  EXPECT_TRUE(TallyvaneClientTimers::timeEntries(client, {now - 3600, now + 60}, session, ws, now).empty());
 }
 
 TEST_F(DevServiceTest, EveryEntryArrivesAcrossPages) {
   const MacSignIn signedIn = signIn();
   for (int i = 0; i < 120; ++i) {
-    TimerService::startTimer(client, website, false, {}, "start-" + std::to_string(i), signedIn.session,
-                             signedIn.workspaceID);
+    TallyvaneClientTimers::startTimer(client, website, false, {}, "start-" + std::to_string(i),
+                                      signedIn.session, signedIn.workspaceID);
     advance(60);
   }
   // 119 entries stopped by the next start, across two pages of 100.
-  const std::vector<TimerEntry> entries =
-      TimerService::timeEntries(client, {Date(0), now + 60}, signedIn.session, signedIn.workspaceID, now);
+  const std::vector<TimerEntry> entries = TallyvaneClientTimers::timeEntries(
+      client, {Date(0), now + 60}, signedIn.session, signedIn.workspaceID, now);
   EXPECT_EQ(entries.size(), 119u);
   EXPECT_LT(entries.front().startedAt, entries.back().startedAt);
 }
@@ -333,14 +335,14 @@ TEST_F(DevServiceStateTest, TheSessionAndTheRunningTimerOutliveTheProgram) {
     const HttpResponse redirect = LiveQelTransport().send(page);
     signedIn = TallyvaneSignIn::redeemSignIn(client, attempt.code(redirect.value("Location").value_or("")),
                                              attempt.verifier);
-    started =
-        TimerService::startTimer(client, website, false, {}, "k", signedIn.session, signedIn.workspaceID);
+    started = TallyvaneClientTimers::startTimer(client, website, false, {}, "k", signedIn.session,
+                                                signedIn.workspaceID);
   }
   DevService service(options);
   ServiceHost host(service, {});
   host.start();
   const TallyvaneClient client(host.origin(), std::make_shared<LiveQelTransport>());
-  const std::optional<RunningTimer> running = TimerService::activeTimer(client, signedIn.session);
+  const std::optional<RunningTimer> running = TallyvaneClientTimers::activeTimer(client, signedIn.session);
   ASSERT_TRUE(running);
   EXPECT_EQ(running->id, started.id);
 }

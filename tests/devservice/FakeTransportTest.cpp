@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "evidence/LiveQelTransport.h"
 #include "fakeservice/DevService.h"
 #include "foundation/Cancelled.h"
+#include "net/LiveQelTransport.h"
 #include "service/AppIdentity.h"
 #include "service/MacSignInRequest.h"
 #include "service/TallyvaneActivity.h"
@@ -88,10 +88,10 @@ TEST(FakeTransportTest, ServesAServiceHandlerInProcessStreamsIncluded) {
   const MacSignIn signedIn = TallyvaneSignIn::redeemSignIn(
       client, attempt.code(redirect.value("Location").value_or("")), attempt.verifier);
 
-  TimeChangeStream changes = TimerService::timeChanges(client, signedIn.session);
+  TimeChangeStream changes = TallyvaneClientTimers::timeChanges(client, signedIn.session);
   EXPECT_EQ(changes.next(), TimeChange::ready);
-  TimerService::startTimer(client, "a0a1b2c3-0000-4000-8000-000000000001", false, {}, "k", signedIn.session,
-                           signedIn.workspaceID);
+  TallyvaneClientTimers::startTimer(client, "a0a1b2c3-0000-4000-8000-000000000001", false, {}, "k",
+                                    signedIn.session, signedIn.workspaceID);
   EXPECT_EQ(changes.next(), TimeChange::changed);
   changes.cancel();
 }

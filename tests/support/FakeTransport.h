@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "evidence/QelTransport.h"
 #include "fakeservice/ServiceHandler.h"
+#include "net/QelTransport.h"
 
 namespace tallyvane {
 

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "evidence/HttpRequest.h"
 #include "fakeservice/ServiceHandler.h"
+#include "net/HttpRequest.h"
 
 namespace httplib {
 class Server;

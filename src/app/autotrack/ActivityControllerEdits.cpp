@@ -19,7 +19,7 @@ rt::Task<std::optional<std::vector<TimerEntry>>> ActivityController::timerEntrie
   const Date now = rt::wallDate(*deps_.executor);
   std::optional<std::vector<TimerEntry>> entries;
   try {
-    auto call = rt::runBlocking(*deps_.pools.network, &TimerService::timeEntries, client_, interval,
+    auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneClientTimers::timeEntries, client_, interval,
                                 *session_, *workspaceID_, now);
     entries = co_await std::move(call);
   } catch (...) {
@@ -38,7 +38,7 @@ void ActivityController::requireWorkspace(const std::optional<std::string>& work
 rt::Task<TimerEntry> ActivityController::updateTimer(TimerEntry entry, TimerEntryInterval interval,
                                                      std::optional<std::string> workspaceID) {
   requireWorkspace(workspaceID);
-  auto call = rt::runBlocking(*deps_.pools.network, &TimerService::updateTimeEntry, client_, entry, interval,
+  auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneClientTimers::updateTimeEntry, client_, entry, interval,
                               *session_, *workspaceID_);
   TimerEntry updated = co_await std::move(call);
   refreshTimersAfterChange();
@@ -47,7 +47,7 @@ rt::Task<TimerEntry> ActivityController::updateTimer(TimerEntry entry, TimerEntr
 
 rt::Task<> ActivityController::deleteTimer(TimerEntry entry, std::optional<std::string> workspaceID) {
   requireWorkspace(workspaceID);
-  auto call = rt::runBlocking(*deps_.pools.network, &TimerService::deleteTimeEntry, client_, entry, *session_,
+  auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneClientTimers::deleteTimeEntry, client_, entry, *session_,
                               *workspaceID_);
   co_await std::move(call);
   refreshTimersAfterChange();

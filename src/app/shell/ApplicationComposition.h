@@ -11,7 +11,7 @@
 #include "app/runtime/TaskScope.h"
 #include "app/shell/ApplicationControllers.h"
 #include "app/shell/SignInAnswerQueue.h"
-#include "evidence/QelTransport.h"
+#include "net/QelTransport.h"
 #include "service/TallyvaneCredentialStore.h"
 
 namespace tallyvane {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "timers/Decimal.h"
+#include "foundation/Decimal.h"
 #include "timers/TodayMoney.h"
 
 namespace tallyvane::MenuBarDesign {

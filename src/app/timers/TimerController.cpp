@@ -287,7 +287,7 @@ void TimerController::refreshIfStale(double secondsSinceRead) {
 }
 
 rt::Task<std::optional<RunningTimer>> TimerController::fetchActiveTimer(TallyvaneSession session) {
-  co_return co_await rt::runBlocking(*pools_.network, &TimerService::activeTimer, client_, session);
+  co_return co_await rt::runBlocking(*pools_.network, &TallyvaneClientTimers::activeTimer, client_, session);
 }
 
 rt::Task<std::optional<TodaySummary>> TimerController::fetchSummary(TallyvaneSession session,
@@ -295,8 +295,8 @@ rt::Task<std::optional<TodaySummary>> TimerController::fetchSummary(TallyvaneSes
   if (!wanted)
     co_return std::nullopt;
   const std::string zone = timeZone_();
-  co_return co_await rt::runBlocking(*pools_.network, &TimerService::todaySummary, client_, zone, session,
-                                     workspaceID);
+  co_return co_await rt::runBlocking(*pools_.network, &TallyvaneClientTimers::todaySummary, client_, zone,
+                                     session, workspaceID);
 }
 
 rt::Task<> TimerController::read(bool everything, bool afterChange) {
@@ -326,8 +326,8 @@ rt::Task<> TimerController::read(bool everything, bool afterChange) {
     if (availability_ != Availability::ready)
       setAvailability(Availability::ready);
     if (everything || now() - lastRecent_ >= recentInterval) {
-      std::vector<RecentTimer> list = co_await rt::runBlocking(*pools_.network, &TimerService::recentTimers,
-                                                               client_, recentLimit, session, workspaceID);
+      std::vector<RecentTimer> list = co_await rt::runBlocking(
+          *pools_.network, &TallyvaneClientTimers::recentTimers, client_, recentLimit, session, workspaceID);
       if (revision_ != token)
         co_return;
       if (list != recent_)
@@ -531,8 +531,8 @@ rt::Task<std::optional<std::string>> TimerController::start(std::string projectI
   std::exception_ptr failure;
   std::optional<RunningTimer> answer;
   try {
-    auto attempt = attempts(*pools_.network, &TimerService::startTimer, client_, projectId, billable, note,
-                            key, session, workspaceID);
+    auto attempt = attempts(*pools_.network, &TallyvaneClientTimers::startTimer, client_, projectId, billable,
+                            note, key, session, workspaceID);
     answer = co_await std::move(attempt);
   } catch (...) {
     failure = std::current_exception();
@@ -589,8 +589,8 @@ rt::Task<> TimerController::stopTask(RunningTimer stopped, std::optional<Date> p
                                      int token) {
   std::exception_ptr failure;
   try {
-    auto attempt =
-        attempts(*pools_.network, &TimerService::stopTimer, client_, stopped.id, key, session, workspace);
+    auto attempt = attempts(*pools_.network, &TallyvaneClientTimers::stopTimer, client_, stopped.id, key,
+                            session, workspace);
     co_await std::move(attempt);
   } catch (...) {
     failure = std::current_exception();
@@ -617,15 +617,15 @@ rt::Task<> TimerController::stopTask(RunningTimer stopped, std::optional<Date> p
 rt::Task<std::vector<ClientChoice>> TimerController::clients() {
   if (!session_ || !workspaceID_)
     throw TallyvaneAPIError::missingToken();
-  co_return co_await rt::runBlocking(*pools_.network, &TimerService::clients, client_, *session_,
+  co_return co_await rt::runBlocking(*pools_.network, &TallyvaneClientTimers::clients, client_, *session_,
                                      *workspaceID_);
 }
 
 rt::Task<std::vector<ProjectChoice>> TimerController::projects(std::string clientID) {
   if (!session_ || !workspaceID_)
     throw TallyvaneAPIError::missingToken();
-  co_return co_await rt::runBlocking(*pools_.network, &TimerService::projects, client_, clientID, *session_,
-                                     *workspaceID_);
+  co_return co_await rt::runBlocking(*pools_.network, &TallyvaneClientTimers::projects, client_, clientID,
+                                     *session_, *workspaceID_);
 }
 
 }  // namespace tallyvane

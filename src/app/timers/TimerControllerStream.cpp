@@ -67,7 +67,7 @@ rt::Task<> TimerController::listen() {
       rt::Channel<TimeChange> changes;
       changes.startReader(
           [client = client_, session = *session_](rt::ChannelWriter<TimeChange> out, std::stop_token stop) {
-            TimeChangeStream stream = TimerService::timeChanges(client, session, stop);
+            TimeChangeStream stream = TallyvaneClientTimers::timeChanges(client, session, stop);
             while (const std::optional<TimeChange> change = stream.next(stop)) {
               if (!out.push(*change))
                 return;

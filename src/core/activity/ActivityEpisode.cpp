@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "activity/ActivityEpisodePolicy.h"
+#include "foundation/DateIntervals.h"
 
 namespace tallyvane {
 namespace {
@@ -143,7 +143,7 @@ double ActivityEpisode::duration() const {
     covered.push_back(slice.dateInterval());
   }
   double total = 0;
-  for (const DateInterval& interval : ActivityEpisodePolicy::unionOf(covered)) {
+  for (const DateInterval& interval : DateIntervals::unionOf(covered)) {
     total += interval.duration();
   }
   return total;

@@ -7,6 +7,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "activity/HeldTime.h"
+#include "foundation/DateIntervals.h"
+
 namespace tallyvane::ActivityEpisodePolicy {
 namespace {
 
@@ -14,102 +17,6 @@ bool isHidden(TrackingDisposition disposition) {
   return disposition == TrackingDisposition::idle || disposition == TrackingDisposition::privateActivity ||
          disposition == TrackingDisposition::unavailable;
 }
-
-void appendUncovered(const DateInterval* covering, const DateInterval* coveringEnd, DateInterval interval,
-                     std::vector<DateInterval>& out) {
-  Date cursor = interval.start;
-  for (; covering != coveringEnd; ++covering) {
-    if (!(covering->end > cursor && covering->start < interval.end)) {
-      continue;
-    }
-    if (covering->start > cursor) {
-      out.push_back({cursor, min(covering->start, interval.end)});
-    }
-    cursor = max(cursor, covering->end);
-    if (cursor >= interval.end) {
-      break;
-    }
-  }
-  if (cursor < interval.end) {
-    out.push_back({cursor, interval.end});
-  }
-}
-
-// The time every observation's slices already hold, found once per call. Most observations have
-// a single slice, so the table points straight at it (a week of slices is grouped without sorting
-// or copying them); only observations with several slices get a merged list of their own.
-class ClaimedTime {
- public:
-  explicit ClaimedTime(const std::vector<ActivityEpisode>& episodes) {
-    std::size_t count = 0;
-    for (const auto& episode : episodes) {
-      count += episode.intervals.size();
-    }
-    std::size_t capacity = 16;
-    while (capacity < count + count / 2) {
-      capacity *= 2;
-    }
-    slots_.assign(capacity, nullptr);
-
-    for (const auto& episode : episodes) {
-      for (const auto& slice : episode.intervals) {
-        // Zero-length and backwards slices claim nothing.
-        if (!(slice.end > slice.start)) {
-          continue;
-        }
-        const std::size_t slot = slotOf(slice.observationID);
-        if (slots_[slot] == nullptr) {
-          slots_[slot] = &slice;
-          continue;
-        }
-        std::vector<DateInterval>& list = several_[slot];
-        if (list.empty()) {
-          list.push_back(slots_[slot]->dateInterval());
-        }
-        list.push_back(slice.dateInterval());
-      }
-    }
-    for (auto& [slot, list] : several_) {
-      list = unionOf(list);
-    }
-  }
-
-  // The parts of `interval` that no slice of the observation holds.
-  void appendUnclaimed(const Uuid& observationID, DateInterval interval,
-                       std::vector<DateInterval>& out) const {
-    const std::size_t slot = slotOf(observationID);
-    const ActivityEpisodeInterval* first = slots_[slot];
-    if (first == nullptr) {
-      appendUncovered(nullptr, nullptr, interval, out);
-      return;
-    }
-    if (const auto list = several_.find(slot); list != several_.end()) {
-      appendUncovered(list->second.data(), list->second.data() + list->second.size(), interval, out);
-      return;
-    }
-    const DateInterval only = first->dateInterval();
-    appendUncovered(&only, &only + 1, interval, out);
-  }
-
- private:
-  // The slot that holds `id`'s first slice, or the empty slot where it belongs (open addressing
-  // over a power-of-two table that is never more than two thirds full).
-  std::size_t slotOf(const Uuid& id) const {
-    const auto [high, low] = id.words();
-    // Identifiers need not be random (tests and imports make sequential ones): mix all bits.
-    std::uint64_t h = (high ^ (low * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 31;
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = static_cast<std::size_t>(h) & mask;
-    while (slots_[slot] != nullptr && slots_[slot]->observationID != id) {
-      slot = (slot + 1) & mask;
-    }
-    return slot;
-  }
-
-  std::vector<const ActivityEpisodeInterval*> slots_;
-  std::unordered_map<std::size_t, std::vector<DateInterval>> several_;  // by slot
-};
 
 struct Piece {
   const Observation* observation;
@@ -162,7 +69,7 @@ class Reconciler {
   }
 
   std::vector<Piece> piecesOf(const std::vector<Observation>& observations) const {
-    const ClaimedTime claimed(episodes_);
+    const HeldTime claimed(episodes_);
     std::vector<Piece> pieces;
     std::vector<DateInterval> unclaimed;
     for (const auto& observation : observations) {
@@ -172,7 +79,7 @@ class Reconciler {
         continue;
       }
       unclaimed.clear();
-      claimed.appendUnclaimed(observation.id, {observation.start, observation.end}, unclaimed);
+      claimed.appendUnheld(observation.id, {observation.start, observation.end}, unclaimed);
       for (const DateInterval& range : unclaimed) {
         pieces.push_back({&observation, range});
       }
@@ -295,31 +202,14 @@ class Reconciler {
 
 }  // namespace
 
-std::vector<DateInterval> unionOf(const std::vector<DateInterval>& intervals) {
-  std::vector<DateInterval> positive;
-  positive.reserve(intervals.size());
-  for (const DateInterval& interval : intervals) {
-    if (interval.duration() > 0) {
-      positive.push_back(interval);
-    }
+double deferralDelay(std::int64_t attempts, ActivityEpisodeRetryKind kind, std::optional<double> retryAfter) {
+  if (kind != ActivityEpisodeRetryKind::processing) {
+    return summaryBackoff.delay(0, retryAfter);
   }
-  std::stable_sort(positive.begin(), positive.end(),
-                   [](const DateInterval& a, const DateInterval& b) { return a.start < b.start; });
-  std::vector<DateInterval> merged;
-  for (const DateInterval& interval : positive) {
-    if (!merged.empty() && interval.start <= merged.back().end) {
-      merged.back().end = max(merged.back().end, interval.end);
-    } else {
-      merged.push_back(interval);
-    }
+  if (attempts >= maximumAttempts) {
+    return retryCycleDelay;
   }
-  return merged;
-}
-
-std::vector<DateInterval> subtract(const std::vector<DateInterval>& covering, DateInterval interval) {
-  std::vector<DateInterval> pieces;
-  appendUncovered(covering.data(), covering.data() + covering.size(), interval, pieces);
-  return pieces;
+  return summaryBackoff.delay(std::max<std::int64_t>(attempts - 1, 0), retryAfter);
 }
 
 std::vector<ActivityEpisode> reconcile(std::vector<ActivityEpisode> episodes,

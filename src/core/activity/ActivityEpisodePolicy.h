@@ -1,18 +1,21 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "activity/ActivityEpisode.h"
 #include "activity/Observation.h"
+#include "foundation/Backoff.h"
 #include "foundation/Calendar.h"
 #include "foundation/Date.h"
+#include "foundation/DateIntervals.h"
 #include "foundation/Uuid.h"
 
 namespace tallyvane {
 
-// How observations become episodes, and the interval arithmetic with which covered time is
-// measured everywhere.
+// How observations become episodes.
 namespace ActivityEpisodePolicy {
 
 // Longest span of an episode, from its start.
@@ -23,14 +26,23 @@ inline constexpr double inactivityDuration = 120;
 inline constexpr std::int64_t maximumAttempts = 5;
 // Wait before a new retry cycle once a cycle's attempts are used up.
 inline constexpr double retryCycleDelay = 86400;
+// Wait before the next summary attempt: 30 seconds doubled per failed attempt up to 15 minutes, 30
+// seconds after a lost connection; a server's Retry-After counts up to a day.
+inline constexpr Backoff summaryBackoff{30, 900, 86400};
 
-// The union of `intervals` as disjoint intervals of positive length, sorted by start. Touching
-// intervals merge; intervals of zero (or negative) length are dropped.
-std::vector<DateInterval> unionOf(const std::vector<DateInterval>& intervals);
+// What a summary result may hold.
+inline constexpr std::size_t maximumTitleCharacters = 100;
+inline constexpr std::size_t maximumSummaryCharacters = 600;
+inline constexpr std::size_t maximumModelCharacters = 200;
+inline constexpr std::size_t maximumReferencedObservations = 24;
 
-// The pieces of `interval` that `covering` leaves uncovered, ascending, each of positive length.
-// `covering` must already be sorted and disjoint, as `unionOf` gives it; it is walked as given.
-std::vector<DateInterval> subtract(const std::vector<DateInterval>& covering, DateInterval interval);
+// The wait before the next summary attempt of an episode deferred after its `attempts`-th attempt
+// failed for `kind`, given the server's `retryAfter` seconds.
+double deferralDelay(std::int64_t attempts, ActivityEpisodeRetryKind kind, std::optional<double> retryAfter);
+
+// The interval arithmetic, under the names its callers have always used.
+using DateIntervals::subtract;
+using DateIntervals::unionOf;
 
 // Places the visible time of `observations` that no episode holds yet into episodes: new time
 // joins the collecting episode or begins a new one, and the collecting episode closes at its

@@ -1,7 +1,5 @@
 #include "activity/ActivitySegment.h"
 
-#include "activity/ActivityTimeline.h"
-
 namespace tallyvane {
 
 Date ActivitySegment::start() const {
@@ -17,7 +15,7 @@ Date ActivitySegment::end() const {
 double ActivitySegment::duration() const {
   double seconds = 0;
   for (const Observation& record : records) {
-    seconds += ActivityTimeline::bounds(record, dayInterval).duration();
+    seconds += record.bounds(dayInterval).duration();
   }
   return seconds;
 }

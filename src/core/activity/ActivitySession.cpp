@@ -72,7 +72,7 @@ double ActivitySession::duration() const {
     }
   }
   double total = 0;
-  for (const DateInterval& interval : ActivityEpisodePolicy::unionOf(covered)) {
+  for (const DateInterval& interval : DateIntervals::unionOf(covered)) {
     total += interval.duration();
   }
   return total;

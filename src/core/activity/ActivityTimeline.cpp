@@ -76,11 +76,7 @@ std::string cell(std::string_view value) {
 }  // namespace
 
 DateInterval bounds(const Observation& observation, const std::optional<DateInterval>& day) {
-  const Date lower = day ? day->start : Date::distantPast();
-  const Date upper = day ? day->end : Date::distantFuture();
-  const Date start = max(observation.start, lower);
-  const Date end = max(min(observation.end, upper), start);
-  return {start, end};
+  return observation.bounds(day);
 }
 
 std::vector<ActivitySegment> segments(const std::vector<Observation>& observations, std::optional<Date> date,

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "activity/ClassificationError.h"
-#include "activity/TrackingPolicy.h"
 
 namespace tallyvane {
 namespace {
@@ -54,10 +53,10 @@ void ChoiceAnswer::validate(const std::set<std::string>& options) const {
 
 bool ChoiceAnswer::isConfident() const {
   // Comparisons with not-a-number are false, so such an answer is never confident.
-  if (!(confidence >= TrackingPolicy::confidenceThreshold))
+  if (!(confidence >= confidenceThreshold))
     return false;
   const auto entry = probabilities.find(choice);
-  return entry != probabilities.end() && entry->second >= TrackingPolicy::confidenceThreshold;
+  return entry != probabilities.end() && entry->second >= confidenceThreshold;
 }
 
 Json ChoiceAnswer::toJson() const {

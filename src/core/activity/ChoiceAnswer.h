@@ -10,6 +10,9 @@ namespace tallyvane {
 
 // One answered choice question of the AI model.
 struct ChoiceAnswer {
+  // The least confidence, and the least probability of the chosen option, to act on.
+  static constexpr double confidenceThreshold = 0.85;
+
   std::string type = "choice";
   std::string choice;
   std::map<std::string, double> probabilities;

@@ -39,6 +39,13 @@ double Observation::duration() const {
   return std::max(0.0, end - start);
 }
 
+DateInterval Observation::bounds(const std::optional<DateInterval>& day) const {
+  const Date lower = day ? day->start : Date::distantPast();
+  const Date upper = day ? day->end : Date::distantFuture();
+  const Date clippedStart = max(start, lower);
+  return {clippedStart, max(min(end, upper), clippedStart)};
+}
+
 double Observation::duration(Date day, const Calendar& calendar) const {
   const std::optional<DateInterval> interval = calendar.dayInterval(day);
   if (!interval) {

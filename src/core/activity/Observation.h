@@ -52,6 +52,10 @@ struct Observation {
   bool hasPlausibleTimes() const;
   // Seconds of the observation inside the calendar day that holds `day`.
   double duration(Date day, const Calendar& calendar) const;
+  // The observation clipped to `day` (nothing: not clipped); never negative. An observation
+  // before the day becomes an empty interval at the day's start, one after the day an empty
+  // interval at its own start.
+  DateInterval bounds(const std::optional<DateInterval>& day) const;
 
   // Decisions: the last correction wins over the classification.
   bool awaitsClassification() const;

@@ -1,16 +1,17 @@
 #include "activity/RetryPolicy.h"
 
 #include <locale.h>
-#include <clocale>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "activity/ClassificationError.h"
+#include "foundation/Backoff.h"
 #include "foundation/NetworkError.h"
 
 namespace tallyvane::RetryPolicy {
@@ -148,8 +149,7 @@ bool isRetriedNetworkCode(NetworkError::Code code) {
 }
 
 constexpr int lastRetriedAttempt = 4;
-constexpr double baseDelay = 30;
-constexpr double maximumBackOff = 3600;
+constexpr Backoff backoff{30, 3600};
 
 }  // namespace
 
@@ -170,17 +170,16 @@ std::optional<double> retryAfter(std::optional<std::string_view> value, Date now
 std::optional<double> delay(const std::exception& error, int attempt) {
   if (attempt > lastRetriedAttempt)
     return std::nullopt;
-  const double backOff = std::min(std::ldexp(baseDelay, attempt), maximumBackOff);
   if (const auto* classification = dynamic_cast<const ClassificationError*>(&error)) {
     if (classification->kind() == ClassificationError::Kind::http &&
         isRetriedHttpStatus(classification->status())) {
-      return std::max(backOff, classification->retryAfter().value_or(0));
+      return backoff.delay(attempt, classification->retryAfter());
     }
     return std::nullopt;
   }
   if (const auto* network = dynamic_cast<const NetworkError*>(&error)) {
     if (isRetriedNetworkCode(network->code()))
-      return backOff;
+      return backoff.delay(attempt);
   }
   return std::nullopt;
 }

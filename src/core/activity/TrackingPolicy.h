@@ -12,7 +12,7 @@ namespace tallyvane {
 // or review. Anything short of a confident answer naming a listed project stays in review.
 namespace TrackingPolicy {
 
-inline constexpr double confidenceThreshold = 0.85;
+inline constexpr double confidenceThreshold = ChoiceAnswer::confidenceThreshold;
 
 // Always one of work, excluded or review. The sensitive answer plays no part, and a project
 // snapshot never stands in for a project missing from `projects`.

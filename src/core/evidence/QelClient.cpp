@@ -1,5 +1,4 @@
 #include "evidence/QelClient.h"
-#include "foundation/Ascii.h"
 
 #include <optional>
 #include <utility>
@@ -8,8 +7,10 @@
 #include "activity/RetryPolicy.h"
 #include "evidence/QelRequest.h"
 #include "evidence/QelResponse.h"
+#include "foundation/Ascii.h"
 #include "foundation/NetworkError.h"
 #include "foundation/StrictJson.h"
+#include "net/HttpTransportError.h"
 
 namespace tallyvane {
 
@@ -123,7 +124,16 @@ Classification QelClient::classify(const Observation& observation, const std::ve
     throw ClassificationError::invalidRequest();
   }
 
-  const HttpResponse response = transport_->send(request, stop);
+  const HttpResponse response = [&] {
+    try {
+      return transport_->send(request, stop);
+    } catch (const HttpTransportError& refused) {
+      if (refused.kind() == HttpTransportError::Kind::unsafeHeader) {
+        throw ClassificationError::invalidRequest();
+      }
+      throw ClassificationError::invalidResponse();
+    }
+  }();
   if (response.status != 200) {
     throw ClassificationError::http(response.status,
                                     RetryPolicy::retryAfter(response.value("Retry-After"), now_()));

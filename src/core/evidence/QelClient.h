@@ -10,8 +10,8 @@
 #include "activity/Classification.h"
 #include "activity/Observation.h"
 #include "activity/WorkProject.h"
-#include "evidence/QelTransport.h"
 #include "foundation/Date.h"
+#include "net/QelTransport.h"
 
 namespace tallyvane {
 

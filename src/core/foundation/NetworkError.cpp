@@ -2,7 +2,7 @@
 
 namespace tallyvane {
 
-NetworkError::NetworkError(Code code) : std::runtime_error(sentence(code)), code_(code) {}
+NetworkError::NetworkError(Code code) : UserFacingError(sentence(code)), code_(code) {}
 
 const char* NetworkError::sentence(Code code) {
   switch (code) {

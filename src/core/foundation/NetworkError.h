@@ -1,14 +1,13 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "foundation/UserFacingError.h"
 
 namespace tallyvane {
 
 // A failure of the network transport itself (no HTTP answer): what the HTTP client reports
 // for time-outs, unreachable hosts and the like. Its code survives every layer unchanged so the
 // retry rules can test it. `userText()` is an English sentence for the rare view that shows it.
-class NetworkError : public std::runtime_error {
+class NetworkError : public UserFacingError {
  public:
   enum class Code {
     timedOut,
@@ -32,7 +31,6 @@ class NetworkError : public std::runtime_error {
   explicit NetworkError(Code code);
 
   Code code() const { return code_; }
-  std::string userText() const { return what(); }
 
   static const char* sentence(Code code);
 

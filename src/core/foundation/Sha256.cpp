@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tallyvane::Sha256 {
@@ -30,6 +31,12 @@ std::string hex(std::string_view bytes) {
 
 std::string fingerprint(const Json& value) {
   return hex(StrictJson::dumpCompact(value));
+}
+
+bool isHex(std::string_view text) {
+  return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
 }
 
 }  // namespace tallyvane::Sha256

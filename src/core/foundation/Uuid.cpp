@@ -1,9 +1,10 @@
 #include "foundation/Uuid.h"
-#include "foundation/Ascii.h"
 
 #include <openssl/rand.h>
 
 #include <stdexcept>
+
+#include "foundation/Ascii.h"
 
 namespace tallyvane {
 namespace {

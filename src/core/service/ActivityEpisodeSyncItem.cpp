@@ -1,5 +1,4 @@
 #include "service/ActivityEpisodeSyncItem.h"
-#include "foundation/Ascii.h"
 
 #include <algorithm>
 #include <map>
@@ -10,6 +9,7 @@
 #include "activity/ActivityCategory.h"
 #include "activity/TallyvaneAPIError.h"
 #include "evidence/ScreenText.h"
+#include "foundation/Ascii.h"
 #include "foundation/Iso8601.h"
 #include "foundation/Sha256.h"
 

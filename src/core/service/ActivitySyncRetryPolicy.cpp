@@ -82,12 +82,7 @@ std::optional<double> availabilityDelay(const std::exception& error, std::int64_
     return std::nullopt;
   }
   const std::int64_t exponent = std::min(std::max<std::int64_t>(failures, 1), maximumFailureExponent);
-  const double base =
-      std::min(std::ldexp(baseAvailabilityDelay, static_cast<int>(exponent)), maximumComputedDelay);
-  if (retryAfter && std::isfinite(*retryAfter) && *retryAfter >= 0) {
-    return std::max(base, *retryAfter);
-  }
-  return base;
+  return availabilityBackoff.delay(exponent, retryAfter);
 }
 
 void recordFailure(const std::exception& error, Observation& observation, std::int64_t availabilityFailures,
@@ -97,8 +92,9 @@ void recordFailure(const std::exception& error, Observation& observation, std::i
     observation.attempts = std::max<std::int64_t>(observation.attempts - 1, 0);
     observation.nextAttempt = now + *delay;
   } else if (isInvalidResponse(error) && observation.attempts <= givenUpAttempts - 1) {
-    const int exponent = static_cast<int>(std::max<std::int64_t>(observation.attempts, 0));
-    observation.nextAttempt = now + std::ldexp(baseAvailabilityDelay, exponent);
+    // At most four doublings here, well under the cap.
+    observation.nextAttempt =
+        now + availabilityBackoff.delay(std::max<std::int64_t>(observation.attempts, 0));
   } else {
     observation.attempts = givenUpAttempts;
     observation.nextAttempt.reset();

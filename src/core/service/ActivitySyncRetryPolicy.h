@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "activity/Observation.h"
+#include "foundation/Backoff.h"
 #include "foundation/Date.h"
 
 namespace tallyvane {
@@ -18,6 +19,7 @@ namespace ActivitySyncRetryPolicy {
 inline constexpr double baseAvailabilityDelay = 30;
 inline constexpr std::int64_t maximumFailureExponent = 7;
 inline constexpr double maximumComputedDelay = 3'600;
+inline constexpr Backoff availabilityBackoff{baseAvailabilityDelay, maximumComputedDelay};
 // The attempt count at which an observation's classification is given up.
 inline constexpr std::int64_t givenUpAttempts = 5;
 

@@ -1,6 +1,4 @@
 #include "service/MacSignInRequest.h"
-#include "foundation/Ascii.h"
-#include "foundation/Base64.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -11,6 +9,8 @@
 #include <vector>
 
 #include "activity/TallyvaneAPIError.h"
+#include "foundation/Ascii.h"
+#include "foundation/Base64.h"
 #include "foundation/Sha256.h"
 #include "foundation/Text.h"
 #include "service/AppIdentity.h"

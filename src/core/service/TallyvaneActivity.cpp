@@ -85,7 +85,7 @@ TallyvaneActivityResult classify(const TallyvaneClient& client, const Observatio
     const QelResponse answer = QelResponse::fromJson(json);
     // The questions come from the observation itself and the projects of this answer, so the
     // project answer may only name "none" or a project listed alongside it.
-    result.classification = answer.validated(QelRequest(observation, result.projects), Date::now());
+    result.classification = answer.validated(QelRequest(observation, result.projects), client.now());
     for (const WorkProject& project : result.projects) {
       if (project.id == result.classification.project.choice) {
         result.classification.projectSnapshot = project;
@@ -102,7 +102,7 @@ ActivityEpisodeResult summarize(const TallyvaneClient& client, const ActivitySum
   const HttpRequest request = activityRequest(client, "activity/summarize", "POST", summaryRequest.toJson(),
                                               maximumRequestBytes, session, workspaceID);
   return readAnswer(client.send(request, stop), [&](const Json& json) {
-    return ActivitySummaryResponse::fromJson(json).validated(summaryRequest, Date::now());
+    return ActivitySummaryResponse::fromJson(json).validated(summaryRequest, client.now());
   });
 }
 

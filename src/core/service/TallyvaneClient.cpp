@@ -1,5 +1,4 @@
 #include "service/TallyvaneClient.h"
-#include "foundation/Ascii.h"
 
 #include <sys/utsname.h>
 
@@ -14,6 +13,7 @@
 #include "BuildConfiguration.h"
 #include "activity/RetryPolicy.h"
 #include "activity/TallyvaneAPIError.h"
+#include "foundation/Ascii.h"
 #include "foundation/Cancelled.h"
 #include "foundation/Date.h"
 #include "foundation/NetworkError.h"
@@ -130,7 +130,7 @@ std::optional<std::string> errorEnvelopeCode(std::string_view body) {
 
 // Judges an answer against the request that produced it; returns only for a 200 from the
 // requested URL.
-void validate(const HttpResponse& response, const HttpRequest& request, std::string_view body) {
+void validate(const HttpResponse& response, const HttpRequest& request, std::string_view body, Date now) {
   if (response.status >= 300 && response.status <= 399) {
     throw TallyvaneAPIError::redirectRejected();
   }
@@ -151,11 +151,11 @@ void validate(const HttpResponse& response, const HttpRequest& request, std::str
     retryAfterText = *retryAfterField;
   }
   throw TallyvaneAPIError::http(response.status, code && isKnownErrorCode(*code) ? *code : "HTTP_ERROR",
-                                RetryPolicy::retryAfter(retryAfterText, Date::now()));
+                                RetryPolicy::retryAfter(retryAfterText, now));
 }
 
 // The error to throw in place of a transport failure: a fresh cancellation, a network error
-// with its code alone, or "unavailable" for anything else.
+// with its code alone, or "unavailable" for anything else (an answer that is not HTTP included).
 [[noreturn]] void throwTransportFailure(std::exception_ptr failure) {
   try {
     std::rethrow_exception(std::move(failure));
@@ -224,8 +224,9 @@ LineStream forwardLines(LineStream source) {
 
 }  // namespace
 
-TallyvaneClient::TallyvaneClient(std::string_view baseURL, std::shared_ptr<const QelTransport> transport)
-    : baseURL_(normalizedBaseURL(baseURL)), transport_(std::move(transport)) {}
+TallyvaneClient::TallyvaneClient(std::string_view baseURL, std::shared_ptr<const QelTransport> transport,
+                                 Clock now)
+    : baseURL_(normalizedBaseURL(baseURL)), transport_(std::move(transport)), now_(std::move(now)) {}
 
 const std::string& TallyvaneClient::productionURL() {
   static const std::string url = "https://" + productionHost();
@@ -343,7 +344,7 @@ std::string TallyvaneClient::send(const HttpRequest& request, std::stop_token st
   } catch (...) {
     throwTransportFailure(std::current_exception());
   }
-  validate(response, request, response.body);
+  validate(response, request, response.body, now());
   if (response.body.size() > maximumBodyBytes) {
     throw TallyvaneAPIError::invalidResponse();
   }
@@ -361,10 +362,10 @@ LineStream TallyvaneClient::stream(const HttpRequest& request, std::stop_token s
   }
   if (head.status >= 400 && head.status <= 599) {
     const std::string body = readErrorBody(answer.lines, stop, maximumStreamErrorBytes);
-    validate(head, request, body);
+    validate(head, request, body, now());
   } else {
     answer.lines.cancel();
-    validate(head, request, {});
+    validate(head, request, {}, now());
   }
   // validate() returns only for a 200 from the requested URL, handled above.
   throw TallyvaneAPIError::invalidResponse();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -9,10 +10,11 @@
 #include <vector>
 
 #include "activity/WorkProject.h"
-#include "evidence/HttpRequest.h"
-#include "evidence/HttpResponse.h"
-#include "evidence/LineStream.h"
-#include "evidence/QelTransport.h"
+#include "foundation/Date.h"
+#include "net/HttpRequest.h"
+#include "net/HttpResponse.h"
+#include "net/LineStream.h"
+#include "net/QelTransport.h"
 #include "service/TallyvaneAccount.h"
 #include "service/TallyvaneSession.h"
 #include "service/TallyvaneWorkspaceChoice.h"
@@ -49,12 +51,18 @@ class TallyvaneClient {
   static constexpr std::size_t maximumStreamErrorBytes = 65'536;
   static constexpr std::size_t maximumProjects = 100;
 
+  // The wall clock the client reads, for Retry-After dates and answers checked against "now".
+  using Clock = std::function<Date()>;
+
   // Normalises `baseURL` by the origin rules; throws TallyvaneAPIError::invalidOrigin().
-  TallyvaneClient(std::string_view baseURL, std::shared_ptr<const QelTransport> transport);
+  TallyvaneClient(std::string_view baseURL, std::shared_ptr<const QelTransport> transport,
+                  Clock now = Date::now);
 
   // The origin in normal form: "scheme://host[:port]", lower case, no default port, no path.
   const std::string& baseURL() const { return baseURL_; }
   const std::shared_ptr<const QelTransport>& transport() const { return transport_; }
+  // The current time by the client's clock.
+  Date now() const { return now_(); }
 
   // The production origin (a build setting): "https://" and the service's public host.
   static const std::string& productionURL();
@@ -107,16 +115,16 @@ class TallyvaneClient {
   // Throws TallyvaneAPIError::invalidResponse().
   static void validateProjects(const std::vector<WorkProject>& projects);
 
-  // The signed-in user, who must be the session's user.
+  // `TallyvaneClientAccount::account` and `workspaces` of this client, for callers that bind a
+  // member function.
   TallyvaneAccount account(const TallyvaneSession& session, std::stop_token stop = {}) const;
-  // The user's workspaces in the service's order: every id meets the identifier rule and is
-  // listed once, every name is non-empty; an empty list is valid. Throws invalidResponse().
   std::vector<TallyvaneWorkspaceChoice> workspaces(const TallyvaneSession& session,
                                                    std::stop_token stop = {}) const;
 
  private:
   std::string baseURL_;
   std::shared_ptr<const QelTransport> transport_;
+  Clock now_;
 };
 
 }  // namespace tallyvane

@@ -1,8 +1,8 @@
-// The account and workspace reads of TallyvaneClient.
+#include "service/TallyvaneClientAccount.h"
+
 #include <set>
 
 #include "activity/TallyvaneAPIError.h"
-#include "service/TallyvaneClient.h"
 
 namespace tallyvane {
 namespace {
@@ -21,9 +21,12 @@ auto signedInRead(const TallyvaneClient& client, std::string_view path, const Ta
 
 }  // namespace
 
-TallyvaneAccount TallyvaneClient::account(const TallyvaneSession& session, std::stop_token stop) const {
+namespace TallyvaneClientAccount {
+
+TallyvaneAccount account(const TallyvaneClient& client, const TallyvaneSession& session,
+                         std::stop_token stop) {
   TallyvaneAccount account =
-      signedInRead(*this, "api/internal/account", session, stop, [](const Json& envelope) {
+      signedInRead(client, "api/internal/account", session, stop, [](const Json& envelope) {
         return TallyvaneAccount::fromJson(StrictJson::required(envelope, "user"));
       });
   if (account.id != session.userID) {
@@ -32,10 +35,10 @@ TallyvaneAccount TallyvaneClient::account(const TallyvaneSession& session, std::
   return account;
 }
 
-std::vector<TallyvaneWorkspaceChoice> TallyvaneClient::workspaces(const TallyvaneSession& session,
-                                                                  std::stop_token stop) const {
+std::vector<TallyvaneWorkspaceChoice> workspaces(const TallyvaneClient& client,
+                                                 const TallyvaneSession& session, std::stop_token stop) {
   std::vector<TallyvaneWorkspaceChoice> list =
-      signedInRead(*this, "api/internal/workspaces", session, stop, [](const Json& envelope) {
+      signedInRead(client, "api/internal/workspaces", session, stop, [](const Json& envelope) {
         return StrictJson::asArray(StrictJson::required(envelope, "workspaces"),
                                    TallyvaneWorkspaceChoice::fromJson);
       });
@@ -47,6 +50,17 @@ std::vector<TallyvaneWorkspaceChoice> TallyvaneClient::workspaces(const Tallyvan
     }
   }
   return list;
+}
+
+}  // namespace TallyvaneClientAccount
+
+TallyvaneAccount TallyvaneClient::account(const TallyvaneSession& session, std::stop_token stop) const {
+  return TallyvaneClientAccount::account(*this, session, stop);
+}
+
+std::vector<TallyvaneWorkspaceChoice> TallyvaneClient::workspaces(const TallyvaneSession& session,
+                                                                  std::stop_token stop) const {
+  return TallyvaneClientAccount::workspaces(*this, session, stop);
 }
 
 }  // namespace tallyvane

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "foundation/AtomicFile.h"
+#include "foundation/Files.h"
+#include "foundation/Sha256.h"
 
 namespace tallyvane {
 
@@ -27,12 +29,6 @@ fs::path standardized(fs::path path) {
   return path;
 }
 
-// Whether anything is at `path`, following a link: a link whose target is missing is nothing.
-bool existsFollowingLinks(const fs::path& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 }  // namespace
 
 ActivityCollectionStore::StoreFactory ActivityCollectionStore::defaultFactory() {
@@ -43,13 +39,11 @@ ActivityCollectionStore::ActivityCollectionStore(fs::path root, StoreFactory mak
     : root_(standardized(std::move(root))), makeStore_(std::move(makeStore)) {}
 
 bool ActivityCollectionStore::isNamespace(std::string_view text) {
-  return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return Sha256::isHex(text);
 }
 
 bool ActivityCollectionStore::isSafeDirectory(const fs::path& path) {
-  if (!existsFollowingLinks(path)) {
+  if (!Files::existsFollowingLinks(path)) {
     return false;
   }
   struct stat info {};
@@ -148,7 +142,7 @@ std::vector<std::shared_ptr<ActivityStore>> ActivityCollectionStore::collections
   skipping([&] {
     const bool olderLayout =
         std::any_of(storageFolders.begin(), storageFolders.end(),
-                    [&](std::string_view name) { return existsFollowingLinks(root_ / name); });
+                    [&](std::string_view name) { return Files::existsFollowingLinks(root_ / name); });
     if (olderLayout && hasSafeStorageDirectories(root_)) {
       const std::lock_guard lock(mutex_);
       if (!legacy_) {

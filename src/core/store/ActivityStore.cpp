@@ -14,8 +14,11 @@
 #include <utility>
 
 #include "activity/ActivityEpisodePolicy.h"
+#include "activity/HeldTime.h"
 #include "evidence/ActivitySummaryRequest.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/Files.h"
+#include "foundation/Sha256.h"
 #include "foundation/StrictJson.h"
 #include "foundation/Text.h"
 #include "store/ActivityStoreFiles.h"
@@ -33,29 +36,8 @@ constexpr std::size_t maximumRecordBytes = 4 * 1024 * 1024;
 constexpr std::string_view recordsFolder = "records";
 constexpr std::string_view episodesFolder = "episodes";
 
-// Summary results and their retry schedule.
-constexpr std::size_t maximumTitleCharacters = 100;
-constexpr std::size_t maximumSummaryCharacters = 600;
-constexpr std::size_t maximumModelCharacters = 200;
-constexpr std::size_t maximumReferencedObservations = 24;
-constexpr double firstProcessingDelay = 30;
-constexpr double maximumProcessingDelay = 900;
-constexpr double leastConnectionDelay = 30;
-constexpr double maximumRetryAfter = 86400;
-
 std::string encode(const Json& json) {
   return StrictJson::dumpCompact(json);
-}
-
-// Removes `path` when it is a leftover temporary file of an interrupted write: nobody else writes
-// in the store's folders, so such a file is never anyone's data. Best effort.
-void removeIfTemporary(const fs::path& path) {
-  struct stat info {};
-  if (AtomicFile::isTemporaryName(path.filename().string()) && ::lstat(path.c_str(), &info) == 0 &&
-      S_ISREG(info.st_mode)) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
-  }
 }
 
 // The entries of `folder` whose extension is exactly "json", in listing order. Leftover
@@ -69,7 +51,7 @@ std::vector<fs::path> jsonFilesIn(const fs::path& folder) {
     if (path.extension() == ".json") {
       files.push_back(path);
     } else {
-      removeIfTemporary(path);
+      Files::removeIfTemporary(path);
     }
   }
   if (error) {
@@ -160,9 +142,7 @@ std::vector<ReadOutcome<Record>> readAll(const std::vector<fs::path>& files, Dec
 }
 
 bool isRevision(std::string_view revision) {
-  return revision.size() == 64 && std::all_of(revision.begin(), revision.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return Sha256::isHex(revision);
 }
 
 bool isDue(const ActivityEpisode& episode, Date now) {
@@ -175,10 +155,12 @@ bool isAcceptable(const ActivityEpisodeResult& result, const ActivityEpisode& ep
   const auto fits = [](const std::string& text, std::size_t limit) {
     return !Text::trimmingWhitespaceAndNewlines(text).empty() && Text::characterCount(text) <= limit;
   };
-  if (!fits(result.title, maximumTitleCharacters) || !fits(result.summary, maximumSummaryCharacters)) {
+  if (!fits(result.title, ActivityEpisodePolicy::maximumTitleCharacters) ||
+      !fits(result.summary, ActivityEpisodePolicy::maximumSummaryCharacters)) {
     return false;
   }
-  if (result.model.empty() || Text::characterCount(result.model) > maximumModelCharacters) {
+  if (result.model.empty() ||
+      Text::characterCount(result.model) > ActivityEpisodePolicy::maximumModelCharacters) {
     return false;
   }
   if (result.promptVersion != ActivitySummaryRequest::promptVersion || result.inputTokens < 0 ||
@@ -186,7 +168,7 @@ bool isAcceptable(const ActivityEpisodeResult& result, const ActivityEpisode& ep
     return false;
   }
   const std::vector<Uuid>& referenced = result.referencedObservationIDs;
-  if (referenced.empty() || referenced.size() > maximumReferencedObservations) {
+  if (referenced.empty() || referenced.size() > ActivityEpisodePolicy::maximumReferencedObservations) {
     return false;
   }
   const std::vector<Uuid> held = episode.observationIDs();
@@ -209,51 +191,25 @@ bool precedes(const ActivityEpisode& a, const ActivityEpisode& b) {
 }
 
 // The policy only gathers time that no episode holds yet, so an observation whose whole span is
-// held cannot change its result: reconciliation hands it just the others instead of copying a
-// week of records on every pass. Slices and observations are matched by walking both sorted by
-// identifier.
+// held cannot change its result: reconciliation hands it just the others, in identifier order,
+// instead of copying a week of records on every pass.
 std::vector<Observation> observationsWithUnheldTime(
     const std::unordered_map<Uuid, std::shared_ptr<const Observation>>& stored,
     const std::vector<ActivityEpisode>& episodes) {
-  struct Span {
-    std::pair<std::uint64_t, std::uint64_t> id;
-    Date start;
-    Date end;
-    const Observation* observation = nullptr;
-  };
-  const auto byID = [](const Span& a, const Span& b) {
-    return a.id != b.id ? a.id < b.id : a.start < b.start;
-  };
-  std::vector<Span> held;
-  for (const ActivityEpisode& episode : episodes) {
-    for (const ActivityEpisodeInterval& slice : episode.intervals) {
-      held.push_back({slice.observationID.words(), slice.start, slice.end});
-    }
-  }
-  std::sort(held.begin(), held.end(), byID);
-  std::vector<Span> spans;
-  spans.reserve(stored.size());
+  const HeldTime held(episodes);
+  std::vector<const Observation*> unheld;
   for (const auto& [id, observation] : stored) {
-    spans.push_back({id.words(), observation->start, observation->end, observation.get()});
+    if (!held.holdsAll(id, {observation->start, observation->end})) {
+      unheld.push_back(observation.get());
+    }
   }
-  std::sort(spans.begin(), spans.end(), byID);
-
+  std::sort(unheld.begin(), unheld.end(), [](const Observation* x, const Observation* y) {
+    return x->id.words() != y->id.words() ? x->id.words() < y->id.words() : x->start < y->start;
+  });
   std::vector<Observation> result;
-  auto slice = held.begin();
-  for (const Span& span : spans) {
-    while (slice != held.end() && slice->id < span.id) {
-      ++slice;
-    }
-    Date covered = span.start;
-    for (auto it = slice; it != held.end() && it->id == span.id && covered < span.end; ++it) {
-      if (it->start > covered) {
-        break;
-      }
-      covered = max(covered, it->end);
-    }
-    if (covered < span.end) {
-      result.push_back(*span.observation);
-    }
+  result.reserve(unheld.size());
+  for (const Observation* observation : unheld) {
+    result.push_back(*observation);
   }
   return result;
 }
@@ -272,7 +228,7 @@ ActivityStore::ActivityStore(fs::path root, UuidGenerator newEpisodeID)
     std::error_code error;
     for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator();
          it.increment(error)) {
-      removeIfTemporary(it->path());
+      Files::removeIfTemporary(it->path());
     }
   }
 }
@@ -669,25 +625,12 @@ bool ActivityStore::deferEpisode(const Uuid& id, std::string_view revision, Date
   ActivityEpisode episode = *generating;
   episode.state = ActivityEpisodeState::queued;
   episode.retryKind = retryKind;
-  const double serverWait = retryAfter && std::isfinite(*retryAfter) && *retryAfter >= 0 ? *retryAfter : 0;
-  const double cappedWait = std::min(serverWait, maximumRetryAfter);
-  double delay = 0;
-  if (retryKind == ActivityEpisodeRetryKind::processing) {
-    if (episode.attempts >= ActivityEpisodePolicy::maximumAttempts) {
-      delay = ActivityEpisodePolicy::retryCycleDelay;
-    } else {
-      const std::int64_t doublings = std::max<std::int64_t>(episode.attempts - 1, 0);
-      const double backoff = std::min(firstProcessingDelay * std::ldexp(1.0, static_cast<int>(doublings)),
-                                      maximumProcessingDelay);
-      delay = std::max(backoff, cappedWait);
-    }
-  } else {
+  episode.nextAttempt = now + ActivityEpisodePolicy::deferralDelay(episode.attempts, retryKind, retryAfter);
+  if (retryKind != ActivityEpisodeRetryKind::processing) {
     // A lost connection or an unavailable service is not the episode's fault: the attempt does
     // not count.
     episode.attempts = std::max<std::int64_t>(episode.attempts - 1, 0);
-    delay = std::max(leastConnectionDelay, cappedWait);
   }
-  episode.nextAttempt = now + delay;
   saveEpisodeLocked(episode);
   return true;
 }
@@ -722,8 +665,8 @@ fs::path ActivityStore::episodePath(const Uuid& id) const {
 }
 
 std::vector<DeletedActivityEpisode> ActivityStore::deletedEpisodesLocked() const {
-  const auto content = ActivityStoreFiles::readIfPresent(root_ / ActivityStoreFiles::deletedEpisodesFile,
-                                                         ActivityStoreFiles::maximumBookkeepingBytes);
+  const auto content = Files::readIfPresent(root_ / ActivityStoreFiles::deletedEpisodesFile,
+                                            ActivityStoreFiles::maximumBookkeepingBytes);
   if (!content) {
     return {};
   }

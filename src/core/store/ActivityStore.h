@@ -15,10 +15,10 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Calendar.h"
 #include "foundation/Date.h"
+#include "foundation/FifoMutex.h"
 #include "foundation/Uuid.h"
 #include "service/ActivityEpisodeSyncItem.h"
 #include "store/DeletedActivityEpisode.h"
-#include "store/FifoMutex.h"
 #include "store/ObservationList.h"
 
 namespace tallyvane {

@@ -1,12 +1,15 @@
+#include "store/ActivityStore.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "activity/ActivityEpisodePolicy.h"
+#include "activity/HeldTime.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/Files.h"
 #include "foundation/StrictJson.h"
-#include "store/ActivityStore.h"
 #include "store/ActivityStoreFiles.h"
 
 namespace tallyvane {
@@ -17,7 +20,7 @@ using namespace ActivityStoreFiles;
 namespace {
 
 std::optional<Json> readBookkeeping(const fs::path& path) {
-  const std::optional<std::string> content = readIfPresent(path, maximumBookkeepingBytes);
+  const std::optional<std::string> content = Files::readIfPresent(path, maximumBookkeepingBytes);
   if (!content) {
     return std::nullopt;
   }
@@ -33,18 +36,6 @@ std::string encodeList(const std::vector<Item>& items, Encode encode) {
   return StrictJson::dumpCompact(list);
 }
 
-// Removes the entry at `path` when there is one (a link itself, never its target). Only a missing
-// entry is absent; any other failure is thrown.
-void removeIfPresent(const fs::path& path) {
-  try {
-    AtomicFile::removeFile(path);
-  } catch (const FileError& error) {
-    if (error.systemError() != ENOENT) {
-      throw;
-    }
-  }
-}
-
 // Whether a bookkeeping file must be written: its content changed, or it is not there yet (an
 // operation that looked at it leaves it in place, as it always did). An unchanged file is left
 // alone, so an operation with nothing to do flushes nothing.
@@ -54,7 +45,7 @@ bool needsWrite(const fs::path& path, bool changed) {
 
 }  // namespace
 
-// MARK: Bookkeeping files
+// Bookkeeping files
 
 std::vector<Uuid> ActivityStore::deletionQueueLocked() const {
   const std::optional<Json> json = readBookkeeping(root_ / deletionQueueFile);
@@ -93,7 +84,7 @@ ObservationList ActivityStore::observationListLocked() {
   return ObservationList(newestFirstLocked());
 }
 
-// MARK: Deleting episodes
+// Deleting episodes
 
 void ActivityStore::deleteEpisodes(const std::vector<Uuid>& ids) {
   const std::lock_guard lock(mutex_);
@@ -140,7 +131,7 @@ void ActivityStore::deleteEpisodes(const std::vector<Uuid>& ids) {
   saveSyncOutboxLocked(outbox, dropped > 0);
 
   for (const Uuid& id : requested) {
-    removeIfPresent(episodePath(id));
+    Files::removeIfPresent(episodePath(id));
     eraseEpisodeLocked(id);
   }
 
@@ -152,22 +143,23 @@ void ActivityStore::deleteEpisodes(const std::vector<Uuid>& ids) {
       }
     }
   }
-  std::unordered_map<Uuid, std::vector<DateInterval>> covered;
+  std::vector<ActivityEpisode> deletedTime;
+  std::unordered_set<Uuid> touched;
   for (const DeletedActivityEpisode& record : records) {
+    deletedTime.push_back(ActivityEpisode::make(record.id, record.intervals, ActivityEpisodeState::queued));
     for (const ActivityEpisodeInterval& interval : record.intervals) {
-      covered[interval.observationID].push_back(interval.dateInterval());
+      touched.insert(interval.observationID);
     }
   }
+  const HeldTime covered(deletedTime);
 
   // An observation goes only when no remaining episode holds it and deleted time covers all of it:
   // anything else would take away time the user still sees.
   for (const Observation& observation : observationListLocked()) {
-    const auto found = covered.find(observation.id);
-    if (referenced.contains(observation.id) || found == covered.end()) {
+    if (referenced.contains(observation.id) || !touched.contains(observation.id)) {
       continue;
     }
-    const std::vector<DateInterval> merged = ActivityEpisodePolicy::unionOf(found->second);
-    if (ActivityEpisodePolicy::subtract(merged, {observation.start, observation.end}).empty()) {
+    if (covered.holdsAll(observation.id, {observation.start, observation.end})) {
       deleteObservationLocked(observation, false);
     }
   }
@@ -224,7 +216,7 @@ void ActivityStore::removeEpisodesLocked(const Uuid& containing, bool propagate)
   }
 }
 
-// MARK: Deleting observations
+// Deleting observations
 
 void ActivityStore::deleteObservation(const Observation& observation, bool propagate) {
   const std::lock_guard lock(mutex_);
@@ -262,7 +254,7 @@ void ActivityStore::markPrivate(const Uuid& id) {
   saveLocked(blank);
 }
 
-// MARK: Deletion records
+// Deletion records
 
 void ActivityStore::pruneDeletedEpisodes(Date cutoff) {
   const std::lock_guard lock(mutex_);

@@ -1,14 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "foundation/AtomicFile.h"
-
-// Names and small file helpers shared by the files that implement ActivityStore. Not part of the
+// Names shared by the files that implement ActivityStore. Not part of the
 // store's interface.
 namespace tallyvane::ActivityStoreFiles {
 
@@ -22,18 +17,5 @@ inline constexpr std::string_view sensitivePolicyMarkerFile = "sensitive-activit
 // The bookkeeping files grow with deleted and archived episodes until retention trims them; a
 // file far beyond that is damaged or not ours and is refused before it is read.
 inline constexpr std::size_t maximumBookkeepingBytes = 64 * 1024 * 1024;
-
-// The content of the file at `path`, or nothing when there is no file. Every other failure is
-// thrown.
-inline std::optional<std::string> readIfPresent(const std::filesystem::path& path, std::size_t maxSize) {
-  try {
-    return AtomicFile::readFile(path, maxSize);
-  } catch (const FileError& error) {
-    if (error.code() == FileError::Code::fileNoSuchFile) {
-      return std::nullopt;
-    }
-    throw;
-  }
-}
 
 }  // namespace tallyvane::ActivityStoreFiles

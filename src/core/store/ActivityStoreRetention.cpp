@@ -8,6 +8,7 @@
 
 #include "evidence/SensitiveActivity.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/Files.h"
 #include "store/ActivityStore.h"
 #include "store/ActivityStoreFiles.h"
 
@@ -20,37 +21,6 @@ namespace {
 
 // The marker holds a few digits; anything longer is not a marker we wrote.
 constexpr std::size_t maximumMarkerBytes = 64;
-
-// The size of a regular file at `path`; anything else (a folder, a link) counts as nothing.
-std::int64_t sizeOfEntry(const fs::path& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) {
-    throw FileError::reading(errno, path);
-  }
-  return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
-}
-
-// Whether anything is at `path`; only a missing entry is absent, any other failure is thrown.
-bool entryExists(const fs::path& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) {
-    return true;
-  }
-  if (errno != ENOENT) {
-    throw FileError::reading(errno, path);
-  }
-  return false;
-}
-
-// Removes the entry at `path` whatever it is; a folder goes with everything in it, and a link
-// goes without its target.
-void removeEntry(const fs::path& path) {
-  std::error_code error;
-  fs::remove_all(path, error);
-  if (error) {
-    throw FileError::writing(error.value(), path);
-  }
-}
 
 // Which of the old observations must stay. Removing an observation removes every episode holding
 // its time, and an episode that goes must take all of its observations with it: time left behind
@@ -157,7 +127,7 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
 
   // Files set aside as damaged are kept no longer than the activity they might hold.
   const fs::path damaged = root_ / damagedFolder;
-  if (entryExists(damaged)) {
+  if (Files::entryExists(damaged)) {
     std::error_code damagedStatus;
     if (!fs::is_directory(fs::symlink_status(damaged, damagedStatus))) {
       throw FileError(FileError::Code::fileWriteInvalidFileName, damaged);
@@ -179,7 +149,7 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
       const Date written = Date::fromUnix(static_cast<double>(info.st_mtim.tv_sec) +
                                           static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
       if (written < cutoff) {
-        removeEntry(entry);
+        Files::removeEntry(entry);
       }
     }
   }
@@ -213,9 +183,9 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
   std::int64_t total = 0;
   for (const fs::path& entry : entries) {
     if (names.contains(entry.filename().string())) {
-      total += sizeOfEntry(entry);
+      total += Files::regularFileSize(entry);
     } else {
-      removeEntry(entry);
+      Files::removeEntry(entry);
     }
   }
 
@@ -226,9 +196,9 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
     }
     if (isPlainFileName(*it->screenshot)) {
       const fs::path path = imagePath(*it->screenshot);
-      if (entryExists(path)) {
-        total -= sizeOfEntry(path);
-        removeEntry(path);
+      if (Files::entryExists(path)) {
+        total -= Files::regularFileSize(path);
+        Files::removeEntry(path);
       }
     }
     trimmed.push_back(*it);

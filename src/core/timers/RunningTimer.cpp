@@ -1,7 +1,7 @@
 #include "timers/RunningTimer.h"
 
 #include "foundation/Text.h"
-#include "timers/TimerEntryPage.h"
+#include "timers/TimerDate.h"
 #include "timers/TimerText.h"
 
 namespace tallyvane {
@@ -55,7 +55,7 @@ RunningTimer RunningTimer::fromJson(const Json& json) {
   timer.color = optionalString(json, "color");
   timer.billable = requiredBool(json, "billable");
   timer.note = optionalString(json, "note");
-  timer.startedAt = TimerEntryPage::decodeDate(required(json, "startedAt"));
+  timer.startedAt = TimerDate::decode(required(json, "startedAt"));
   timer.elapsedSeconds = requiredInt64(json, "elapsedSeconds");
   timer.workspaceId = optionalString(json, "workspaceId");
   timer.workspaceName = optionalString(json, "workspaceName");

@@ -1,7 +1,7 @@
 // The timer event stream.
 #include "timers/TallyvaneClientTimers.h"
 
-namespace tallyvane::TimerService {
+namespace tallyvane::TallyvaneClientTimers {
 HttpRequest timeChangesRequest(const TallyvaneClient& client, const TallyvaneSession& session) {
   HttpRequest request = client.signedInRequest("api/internal/timer/events", "GET", {}, session);
   for (HttpHeaderField& field : request.headers) {
@@ -18,4 +18,4 @@ TimeChangeStream timeChanges(const TallyvaneClient& client, const TallyvaneSessi
   return TimeChangeStream(client.stream(timeChangesRequest(client, session), stop));
 }
 
-}  // namespace tallyvane::TimerService
+}  // namespace tallyvane::TallyvaneClientTimers

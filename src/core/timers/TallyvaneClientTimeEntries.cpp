@@ -8,7 +8,7 @@
 #include "timers/TallyvaneClientTimers.h"
 #include "timers/TimerEntryPage.h"
 
-namespace tallyvane::TimerService {
+namespace tallyvane::TallyvaneClientTimers {
 namespace {
 
 constexpr int maximumPages = 10;
@@ -99,4 +99,4 @@ void deleteTimeEntry(const TallyvaneClient& client, const TimerEntry& entry, con
                         stop);
 }
 
-}  // namespace tallyvane::TimerService
+}  // namespace tallyvane::TallyvaneClientTimers

@@ -1,15 +1,15 @@
-// The timer reads and changes of the Tallyvane service.
+#include "timers/TallyvaneClientTimers.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include "activity/TallyvaneAPIError.h"
 #include "foundation/Text.h"
 #include "foundation/Uuid.h"
-#include "timers/TallyvaneClientTimers.h"
 #include "timers/TimerEntryPage.h"
 #include "timers/TimerText.h"
 
-namespace tallyvane::TimerService {
+namespace tallyvane::TallyvaneClientTimers {
 namespace {
 
 constexpr std::size_t maximumIdempotencyKeyLength = 255;
@@ -173,4 +173,4 @@ std::vector<ProjectChoice> projects(const TallyvaneClient& client, std::string_v
   return result;
 }
 
-}  // namespace tallyvane::TimerService
+}  // namespace tallyvane::TallyvaneClientTimers

@@ -23,7 +23,7 @@
 // the client value. Each checks its inputs (TallyvaneAPIError::invalidRequest(), nothing sent),
 // sends one request, and checks the answer (TallyvaneAPIError::invalidResponse()); errors of
 // `TallyvaneClient::send` and `stream` pass through unchanged. None retries or keeps state.
-namespace tallyvane::TimerService {
+namespace tallyvane::TallyvaneClientTimers {
 
 // The timer that runs now for the signed-in user in any workspace, always with its workspace id;
 // nothing when none runs.
@@ -88,4 +88,4 @@ HttpRequest timeChangesRequest(const TallyvaneClient& client, const TallyvaneSes
 TimeChangeStream timeChanges(const TallyvaneClient& client, const TallyvaneSession& session,
                              std::stop_token stop = {});
 
-}  // namespace tallyvane::TimerService
+}  // namespace tallyvane::TallyvaneClientTimers

@@ -1,7 +1,7 @@
 // Today's summary of a workspace.
 #include "timers/TallyvaneClientTimers.h"
 
-namespace tallyvane::TimerService {
+namespace tallyvane::TallyvaneClientTimers {
 
 TodaySummary todaySummary(const TallyvaneClient& client, std::string_view timeZone,
                           const TallyvaneSession& session, std::string_view workspaceID,
@@ -12,4 +12,4 @@ TodaySummary todaySummary(const TallyvaneClient& client, std::string_view timeZo
   return TodaySummary::decode(body);
 }
 
-}  // namespace tallyvane::TimerService
+}  // namespace tallyvane::TallyvaneClientTimers

@@ -3,7 +3,7 @@
 #include <optional>
 #include <stop_token>
 
-#include "evidence/LineStream.h"
+#include "net/LineStream.h"
 #include "timers/EventStreamParser.h"
 #include "timers/TimeChange.h"
 

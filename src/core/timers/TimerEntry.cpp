@@ -1,6 +1,6 @@
 #include "timers/TimerEntry.h"
 
-#include "timers/TimerEntryPage.h"
+#include "timers/TimerDate.h"
 
 namespace tallyvane {
 
@@ -35,8 +35,8 @@ TimerEntry TimerEntry::fromJson(const Json& json) {
   entry.status = requiredString(json, "status");
   entry.billable = requiredBool(json, "billable");
   entry.note = optionalString(json, "note");
-  entry.startedAt = TimerEntryPage::decodeDate(required(json, "startedAt"));
-  entry.endedAt = optional(json, "endedAt", TimerEntryPage::decodeDate);
+  entry.startedAt = TimerDate::decode(required(json, "startedAt"));
+  entry.endedAt = optional(json, "endedAt", TimerDate::decode);
   return entry;
 }
 

@@ -1,17 +1,8 @@
 #include "timers/TimerEntryPage.h"
 
 #include "activity/TallyvaneAPIError.h"
-#include "foundation/Iso8601.h"
 
 namespace tallyvane {
-
-Date TimerEntryPage::decodeDate(const Json& value) {
-  // Iso8601::parse takes the text with and without fractional seconds.
-  if (const std::optional<Date> date = Iso8601::parse(StrictJson::asString(value))) {
-    return *date;
-  }
-  throw JsonFormatError("expected an ISO 8601 date");
-}
 
 TimerEntryPage TimerEntryPage::fromJson(const Json& json) {
   StrictJson::requireObject(json);

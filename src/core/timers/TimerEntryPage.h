@@ -17,10 +17,6 @@ struct TimerEntryPage {
 
   bool operator==(const TimerEntryPage&) const = default;
 
-  // The date rule of every timer, time-entry and summary answer: a JSON string holding ISO 8601
-  // date-time text with or without fractional seconds. Throws JsonFormatError.
-  static Date decodeDate(const Json& value);
-
   // Throws JsonFormatError.
   static TimerEntryPage fromJson(const Json& json);
   // A whole answer body; anything undecodable is TallyvaneAPIError::invalidResponse().

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "timers/Decimal.h"
+#include "foundation/Decimal.h"
 
 namespace tallyvane {
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "activity/TallyvaneAPIError.h"
-#include "timers/TimerEntryPage.h"
+#include "timers/TimerDate.h"
 
 namespace tallyvane {
 namespace {
@@ -74,8 +74,8 @@ TodaySummary decodeChecked(const Json& json) {
   }
   if (const Json* live = find(json, "live")) {
     requireObject(*live);
-    const Date serverNow = TimerEntryPage::decodeDate(required(*live, "serverNow"));
-    const Date dayEnd = TimerEntryPage::decodeDate(required(*live, "dayEnd"));
+    const Date serverNow = TimerDate::decode(required(*live, "serverNow"));
+    const Date dayEnd = TimerDate::decode(required(*live, "dayEnd"));
     for (const Json& timer : asArray(required(*live, "timers"), [](const Json& e) { return e; })) {
       requireObject(timer);
       TodaySummary::RunningRate rate{requiredString(timer, "currency"), requiredInt64(timer, "payRateCents"),

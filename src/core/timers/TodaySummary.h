@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Decimal.h"
 #include "foundation/StrictJson.h"
-#include "timers/Decimal.h"
 #include "timers/TodayMoney.h"
 
 namespace tallyvane {

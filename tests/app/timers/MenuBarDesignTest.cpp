@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "timers/Decimal.h"
+#include "foundation/Decimal.h"
 
 namespace tallyvane {
 namespace {

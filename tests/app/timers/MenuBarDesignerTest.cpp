@@ -24,7 +24,7 @@
 #include "app/timers/MenuBarItemLabel.h"
 #include "app/timers/MenuBarPalette.h"
 #include "app/timers/MenuBarStrip.h"
-#include "timers/Decimal.h"
+#include "foundation/Decimal.h"
 
 namespace tallyvane {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "TimerControllerFixture.h"
 #include "app/runtime/BlockingPool.h"
-#include "evidence/LiveQelTransport.h"
+#include "net/LiveQelTransport.h"
 #include "support/FakeTimerService.h"
 #include "support/LoopbackServer.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "TimerControllerFixture.h"
-#include "evidence/LineStream.h"
 #include "foundation/NetworkError.h"
+#include "net/LineStream.h"
 
 namespace tallyvane {
 namespace {

@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "activity/ClassificationError.h"
-#include "evidence/LiveQelTransport.h"
 #include "evidence/QelRequest.h"
 #include "foundation/NetworkError.h"
 #include "foundation/StrictJson.h"
+#include "net/HttpTransportError.h"
+#include "net/LiveQelTransport.h"
+#include "support/FakeTransport.h"
 #include "support/LoopbackServer.h"
 #include "support/ThrownError.h"
 
@@ -143,6 +145,22 @@ TEST_F(QelClientTest, RefusesAnswersThatBreakTheirForm) {
                  LoopbackReply::json(200, answerFor(QelRequest(observation, {}), workChoices, "")));
   EXPECT_EQ(classificationFailure([&] { client().classify(observation, {}, "key"); }).kind(),
             ClassificationError::Kind::invalidResponse);
+}
+
+TEST_F(QelClientTest, TransportRefusalsBecomeClassificationErrors) {
+  const struct {
+    HttpTransportError::Kind refusal;
+    ClassificationError::Kind expected;
+  } cases[] = {
+      {HttpTransportError::Kind::notHttp, ClassificationError::Kind::invalidResponse},
+      {HttpTransportError::Kind::unsafeHeader, ClassificationError::Kind::invalidRequest},
+  };
+  for (const auto& c : cases) {
+    auto fake = std::make_shared<FakeTransport>();
+    fake->enqueueFailure(HttpTransportError(c.refusal));
+    const QelClient refusing(fake, server.origin(), [] { return Date(1000); });
+    EXPECT_EQ(classificationFailure([&] { refusing.classify(observation, {}, "key"); }).kind(), c.expected);
+  }
 }
 
 TEST_F(QelClientTest, AMalformedOriginFailsTheCall) {

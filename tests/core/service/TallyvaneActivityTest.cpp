@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "ServiceTesting.h"
-#include "evidence/LiveQelTransport.h"
 #include "evidence/ScreenText.h"
 #include "foundation/NetworkError.h"
 #include "foundation/StrictJson.h"
+#include "net/LiveQelTransport.h"
 #include "service/ActivitySyncRetryPolicy.h"
 #include "support/FakeActivityService.h"
 #include "support/FakeTransport.h"

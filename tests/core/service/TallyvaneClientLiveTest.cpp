@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "ServiceTesting.h"
-#include "evidence/LiveQelTransport.h"
+#include "net/LiveQelTransport.h"
 #include "service/TallyvaneClient.h"
 #include "support/LoopbackServer.h"
 

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "ServiceTesting.h"
-#include "activity/ClassificationError.h"
 #include "foundation/Cancelled.h"
 #include "foundation/NetworkError.h"
 #include "foundation/Text.h"
+#include "net/HttpTransportError.h"
 #include "support/FakeTransport.h"
 
 namespace tallyvane {
@@ -320,8 +320,18 @@ TEST_F(TallyvaneClientRequestTest, ReportsTransportFailures) {
     EXPECT_EQ(error.code(), NetworkError::Code::timedOut);
   }
 
-  transport->enqueueFailure(ClassificationError::invalidResponse());
+  transport->enqueueFailure(HttpTransportError(HttpTransportError::Kind::notHttp));
   EXPECT_EQ(apiErrorKindOf([&] { client.send(request); }), Kind::unavailable);
+}
+
+TEST_F(TallyvaneClientRequestTest, MeasuresRetryAfterDatesByItsOwnClock) {
+  // 2001-01-01T00:00:00Z is Date(0).
+  const TallyvaneClient clocked("http://localhost:3000", transport, [] { return Date(0); });
+  transport->enqueue(answer(503, "", {{"Retry-After", "Mon, 01 Jan 2001 00:02:00 GMT"}}));
+  const std::optional<TallyvaneAPIError> error =
+      apiErrorOf([&] { clocked.send(clocked.unauthenticatedRequest("api/internal/account", "GET")); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->retryAfter(), 120);
 }
 
 std::vector<std::string> drain(LineStream& stream) {
@@ -344,7 +354,8 @@ TEST_F(TallyvaneClientRequestTest, StreamsTheLinesOfASuccessfulAnswer) {
   EXPECT_EQ(failing.next(), "data: 1");
   EXPECT_THROW(failing.next(), NetworkError);
 
-  transport->enqueueLines(answer(200), {}, std::make_exception_ptr(ClassificationError::invalidResponse()));
+  transport->enqueueLines(answer(200), {},
+                          std::make_exception_ptr(HttpTransportError(HttpTransportError::Kind::notHttp)));
   LineStream odd = client.stream(request);
   EXPECT_EQ(apiErrorKindOf([&] { odd.next(); }), Kind::unavailable);
 

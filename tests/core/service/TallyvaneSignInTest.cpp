@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ServiceTesting.h"
-#include "evidence/LiveQelTransport.h"
 #include "foundation/StrictJson.h"
+#include "net/LiveQelTransport.h"
 #include "service/MacSignInRequest.h"
 #include "support/FakeActivityService.h"
 #include "support/FakeTransport.h"

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "activity/TallyvaneAPIError.h"
-#include "evidence/LiveQelTransport.h"
 #include "foundation/NetworkError.h"
+#include "net/LiveQelTransport.h"
 #include "support/FakeTimerService.h"
 #include "support/LoopbackServer.h"
 #include "timers/TallyvaneClientTimers.h"
@@ -49,53 +49,57 @@ class TimerServiceLiveTest : public ::testing::Test {
 
 TEST_F(TimerServiceLiveTest, StartAndStopAreIdempotentPerKey) {
   const RunningTimer started =
-      TimerService::startTimer(client, projectId, true, " Fix ", "key-1", session, "ws-1");
+      TallyvaneClientTimers::startTimer(client, projectId, true, " Fix ", "key-1", session, "ws-1");
   EXPECT_EQ(started.projectName, "Website");
   EXPECT_EQ(started.clientName, "Acme");
   EXPECT_EQ(started.note, "Fix");
-  EXPECT_EQ(TimerService::startTimer(client, projectId, true, "Fix", " key-1 ", session, "ws-1"), started);
+  EXPECT_EQ(TallyvaneClientTimers::startTimer(client, projectId, true, "Fix", " key-1 ", session, "ws-1"),
+            started);
   EXPECT_EQ(fake.performedMutations(), 1u);
   try {
-    TimerService::startTimer(client, otherProjectId, true, "Fix", "key-1", session, "ws-1");
+    TallyvaneClientTimers::startTimer(client, otherProjectId, true, "Fix", "key-1", session, "ws-1");
     ADD_FAILURE() << "a key reused for another start must conflict";
   } catch (const TallyvaneAPIError& error) {
     EXPECT_EQ(error.status(), 409);
     EXPECT_EQ(error.code(), "IDEMPOTENCY_CONFLICT");
   }
-  EXPECT_EQ(TimerService::activeTimer(client, session), started);
+  EXPECT_EQ(TallyvaneClientTimers::activeTimer(client, session), started);
 
-  TimerService::stopTimer(client, started.id, "key-2", session, "ws-1");
-  TimerService::stopTimer(client, started.id, "key-2", session, "ws-1");
+  TallyvaneClientTimers::stopTimer(client, started.id, "key-2", session, "ws-1");
+  TallyvaneClientTimers::stopTimer(client, started.id, "key-2", session, "ws-1");
   EXPECT_EQ(fake.performedMutations(), 2u);
-  EXPECT_EQ(TimerService::activeTimer(client, session), std::nullopt);
+  EXPECT_EQ(TallyvaneClientTimers::activeTimer(client, session), std::nullopt);
   try {
-    TimerService::stopTimer(client, started.id, "key-3", session, "ws-1");
+    TallyvaneClientTimers::stopTimer(client, started.id, "key-3", session, "ws-1");
     ADD_FAILURE() << "a stopped timer cannot stop again under a new key";
   } catch (const TallyvaneAPIError& error) {
     EXPECT_EQ(error.code(), "TIMER_NOT_FOUND");
   }
 
   fake.setOmitsWorkspaceOfStartedTimers(true);
-  EXPECT_EQ(TimerService::startTimer(client, otherProjectId, false, {}, "key-4", session, "ws-1").workspaceId,
+  EXPECT_EQ(TallyvaneClientTimers::startTimer(client, otherProjectId, false, {}, "key-4", session, "ws-1")
+                .workspaceId,
             "ws-1");
 }
 
 TEST_F(TimerServiceLiveTest, ReadsChoicesRecentTimersAndTheSummary) {
-  EXPECT_EQ(TimerService::clients(client, session, "ws-1"), (std::vector<ClientChoice>{{clientId, "Acme"}}));
-  EXPECT_EQ(TimerService::projects(client, "aaaaaaaa-0000-4000-8000-000000000001", session, "ws-1").size(),
-            2u);
+  EXPECT_EQ(TallyvaneClientTimers::clients(client, session, "ws-1"),
+            (std::vector<ClientChoice>{{clientId, "Acme"}}));
+  EXPECT_EQ(
+      TallyvaneClientTimers::projects(client, "aaaaaaaa-0000-4000-8000-000000000001", session, "ws-1").size(),
+      2u);
   fake.setSummary(
       Json::parse(R"({"trackedSeconds": 90, "earnings": [{"currency": "EUR", "amount": "2.5"}]})"));
-  const TodaySummary summary = TimerService::todaySummary(client, "Europe/Berlin", session, "ws-1");
+  const TodaySummary summary = TallyvaneClientTimers::todaySummary(client, "Europe/Berlin", session, "ws-1");
   EXPECT_EQ(summary.money(0), (std::vector<TodayMoney>{{"EUR", *Decimal::parse("2.5")}}));
   EXPECT_EQ(server.requests("/api/internal/workspaces/ws-1/mobile/summary").back().query,
             "timezone=Europe/Berlin");
-  EXPECT_TRUE(TimerService::recentTimers(client, 5, session, "ws-1").empty());
+  EXPECT_TRUE(TallyvaneClientTimers::recentTimers(client, 5, session, "ws-1").empty());
   EXPECT_EQ(server.requests("/api/internal/workspaces/ws-1/time-entries").back().query, "limit=40");
 
   const TallyvaneSession stranger{"sid=other", "user-2"};
   try {
-    TimerService::activeTimer(client, stranger);
+    TallyvaneClientTimers::activeTimer(client, stranger);
     ADD_FAILURE();
   } catch (const TallyvaneAPIError& error) {
     EXPECT_EQ(error.status(), 401);
@@ -119,7 +123,9 @@ TEST_F(TimerServiceLiveTest, CursorsArriveByteForByte) {
   server.enqueue("GET", "/api/internal/workspaces/ws-2/time-entries",
                  LoopbackReply::json(200, Json{{"entries", Json::array()}}.dump()));
   const DateInterval day{Date::fromUnix(1741046400), Date::fromUnix(1741132800)};
-  EXPECT_EQ(TimerService::timeEntries(client, day, session, "ws-2", Date::fromUnix(1741132800)).size(), 1u);
+  EXPECT_EQ(
+      TallyvaneClientTimers::timeEntries(client, day, session, "ws-2", Date::fromUnix(1741132800)).size(),
+      1u);
   const std::vector<LoopbackRequest> requests = server.requests("/api/internal/workspaces/ws-2/time-entries");
   ASSERT_EQ(requests.size(), 2u);
   const std::string prefix = "limit=100&cursor=";
@@ -148,7 +154,7 @@ std::vector<TimeChange> drain(TimeChangeStream& stream) {
 TEST_F(TimerServiceLiveTest, StreamRefusedBeforeAnyEvent) {
   fake.refuseNextStream(401);
   try {
-    TimerService::timeChanges(client, session);
+    TallyvaneClientTimers::timeChanges(client, session);
     ADD_FAILURE();
   } catch (const TallyvaneAPIError& error) {
     EXPECT_EQ(error.kind(), TallyvaneAPIError::Kind::http);
@@ -169,7 +175,7 @@ TEST_F(TimerServiceLiveTest, StreamEventsAcrossLineEndingsEndCleanly) {
   };
   for (const auto& c : cases) {
     fake.setStreamStyle(c.style);
-    TimeChangeStream stream = TimerService::timeChanges(client, session);
+    TimeChangeStream stream = TallyvaneClientTimers::timeChanges(client, session);
     EXPECT_EQ(stream.next(), TimeChange::ready) << c.name;
     fake.sendKeepAlive();
     fake.sendChange();
@@ -180,11 +186,12 @@ TEST_F(TimerServiceLiveTest, StreamEventsAcrossLineEndingsEndCleanly) {
 }
 
 TEST_F(TimerServiceLiveTest, StartAndStopReachAnOpenStream) {
-  TimeChangeStream stream = TimerService::timeChanges(client, session);
+  TimeChangeStream stream = TallyvaneClientTimers::timeChanges(client, session);
   EXPECT_EQ(stream.next(), TimeChange::ready);
-  const RunningTimer started = TimerService::startTimer(client, projectId, false, {}, "k1", session, "ws-1");
+  const RunningTimer started =
+      TallyvaneClientTimers::startTimer(client, projectId, false, {}, "k1", session, "ws-1");
   EXPECT_EQ(stream.next(), TimeChange::changed);
-  TimerService::stopTimer(client, started.id, "k2", session, "ws-1");
+  TallyvaneClientTimers::stopTimer(client, started.id, "k2", session, "ws-1");
   EXPECT_EQ(stream.next(), TimeChange::changed);
   fake.finishStreams();
   EXPECT_EQ(drain(stream), std::vector<TimeChange>{});
@@ -193,8 +200,8 @@ TEST_F(TimerServiceLiveTest, StartAndStopReachAnOpenStream) {
 // The stream's time-out bounds each wait for data, never the whole stream: keep-alive comments
 // hold it open well past its time-out, and only silence ends it. Shown with a one-second time-out.
 TEST_F(TimerServiceLiveTest, KeepAlivesHoldAQuietStreamOpenPastItsTimeOut) {
-  HttpRequest request = TimerService::timeChangesRequest(client, session);
-  EXPECT_EQ(request.timeout, TimerService::eventStreamTimeout);
+  HttpRequest request = TallyvaneClientTimers::timeChangesRequest(client, session);
+  EXPECT_EQ(request.timeout, TallyvaneClientTimers::eventStreamTimeout);
   request.timeout = 1;
   TimeChangeStream stream(client.stream(request));
   EXPECT_EQ(stream.next(), TimeChange::ready);
@@ -209,14 +216,14 @@ TEST_F(TimerServiceLiveTest, KeepAlivesHoldAQuietStreamOpenPastItsTimeOut) {
 
 TEST_F(TimerServiceLiveTest, CancellingTheConsumerClosesTheConnection) {
   {
-    TimeChangeStream stream = TimerService::timeChanges(client, session);
+    TimeChangeStream stream = TallyvaneClientTimers::timeChanges(client, session);
     EXPECT_EQ(stream.next(), TimeChange::ready);
     stream.cancel();
     EXPECT_EQ(stream.next(), std::nullopt);
   }
   EXPECT_TRUE(fake.waitUntilStreamsClosed(std::chrono::seconds(5)));
 
-  std::optional<TimeChangeStream> dropped(TimerService::timeChanges(client, session));
+  std::optional<TimeChangeStream> dropped(TallyvaneClientTimers::timeChanges(client, session));
   EXPECT_EQ(dropped->next(), TimeChange::ready);
   dropped.reset();
   EXPECT_TRUE(fake.waitUntilStreamsClosed(std::chrono::seconds(5)));

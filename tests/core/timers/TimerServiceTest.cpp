@@ -93,8 +93,9 @@ TEST_F(TimerServiceTest, StartChecksTheKeyNoteAndWorkspaceBeforeSending) {
     transport = std::make_shared<FakeTransport>();
     client = TallyvaneClient("http://127.0.0.1:8080", transport);
     answer(Json{{"timer", timerJson()}});
-    const std::optional<Kind> error = errorOf(
-        [&] { TimerService::startTimer(client, projectId, true, c.note, c.key, session, c.workspace); });
+    const std::optional<Kind> error = errorOf([&] {
+      TallyvaneClientTimers::startTimer(client, projectId, true, c.note, c.key, session, c.workspace);
+    });
     if (!c.sentKey) {
       EXPECT_EQ(error, Kind::invalidRequest) << c.name;
       EXPECT_EQ(transport->requestCount(), 0u) << c.name;
@@ -115,7 +116,9 @@ TEST_F(TimerServiceTest, StartChecksTheKeyNoteAndWorkspaceBeforeSending) {
       EXPECT_EQ(body["note"], *c.sentNote) << c.name;
     }
   }
-  EXPECT_EQ(errorOf([&] { TimerService::startTimer(client, "not-a-uuid", true, {}, "k", session, "ws-1"); }),
+  EXPECT_EQ(errorOf([&] {
+              TallyvaneClientTimers::startTimer(client, "not-a-uuid", true, {}, "k", session, "ws-1");
+            }),
             Kind::invalidRequest);
 }
 
@@ -153,22 +156,23 @@ TEST_F(TimerServiceTest, StartAndActiveTimerAnswersAreValidated) {
   };
   for (const auto& c : cases) {
     answer(c.answer);
-    const std::optional<Kind> started =
-        errorOf([&] { TimerService::startTimer(client, projectId, true, {}, "k", session, "ws-2"); });
+    const std::optional<Kind> started = errorOf(
+        [&] { TallyvaneClientTimers::startTimer(client, projectId, true, {}, "k", session, "ws-2"); });
     EXPECT_EQ(started, c.startAccepts ? std::nullopt : std::optional(Kind::invalidResponse)) << c.name;
     answer(c.answer);
-    const std::optional<Kind> read = errorOf([&] { TimerService::activeTimer(client, session); });
+    const std::optional<Kind> read = errorOf([&] { TallyvaneClientTimers::activeTimer(client, session); });
     EXPECT_EQ(read, c.activeAccepts ? std::nullopt : std::optional(Kind::invalidResponse)) << c.name;
   }
 
   answer(with("workspaceId", absent));
-  const RunningTimer placed = TimerService::startTimer(client, projectId, true, {}, "k", session, "ws-2");
+  const RunningTimer placed =
+      TallyvaneClientTimers::startTimer(client, projectId, true, {}, "k", session, "ws-2");
   EXPECT_EQ(placed.workspaceId, "ws-2");
   EXPECT_EQ(placed.workspaceName, std::nullopt);
   answer(Json{{"timer", nullptr}});
-  EXPECT_EQ(TimerService::activeTimer(client, session), std::nullopt);
+  EXPECT_EQ(TallyvaneClientTimers::activeTimer(client, session), std::nullopt);
   answer(Json{{"timer", timerJson()}});
-  EXPECT_EQ(TimerService::activeTimer(client, session)->workspaceId, "ws-1");
+  EXPECT_EQ(TallyvaneClientTimers::activeTimer(client, session)->workspaceId, "ws-1");
   EXPECT_EQ(transport->requests().back().url, url("api/internal/timer"));
   EXPECT_EQ(transport->requests().back().method, "GET");
 }
@@ -187,7 +191,7 @@ TEST_F(TimerServiceTest, StopSendsTheLowerCaseIdAndChecksTheConfirmation) {
   };
   for (const auto& c : cases) {
     answer(c.answer);
-    EXPECT_EQ(errorOf([&] { TimerService::stopTimer(client, timerId, " key ", session, "ws-1"); }),
+    EXPECT_EQ(errorOf([&] { TallyvaneClientTimers::stopTimer(client, timerId, " key ", session, "ws-1"); }),
               c.expected)
         << c.name;
     const HttpRequest request = transport->requests().back();
@@ -198,9 +202,9 @@ TEST_F(TimerServiceTest, StopSendsTheLowerCaseIdAndChecksTheConfirmation) {
     EXPECT_TRUE(request.body.empty());
   }
   const std::size_t sent = transport->requestCount();
-  EXPECT_EQ(errorOf([&] { TimerService::stopTimer(client, "timer-1", "k", session, "ws-1"); }),
+  EXPECT_EQ(errorOf([&] { TallyvaneClientTimers::stopTimer(client, "timer-1", "k", session, "ws-1"); }),
             Kind::invalidRequest);
-  EXPECT_EQ(errorOf([&] { TimerService::stopTimer(client, timerId, "", session, "bad ws"); }),
+  EXPECT_EQ(errorOf([&] { TallyvaneClientTimers::stopTimer(client, timerId, "", session, "bad ws"); }),
             Kind::invalidRequest);
   EXPECT_EQ(transport->requestCount(), sent);
 }
@@ -221,7 +225,7 @@ TEST_F(TimerServiceTest, RecentTimersClientsAndProjects) {
                        {"endedAt", nullptr}});
   }
   answer(Json{{"entries", entries}, {"nextCursor", "next"}});
-  EXPECT_EQ(TimerService::recentTimers(client, 5, session, "ws-1").size(), 5u);
+  EXPECT_EQ(TallyvaneClientTimers::recentTimers(client, 5, session, "ws-1").size(), 5u);
   EXPECT_EQ(transport->requests().back().url, url("api/internal/workspaces/ws-1/time-entries?limit=40"));
   EXPECT_EQ(transport->requestCount(), 1u);
 
@@ -240,24 +244,27 @@ TEST_F(TimerServiceTest, RecentTimersClientsAndProjects) {
                            {"name", "C"},
                            {"billingMode", ""}}}}};
   answer(choices);
-  EXPECT_EQ(TimerService::clients(client, session, "ws-1").size(), 2u);
+  EXPECT_EQ(TallyvaneClientTimers::clients(client, session, "ws-1").size(), 2u);
   EXPECT_EQ(transport->requests().back().url, url("api/internal/workspaces/ws-1/projects"));
   answer(choices);
   const std::vector<ProjectChoice> projects =
-      TimerService::projects(client, "AAAAAAAA-0000-4000-8000-000000000001", session, "ws-1");
+      TallyvaneClientTimers::projects(client, "AAAAAAAA-0000-4000-8000-000000000001", session, "ws-1");
   ASSERT_EQ(projects.size(), 2u);
   EXPECT_EQ(projects[0].id, "p1");
   EXPECT_EQ(projects[1].id, "p3");
 
   const std::size_t sent = transport->requestCount();
-  EXPECT_EQ(errorOf([&] { TimerService::projects(client, "c1", session, "ws-1"); }), Kind::invalidRequest);
-  EXPECT_EQ(errorOf([&] { TimerService::clients(client, session, ""); }), Kind::invalidRequest);
-  EXPECT_EQ(errorOf([&] { TimerService::recentTimers(client, 5, session, "ws 1"); }), Kind::invalidRequest);
+  EXPECT_EQ(errorOf([&] { TallyvaneClientTimers::projects(client, "c1", session, "ws-1"); }),
+            Kind::invalidRequest);
+  EXPECT_EQ(errorOf([&] { TallyvaneClientTimers::clients(client, session, ""); }), Kind::invalidRequest);
+  EXPECT_EQ(errorOf([&] { TallyvaneClientTimers::recentTimers(client, 5, session, "ws 1"); }),
+            Kind::invalidRequest);
   EXPECT_EQ(transport->requestCount(), sent);
   for (const char* body : {R"({"projects": []})", R"({"clients": [], "projects": [{"id": "p"}]})",
                            R"({"clients": [{"id": "c", "name": 1}], "projects": []})"}) {
     answer(std::string(body));
-    EXPECT_EQ(errorOf([&] { TimerService::clients(client, session, "ws-1"); }), Kind::invalidResponse)
+    EXPECT_EQ(errorOf([&] { TallyvaneClientTimers::clients(client, session, "ws-1"); }),
+              Kind::invalidResponse)
         << body;
   }
 }
@@ -265,7 +272,7 @@ TEST_F(TimerServiceTest, RecentTimersClientsAndProjects) {
 TEST_F(TimerServiceTest, ServiceRefusalsPassThroughUnchanged) {
   transport->enqueue(FakeTransport::response(409, R"({"error": {"code": "IDEMPOTENCY_CONFLICT"}})"));
   try {
-    TimerService::startTimer(client, projectId, false, {}, "k", session, "ws-1");
+    TallyvaneClientTimers::startTimer(client, projectId, false, {}, "k", session, "ws-1");
     ADD_FAILURE();
   } catch (const TallyvaneAPIError& error) {
     EXPECT_EQ(error.kind(), Kind::http);
@@ -316,7 +323,7 @@ TEST_F(TimerServiceTest, TimeEntriesOverlapTheIntervalStrictly) {
        entryJson("future-running", "10:30:00", std::nullopt, "active"),
        entryJson("crossing", "09:59:59.5", "10:00:00.5")},
       std::nullopt));
-  EXPECT_EQ(ids(TimerService::timeEntries(client, hour, session, "ws-1", at("10:00:01"))),
+  EXPECT_EQ(ids(TallyvaneClientTimers::timeEntries(client, hour, session, "ws-1", at("10:00:01"))),
             (std::vector<std::string>{"running", "crossing", "inside", "future-running"}));
   EXPECT_EQ(transport->requests()[0].url, url("api/internal/workspaces/ws-1/time-entries?limit=100"));
 
@@ -324,7 +331,7 @@ TEST_F(TimerServiceTest, TimeEntriesOverlapTheIntervalStrictly) {
   answer(page({entryJson("running", "09:00:00", std::nullopt, "active"),
                entryJson("ahead", "10:00:00", std::nullopt, "active")},
               std::nullopt));
-  EXPECT_TRUE(TimerService::timeEntries(client, hour, session, "ws-1", at("09:30:00")).empty());
+  EXPECT_TRUE(TallyvaneClientTimers::timeEntries(client, hour, session, "ws-1", at("09:30:00")).empty());
 }
 
 TEST_F(TimerServiceTest, TimeEntryPagingStops) {
@@ -350,7 +357,7 @@ TEST_F(TimerServiceTest, TimeEntryPagingStops) {
       answer(p);
     }
     const std::vector<TimerEntry> entries =
-        TimerService::timeEntries(client, hour, session, "ws-1", at("12:00:00"));
+        TallyvaneClientTimers::timeEntries(client, hour, session, "ws-1", at("12:00:00"));
     EXPECT_EQ(transport->requestCount(), c.requests) << c.name;
     EXPECT_EQ(entries.size(), c.requests == 2 && c.name == "empty page with a cursor" ? 1u : c.requests)
         << c.name;
@@ -367,25 +374,28 @@ TEST_F(TimerServiceTest, TimeEntriesSortStablyAndFailWhole) {
                entryJson("b2", "10:20:00", "10:25:00")},
               "c1"));
   answer(page({entryJson("b3", "10:20:00", "10:21:00"), entryJson("z", "09:00:00", "10:05:00")}, "c2"));
-  EXPECT_EQ(ids(TimerService::timeEntries(client, hour, session, "ws-1", at("12:00:00"))),
+  EXPECT_EQ(ids(TallyvaneClientTimers::timeEntries(client, hour, session, "ws-1", at("12:00:00"))),
             (std::vector<std::string>{"z", "a", "b1", "b2", "b3"}));
 
   answer(page({entryJson("in", "10:30:00", "10:40:00")}, "c1"));
   Json broken = entryJson("x", "10:30:00", "10:40:00");
   broken["color"] = nullptr;
   answer(page({broken}, std::nullopt));
-  EXPECT_EQ(errorOf([&] { TimerService::timeEntries(client, hour, session, "ws-1", at("12:00:00")); }),
-            Kind::invalidResponse);
+  EXPECT_EQ(
+      errorOf([&] { TallyvaneClientTimers::timeEntries(client, hour, session, "ws-1", at("12:00:00")); }),
+      Kind::invalidResponse);
   answer(page({entryJson("in", "10:30:00", "10:40:00")}, "c1"));
   transport->enqueue(FakeTransport::response(500, "{}"));
-  EXPECT_EQ(errorOf([&] { TimerService::timeEntries(client, hour, session, "ws-1", at("12:00:00")); }),
-            Kind::http);
+  EXPECT_EQ(
+      errorOf([&] { TallyvaneClientTimers::timeEntries(client, hour, session, "ws-1", at("12:00:00")); }),
+      Kind::http);
   const std::size_t sent = transport->requestCount();
-  EXPECT_EQ(errorOf([&] { TimerService::timeEntries(client, hour, session, "ws/1", at("12:00:00")); }),
-            Kind::invalidRequest);
+  EXPECT_EQ(
+      errorOf([&] { TallyvaneClientTimers::timeEntries(client, hour, session, "ws/1", at("12:00:00")); }),
+      Kind::invalidRequest);
   EXPECT_EQ(transport->requestCount(), sent);
   answer(page({}, std::nullopt));
-  EXPECT_TRUE(TimerService::timeEntries(client, hour, session, "ws-1", at("12:00:00")).empty());
+  EXPECT_TRUE(TallyvaneClientTimers::timeEntries(client, hour, session, "ws-1", at("12:00:00")).empty());
 }
 
 // --- Update and delete ----------------------------------------------------------------------
@@ -425,13 +435,15 @@ TEST_F(TimerServiceTest, UpdateAndDeleteRefuseBadInputBeforeSending) {
       {"bad workspace", completed(), fine, "ws..1", true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(
-        errorOf([&] { TimerService::updateTimeEntry(client, c.entry, c.interval, session, c.workspace); }),
-        Kind::invalidRequest)
+    EXPECT_EQ(errorOf([&] {
+                TallyvaneClientTimers::updateTimeEntry(client, c.entry, c.interval, session, c.workspace);
+              }),
+              Kind::invalidRequest)
         << c.name;
     if (c.deleteRefused) {
-      EXPECT_EQ(errorOf([&] { TimerService::deleteTimeEntry(client, c.entry, session, c.workspace); }),
-                Kind::invalidRequest)
+      EXPECT_EQ(
+          errorOf([&] { TallyvaneClientTimers::deleteTimeEntry(client, c.entry, session, c.workspace); }),
+          Kind::invalidRequest)
           << c.name;
     }
   }
@@ -441,7 +453,8 @@ TEST_F(TimerServiceTest, UpdateAndDeleteRefuseBadInputBeforeSending) {
 TEST_F(TimerServiceTest, UpdateSendsTheExactPatchAndReturnsTheMovedEntry) {
   answer(Json{{"entryId", entryId}, {"status", "completed"}, {"entry", {{"startedAt", "ignored"}}}});
   const TimerEntryInterval interval{at("10:00:00.1234"), at("10:00:00.9")};
-  const TimerEntry updated = TimerService::updateTimeEntry(client, completed(), interval, session, "ws-1");
+  const TimerEntry updated =
+      TallyvaneClientTimers::updateTimeEntry(client, completed(), interval, session, "ws-1");
   EXPECT_EQ(updated, completed().replacingInterval(interval));
   const HttpRequest request = transport->requests()[0];
   EXPECT_EQ(request.method, "PATCH");
@@ -452,7 +465,7 @@ TEST_F(TimerServiceTest, UpdateSendsTheExactPatchAndReturnsTheMovedEntry) {
             R"("startedAt":"2025-03-04T10:00:00.123Z"})");
 
   answer(Json{{"entryId", entryId}, {"status", "voided"}});
-  TimerService::deleteTimeEntry(client, completed(), session, "ws-1");
+  TallyvaneClientTimers::deleteTimeEntry(client, completed(), session, "ws-1");
   const HttpRequest removal = transport->requests()[1];
   EXPECT_EQ(removal.method, "DELETE");
   EXPECT_EQ(removal.url, request.url);
@@ -478,11 +491,13 @@ TEST_F(TimerServiceTest, ReceiptsMustNameTheSameEntryInTheExpectedStatus) {
   const TimerEntryInterval interval{at("10:00:00"), at("10:45:00")};
   for (const auto& c : cases) {
     answer(c.answer);
-    EXPECT_EQ(errorOf([&] { TimerService::updateTimeEntry(client, completed(), interval, session, "ws-1"); }),
+    EXPECT_EQ(errorOf([&] {
+                TallyvaneClientTimers::updateTimeEntry(client, completed(), interval, session, "ws-1");
+              }),
               c.updateAccepts ? std::nullopt : std::optional(Kind::invalidResponse))
         << c.answer;
     answer(c.answer);
-    EXPECT_EQ(errorOf([&] { TimerService::deleteTimeEntry(client, completed(), session, "ws-1"); }),
+    EXPECT_EQ(errorOf([&] { TallyvaneClientTimers::deleteTimeEntry(client, completed(), session, "ws-1"); }),
               c.deleteAccepts ? std::nullopt : std::optional(Kind::invalidResponse))
         << c.answer;
   }
@@ -492,13 +507,15 @@ TEST_F(TimerServiceTest, ReceiptsMustNameTheSameEntryInTheExpectedStatus) {
 
 TEST_F(TimerServiceTest, SummaryAsksForTheTimeZone) {
   answer(Json{{"trackedSeconds", 60}, {"earnings", Json::array()}});
-  EXPECT_EQ(TimerService::todaySummary(client, "America/Sao_Paulo", session, "ws-1").trackedSeconds, 60);
+  EXPECT_EQ(TallyvaneClientTimers::todaySummary(client, "America/Sao_Paulo", session, "ws-1").trackedSeconds,
+            60);
   EXPECT_EQ(transport->requests()[0].url,
             url("api/internal/workspaces/ws-1/mobile/summary?timezone=America/Sao_Paulo"));
   answer(std::string(R"({"trackedSeconds": -1, "earnings": []})"));
-  EXPECT_EQ(errorOf([&] { TimerService::todaySummary(client, "UTC", session, "ws-1"); }),
+  EXPECT_EQ(errorOf([&] { TallyvaneClientTimers::todaySummary(client, "UTC", session, "ws-1"); }),
             Kind::invalidResponse);
-  EXPECT_EQ(errorOf([&] { TimerService::todaySummary(client, "UTC", session, ""); }), Kind::invalidRequest);
+  EXPECT_EQ(errorOf([&] { TallyvaneClientTimers::todaySummary(client, "UTC", session, ""); }),
+            Kind::invalidRequest);
   EXPECT_EQ(transport->requestCount(), 2u);
 }
 
@@ -506,7 +523,7 @@ TEST_F(TimerServiceTest, EventStreamRequestAndEvents) {
   transport->enqueueLines(FakeTransport::response(200),
                           {"event: ready", "data: {}", "", ": keep-alive", "", "event: change", "data: x", "",
                            "event: other", "data: x", ""});
-  TimeChangeStream stream = TimerService::timeChanges(client, session);
+  TimeChangeStream stream = TallyvaneClientTimers::timeChanges(client, session);
   EXPECT_EQ(stream.next(), TimeChange::ready);
   EXPECT_EQ(stream.next(), TimeChange::changed);
   EXPECT_EQ(stream.next(), std::nullopt);
@@ -519,7 +536,7 @@ TEST_F(TimerServiceTest, EventStreamRequestAndEvents) {
   transport->enqueueLines(FakeTransport::response(401),
                           {R"({"error": {"code": "AUTHENTICATION_REQUIRED"}})"});
   try {
-    TimerService::timeChanges(client, session);
+    TallyvaneClientTimers::timeChanges(client, session);
     ADD_FAILURE();
   } catch (const TallyvaneAPIError& error) {
     EXPECT_EQ(error.kind(), Kind::http);

@@ -14,10 +14,10 @@
 #include "app/capture/ScreenCapture.h"
 #include "app/runtime/BlockingPool.h"
 #include "app/runtime/ManualExecutor.h"
-#include "evidence/LiveQelTransport.h"
 #include "fakeservice/DevService.h"
 #include "fakeservice/ServiceHost.h"
 #include "foundation/Calendar.h"
+#include "net/LiveQelTransport.h"
 #include "platform/ocr/TesseractRecognizer.h"
 #include "platform/x11/X11CapturePlatform.h"
 #include "service/AppIdentity.h"
@@ -61,6 +61,7 @@ class NoTimers final : public TimerControl {
   Date clock() const override { return Date::now(); }
   std::optional<Date> timerStart() const override { return std::nullopt; }
   void observe(std::function<void()>, std::function<void(bool)>) override {}
+  rt::Task<> refresh(bool, bool) override { co_return; }
 };
 
 void runTool(const QStringList& arguments) {

@@ -1,4 +1,4 @@
-#include "evidence/QelTransport.h"
+#include "net/QelTransport.h"
 
 #include <gtest/gtest.h>
 

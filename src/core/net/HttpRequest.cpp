@@ -1,4 +1,5 @@
-#include "evidence/HttpRequest.h"
+#include "net/HttpRequest.h"
+
 #include "foundation/Ascii.h"
 
 namespace tallyvane {

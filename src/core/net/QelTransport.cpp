@@ -1,8 +1,8 @@
-#include "evidence/QelTransport.h"
+#include "net/QelTransport.h"
 
 #include <utility>
 
-#include "evidence/LineSplitter.h"
+#include "net/LineSplitter.h"
 
 namespace tallyvane {
 

@@ -1,4 +1,4 @@
-#include "evidence/LineSplitter.h"
+#include "net/LineSplitter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "evidence/HttpRequest.h"
+#include "net/HttpRequest.h"
 
 namespace tallyvane {
 

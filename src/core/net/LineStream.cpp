@@ -1,4 +1,4 @@
-#include "evidence/LineStream.h"
+#include "net/LineStream.h"
 
 #include <utility>
 

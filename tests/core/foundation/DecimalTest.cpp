@@ -1,4 +1,4 @@
-#include "timers/Decimal.h"
+#include "foundation/Decimal.h"
 
 #include <gtest/gtest.h>
 

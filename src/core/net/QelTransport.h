@@ -2,9 +2,9 @@
 
 #include <stop_token>
 
-#include "evidence/HttpRequest.h"
-#include "evidence/HttpResponse.h"
-#include "evidence/LineStream.h"
+#include "net/HttpRequest.h"
+#include "net/HttpResponse.h"
+#include "net/LineStream.h"
 
 namespace tallyvane {
 
@@ -20,8 +20,9 @@ class QelTransport {
  public:
   virtual ~QelTransport() = default;
 
-  // The whole answer for any status. Throws `ClassificationError::invalidResponse()` when the
-  // answer is not HTTP, `NetworkError` when the exchange fails, `Cancelled` when `stop` is requested.
+  // The whole answer for any status. Throws `HttpTransportError` when the answer is not
+  // HTTP or the request cannot be sent as it is, `NetworkError` when the exchange fails, `Cancelled` when
+  // `stop` is requested.
   virtual HttpResponse send(const HttpRequest& request, std::stop_token stop = {}) const = 0;
 
   // Returns once the status and headers have arrived (the response's body stays empty); the body

@@ -2,24 +2,18 @@
 
 #include <chrono>
 #include <cstddef>
-#include <stdexcept>
 
-#include "evidence/QelTransport.h"
+#include "net/QelTransport.h"
 
 namespace tallyvane {
 
 // The transport over libcurl. Every call runs on its own throw-away handle: no cookie engine, no
 // cache, no shared connection, no redirect followed (a 3xx answer is returned as it is). The
-// response's `url` is the URL text that was requested.
+// response's `url` is the URL text that was requested. A request whose headers hold CR, LF or NUL is
+// refused before anything is sent (`HttpTransportError::Kind::unsafeHeader`); callers check their
+// own requests first, this is the last guard.
 class LiveQelTransport : public QelTransport {
  public:
-  // A request whose headers hold CR, LF or NUL is refused before anything is sent. Callers check
-  // their own requests first; this is the last guard.
-  class UnsafeHeaderError : public std::invalid_argument {
-   public:
-    UnsafeHeaderError() : std::invalid_argument("A request header holds a line break or NUL byte.") {}
-  };
-
   // The longest a whole exchange may take, body or stream included. Tests shorten them.
   struct Limits {
     std::chrono::milliseconds sendResourceTimeout{35'000};

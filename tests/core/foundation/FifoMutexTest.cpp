@@ -1,4 +1,4 @@
-#include "store/FifoMutex.h"
+#include "foundation/FifoMutex.h"
 
 #include <thread>
 #include <vector>

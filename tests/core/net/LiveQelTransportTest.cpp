@@ -1,4 +1,4 @@
-#include "evidence/LiveQelTransport.h"
+#include "net/LiveQelTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <stop_token>
 #include <thread>
 
-#include "activity/ClassificationError.h"
 #include "foundation/Cancelled.h"
 #include "foundation/NetworkError.h"
+#include "net/HttpTransportError.h"
 #include "support/LoopbackServer.h"
 
 namespace tallyvane {
@@ -132,8 +132,8 @@ TEST_F(LiveQelTransportTest, RefusesHeadersThatWouldBreakTheirLine) {
        {std::string("a\r\nX-Other: 1"), std::string("a\nb"), std::string("a\0b", 3)}) {
     HttpRequest request = get("/me");
     request.headers = {{"X-Note", value}};
-    EXPECT_THROW(transport.send(request), LiveQelTransport::UnsafeHeaderError);
-    EXPECT_THROW(transport.lines(request), LiveQelTransport::UnsafeHeaderError);
+    EXPECT_THROW(transport.send(request), HttpTransportError);
+    EXPECT_THROW(transport.lines(request), HttpTransportError);
   }
   EXPECT_TRUE(server.requests("/me").empty());
 }
@@ -256,12 +256,12 @@ TEST_F(LiveQelTransportTest, TheResourceTimeOutEndsALivelyExchange) {
 TEST_F(LiveQelTransportTest, RefusesWhatIsNotHttp) {
   HttpRequest file;
   file.url = "file:///etc/hostname";
-  EXPECT_THROW(transport.send(file), ClassificationError);
-  EXPECT_THROW(transport.lines(file), ClassificationError);
+  EXPECT_THROW(transport.send(file), HttpTransportError);
+  EXPECT_THROW(transport.lines(file), HttpTransportError);
   try {
     transport.send(file);
-  } catch (const ClassificationError& error) {
-    EXPECT_EQ(error.kind(), ClassificationError::Kind::invalidResponse);
+  } catch (const HttpTransportError& error) {
+    EXPECT_EQ(error.kind(), HttpTransportError::Kind::notHttp);
   }
 
   HttpRequest unknown;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace tallyvane {
+
+// An exponential back-off: `base` seconds doubled `exponent` times, at most `cap`, and never
+// shorter than a server's Retry-After (taken only when finite and not negative, and counted up
+// to `retryAfterCap`).
+struct Backoff {
+  double base;
+  double cap;
+  double retryAfterCap = std::numeric_limits<double>::infinity();
+
+  double delay(std::int64_t exponent, std::optional<double> retryAfter = std::nullopt) const;
+
+  bool operator==(const Backoff&) const = default;
+};
+
+}  // namespace tallyvane
