@@ -38,8 +38,8 @@ void ActivityController::requireWorkspace(const std::optional<std::string>& work
 rt::Task<TimerEntry> ActivityController::updateTimer(TimerEntry entry, TimerEntryInterval interval,
                                                      std::optional<std::string> workspaceID) {
   requireWorkspace(workspaceID);
-  auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneClientTimers::updateTimeEntry, client_, entry, interval,
-                              *session_, *workspaceID_);
+  auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneClientTimers::updateTimeEntry, client_, entry,
+                              interval, *session_, *workspaceID_);
   TimerEntry updated = co_await std::move(call);
   refreshTimersAfterChange();
   co_return updated;
@@ -47,8 +47,8 @@ rt::Task<TimerEntry> ActivityController::updateTimer(TimerEntry entry, TimerEntr
 
 rt::Task<> ActivityController::deleteTimer(TimerEntry entry, std::optional<std::string> workspaceID) {
   requireWorkspace(workspaceID);
-  auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneClientTimers::deleteTimeEntry, client_, entry, *session_,
-                              *workspaceID_);
+  auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneClientTimers::deleteTimeEntry, client_, entry,
+                              *session_, *workspaceID_);
   co_await std::move(call);
   refreshTimersAfterChange();
 }
