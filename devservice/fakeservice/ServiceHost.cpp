@@ -15,6 +15,8 @@ bool isConnectionPseudoHeader(const std::string& name) {
 }
 
 constexpr std::chrono::milliseconds pollInterval{100};
+// Workers serving requests; each open event stream holds one.
+constexpr std::size_t streamWorkers = 64;
 
 }  // namespace
 
@@ -33,6 +35,10 @@ ServiceHost::ServiceHost(ServiceHandler& handler, Options options)
   }
   // A client that leaves mid-body must not end the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // Every open event stream holds a worker until a write to it fails, which for a client that
+  // quit is the next keep-alive; with the library's few workers, a handful of quick restarts
+  // of the application left new requests queued behind the streams of gone clients.
+  server_->new_task_queue = [] { return new httplib::ThreadPool(streamWorkers); };
   const auto serve = [this](const httplib::Request& request, httplib::Response& response) {
     HttpRequest incoming;
     incoming.method = request.method;

@@ -208,6 +208,20 @@ TEST_F(DevServiceTest, StartsAndStopsHonourIdempotencyKeysAndEachChangeIsStreame
   EXPECT_TRUE(TallyvaneClientTimers::timeEntries(client, {now - 3600, now + 60}, session, ws, now).empty());
 }
 
+TEST_F(DevServiceTest, OpenEventStreamsLeaveWorkersForOtherRequests) {
+  // Each stream holds a worker for as long as it is open; the application opens one per run, and
+  // the streams of runs that quit stay open until their next keep-alive fails.
+  const MacSignIn signedIn = signIn();
+  std::vector<TimeChangeStream> streams;
+  for (int index = 0; index < 16; ++index) {
+    streams.push_back(TallyvaneClientTimers::timeChanges(client, signedIn.session));
+    ASSERT_EQ(streams.back().next(), TimeChange::ready);
+  }
+  EXPECT_EQ(TallyvaneClientTimers::activeTimer(client, signedIn.session), std::nullopt);
+  for (TimeChangeStream& stream : streams)
+    stream.cancel();
+}
+
 TEST_F(DevServiceTest, EveryEntryArrivesAcrossPages) {
   const MacSignIn signedIn = signIn();
   for (int i = 0; i < 120; ++i) {
