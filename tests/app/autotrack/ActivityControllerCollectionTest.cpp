@@ -218,8 +218,9 @@ TEST_F(CollectionTest, TicksDuringACaptureLeaveOneFollowUpUnlessCollectingStoppe
 TEST_F(CollectionTest, LosingScreenAccessStopsTheLoopAtTheNextTick) {
   ActivityController& activity = makeCollecting();
   screenAccess = false;
-  executor.advance(15s);
-  settleTick();
+  // The tick itself, before the worker loop's next permission pass (which would stop collecting
+  // without a message) finds the access gone.
+  tickNow();
   const std::string text = "Allow screen access in Settings to continue collecting activity.";
   EXPECT_FALSE(activity.recording());
   EXPECT_EQ(activity.status(), "Screen access needed");
