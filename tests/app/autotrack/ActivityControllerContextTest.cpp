@@ -36,6 +36,8 @@ class ContextTest : public ClassificationTest {
 TEST_F(ContextTest, TheSameProjectsChangeNothingButTheNameIsStillWritten) {
   capture(0);
   classify();
+  // The classified observation is published first: the lists the refreshes read stay the same.
+  run([this] { return controller->refresh(false); });
   const std::int64_t revision = controller->dataRevision();
   const std::optional<std::string> storedProjects = preferences.dataValue(key("projects."));
   routeContextWith("alpha renamed", alphaProjects());

@@ -110,7 +110,8 @@ class CollectionTest : public AutoTrackTest {
     co_return answer(std::stop_token());
   }
 
-  // Connected with a stored workspace, set up, with the loop started; the first tick has ended.
+  // Connected with a stored workspace, set up, with the loop started; the first tick and the
+  // start-up work have ended, and both loops sleep.
   ActivityController& makeCollecting() {
     credentials.saveSession(ada, origin);
     storeWorkspaceKey("ws-a");
@@ -118,6 +119,7 @@ class CollectionTest : public AutoTrackTest {
     ActivityControllerAccess::makeReady(*controller);
     controller->start();
     settleTick();
+    settleTasks();
     return *controller;
   }
 
