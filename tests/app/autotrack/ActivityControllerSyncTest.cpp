@@ -101,9 +101,10 @@ TEST_F(SyncWorkerTest, AnAnswerAfterAWorkspaceSwitchIsNotRecorded) {
   settle([this] { return transport->pending().size() == 1; });
   const std::shared_ptr<ActivityStore> first = store;
   connect(ada, "ws-b");
-  const FakeTransport::Pending held = transport->pending().front();
-  transport->answer(held.ticket, FakeTransport::response(
-                                     200, R"({"accepted":1,"deleted":0,"missingApplicationIcons":[]})"));
+  // The switch stops the worker; a call still held gets its answer all the same.
+  for (const FakeTransport::Pending& held : transport->pending())
+    transport->answer(held.ticket, FakeTransport::response(
+                                       200, R"({"accepted":1,"deleted":0,"missingApplicationIcons":[]})"));
   settleWorkers();
 
   EXPECT_EQ(first->pendingEpisodeSync(20).size(), 1U);
