@@ -112,9 +112,7 @@ rt::Task<> ActivityController::refreshPermission() {
   publish(captureAccessValidated_, true, &ActivityController::captureAccessValidatedChanged);
   permissionRetryAfter_.reset();
   assign(captureDeclined_, false, &ActivityController::captureDeclinedChanged);
-  if (captureError_ && error_ == captureError_)
-    setError(std::nullopt);
-  captureError_.reset();
+  clearCaptureError();
   publish(checkingPermission_, false, &ActivityController::checkingPermissionChanged);
   if (connected_)
     completeSetup();
@@ -139,10 +137,8 @@ void ActivityController::validationFailed(const std::exception_ptr& failure) {
     permissionRetryAfter_ = now + retryAfterFailure;
     publish(status_, std::string(screenPermission_ ? accessCheckIncomplete : accessNeeded),
             &ActivityController::statusChanged);
-    std::string message =
-        captureFailure ? captureFailure->userText() : std::string(LinuxWords::sentence(validationFailedText));
-    captureError_ = message;
-    setError(std::move(message));
+    setCaptureError(captureFailure ? captureFailure->userText()
+                                   : std::string(LinuxWords::sentence(validationFailedText)));
   } else {
     // Before setup the onboarding window explains; a time-out is retried soon.
     assign(captureDeclined_, !timedOut && screenPermission_, &ActivityController::captureDeclinedChanged);

@@ -218,8 +218,9 @@ TEST_F(CollectionTest, TicksDuringACaptureLeaveOneFollowUpUnlessCollectingStoppe
 TEST_F(CollectionTest, LosingScreenAccessStopsTheLoopAtTheNextTick) {
   ActivityController& activity = makeCollecting();
   screenAccess = false;
-  executor.advance(15s);
-  settleTick();
+  // The tick itself, before the worker loop's next permission pass (which would stop collecting
+  // without a message) finds the access gone.
+  tickNow();
   const std::string text = "Allow screen access in Settings to continue collecting activity.";
   EXPECT_FALSE(activity.recording());
   EXPECT_EQ(activity.status(), "Screen access needed");
@@ -235,13 +236,14 @@ TEST_F(CollectionTest, LosingScreenAccessStopsTheLoopAtTheNextTick) {
 TEST_F(CollectionTest, StoppingSavesTheOpenObservationWhateverItsLengthAndClosesTheEpisode) {
   ActivityController& activity = makeCollecting();
   const Observation open = *activity.pendingObservation();
+  const rt::TaskHandle loop = ActivityControllerAccess::loop(activity);
   activity.stopCollection();
   EXPECT_FALSE(activity.recording());
   EXPECT_EQ(activity.status(), "Waiting for setup");
   EXPECT_EQ(activity.pendingObservation(), std::nullopt);
   settle([this] { return store->log().back() == "save Text Editor"; });
   EXPECT_EQ(store->record(open.id)->end, open.start);
-  executor.advance(60s);
+  settle([&] { return loop.done(); });
   EXPECT_EQ(desktop.captureTimes.size(), 1U);
 }
 

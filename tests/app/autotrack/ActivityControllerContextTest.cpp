@@ -36,7 +36,10 @@ class ContextTest : public ClassificationTest {
 TEST_F(ContextTest, TheSameProjectsChangeNothingButTheNameIsStillWritten) {
   capture(0);
   classify();
-  const std::int64_t revision = controller->dataRevision();
+  // The refreshes after the context may republish observations and episodes; the projects are
+  // what must not be published again.
+  int projectChanges = 0;
+  QObject::connect(controller.get(), &ActivityController::projectsChanged, [&] { ++projectChanges; });
   const std::optional<std::string> storedProjects = preferences.dataValue(key("projects."));
   routeContextWith("alpha renamed", alphaProjects());
   refreshContext();
@@ -45,7 +48,7 @@ TEST_F(ContextTest, TheSameProjectsChangeNothingButTheNameIsStillWritten) {
   EXPECT_EQ(controller->workspaceName(), "alpha renamed");
   EXPECT_EQ(preferences.stringValue(key("workspace.")), "alpha renamed");
   EXPECT_EQ(controller->projects(), decoded(alphaProjects()));
-  EXPECT_EQ(controller->dataRevision(), revision);
+  EXPECT_EQ(projectChanges, 0);
   EXPECT_EQ(preferences.dataValue(key("projects.")), storedProjects);
   EXPECT_EQ(controller->classificationCache().size(), 1U);
   EXPECT_EQ(store->count("reclassifyReview"), 1U);  // only the start-up refresh's first list

@@ -71,14 +71,14 @@ TEST_F(AccessSetupTest, AFailedCheckWaitsItsGateAndShowsWhatTheStageCallsFor) {
     if (check.setUpBefore)
       preferences.setBool("setupComplete." + alphaNamespace(), true);
     outcomes = {check.failure};
-    const std::string statusBefore = controller->status();
     connectAda();
 
     ASSERT_EQ(validations, 1);
     EXPECT_FALSE(controller->captureAccessValidated());
     EXPECT_FALSE(controller->checkingPermission());
     EXPECT_EQ(controller->captureDeclined(), check.declined);
-    EXPECT_EQ(controller->status(), check.status.value_or(statusBefore));
+    // Before setup the status stays what the connect left ("Waiting for setup").
+    EXPECT_EQ(controller->status(), check.status.value_or(ActivityController::waitingStatus));
     EXPECT_EQ(controller->error(), check.error);
 
     // The gate holds until its time has come, on the wall clock; then the check runs again.

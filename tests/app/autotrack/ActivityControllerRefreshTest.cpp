@@ -126,6 +126,8 @@ TEST_F(WorkerLoopTest, TheWorkerLoopPassesEveryTwoSecondsUntilSetupThenEveryFift
   settleTasks();
   EXPECT_EQ(preflights, passes + 1);
 
+  // A locked session keeps the collection loop's ticks (which ask the preflight too) out of the count.
+  sessionAvailable = false;
   connectAda();
   ASSERT_TRUE(controller->setupComplete());
   executor.advance(2s);  // the pass that was due, still on the short period
@@ -147,8 +149,12 @@ TEST_F(WorkerLoopTest, RetryingMakesFailedClassificationsDueAndShowsThem) {
   failed.nextAttempt = wallDate() + 3600;
   controller->store()->save(failed);
 
+  // The classifier that the retry starts waits for its answer, so what is shown is the reset.
+  transport->hold("POST", "/api/internal/workspaces/ws-a/activity/classify");
   controller->retryClassifications();
-  settleTasks();
+  settle([this] {
+    return controller->observations().size() == 1 && controller->observations().front().attempts == 0;
+  });
   ASSERT_EQ(controller->observations().size(), 1u);
   const Observation& shown = controller->observations().front();
   EXPECT_EQ(shown.failure, std::nullopt);

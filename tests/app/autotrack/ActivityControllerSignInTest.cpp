@@ -164,6 +164,8 @@ TEST_F(SignInTest, ASessionThatIsNotAdoptedIsSignedOut) {
   credentials.saveSession(ada, origin);
   storeWorkspaceKey("ws-a");
   make();
+  // The restored workspace's own start-up work (its context cannot be read here) ends first.
+  settleTasks();
   signIn(bob);
   EXPECT_EQ(controller->error(),
             "Join or create a workspace where you track time in Tallyvane, then try again.");

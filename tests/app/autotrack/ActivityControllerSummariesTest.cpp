@@ -140,8 +140,9 @@ TEST_F(SummaryWorkerTest, AWorkspaceSwitchDuringTheCallDefersTheEpisodeInItsOwnS
   const std::shared_ptr<ActivityStore> first = store;
   connect(ada, "ws-b");
   ASSERT_EQ(controller->workspaceID(), "ws-b");
-  const FakeTransport::Pending held = transport->pending().front();
-  transport->answer(held.ticket, summaryAnswer(held.request));
+  // The switch stops the worker; a call still held gets its answer all the same.
+  for (const FakeTransport::Pending& held : transport->pending())
+    transport->answer(held.ticket, summaryAnswer(held.request));
   settleWorkers();
 
   EXPECT_EQ(requeued(first, 1).retryKind, Kind::processing);

@@ -100,10 +100,15 @@ TEST_F(SyncWorkerTest, AnAnswerAfterAWorkspaceSwitchIsNotRecorded) {
   controller->syncPending();
   settle([this] { return transport->pending().size() == 1; });
   const std::shared_ptr<ActivityStore> first = store;
+  // The new workspace's store (seeded alike) syncs on its own, and its service accepts.
+  transport->route(
+      "POST", "/api/internal/workspaces/ws-b/activity/sync",
+      FakeTransport::response(200, R"({"accepted":1,"deleted":0,"missingApplicationIcons":[]})"));
   connect(ada, "ws-b");
-  const FakeTransport::Pending held = transport->pending().front();
-  transport->answer(held.ticket, FakeTransport::response(
-                                     200, R"({"accepted":1,"deleted":0,"missingApplicationIcons":[]})"));
+  // The switch stops the worker; a call still held gets its answer all the same.
+  for (const FakeTransport::Pending& held : transport->pending())
+    transport->answer(held.ticket, FakeTransport::response(
+                                       200, R"({"accepted":1,"deleted":0,"missingApplicationIcons":[]})"));
   settleWorkers();
 
   EXPECT_EQ(first->pendingEpisodeSync(20).size(), 1U);

@@ -21,7 +21,35 @@
 #include "support/app/FakeDesktop.h"
 #include "support/app/InMemoryPreferences.h"
 
-namespace tallyvane::testing {
+namespace tallyvane {
+
+// Reaches the controller's private state (setup, access, the workers and the loops).
+struct ActivityControllerAccess {
+  static void makeReady(ActivityController& controller) {
+    controller.setupComplete_ = true;
+    controller.captureAccessValidated_ = true;
+  }
+  static bool tickInFlight(const ActivityController& controller) {
+    return controller.captureScheduler_.captureInFlight;
+  }
+  static void setPending(ActivityController& controller, Observation observation) {
+    controller.pending_ = std::move(observation);
+  }
+  static void setSummaryWorker(ActivityController& controller, rt::TaskHandle worker) {
+    controller.summaryWorker_ = std::move(worker);
+  }
+  static void setCaptureError(ActivityController& controller, std::string captureError, std::string error) {
+    controller.captureError_ = std::move(captureError);
+    controller.error_ = std::move(error);
+  }
+  static const rt::TaskHandle& loop(const ActivityController& controller) { return controller.loop_; }
+  // The loops that never end on their own (collection and worker) still running.
+  static std::size_t loopsRunning(const ActivityController& controller) {
+    return (controller.loop_.done() ? 0U : 1U) + (controller.workerWakeup_.done() ? 0U : 1U);
+  }
+};
+
+namespace testing {
 
 // The timer controller as the Auto Track controller sees it.
 class FakeTimers final : public TimerControl {
@@ -114,12 +142,14 @@ class AutoTrackTest : public ::testing::Test {
 
   // Runs the main thread until `done` holds (service answers arrive from real threads).
   void settle(const std::function<bool()>& done) { ASSERT_TRUE(executor.runUntil(done)); }
-  // Runs until the controller's own tasks have all ended, but for the worker loop, which then
-  // sleeps until its next pass.
+  // Runs until the controller's own tasks have all ended, but for the loops (collection and
+  // worker), which then sleep until their next pass.
   void settleTasks() {
     settle([this] {
       const std::size_t running = controller->tasks().size();
-      return running == 0 || (running == 1 && executor.armedCount() > 0);
+      const std::size_t loops = ActivityControllerAccess::loopsRunning(*controller);
+      return running == 0 ||
+             (running == loops && executor.postedCount() == 0 && executor.armedCount() >= loops);
     });
   }
 
@@ -206,4 +236,5 @@ class AutoTrackTest : public ::testing::Test {
   std::unique_ptr<ActivityController> controller;
 };
 
-}  // namespace tallyvane::testing
+}  // namespace testing
+}  // namespace tallyvane

@@ -16,28 +16,6 @@
 
 namespace tallyvane {
 
-// Reaches the controller's private state that other areas own (setup, access, the summary worker).
-struct ActivityControllerAccess {
-  static void makeReady(ActivityController& controller) {
-    controller.setupComplete_ = true;
-    controller.captureAccessValidated_ = true;
-  }
-  static bool tickInFlight(const ActivityController& controller) {
-    return controller.captureScheduler_.captureInFlight;
-  }
-  static void setPending(ActivityController& controller, Observation observation) {
-    controller.pending_ = std::move(observation);
-  }
-  static void setSummaryWorker(ActivityController& controller, rt::TaskHandle worker) {
-    controller.summaryWorker_ = std::move(worker);
-  }
-  static void setCaptureError(ActivityController& controller, std::string captureError, std::string error) {
-    controller.captureError_ = std::move(captureError);
-    controller.error_ = std::move(error);
-  }
-  static const rt::TaskHandle& loop(const ActivityController& controller) { return controller.loop_; }
-};
-
 namespace testing {
 
 // A store whose writes can fail and that logs them.
@@ -132,7 +110,8 @@ class CollectionTest : public AutoTrackTest {
     co_return answer(std::stop_token());
   }
 
-  // Connected with a stored workspace, set up, with the loop started; the first tick has ended.
+  // Connected with a stored workspace, set up, with the loop started; the first tick and the
+  // start-up work have ended, and both loops sleep.
   ActivityController& makeCollecting() {
     credentials.saveSession(ada, origin);
     storeWorkspaceKey("ws-a");
@@ -140,6 +119,7 @@ class CollectionTest : public AutoTrackTest {
     ActivityControllerAccess::makeReady(*controller);
     controller->start();
     settleTick();
+    settleTasks();
     return *controller;
   }
 

@@ -40,8 +40,11 @@ class WorkerLoopFixture : public AutoTrackTest {
     return deps;
   }
 
+  // Built, with its start-up work done (so that work cannot interleave with a connect's steps)
+  // and the worker loop asleep.
   ActivityController& makeWorker() {
     controller = std::make_unique<ActivityController>(workerDependencies());
+    settleTasks();
     return *controller;
   }
 

@@ -60,6 +60,7 @@ class NoTimers final : public TimerControl {
   std::optional<RunningTimer> timer() const override { return std::nullopt; }
   Date clock() const override { return Date::now(); }
   std::optional<Date> timerStart() const override { return std::nullopt; }
+  rt::Task<> refresh(bool, bool) override { co_return; }
   void observe(std::function<void()>, std::function<void(bool)>) override {}
   rt::Task<> refresh(bool, bool) override { co_return; }
 };
