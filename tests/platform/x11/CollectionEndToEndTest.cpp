@@ -62,7 +62,6 @@ class NoTimers final : public TimerControl {
   std::optional<Date> timerStart() const override { return std::nullopt; }
   rt::Task<> refresh(bool, bool) override { co_return; }
   void observe(std::function<void()>, std::function<void(bool)>) override {}
-  rt::Task<> refresh(bool, bool) override { co_return; }
 };
 
 void runTool(const QStringList& arguments) {
