@@ -26,16 +26,6 @@
 namespace tallyvane {
 namespace {
 
-bool isCancellation(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Cancelled&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 std::vector<WorkProject> decodeProjects(const std::optional<std::string>& data) {
   if (!data)
     return {};
@@ -249,7 +239,7 @@ rt::Task<> ActivityController::connectSession(TallyvaneSession session, std::opt
 }
 
 void ActivityController::connectFailed(const std::exception_ptr& error, std::int64_t epoch) {
-  if (isCancellation(error) || shuttingDown_ || connectionVersion_ != epoch)
+  if (Cancelled::isCancellation(error) || shuttingDown_ || connectionVersion_ != epoch)
     return;
   try {
     std::rethrow_exception(error);
@@ -440,7 +430,7 @@ rt::Task<std::optional<std::vector<TallyvaneWorkspaceChoice>>> ActivityControlle
     failure = std::current_exception();
   }
   if (failure) {
-    if (isCancellation(failure))
+    if (Cancelled::isCancellation(failure))
       std::rethrow_exception(failure);
     co_return std::nullopt;
   }
@@ -463,7 +453,7 @@ rt::Task<> ActivityController::loadAccount() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure && isCancellation(failure))
+  if (failure && Cancelled::isCancellation(failure))
     std::rethrow_exception(failure);
   if (session_ != captured)
     co_return;
@@ -628,7 +618,7 @@ rt::Task<> ActivityController::completeSignIn(std::string url) {
     failure = std::current_exception();
   }
   if (failure) {
-    if (isCancellation(failure))
+    if (Cancelled::isCancellation(failure))
       std::rethrow_exception(failure);
     setError(ActivityErrorText::signInError(failure));
     publish(signingIn_, false, &ActivityController::signingInChanged);

@@ -471,6 +471,8 @@ class ActivityController final : public QObject {
 
   // Collection loop: private.
   friend struct ActivityControllerAccess;
+  // Reconciles the store's episodes as closing now; a failure leaves them to the next refresh.
+  rt::Task<> closeEpisodes(std::shared_ptr<ActivityStore> store);
   bool sessionAvailable() const { return deps_.sessionIsAvailable && deps_.sessionIsAvailable(); }
   // Recording, not connecting, not paused, the session in front, and neither epoch moved.
   bool tickMayGoOn(std::int64_t connection, std::int64_t generation) const;

@@ -34,28 +34,6 @@ constexpr double cacheLifetime = 600;
 constexpr std::size_t cacheCapacity = 256;
 constexpr std::int64_t maximumAvailabilityFailures = 7;
 
-bool isCancellation(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Cancelled&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-// Calls `use` with the error as a std::exception; anything else stands as an unknown error.
-template <class Use>
-void withException(const std::exception_ptr& error, Use use) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& caught) {
-    use(caught);
-  } catch (...) {
-    use(std::runtime_error("Unknown error"));
-  }
-}
-
 }  // namespace
 
 void ActivityController::classifyPending() {
@@ -108,7 +86,7 @@ rt::Task<> ActivityController::classifyAll(WorkerContext context) {
     failure = std::current_exception();
   }
   if (failure) {
-    if (!isCancellation(failure) && connectionVersion_ == context.version)
+    if (!Cancelled::isCancellation(failure) && connectionVersion_ == context.version)
       setError(std::string(storageFailed));
     co_return;
   }
@@ -165,7 +143,7 @@ rt::Task<bool> ActivityController::classifyOne(WorkerContext context, Observatio
 
   bool explicitContent = false;
   if (failure) {
-    if (isCancellation(failure) || followMembershipLoss(failure))
+    if (Cancelled::isCancellation(failure) || followMembershipLoss(failure))
       co_return false;
     const std::stop_token stop = co_await rt::currentStopToken();
     if (stop.stop_requested() || connectionVersion_ != context.version)
@@ -197,7 +175,7 @@ rt::Task<bool> ActivityController::classifyOne(WorkerContext context, Observatio
     storeFailure = std::current_exception();
   }
   if (storeFailure) {
-    if (!isCancellation(storeFailure) && connectionVersion_ == context.version)
+    if (!Cancelled::isCancellation(storeFailure) && connectionVersion_ == context.version)
       setError(std::string(storageFailed));
     co_return false;
   }
@@ -208,7 +186,7 @@ rt::Task<bool> ActivityController::classifyOne(WorkerContext context, Observatio
 void ActivityController::recordClassificationFailure(const std::exception_ptr& error, Observation& copy) {
   const Date now = rt::wallDate(*deps_.executor);
   bool transport = false;
-  withException(error, [&](const std::exception& caught) {
+  ActivityErrorText::withException(error, [&](const std::exception& caught) {
     if (ActivitySyncRetryPolicy::availabilityDelay(caught, 1))
       availabilityFailures_ = std::min(availabilityFailures_ + 1, maximumAvailabilityFailures);
     ActivitySyncRetryPolicy::recordFailure(caught, copy, availabilityFailures_, now);

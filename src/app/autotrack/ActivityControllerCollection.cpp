@@ -80,17 +80,22 @@ void ActivityController::stopCollection() {
       } catch (...) {
       }
     }
-    try {
-      const Date at = now();
-      std::function<void(ActivityStore&)> reconcile = [at](ActivityStore& target) {
-        target.reconcileEpisodes(at, true, Calendar::current());
-      };
-      co_await storeCall(std::move(reconcile), store);
-    } catch (const Cancelled&) {
-      throw;
-    } catch (...) {
-    }
+    co_await closeEpisodes(store);
   });
+}
+
+rt::Task<> ActivityController::closeEpisodes(std::shared_ptr<ActivityStore> store) {
+  try {
+    const Date at = now();
+    std::function<void(ActivityStore&)> reconcile = [at](ActivityStore& target) {
+      target.reconcileEpisodes(at, true, Calendar::current());
+    };
+    co_await storeCall(std::move(reconcile), store);
+  } catch (const Cancelled&) {
+    throw;
+  } catch (...) {
+    // Left collecting; the next refresh or start closes it.
+  }
 }
 
 bool ActivityController::tickMayGoOn(std::int64_t connection, std::int64_t generation) const {

@@ -16,31 +16,6 @@ namespace tallyvane {
 // The activity context refresh: keeps the workspace's projects and name current, takes up work
 // deferred while the service was out of reach, and follows a lost membership.
 
-namespace {
-
-bool isCancellation(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Cancelled&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-template <class Use>
-void withException(const std::exception_ptr& error, Use use) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& caught) {
-    use(caught);
-  } catch (...) {
-    use(std::runtime_error("Unknown error"));
-  }
-}
-
-}  // namespace
-
 void ActivityController::refreshContextIfNeeded(bool afterWake) {
   if (shuttingDown_ || connecting_ || !connected_ || authenticationFailed_ || contextRefresh_)
     return;
@@ -128,16 +103,17 @@ rt::Task<> ActivityController::refreshContext(WorkerContext context) {
 
 void ActivityController::contextRefreshFailed(const std::exception_ptr& error, bool stopped,
                                               std::int64_t version) {
-  if (isCancellation(error))
+  if (Cancelled::isCancellation(error))
     return;
   if (stopped || shuttingDown_ || connecting_ || connectionVersion_ != version)
     return;
   const Date now = rt::wallDate(*deps_.executor);
-  withException(error, [&](const std::exception& caught) { contextSchedule_.failed(caught, now); });
+  ActivityErrorText::withException(
+      error, [&](const std::exception& caught) { contextSchedule_.failed(caught, now); });
   // The membership check decides what happens to the workspace; no sentence.
   if (followMembershipLoss(error))
     return;
-  withException(error, [&](const std::exception& caught) {
+  ActivityErrorText::withException(error, [&](const std::exception& caught) {
     if (ActivitySyncRetryPolicy::isAuthenticationFailure(caught)) {
       authenticationFailed_ = true;
     } else if (ActivitySyncRetryPolicy::availabilityDelay(caught, 1)) {

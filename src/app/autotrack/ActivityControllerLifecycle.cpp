@@ -96,19 +96,8 @@ rt::Task<> ActivityController::shutdown() {
   std::optional<Observation> closed = CaptureInterval::closed(pending_, now());
   pending_.reset();
   co_await persist(std::move(closed), store_, connectionVersion_);
-  if (std::shared_ptr<ActivityStore> store = store_) {
-    try {
-      const Date at = now();
-      std::function<void(ActivityStore&)> reconcile = [at](ActivityStore& target) {
-        target.reconcileEpisodes(at, true, Calendar::current());
-      };
-      co_await storeCall(std::move(reconcile), store);
-    } catch (const Cancelled&) {
-      throw;
-    } catch (...) {
-      // The application quits regardless.
-    }
-  }
+  if (std::shared_ptr<ActivityStore> store = store_)
+    co_await closeEpisodes(store);
 }
 
 }  // namespace tallyvane

@@ -24,18 +24,6 @@ constexpr const char* relaunchFailed =
     "Couldn\u2019t reopen Tallyvane. Quit it from the menu bar and open it again.";
 constexpr const char* settingsNotSaved = "Couldn\u2019t save your settings. Try again.";
 
-bool isCancellation(const std::exception_ptr& error) {
-  if (!error)
-    return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const Cancelled&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 }  // namespace
 
 void ActivityController::setLaunchAtLogin(bool enabled) {
@@ -99,7 +87,7 @@ rt::Task<> ActivityController::refreshPermission() {
     failure = std::current_exception();
   }
   const std::stop_token stop = co_await rt::currentStopToken();
-  if (stop.stop_requested() || isCancellation(failure) || shuttingDown_ || !connected_ ||
+  if (stop.stop_requested() || Cancelled::isCancellation(failure) || shuttingDown_ || !connected_ ||
       connectionVersion_ != epoch) {
     publish(checkingPermission_, false, &ActivityController::checkingPermissionChanged);
     co_return;

@@ -26,18 +26,6 @@ constexpr rt::Duration periodBeforeSetup = 2s;
 constexpr const char* retryFailed = "Couldn\u2019t read your saved activity. Try again.";
 constexpr const char* reclassifyFailed = "Couldn\u2019t update your saved activity. Try again.";
 
-bool isCancellation(const std::exception_ptr& error) {
-  if (!error)
-    return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const Cancelled&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 }  // namespace
 
 rt::Task<> ActivityController::workerLoop() {
@@ -71,7 +59,7 @@ rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
     } catch (...) {
       failure = std::current_exception();
     }
-    if (isCancellation(failure))
+    if (Cancelled::isCancellation(failure))
       std::rethrow_exception(failure);
     if (connectionVersion_ != epoch)
       co_return;
@@ -102,7 +90,7 @@ rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (isCancellation(failure))
+  if (Cancelled::isCancellation(failure))
     std::rethrow_exception(failure);
   if (connectionVersion_ != epoch)
     co_return;
@@ -135,7 +123,7 @@ void ActivityController::retryClassifications() {
     } catch (...) {
       failure = std::current_exception();
     }
-    if (isCancellation(failure) || connectionVersion_ != epoch)
+    if (Cancelled::isCancellation(failure) || connectionVersion_ != epoch)
       co_return;
     if (failure) {
       setError(std::string(retryFailed));
@@ -164,7 +152,7 @@ void ActivityController::reclassifyReview() {
     } catch (...) {
       failure = std::current_exception();
     }
-    if (isCancellation(failure) || connectionVersion_ != epoch)
+    if (Cancelled::isCancellation(failure) || connectionVersion_ != epoch)
       co_return;
     if (failure) {
       setError(std::string(reclassifyFailed));

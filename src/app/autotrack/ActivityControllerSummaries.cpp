@@ -15,20 +15,6 @@ namespace tallyvane {
 // The episode summary worker: the service titles and summarises each closed episode, one at a
 // time. It shows nothing; a failure sends the episode back to the store's queue with a retry kind.
 
-namespace {
-
-bool isCancellation(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Cancelled&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-}  // namespace
-
 void ActivityController::summarizePending() {
   if (shuttingDown_ || connecting_ || !connected_ || authenticationFailed_ || summaryWorker_ || !store_ ||
       !session_ || !workspaceID_)
@@ -148,7 +134,7 @@ rt::Task<bool> ActivityController::setEpisodeAside(ActivityEpisode episode,
 rt::Task<> ActivityController::summaryFailed(std::exception_ptr failure, ActivityEpisode episode,
                                              std::string revision, std::int64_t connection,
                                              std::shared_ptr<ActivityStore> store) {
-  if (isCancellation(failure) || followMembershipLoss(failure)) {
+  if (Cancelled::isCancellation(failure) || followMembershipLoss(failure)) {
     co_await deferEpisode(store, episode.id, revision, std::nullopt, ActivityEpisodeRetryKind::processing);
     co_return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace tallyvane::ActivityErrorText {
@@ -18,6 +19,18 @@ std::string friendlyError(const std::exception_ptr& error, const std::string& fa
 
 // A failed browser sign-in code exchange.
 std::string signInError(const std::exception_ptr& error);
+
+// Calls `use` with the error as a std::exception; anything else stands as an unknown error.
+template <class Use>
+void withException(const std::exception_ptr& error, Use use) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& caught) {
+    use(caught);
+  } catch (...) {
+    use(std::runtime_error("Unknown error"));
+  }
+}
 
 // Whether the application runs from a place where it must not become a login item. Linux
 // programs have no translocated or mounted-image copies, so this is always false here.

@@ -8,6 +8,19 @@ namespace tallyvane {
 class Cancelled : public std::exception {
  public:
   const char* what() const noexcept override { return "cancelled"; }
+
+  // Whether `error` holds a cancellation (an empty pointer holds none).
+  static bool isCancellation(const std::exception_ptr& error) {
+    if (!error)
+      return false;
+    try {
+      std::rethrow_exception(error);
+    } catch (const Cancelled&) {
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
 };
 
 }  // namespace tallyvane
