@@ -504,6 +504,9 @@ class ActivityController final : public QObject {
 
   // Worker loop and refresh: private.
   rt::Task<> workerLoop();
+  // Resets classification work in the open store, then refreshes and classifies again while the
+  // connection holds; `liftBackOff` also ends the classifier's back-off and latch.
+  void resetClassifications(void (ActivityStore::*reset)(), const char* failedText, bool liftBackOff);
   // End of worker loop and refresh: private.
 
   // Classification and context refresh: private.

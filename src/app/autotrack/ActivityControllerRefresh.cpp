@@ -113,28 +113,8 @@ rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
 }
 
 void ActivityController::retryClassifications() {
-  if (!store_)
-    return;
-  tasks_.spawn([this, store = store_, epoch = connectionVersion_]() -> rt::Task<> {
-    auto reset = [](ActivityStore& target) { target.retryFailedClassifications(); };
-    std::exception_ptr failure;
-    try {
-      co_await storeCall(std::move(reset), store);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (Cancelled::isCancellation(failure) || connectionVersion_ != epoch)
-      co_return;
-    if (failure) {
-      setError(std::string(retryFailed));
-      co_return;
-    }
-    authenticationFailed_ = false;
-    blockedUntil_.reset();
-    availabilityFailures_ = 0;
-    co_await refresh(false);
-    classifyPending();
-  });
+  if (store_)
+    resetClassifications(&ActivityStore::retryFailedClassifications, retryFailed, true);
 }
 
 void ActivityController::reclassifyReview() {
@@ -142,25 +122,35 @@ void ActivityController::reclassifyReview() {
   if (classifier_)
     classifier_.cancel();
   classificationCache_.clear();
-  if (!store_)
-    return;
-  tasks_.spawn([this, store = store_, epoch = connectionVersion_]() -> rt::Task<> {
-    auto reset = [](ActivityStore& target) { target.reclassifyReview(); };
-    std::exception_ptr failure;
-    try {
-      co_await storeCall(std::move(reset), store);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (Cancelled::isCancellation(failure) || connectionVersion_ != epoch)
-      co_return;
-    if (failure) {
-      setError(std::string(reclassifyFailed));
-      co_return;
-    }
-    co_await refresh(false);
-    classifyPending();
-  });
+  if (store_)
+    resetClassifications(&ActivityStore::reclassifyReview, reclassifyFailed, false);
+}
+
+void ActivityController::resetClassifications(void (ActivityStore::*reset)(), const char* failedText,
+                                              bool liftBackOff) {
+  tasks_.spawn(
+      [this, reset, failedText, liftBackOff, store = store_, epoch = connectionVersion_]() -> rt::Task<> {
+        std::function<void(ActivityStore&)> call = [reset](ActivityStore& target) { (target.*reset)(); };
+        std::exception_ptr failure;
+        try {
+          co_await storeCall(std::move(call), store);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        if (Cancelled::isCancellation(failure) || connectionVersion_ != epoch)
+          co_return;
+        if (failure) {
+          setError(std::string(failedText));
+          co_return;
+        }
+        if (liftBackOff) {
+          authenticationFailed_ = false;
+          blockedUntil_.reset();
+          availabilityFailures_ = 0;
+        }
+        co_await refresh(false);
+        classifyPending();
+      });
 }
 
 }  // namespace tallyvane
