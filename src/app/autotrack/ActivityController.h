@@ -40,6 +40,7 @@
 #include "service/TallyvaneConnection.h"
 #include "service/TallyvaneCredentialStore.h"
 #include "service/TallyvaneSession.h"
+#include "service/TallyvaneWorkspaceBinding.h"
 #include "service/TallyvaneWorkspaceChoice.h"
 #include "store/ActivityCollectionStore.h"
 #include "store/ActivityStore.h"
@@ -514,8 +515,7 @@ class ActivityController final : public QObject {
   struct WorkerContext {
     std::shared_ptr<ActivityStore> store;
     std::int64_t version = 0;
-    TallyvaneSession session;
-    std::string workspaceID;
+    TallyvaneWorkspaceBinding service;
   };
   rt::Task<> classificationPass(WorkerContext context);
   rt::Task<> classifyAll(WorkerContext context);

@@ -43,7 +43,7 @@ void ActivityController::classifyPending() {
     return;
   if (!store_ || !session_ || !workspaceID_)
     return;
-  WorkerContext context{store_, connectionVersion_, *session_, *workspaceID_};
+  WorkerContext context{store_, connectionVersion_, {client_, *session_, *workspaceID_}};
   classifier_ = tasks_.spawn([this, context]() -> rt::Task<> { co_await classificationPass(context); });
 }
 
@@ -119,8 +119,9 @@ rt::Task<bool> ActivityController::classifyOne(WorkerContext context, Observatio
       answer = std::move(reused);
       co_await rt::checkCancellation();
     } else {
-      auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneActivity::classify, client_, copy,
-                                  context.session, context.workspaceID);
+      auto call = rt::runBlocking(
+          *deps_.pools.network,
+          [service = context.service, copy](std::stop_token stop) { return service.classify(copy, stop); });
       TallyvaneActivityResult result = co_await std::move(call);
       co_await rt::checkCancellation();
       if (connectionVersion_ != context.version)

@@ -23,7 +23,7 @@ void ActivityController::refreshContextIfNeeded(bool afterWake) {
     return;
   if (!store_ || !session_ || !workspaceID_)
     return;
-  WorkerContext context{store_, connectionVersion_, *session_, *workspaceID_};
+  WorkerContext context{store_, connectionVersion_, {client_, *session_, *workspaceID_}};
   const std::int64_t run = ++contextRefreshRun_;
   contextRefresh_ =
       tasks_.spawn([this, context, run]() -> rt::Task<> { co_await contextRefreshTask(context, run); });
@@ -55,8 +55,9 @@ rt::Task<> ActivityController::refreshContext(WorkerContext context) {
 
   std::exception_ptr failure;
   try {
-    auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneActivity::connect, client_, context.session,
-                                context.workspaceID);
+    auto call = rt::runBlocking(*deps_.pools.network, [service = context.service](std::stop_token token) {
+      return service.connect(token);
+    });
     const TallyvaneConnection connection = co_await std::move(call);
     co_await rt::checkCancellation();
     if (connecting_ || connectionVersion_ != context.version)
