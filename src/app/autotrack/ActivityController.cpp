@@ -1,5 +1,6 @@
 #include "app/autotrack/ActivityController.h"
 
+#include <QMetaMethod>
 #include <QString>
 #include <QUrl>
 #include <algorithm>
@@ -641,6 +642,16 @@ rt::Task<> ActivityController::completeSignIn(std::string url) {
     signOutInBackground(signIn->session);
   }
   publish(signingIn_, false, &ActivityController::signingInChanged);
+}
+
+void ActivityController::forwardChanges(QObject& receiver) const {
+  const QMetaObject& target = *receiver.metaObject();
+  const QMetaMethod changed = target.method(target.indexOfSignal("changed()"));
+  for (int i = staticMetaObject.methodOffset(); i < staticMetaObject.methodCount(); ++i) {
+    const QMetaMethod method = staticMetaObject.method(i);
+    if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
+      connect(this, method, &receiver, changed);
+  }
 }
 
 // ---- Workspace membership and switching ----

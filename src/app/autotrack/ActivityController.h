@@ -195,6 +195,10 @@ class ActivityController final : public QObject {
   explicit ActivityController(ActivityControllerDependencies dependencies, QObject* parent = nullptr);
   ~ActivityController() override;
 
+  // Makes `receiver` emit its own `changed()` signal after every notification of this controller
+  // (the window models, which show a little of everything).
+  void forwardChanges(QObject& receiver) const;
+
   // Published state.
   bool recording() const { return recording_; }
   const std::string& status() const { return status_; }

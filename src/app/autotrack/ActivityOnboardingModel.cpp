@@ -1,7 +1,5 @@
 #include "app/autotrack/ActivityOnboardingModel.h"
 
-#include <QMetaMethod>
-
 #include "app/autotrack/ActivityController.h"
 
 namespace tallyvane {
@@ -9,13 +7,7 @@ namespace tallyvane {
 ActivityOnboardingModel::ActivityOnboardingModel(ActivityController& controller, QObject* parent)
     : OnboardingModel(parent), controller_(controller) {
   // Every notification of the controller may change what the window shows.
-  const QMetaObject& meta = ActivityController::staticMetaObject;
-  const QMetaMethod changedSignal = staticMetaObject.method(staticMetaObject.indexOfSignal("changed()"));
-  for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
-    const QMetaMethod method = meta.method(i);
-    if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
-      connect(&controller_, method, this, changedSignal);
-  }
+  controller_.forwardChanges(*this);
 }
 
 ActivityOnboardingModel::~ActivityOnboardingModel() = default;
