@@ -25,20 +25,9 @@
 #include "app/system/LoginItem.h"
 #include "app/system/Preferences.h"
 #include "app/system/UrlOpener.h"
+#include "support/app/ActivityControllerAccess.h"
 
 namespace tallyvane {
-
-// Sets up what the permission check would (setup finished, access proven in this run).
-struct ActivityControllerAccess {
-  static void makeReady(ActivityController& controller) {
-    controller.setupComplete_ = true;
-    controller.captureAccessValidated_ = true;
-  }
-  static bool tickInFlight(const ActivityController& controller) {
-    return controller.captureScheduler_.captureInFlight;
-  }
-};
-
 namespace {
 
 using namespace std::chrono_literals;

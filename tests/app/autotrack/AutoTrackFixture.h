@@ -18,36 +18,11 @@
 #include "support/FakeTransport.h"
 #include "support/InMemoryCredentialStore.h"
 #include "support/TemporaryFolder.h"
+#include "support/app/ActivityControllerAccess.h"
 #include "support/app/FakeDesktop.h"
 #include "support/app/InMemoryPreferences.h"
 
 namespace tallyvane {
-
-// Reaches the controller's private state (setup, access, the workers and the loops).
-struct ActivityControllerAccess {
-  static void makeReady(ActivityController& controller) {
-    controller.setupComplete_ = true;
-    controller.captureAccessValidated_ = true;
-  }
-  static bool tickInFlight(const ActivityController& controller) {
-    return controller.captureScheduler_.captureInFlight;
-  }
-  static void setPending(ActivityController& controller, Observation observation) {
-    controller.pending_ = std::move(observation);
-  }
-  static void setSummaryWorker(ActivityController& controller, rt::TaskHandle worker) {
-    controller.summaryWorker_ = std::move(worker);
-  }
-  static void setCaptureError(ActivityController& controller, std::string captureError, std::string error) {
-    controller.captureError_ = std::move(captureError);
-    controller.error_ = std::move(error);
-  }
-  static const rt::TaskHandle& loop(const ActivityController& controller) { return controller.loop_; }
-  // The loops that never end on their own (collection and worker) still running.
-  static std::size_t loopsRunning(const ActivityController& controller) {
-    return (controller.loop_.done() ? 0U : 1U) + (controller.workerWakeup_.done() ? 0U : 1U);
-  }
-};
 
 namespace testing {
 

@@ -25,23 +25,12 @@
 #include "service/TallyvaneSignIn.h"
 #include "support/InMemoryCredentialStore.h"
 #include "support/TemporaryFolder.h"
+#include "support/app/ActivityControllerAccess.h"
 #include "support/app/FakeDesktop.h"
 #include "support/app/FakeSystemEvents.h"
 #include "support/app/InMemoryPreferences.h"
 
 namespace tallyvane {
-
-// What the permission check would have set: setup finished and access proven in this run.
-struct ActivityControllerAccess {
-  static void makeReady(ActivityController& controller) {
-    controller.setupComplete_ = true;
-    controller.captureAccessValidated_ = true;
-  }
-  static bool tickInFlight(const ActivityController& controller) {
-    return controller.captureScheduler_.captureInFlight;
-  }
-};
-
 namespace {
 
 using namespace std::chrono_literals;
