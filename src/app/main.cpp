@@ -191,6 +191,8 @@ int main(int argc, char* argv[]) {
   AtSpiSecureInputProbe secureInput;
   TesseractRecognizer recognizer;
   const rt::Pools shared = pools.pools();
+  // After the recognizer and the desktop it reads: destroyed before them, the capture waits for
+  // the screenshot or recognition still running on the pool.
   std::unique_ptr<ScreenCapture> screenCapture;
   if (screen != nullptr) {
     screenCapture = std::make_unique<ScreenCapture>(*screen, secureInput, recognizer, systemEvents, executor,

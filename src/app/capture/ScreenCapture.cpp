@@ -16,6 +16,7 @@
 #include "app/system/SystemEvents.h"
 #include "evidence/ScreenText.h"
 #include "evidence/SensitiveActivity.h"
+#include "foundation/Cancelled.h"
 
 namespace tallyvane {
 
@@ -38,7 +39,9 @@ ScreenCapture::ScreenCapture(CapturePlatform& platform, SecureInputProbe& secure
       [&executor](std::function<void()> work) { executor.post(std::move(work)); });
 }
 
-ScreenCapture::~ScreenCapture() = default;
+ScreenCapture::~ScreenCapture() {
+  work_->close();
+}
 
 bool ScreenCapture::sessionIsAvailable() const {
   if (systemEvents_ != nullptr && !systemEvents_->sessionIsAvailable()) {
@@ -53,8 +56,23 @@ void ScreenCapture::requireRuntime() const {
   }
 }
 
-ScreenImage ScreenCapture::screenshotOnPool(CapturePlatform* platform, std::uint32_t window, PixelSize size,
+namespace {
+
+// A job the pool starts after its capture ended does nothing.
+CaptureWorkGate::Pass admitted(CaptureWorkGate& gate) {
+  CaptureWorkGate::Pass pass = gate.enter();
+  if (!pass) {
+    throw Cancelled();
+  }
+  return pass;
+}
+
+}  // namespace
+
+ScreenImage ScreenCapture::screenshotOnPool(const std::shared_ptr<CaptureWorkGate>& gate,
+                                            CapturePlatform* platform, std::uint32_t window, PixelSize size,
                                             std::stop_token) {
+  const CaptureWorkGate::Pass pass = admitted(*gate);
   try {
     return platform->screenshot(window, size.width, size.height);
   } catch (const CaptureWindowGone&) {
@@ -62,25 +80,29 @@ ScreenImage ScreenCapture::screenshotOnPool(CapturePlatform* platform, std::uint
   }
 }
 
-ScreenCapture::Evidence ScreenCapture::evidenceOnPool(TextRecognizer* recognizer, const ScreenImage& image,
+ScreenCapture::Evidence ScreenCapture::evidenceOnPool(const std::shared_ptr<CaptureWorkGate>& gate,
+                                                      TextRecognizer* recognizer, const ScreenImage& image,
                                                       bool retainImage, std::stop_token) {
+  const CaptureWorkGate::Pass pass = admitted(*gate);
   return readEvidence(*recognizer, image, retainImage);
 }
 
-void ScreenCapture::probeOnPool(CapturePlatform* platform, std::stop_token) {
+void ScreenCapture::probeOnPool(const std::shared_ptr<CaptureWorkGate>& gate, CapturePlatform* platform,
+                                std::stop_token) {
+  const CaptureWorkGate::Pass pass = admitted(*gate);
   platform->screenAccessProbe();
 }
 
 rt::Task<CapturedScreen> ScreenCapture::capture(bool retainImage) {
   requireRuntime();
   const Plan plan = prepare();
-  auto shoot = rt::runBlocking(*capturePool_, &ScreenCapture::screenshotOnPool, &platform_,
+  auto shoot = rt::runBlocking(*capturePool_, &ScreenCapture::screenshotOnPool, work_, &platform_,
                                plan.window.identifier, plan.size);
   ScreenImage image = co_await std::move(shoot);
   // The desktop moved on while the pool worked: check again before reading anything.
   const std::string title = confirmAfterScreenshot(plan);
-  auto read = rt::runBlocking(*capturePool_, &ScreenCapture::evidenceOnPool, recognizer_, std::move(image),
-                              retainImage);
+  auto read = rt::runBlocking(*capturePool_, &ScreenCapture::evidenceOnPool, work_, recognizer_,
+                              std::move(image), retainImage);
   Evidence evidence = co_await std::move(read);
   co_return finish(plan, title, std::move(evidence));
 }
@@ -90,7 +112,7 @@ void ScreenCapture::startAccessCheck(PermissionAccessCheck::Completion completio
   checks_->spawn([this, completion = std::move(completion)]() -> rt::Task<> {
     PermissionAccessCheck::Outcome outcome;
     try {
-      auto probe = rt::runBlocking(*capturePool_, &ScreenCapture::probeOnPool, &platform_);
+      auto probe = rt::runBlocking(*capturePool_, &ScreenCapture::probeOnPool, work_, &platform_);
       co_await std::move(probe);
     } catch (...) {
       outcome = std::current_exception();

@@ -6,6 +6,7 @@
 #include <stop_token>
 #include <string>
 
+#include "app/capture/CaptureWorkGate.h"
 #include "app/capture/CapturedScreen.h"
 #include "app/runtime/BlockingPool.h"
 #include "app/runtime/Executor.h"
@@ -67,7 +68,8 @@ class ScreenCapture {
   ScreenCapture(CapturePlatform& platform, SecureInputProbe& secureInput);
   // The application's capture: its asynchronous operations run on `executor` (the main thread),
   // the screenshot, the recognition with `recognizer` and the access check on `capturePool`. All
-  // the arguments outlive the capture.
+  // the arguments outlive the capture; destroying it waits for the screenshot, recognition or
+  // probe in progress on the pool, so the desktop and the recognizer may go right after it.
   ScreenCapture(CapturePlatform& platform, SecureInputProbe& secureInput, TextRecognizer& recognizer,
                 const SystemEvents& systemEvents, rt::Executor& executor, rt::BlockingPool& capturePool);
   ~ScreenCapture();
@@ -121,11 +123,12 @@ class ScreenCapture {
 
   // Pool steps: they own what they use, so a result that arrives after its caller stopped waiting
   // touches nothing but itself.
-  static ScreenImage screenshotOnPool(CapturePlatform* platform, std::uint32_t window, PixelSize size,
-                                      std::stop_token stop);
-  static Evidence evidenceOnPool(TextRecognizer* recognizer, const ScreenImage& image, bool retainImage,
-                                 std::stop_token stop);
-  static void probeOnPool(CapturePlatform* platform, std::stop_token stop);
+  static ScreenImage screenshotOnPool(const std::shared_ptr<CaptureWorkGate>& gate, CapturePlatform* platform,
+                                      std::uint32_t window, PixelSize size, std::stop_token stop);
+  static Evidence evidenceOnPool(const std::shared_ptr<CaptureWorkGate>& gate, TextRecognizer* recognizer,
+                                 const ScreenImage& image, bool retainImage, std::stop_token stop);
+  static void probeOnPool(const std::shared_ptr<CaptureWorkGate>& gate, CapturePlatform* platform,
+                          std::stop_token stop);
 
   CapturePlatform& platform_;
   SecureInputProbe& secureInput_;
@@ -134,6 +137,8 @@ class ScreenCapture {
   rt::Executor* executor_ = nullptr;
   rt::BlockingPool* capturePool_ = nullptr;
   std::shared_ptr<PermissionAccessCheck> accessCheck_;
+  // Shared with the pool jobs, which outlive their tasks.
+  std::shared_ptr<CaptureWorkGate> work_ = std::make_shared<CaptureWorkGate>();
   // The running access checks; declared last so they end before anything they use.
   std::unique_ptr<rt::TaskScope> checks_;
 };

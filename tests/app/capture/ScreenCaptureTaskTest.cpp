@@ -3,14 +3,19 @@
 // desktop, the caller's time-out and its cancellation are staged in a fixed order.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CaptureFakes.h"
 #include "app/capture/CaptureFailure.h"
 #include "app/capture/ScreenCapture.h"
+#include "app/runtime/BlockingPool.h"
 #include "foundation/Cancelled.h"
 #include "support/app/FakeSystemEvents.h"
 #include "support/app/ManualPool.h"
@@ -307,6 +312,55 @@ TEST_F(ScreenCaptureTaskTest, DestroyedWhileCallersWaitLeavesNothingBehind) {
   runner.executor.advance(8s);
   EXPECT_EQ(failureOf(result), Case::accessCheckTimedOut);
   EXPECT_EQ(runner.executor.armedCount(), 0u);
+}
+
+// Quitting while a recognition runs: the capture goes first, then the recognizer and the desktop,
+// as the application tears them down. The capture must not return before the recognition that
+// uses them has, and a step still queued must not start.
+TEST(ScreenCaptureShutdownTest, DestroyingTheCaptureWaitsForTheRecognitionInProgress) {
+  auto platform = std::make_unique<FakePlatform>();
+  auto recognizer = std::make_unique<FakeRecognizer>();
+  FakeSecureInput secureInput;
+  FakeSystemEvents events;
+  testing::TaskRunner runner;
+  rt::ThreadPool pool("capture-test", 1);
+  std::promise<void> started;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> recognitionReturned = false;
+  recognizer->duringRecognition = [&started, released, &recognitionReturned] {
+    started.set_value();
+    released.wait();
+    recognitionReturned = true;
+  };
+  auto capture =
+      std::make_unique<ScreenCapture>(*platform, secureInput, *recognizer, events, runner.executor, pool);
+  runner.start([&capture] { return capture->capture(false); });
+  std::future<void> recognizing = started.get_future();
+  while (recognizing.wait_for(10ms) != std::future_status::ready) {
+    runner.executor.runUntilIdle();
+  }
+  // A second step queued behind the held one, from a capture started meanwhile.
+  runner.start([&capture] { return capture->capture(false); });
+  runner.executor.runUntilIdle();
+
+  // The recognition ends a moment after the quit began.
+  std::thread releaser([&release] {
+    std::this_thread::sleep_for(50ms);
+    release.set_value();
+  });
+  runner.scope.cancelAll();
+  capture.reset();
+  EXPECT_TRUE(recognitionReturned);
+  const int screenshotsAtQuit = platform->screenshots;
+  recognizer.reset();
+  platform.reset();
+  releaser.join();
+  // Let the pool drain: nothing it still held may reach the gone recognizer or desktop.
+  std::promise<void> drained;
+  pool.submit([&drained] { drained.set_value(); });
+  drained.get_future().wait();
+  EXPECT_EQ(screenshotsAtQuit, 1);
 }
 
 }  // namespace
