@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -94,6 +95,36 @@ bool eventuallyHolds(const std::function<bool()>& condition) {
   }
   return condition();
 }
+
+// A plain window of one colour on a connection of its own, as a small application makes it.
+struct PlainWindow {
+  xcb_connection_t* connection = nullptr;
+  xcb_window_t id = XCB_WINDOW_NONE;
+
+  PlainWindow() : connection(xcb_connect(nullptr, nullptr)) {}
+  ~PlainWindow() { xcb_disconnect(connection); }
+  PlainWindow(const PlainWindow&) = delete;
+  PlainWindow& operator=(const PlainWindow&) = delete;
+
+  // The id this connection's first window gets.
+  xcb_window_t nextId() { return id = xcb_generate_id(connection); }
+
+  // Maps the window named by `nextId` and waits (bounded) until it is viewable.
+  bool show(std::uint32_t colour) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const std::uint32_t values[] = {colour};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, id, screen->root, 80, 80, 320, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_map_window(connection, id);
+    xcb_flush(connection);
+    return eventuallyHolds([this] {
+      std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+          xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr),
+          &std::free);
+      return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    });
+  }
+};
 
 class X11CaptureTest : public ::testing::Test {
  protected:
@@ -256,6 +287,33 @@ TEST_F(X11CaptureTest, SwitchingApplicationsBetweenTheChecksIsChangedApplication
   } catch (const CaptureFailure& failure) {
     EXPECT_EQ(failure.failureCase(), Case::changedApplication);
   }
+}
+
+// Without a compositor, an application started again can get the window id of its ended window.
+TEST_F(X11CaptureTest, AWindowWithTheIdOfAnEndedOneIsCapturedAgain) {
+  xcb_window_t reused = XCB_WINDOW_NONE;
+  {
+    PlainWindow first;
+    reused = first.nextId();
+    ASSERT_TRUE(first.show(0xFFFFFF));
+    EXPECT_EQ(platform.screenshot(reused, 320, 200).pixels.at(0), 0xFF);
+  }
+  // The server hands a new client the slot (and so the ids) of the one that left, once it has
+  // noticed the departure.
+  std::unique_ptr<PlainWindow> second;
+  for (int attempt = 0; attempt < 100 && (!second || second->id != reused); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    second = std::make_unique<PlainWindow>();
+    second->nextId();
+  }
+  ASSERT_EQ(second->id, reused) << "the X server never gave the window id out again";
+  ASSERT_TRUE(second->show(0x204080));
+  const ScreenImage image = platform.screenshot(reused, 320, 200);
+  ASSERT_EQ(image.pixels.size(), 320u * 200u * 4u);
+  // B, G, R of the new window's colour.
+  EXPECT_EQ(image.pixels[0], 0x80);
+  EXPECT_EQ(image.pixels[1], 0x40);
+  EXPECT_EQ(image.pixels[2], 0x20);
 }
 
 TEST_F(X11CaptureTest, ScreenAccessAndIdleTime) {
