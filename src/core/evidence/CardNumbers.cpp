@@ -93,6 +93,40 @@ void collectCards(const std::vector<DigitGroup>& groups, const std::vector<int>&
   }
 }
 
+// Adds the cards a plain search for card numbers finds in one run: from the leftmost place a card
+// may start, the longest stretch of 13 to 19 digits that may end there, then on after that stretch.
+// Such a stretch is a card when it passes the Luhn check, whatever its layout, so that a card is
+// never left in clear because it shares a run of 20 or more digits with a year, a code or a reference,
+// or because its run goes on past a hyphen.
+void collectLongestStretches(const std::vector<DigitGroup>& groups, const std::vector<int>& digits,
+                             std::vector<RedactionRange>& out) {
+  for (std::size_t first = 0; first < groups.size(); ++first) {
+    if (!groups[first].canStart) {
+      continue;
+    }
+    std::size_t count = 0;
+    std::size_t longest = groups.size();
+    std::size_t longestCount = 0;
+    for (std::size_t last = first; last < groups.size(); ++last) {
+      count += groups[last].digitCount;
+      if (count > maximumCardDigits) {
+        break;
+      }
+      if (count >= minimumCardDigits && groups[last].canEnd) {
+        longest = last;
+        longestCount = count;
+      }
+    }
+    if (longest == groups.size()) {
+      continue;
+    }
+    if (passesLuhn(digits, groups[first].firstDigit, longestCount)) {
+      out.push_back({groups[first].begin, groups[longest].end});
+    }
+    first = longest;
+  }
+}
+
 UChar32 codePointAt(const char16_t* text, int32_t length, int32_t index) {
   UChar32 c = text[index];
   if (U16_IS_LEAD(text[index]) && index + 1 < length && U16_IS_TRAIL(text[index + 1])) {
@@ -101,8 +135,9 @@ UChar32 codePointAt(const char16_t* text, int32_t length, int32_t index) {
   return c;
 }
 
-// Replaces card numbers in place; false when there was none.
-bool redactCards(UnicodeString& text, const UnicodeString& replacement) {
+}  // namespace
+
+std::vector<RedactionRange> cardRanges(const UnicodeString& text) {
   const int32_t length = text.length();
   const char16_t* buffer = text.getBuffer();
   std::vector<RedactionRange> ranges;
@@ -146,9 +181,7 @@ bool redactCards(UnicodeString& text, const UnicodeString& replacement) {
       i += 1;
     }
     collectCards(groups, digits, ranges);
-  }
-  if (ranges.empty()) {
-    return false;
+    collectLongestStretches(groups, digits, ranges);
   }
   std::sort(ranges.begin(), ranges.end(),
             [](const RedactionRange& a, const RedactionRange& b) { return a.begin < b.begin; });
@@ -160,14 +193,16 @@ bool redactCards(UnicodeString& text, const UnicodeString& replacement) {
       merged.push_back(range);
     }
   }
-  text = replacingRanges(text, merged, replacement);
-  return true;
+  return merged;
 }
 
-}  // namespace
-
 bool redact(UnicodeString& text, const UnicodeString& replacement) {
-  return redactCards(text, replacement);
+  const std::vector<RedactionRange> ranges = cardRanges(text);
+  if (ranges.empty()) {
+    return false;
+  }
+  text = replacingRanges(text, ranges, replacement);
+  return true;
 }
 
 }  // namespace tallyvane::CardNumbers

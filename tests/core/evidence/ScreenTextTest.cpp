@@ -156,6 +156,11 @@ TEST(ScreenTextTest, CardNumbers) {
       {"4111 1111 1111 1111 5555 5555 5555 4444", card},
       {"4111 1111 1111 1111 1234", std::string(card) + " 1234"},
       {"4111-1111-1111-1111-12", "4111-1111-1111-1111-12"},
+      // The longest stretch a card may span is a card in any layout, also when its run goes on
+      // to 20 digits or more, or past a hyphen.
+      {"4111 11111111 1111 2026", std::string(card) + " 2026"},
+      {"Visa 4111 11111111 1111 1234", std::string("Visa ") + card + " 1234"},
+      {"4111 11111111 1111 12-26", std::string(card) + " 12-26"},
       // Inside a longer run only a card's printed layout counts: a line of short numbers keeps
       // its Luhn-valid stretches.
       {"542 19 9688 774 40 5", "542 19 9688 774 40 5"},
