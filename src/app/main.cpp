@@ -36,6 +36,7 @@
 #include "platform/secrets/SecretServiceCredentialStore.h"
 #include "platform/x11/X11CapturePlatform.h"
 #include "platform/x11/X11TaskbarPresence.h"
+#include "platform/x11/X11WindowDesktopFile.h"
 #include "platform/xdg/DesktopServicesUrlOpener.h"
 #include "platform/xdg/XdgAutostartLoginItem.h"
 #include "platform/xdg/XdgDesktopIntegration.h"
@@ -144,6 +145,8 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(qstring(BuildConfiguration::shortVersion));
   QGuiApplication::setDesktopFileName(qstring(BuildConfiguration::bundleIdentifier));
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  // Every window of ours names the application, so its own capture knows them as private.
+  const X11WindowDesktopFile windowNames(QGuiApplication::desktopFileName());
 
   const auto launch = LaunchArguments::parse(std::vector<std::string>(argv + 1, argv + argc));
   if (launch.error) {

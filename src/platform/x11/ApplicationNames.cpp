@@ -2,10 +2,13 @@
 
 #include "app/system/DesktopEntryFiles.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "BuildConfiguration.h"
 #include "activity/ActivityApplicationIdentifier.h"
 #include "evidence/ApplicationIdentityTable.h"
 #include "foundation/Text.h"
@@ -121,7 +124,10 @@ std::vector<std::string> namesMostSpecificFirst(const WindowNames& window, std::
   return names;
 }
 
-std::string applicationIdentity(const WindowNames& window) {
+std::string applicationIdentity(const WindowNames& window, std::int64_t owner) {
+  if (owner > 0 && owner == ::getpid()) {
+    return std::string(BuildConfiguration::bundleIdentifier);
+  }
   return ApplicationIdentityTable::identity(namesMostSpecificFirst(window));
 }
 

@@ -53,8 +53,10 @@ std::vector<std::string> namesMostSpecificFirst(const WindowNames& window, std::
 
 // The one identity rule of an application on X11, shared by the capture (its application
 // identifier, so a change of application is told the same way everywhere) and the front-application
-// watch: the identity table's identifier for the first name it knows, else the first valid
-// application identifier among the names, else empty text.
-std::string applicationIdentity(const WindowNames& window);
+// watch: this application's own identifier for a window of this very process (`owner`, the
+// window's owning process), so its own windows are private whatever their names say; else the
+// identity table's identifier for the first name it knows, else the first valid application
+// identifier among the names, else empty text.
+std::string applicationIdentity(const WindowNames& window, std::int64_t owner);
 
 }  // namespace tallyvane::ApplicationNames

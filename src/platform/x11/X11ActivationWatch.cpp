@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/x11/WindowOwner.h"
+
 namespace tallyvane {
 namespace {
 
@@ -37,7 +39,7 @@ struct X11ActivationWatch::Atoms {
 };
 
 QString X11ActivationWatch::identityOf(const WindowFacts& facts) {
-  const std::string identity = ApplicationNames::applicationIdentity(facts.names);
+  const std::string identity = ApplicationNames::applicationIdentity(facts.names, facts.pid);
   if (!identity.empty())
     return QString::fromStdString(identity);
   if (facts.pid != 0)
@@ -153,13 +155,7 @@ X11ActivationWatch::WindowFacts X11ActivationWatch::factsOf(std::uint32_t window
   WindowFacts facts;
   facts.names.gtkApplicationId = textProperty(window, atoms_->gtkApplicationId).toStdString();
   facts.names.kdeDesktopFile = textProperty(window, atoms_->kdeDesktopFile).toStdString();
-  {
-    const auto cookie = xcb_get_property(connection_, 0, window, atoms_->wmPid, XCB_ATOM_CARDINAL, 0, 1);
-    Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, cookie, nullptr)};
-    if (reply.reply != nullptr && reply.reply->format == 32 &&
-        xcb_get_property_value_length(reply.reply) >= 4)
-      std::memcpy(&facts.pid, xcb_get_property_value(reply.reply), sizeof facts.pid);
-  }
+  facts.pid = static_cast<quint32>(WindowOwner::processOf(connection_, window, atoms_->wmPid));
   if (facts.pid != 0)
     facts.names.flatpakId = ApplicationNames::flatpakId(facts.pid).value_or(std::string());
   // WM_CLASS holds "instance\0class\0".

@@ -1,6 +1,9 @@
 #include "platform/x11/ApplicationNames.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "BuildConfiguration.h"
 
 #include <filesystem>
 #include <fstream>
@@ -41,11 +44,14 @@ TEST(ApplicationNamesTest, NamesMostSpecificFirstAndTheIdentityTheyGive) {
             (std::vector<std::string>{"org.example.Sandboxed", "org.gnome.Editor", "org.kde.editor", "Editor",
                                       "editor"}));
   EXPECT_EQ(desktopIds, 3u);
-  EXPECT_EQ(ApplicationNames::applicationIdentity(window), "org.example.Sandboxed");
+  EXPECT_EQ(ApplicationNames::applicationIdentity(window, 1), "org.example.Sandboxed");
   // A name the identity table knows wins over a valid name before it.
-  EXPECT_EQ(ApplicationNames::applicationIdentity({"", "", "", "Some App", "firefox"}),
+  EXPECT_EQ(ApplicationNames::applicationIdentity({"", "", "", "Some App", "firefox"}, 1),
             "org.mozilla.firefox");
-  EXPECT_EQ(ApplicationNames::applicationIdentity({"", "", "", "Some App", ""}), "");
+  EXPECT_EQ(ApplicationNames::applicationIdentity({"", "", "", "Some App", ""}, 1), "");
+  // A window of this very process is this application's own, whatever it is called.
+  EXPECT_EQ(ApplicationNames::applicationIdentity({"", "", "", "tallyvane-activity", "firefox"}, ::getpid()),
+            BuildConfiguration::bundleIdentifier);
 }
 
 }  // namespace

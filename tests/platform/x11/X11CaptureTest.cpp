@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "BuildConfiguration.h"
 #include "app/capture/CaptureFailure.h"
 #include "app/capture/ScreenCapture.h"
 #include "evidence/InputActivity.h"
@@ -202,6 +203,74 @@ TEST_F(X11CaptureTest, CapturesTheFrontWindowsOwnPixelsUnderAnotherApplicationsW
 
   // The same window again: same pixels, same text.
   EXPECT_EQ(capture.capture(false, recognizer).text, screen.text);
+}
+
+// Any client can write a window's _NET_WM_PID, and sandboxed applications report pids of their own
+// sandboxes there: a password manager's window held above an editor, claiming the editor's process,
+// is still the password manager's window and never the editor's evidence.
+TEST_F(X11CaptureTest, AWindowBelongsToTheProcessTheServerNamesNotTheOneItClaims) {
+  const auto editor =
+      launch({"--title", "Draft", "--text", "QUARTZ MERIDIAN HARBOR", "--place", "40,40,700,500"});
+  const auto vault = launch({"-name", "keepassxc", "--title", "Passwords.kdbx", "--text",
+                             "ZEPHYR WALRUS PLUMAGE", "--place", "60,60,700,500", "--on-top"});
+  ASSERT_NE(editor->id, 0u);
+  ASSERT_NE(vault->id, 0u);
+  runTool({"-id", QString::number(vault->id), "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID",
+           QString::number(editor->pid)},
+          "xprop");
+  activate(*editor);
+
+  const auto windows = platform.windowsOf(editor->pid);
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows.front().identifier, editor->id);
+  CapturedScreen screen;
+  for (int attempt = 0; attempt < 10 && screen.text.empty(); ++attempt) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    screen = capture.capture(false, recognizer);
+  }
+  EXPECT_EQ(screen.title, "Draft");
+  EXPECT_NE(screen.text.find("MERIDIAN"), std::string::npos) << screen.text;
+  for (const char* word : {"ZEPHYR", "WALRUS", "PLUMAGE"}) {
+    EXPECT_EQ(screen.text.find(word), std::string::npos) << word << " leaked into: " << screen.text;
+  }
+
+  // In front, the password manager is known as itself, whatever pid it claims.
+  activate(*vault);
+  EXPECT_EQ(failureOf(), Case::sensitive);
+}
+
+// The application's own windows (onboarding, "Start Timer" with a description being typed) carry
+// its desktop-file name, so they are known by its own identifier, which the private rule keeps out
+// of the evidence, and not by their WM_CLASS.
+TEST_F(X11CaptureTest, TheApplicationsOwnWindowsAreKnownByItsOwnIdentifier) {
+  QProcess application;
+  application.setProcessChannelMode(QProcess::ForwardedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  application.setProcessEnvironment(environment);
+  application.start(TALLYVANE_ACTIVITY_PROGRAM, {"--server", "http://127.0.0.1:9"});
+  ASSERT_TRUE(application.waitForStarted(10000));
+  QString window;
+  ASSERT_TRUE(eventuallyHolds([&] {
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(application.processId())});
+    search.waitForFinished(10000);
+    window = QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0);
+    return !window.isEmpty();
+  })) << "the application showed no window";
+  runTool({"windowactivate", window});
+  std::optional<FrontApplication> front;
+  EXPECT_TRUE(eventuallyHolds([&] {
+    front = platform.frontmostApplication();
+    return front && front->processIdentifier == application.processId();
+  }));
+  ASSERT_TRUE(front);
+  EXPECT_EQ(front->bundleIdentifier, BuildConfiguration::bundleIdentifier);
+  application.terminate();
+  if (!application.waitForFinished(20000)) {
+    application.kill();
+    application.waitForFinished(5000);
+  }
 }
 
 TEST_F(X11CaptureTest, SkipsTheTinyFrontWindowAndReadsAWindowWithAlpha) {

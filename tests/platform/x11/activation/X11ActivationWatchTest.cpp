@@ -33,6 +33,7 @@ class TestApplication {
   TestApplication& operator=(const TestApplication&) = delete;
 
   const std::vector<QString>& windows() const { return windows_; }
+  qint64 pid() const { return process_.processId(); }
 
  private:
   QProcess process_;
@@ -74,6 +75,35 @@ TEST(X11ActivationWatchTest, ReportsAChangeOfApplicationNotOfWindow) {
   ASSERT_TRUE(bringToFront(beta.windows()[0]));
   ASSERT_TRUE(bringToFront(alpha.windows()[0]));
   EXPECT_EQ(reported, (QStringList{QStringLiteral("TallyvaneBeta"), QStringLiteral("TallyvaneAlpha")}));
+}
+
+// Two applications whose windows name nothing are told apart by their processes, and a window's
+// process is the one the X server names, not the _NET_WM_PID the window claims.
+TEST(X11ActivationWatchTest, TellsApplicationsApartByTheProcessTheServerNames) {
+  TestApplication alpha(QString(), 1);
+  TestApplication beta(QString(), 1);
+  ASSERT_EQ(alpha.windows().size(), 1u);
+  ASSERT_EQ(beta.windows().size(), 1u);
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-id"), beta.windows()[0], QStringLiteral("-f"), QStringLiteral("_NET_WM_PID"),
+               QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_PID"),
+               QString::number(alpha.pid())});
+  ASSERT_TRUE(xprop.waitForFinished(kWaitMs));
+  ASSERT_EQ(xprop.exitCode(), 0);
+
+  activate(alpha.windows()[0]);
+  X11ActivationWatch watch;
+  QStringList reported;
+  QObject::connect(&watch, &X11ActivationWatch::applicationActivated,
+                   [&](const QString& identity) { reported << identity; });
+  ASSERT_TRUE(watch.start());
+  for (const QString& window : {beta.windows()[0], alpha.windows()[0]}) {
+    activate(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.activeWindow() == window.toUInt(nullptr, 0); }, kWaitMs));
+  }
+  EXPECT_EQ(reported, (QStringList{QStringLiteral("pid:") + QString::number(beta.pid()),
+                                   QStringLiteral("pid:") + QString::number(alpha.pid())}));
 }
 
 TEST(X11ActivationWatchTest, ReportsNothingWithoutADisplay) {
