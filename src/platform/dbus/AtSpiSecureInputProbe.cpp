@@ -90,6 +90,8 @@ void AtSpiSecureInputProbe::setFocus(const QString& service, const QString& path
     passwordFocused_ = false;
     return;
   }
+  // The new focus may be a password field: until its role is known, a capture must not start.
+  passwordFocused_ = true;
   const QDBusMessage request = QDBusMessage::createMethodCall(
       service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRole"));
   auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(request), this);

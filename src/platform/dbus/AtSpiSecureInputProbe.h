@@ -15,7 +15,8 @@ class QDBusServiceWatcher;
 namespace tallyvane {
 
 // Secure input on Linux: on while the accessibility bus reports that the focused object is a
-// password field, off otherwise (also when no accessibility bus runs). It listens to the bus's
+// password field, and from each move of the focus until the new focus's role is known; off
+// otherwise (also when no accessibility bus runs). It listens to the bus's
 // focus events, which toolkits send once a listener registers for them; it never grabs the
 // keyboard and never changes the user's accessibility setting, so applications that do not
 // expose themselves to accessibility go undetected.
