@@ -1,6 +1,7 @@
 #include "app/shell/SingleInstanceChannel.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -53,6 +54,28 @@ std::filesystem::path ensurePrivateFolder(const std::filesystem::path& path) {
   return path;
 }
 
+// $XDG_CACHE_HOME when that is an absolute path, otherwise ~/.cache; made when missing.
+std::filesystem::path cacheFolderOfUser() {
+  std::filesystem::path cache;
+  if (const char* configured = std::getenv("XDG_CACHE_HOME");
+      configured != nullptr && std::filesystem::path(configured).is_absolute()) {
+    cache = configured;
+  } else {
+    std::filesystem::path home;
+    if (const char* variable = std::getenv("HOME"); variable != nullptr && *variable == '/') {
+      home = variable;
+    } else if (const passwd* account = getpwuid(getuid()); account != nullptr && account->pw_dir != nullptr) {
+      home = account->pw_dir;
+    }
+    if (!home.is_absolute())
+      throw InstanceChannelError();
+    cache = home / ".cache";
+  }
+  std::error_code error;
+  std::filesystem::create_directories(cache, error);
+  return cache;
+}
+
 }  // namespace
 
 SingleInstanceChannel::SingleInstanceChannel(std::filesystem::path folder, QObject* parent)
@@ -75,8 +98,8 @@ std::filesystem::path SingleInstanceChannel::runtimeFolder(std::string_view appl
       return ensurePrivateFolder(base / std::string(applicationId));
     }
   }
-  return ensurePrivateFolder(std::filesystem::path("/tmp") /
-                             (std::string(applicationId) + "-" + std::to_string(getuid())));
+  // Never a shared folder such as /tmp, where another user could make the folder first.
+  return ensurePrivateFolder(cacheFolderOfUser() / std::string(applicationId));
 }
 
 bool SingleInstanceChannel::claimPrimary() {

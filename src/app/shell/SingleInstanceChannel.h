@@ -40,7 +40,7 @@ class SingleInstanceChannel : public QObject {
                    std::chrono::milliseconds timeout = defaultTimeout);
 
   // The private folder of `applicationId`: inside $XDG_RUNTIME_DIR when that is an absolute
-  // folder of this user, otherwise a folder of our own under /tmp named with the user id. The
+  // folder of this user, otherwise inside the user's cache folder under the home folder. The
   // folder is created with mode 0700; an existing one must belong to this user with mode 0700
   // and be no symbolic link, or InstanceChannelError is thrown.
   static std::filesystem::path runtimeFolder(std::string_view applicationId);

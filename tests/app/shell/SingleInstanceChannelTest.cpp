@@ -156,6 +156,58 @@ TEST(SingleInstanceChannelFolderTest, UsesAPrivateFolderInTheRuntimeFolderAndRef
   }
 }
 
+// Sets an environment variable (or unsets it, for a null value) until the end of the scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const QByteArray& value) : name_(name), saved_(qgetenv(name)) {
+    if (value.isNull()) {
+      qunsetenv(name);
+    } else {
+      qputenv(name, value);
+    }
+  }
+  ~ScopedVariable() {
+    if (saved_.isNull()) {
+      qunsetenv(name_);
+    } else {
+      qputenv(name_, saved_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  QByteArray saved_;
+};
+
+TEST(SingleInstanceChannelFolderTest, WithoutARuntimeFolderUsesAPrivateFolderUnderTheHomeFolder) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const auto base = std::filesystem::path(home.path().toStdString());
+  struct Row {
+    QByteArray runtime;
+    QByteArray cache;
+    std::filesystem::path expected;
+  };
+  const Row rows[] = {
+      {QByteArray(), QByteArray(), base / ".cache" / "app.test.instance"},
+      {"relative/runtime", QByteArray(), base / ".cache" / "app.test.instance"},
+      {QByteArray(), (home.path() + "/cache").toUtf8(), base / "cache" / "app.test.instance"},
+  };
+  const ScopedVariable homeVariable("HOME", home.path().toUtf8());
+  for (const Row& row : rows) {
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", row.runtime);
+    const ScopedVariable cache("XDG_CACHE_HOME", row.cache);
+    const auto folder = SingleInstanceChannel::runtimeFolder("app.test.instance");
+    EXPECT_EQ(folder, row.expected);
+    struct stat info {};
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0) << folder;
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, getuid());
+  }
+}
+
 TEST(InstanceMessageTest, LinesRoundTripAndUnsafeUrlsDoNotTravel) {
   const InstanceMessage ok{Kind::url, "app.tallyvane.mac://callback?code=A"};
   EXPECT_EQ(ok.line(), std::optional<std::string>("url app.tallyvane.mac://callback?code=A\n"));
