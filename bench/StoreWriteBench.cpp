@@ -143,7 +143,7 @@ void BM_IdlePrune(benchmark::State& state) {
   writeReviewRecords(folder.path());
   store.reconcileEpisodes(Date(firstStart + reviewCount * observationLength + 3600), true,
                           Calendar::named("UTC"));
-  const std::vector<ActivityEpisode> episodes = store.episodes();
+  const std::vector<ActivityEpisode> episodes = store.episodes().toVector();
   if (episodes.size() > 1) {
     store.deleteEpisodes({episodes.back().id});
   }

@@ -155,8 +155,10 @@ class ActivityController final : public QObject {
 
  public:
   using OptionalText = std::optional<std::string>;
-  using Observations = std::vector<Observation>;
-  using Episodes = std::vector<ActivityEpisode>;
+  // The store's own lists, shared: publishing them copies nothing, and a view keeps what it shows
+  // for as long as it likes without seeing later changes.
+  using Observations = ObservationList;
+  using Episodes = EpisodeList;
   using Projects = std::vector<WorkProject>;
   using Workspaces = std::vector<TallyvaneWorkspaceChoice>;
   using OptionalNotice = std::optional<WorkspaceSwitchNotice>;
@@ -526,7 +528,7 @@ class ActivityController final : public QObject {
   // Classifies one due observation and stores the outcome; false when the pass ends here.
   rt::Task<bool> classifyOne(WorkerContext context, Observation copy);
   void recordClassificationFailure(const std::exception_ptr& error, Observation& copy);
-  rt::Task<std::vector<Observation>> storedObservations(std::shared_ptr<ActivityStore> store);
+  rt::Task<ObservationList> storedObservations(std::shared_ptr<ActivityStore> store);
   rt::Task<> contextRefreshTask(WorkerContext context, std::int64_t run);
   rt::Task<> refreshContext(WorkerContext context);
   void contextRefreshFailed(const std::exception_ptr& error, bool stopped, std::int64_t version);

@@ -66,19 +66,15 @@ rt::Task<> ActivityController::classificationPass(WorkerContext context) {
             &ActivityController::classificationStatusChanged);
 }
 
-rt::Task<std::vector<Observation>> ActivityController::storedObservations(
-    std::shared_ptr<ActivityStore> store) {
+rt::Task<ObservationList> ActivityController::storedObservations(std::shared_ptr<ActivityStore> store) {
   std::shared_ptr<rt::BlockingPool> executor = storeExecutors_.at(store.get());
-  auto read = [store](std::stop_token) {
-    const ObservationList list = store->observations();
-    return std::vector<Observation>(list.begin(), list.end());
-  };
+  auto read = [store](std::stop_token) { return store->observations(); };
   auto job = rt::runBlocking(*executor, std::move(read));
   co_return co_await std::move(job);
 }
 
 rt::Task<> ActivityController::classifyAll(WorkerContext context) {
-  std::vector<Observation> observations;
+  ObservationList observations;
   std::exception_ptr failure;
   try {
     observations = co_await storedObservations(context.store);
@@ -90,7 +86,7 @@ rt::Task<> ActivityController::classifyAll(WorkerContext context) {
       setError(std::string(storageFailed));
     co_return;
   }
-  for (Observation& observation : observations) {
+  for (const Observation& observation : observations) {
     if (!observation.awaitsClassification())
       continue;
     const std::stop_token stop = co_await rt::currentStopToken();
@@ -98,7 +94,7 @@ rt::Task<> ActivityController::classifyAll(WorkerContext context) {
       co_return;
     if (observation.nextAttempt && *observation.nextAttempt > rt::wallDate(*deps_.executor))
       continue;
-    if (!co_await classifyOne(context, std::move(observation)))
+    if (!co_await classifyOne(context, observation))
       co_return;
   }
 }

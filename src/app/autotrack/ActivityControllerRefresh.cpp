@@ -99,10 +99,10 @@ rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
     co_return;
   }
 
-  const ObservationList& read = snapshot->observations;
-  if (!std::equal(observations_.begin(), observations_.end(), read.begin(), read.end())) {
+  // The lists share the records that did not change, so these comparisons look at pointers.
+  if (observations_ != snapshot->observations) {
     ++dataRevision_;
-    publish(observations_, Observations(read.begin(), read.end()), &ActivityController::observationsChanged);
+    publish(observations_, std::move(snapshot->observations), &ActivityController::observationsChanged);
   }
   if (episodes_ != snapshot->episodes) {
     ++dataRevision_;

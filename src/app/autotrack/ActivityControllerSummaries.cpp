@@ -48,16 +48,23 @@ rt::Task<> ActivityController::summarizeRun(std::int64_t connection, std::shared
     if (!episode || setAside.contains(episode->id))
       co_return;
 
-    auto readCall =
-        rt::runBlocking(serial, [store](std::stop_token) { return store->observations().toVector(); });
-    std::vector<Observation> observations = co_await std::move(readCall);
+    auto readCall = rt::runBlocking(serial, [store](std::stop_token) { return store->observations(); });
+    ObservationList observations = co_await std::move(readCall);
 
     std::optional<ActivitySummaryRequest> request;
     try {
       auto build =
           rt::runBlocking(*deps_.pools.lowPriority,
                           [episode = *episode, observations = std::move(observations)](std::stop_token) {
-                            return ActivitySummaryRequest(episode, observations);
+                            // Only the episode's own records are copied, not the whole week.
+                            const std::vector<Uuid> ids = episode.observationIDs();
+                            const std::set<Uuid> held(ids.begin(), ids.end());
+                            std::vector<Observation> own;
+                            for (const Observation& observation : observations) {
+                              if (held.contains(observation.id))
+                                own.push_back(observation);
+                            }
+                            return ActivitySummaryRequest(episode, own);
                           });
       request = co_await std::move(build);
     } catch (const Cancelled&) {

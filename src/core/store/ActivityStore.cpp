@@ -510,7 +510,7 @@ void ActivityStore::removeScreenshotLocked(const Observation& observation) {
 
 // Episodes
 
-std::vector<ActivityEpisode> ActivityStore::episodes() {
+EpisodeList ActivityStore::episodes() {
   const std::lock_guard lock(mutex_);
   return episodesLocked();
 }
@@ -529,15 +529,15 @@ ActivityStore::Snapshot ActivityStore::refreshSnapshot(Date now, bool closing, c
 
 void ActivityStore::reconcileEpisodesLocked(Date now, bool closing, const Calendar& calendar) {
   // Our own reference keeps the ordered list alive while the saves below replace the store's.
-  const std::shared_ptr<const std::vector<ActivityEpisode>> current = orderedEpisodesLocked();
+  const EpisodeList current = orderedEpisodesLocked();
   const std::vector<DeletedActivityEpisode> deleted = deletedEpisodesLocked();
 
   std::unordered_map<Uuid, const ActivityEpisode*> stored;
-  for (const ActivityEpisode& episode : *current) {
+  for (const ActivityEpisode& episode : current) {
     stored.emplace(episode.id, &episode);
   }
   std::unordered_set<Uuid> deletedIDs;
-  std::vector<ActivityEpisode> input = *current;
+  std::vector<ActivityEpisode> input = current.toVector();
   for (const DeletedActivityEpisode& record : deleted) {
     deletedIDs.insert(record.id);
     // The deleted time stays held, so it is not gathered into a new episode.
@@ -564,8 +564,8 @@ std::optional<ActivityEpisode> ActivityStore::nextEpisode(Date now) {
       pending.insert(id);
     }
   }
-  const std::shared_ptr<const std::vector<ActivityEpisode>> ordered = orderedEpisodesLocked();
-  for (auto it = ordered->rbegin(); it != ordered->rend(); ++it) {
+  const EpisodeList ordered = orderedEpisodesLocked();
+  for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
     if (it->state != ActivityEpisodeState::queued || !isDue(*it, now)) {
       continue;
     }
@@ -584,11 +584,11 @@ bool ActivityStore::beginEpisode(const Uuid& id, std::string_view revision, Date
     return false;
   }
   const auto found = cache.find(id);
-  if (found == cache.end() || found->second.state != ActivityEpisodeState::queued ||
-      !isDue(found->second, now)) {
+  if (found == cache.end() || found->second->state != ActivityEpisodeState::queued ||
+      !isDue(*found->second, now)) {
     return false;
   }
-  ActivityEpisode episode = found->second;
+  ActivityEpisode episode = *found->second;
   episode.state = ActivityEpisodeState::generating;
   episode.revision = std::string(revision);
   episode.attempts = episode.attempts < ActivityEpisodePolicy::maximumAttempts ? episode.attempts + 1 : 1;
@@ -637,9 +637,9 @@ bool ActivityStore::deferEpisode(const Uuid& id, std::string_view revision, Date
 
 void ActivityStore::retryDeferredEpisodesAfterConnection(Date now, bool includeLegacy) {
   const std::lock_guard lock(mutex_);
-  const std::shared_ptr<const std::vector<ActivityEpisode>> ordered = orderedEpisodesLocked();
+  const EpisodeList ordered = orderedEpisodesLocked();
   std::vector<ActivityEpisode> changed;
-  for (const ActivityEpisode& stored : *ordered) {
+  for (const ActivityEpisode& stored : ordered) {
     if (stored.state != ActivityEpisodeState::queued || !stored.nextAttempt || *stored.nextAttempt <= now) {
       continue;
     }
@@ -673,8 +673,8 @@ std::vector<DeletedActivityEpisode> ActivityStore::deletedEpisodesLocked() const
   return StrictJson::asArray(StrictJson::parse(*content), DeletedActivityEpisode::fromJson);
 }
 
-std::vector<ActivityEpisode> ActivityStore::episodesLocked() {
-  return *orderedEpisodesLocked();
+EpisodeList ActivityStore::episodesLocked() {
+  return orderedEpisodesLocked();
 }
 
 ActivityStore::EpisodeCache& ActivityStore::episodeCacheLocked() {
@@ -682,12 +682,13 @@ ActivityStore::EpisodeCache& ActivityStore::episodeCacheLocked() {
   if (!cachedEpisodes_) {
     EpisodeCache loaded = loadEpisodesLocked(deleted);
     std::vector<ActivityEpisode> interrupted;
-    for (auto& [id, episode] : loaded) {
+    for (const auto& [id, stored] : loaded) {
       // An attempt cut short by the end of the last run is queued again, due at once.
-      if (episode.state == ActivityEpisodeState::generating) {
+      if (stored->state == ActivityEpisodeState::generating) {
+        ActivityEpisode episode = *stored;
         episode.state = ActivityEpisodeState::queued;
         episode.nextAttempt.reset();
-        interrupted.push_back(episode);
+        interrupted.push_back(std::move(episode));
       }
     }
     cachedEpisodes_ = std::move(loaded);
@@ -701,26 +702,26 @@ ActivityStore::EpisodeCache& ActivityStore::episodeCacheLocked() {
   return *cachedEpisodes_;
 }
 
-std::shared_ptr<const std::vector<ActivityEpisode>> ActivityStore::orderedEpisodesLocked() {
+EpisodeList ActivityStore::orderedEpisodesLocked() {
   const EpisodeCache& cache = episodeCacheLocked();
   if (!orderedEpisodes_) {
     // Each episode's start is computed once, not at every comparison.
-    std::vector<std::pair<Date, const ActivityEpisode*>> order;
+    std::vector<std::pair<Date, std::shared_ptr<const ActivityEpisode>>> order;
     order.reserve(cache.size());
     for (const auto& [id, episode] : cache) {
-      order.emplace_back(episode.start(), &episode);
+      order.emplace_back(episode->start(), episode);
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
       return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
     });
-    auto ordered = std::make_shared<std::vector<ActivityEpisode>>();
+    auto ordered = std::make_shared<EpisodeList::Elements>();
     ordered->reserve(order.size());
-    for (const auto& entry : order) {
-      ordered->push_back(*entry.second);
+    for (auto& entry : order) {
+      ordered->push_back(std::move(entry.second));
     }
     orderedEpisodes_ = std::move(ordered);
   }
-  return orderedEpisodes_;
+  return EpisodeList(orderedEpisodes_);
 }
 
 void ActivityStore::eraseEpisodeLocked(const Uuid& id) {
@@ -772,7 +773,8 @@ ActivityStore::EpisodeCache ActivityStore::loadEpisodesLocked(
       setAsideLocked(files[i]);
       continue;
     }
-    cache.insert_or_assign(episode.id, std::move(episode));
+    const Uuid id = episode.id;
+    cache.insert_or_assign(id, std::make_shared<const ActivityEpisode>(std::move(episode)));
   }
   return cache;
 }
@@ -780,7 +782,7 @@ ActivityStore::EpisodeCache ActivityStore::loadEpisodesLocked(
 void ActivityStore::saveEpisodeLocked(const ActivityEpisode& episode) {
   writeLocked(episodePath(episode.id), encode(episode.toJson()));
   if (cachedEpisodes_) {
-    cachedEpisodes_->insert_or_assign(episode.id, episode);
+    cachedEpisodes_->insert_or_assign(episode.id, std::make_shared<const ActivityEpisode>(episode));
     orderedEpisodes_.reset();
   }
 }
@@ -794,19 +796,19 @@ void ActivityStore::saveEpisodesLocked(const std::vector<ActivityEpisode>& episo
   writeAllLocked(root_ / episodesFolder, files);
   if (cachedEpisodes_ && !episodes.empty()) {
     for (const ActivityEpisode& episode : episodes) {
-      cachedEpisodes_->insert_or_assign(episode.id, episode);
+      cachedEpisodes_->insert_or_assign(episode.id, std::make_shared<const ActivityEpisode>(episode));
     }
     orderedEpisodes_.reset();
   }
 }
 
-ActivityEpisode* ActivityStore::generatingEpisodeLocked(const Uuid& id, std::string_view revision) {
+const ActivityEpisode* ActivityStore::generatingEpisodeLocked(const Uuid& id, std::string_view revision) {
   const auto found = cachedEpisodes_->find(id);
-  if (found == cachedEpisodes_->end() || found->second.state != ActivityEpisodeState::generating ||
-      found->second.revision != revision) {
+  if (found == cachedEpisodes_->end() || found->second->state != ActivityEpisodeState::generating ||
+      found->second->revision != revision) {
     return nullptr;
   }
-  return &found->second;
+  return found->second.get();
 }
 
 }  // namespace tallyvane

@@ -19,6 +19,7 @@
 #include "foundation/Uuid.h"
 #include "service/ActivityEpisodeSyncItem.h"
 #include "store/DeletedActivityEpisode.h"
+#include "store/EpisodeList.h"
 #include "store/ObservationList.h"
 
 namespace tallyvane {
@@ -88,14 +89,14 @@ class ActivityStore {
 
   // What the Auto Track refresh shows after reconciling: the episodes and the observations.
   struct Snapshot {
-    std::vector<ActivityEpisode> episodes;
+    EpisodeList episodes;
     ObservationList observations;
   };
 
   // Every episode without a deletion record, in the store's order. The episode files are read
   // once, damaged ones set aside as for records; an episode left `generating` by an earlier run
-  // is queued again (and written back).
-  std::vector<ActivityEpisode> episodes();
+  // is queued again (and written back). Shared like `observations()`.
+  EpisodeList episodes();
   // Runs the segmentation policy over the stored episodes and observations and writes the
   // episodes it opened or changed; the time of deleted episodes counts as held.
   void reconcileEpisodes(Date now, bool closing, const Calendar& calendar);
@@ -159,7 +160,7 @@ class ActivityStore {
 
  private:
   using ObservationCache = std::unordered_map<Uuid, std::shared_ptr<const Observation>>;
-  using EpisodeCache = std::unordered_map<Uuid, ActivityEpisode>;
+  using EpisodeCache = std::unordered_map<Uuid, std::shared_ptr<const ActivityEpisode>>;
 
   std::filesystem::path recordPath(const Uuid& id) const;
   // Moves a damaged record or episode file into damaged/, never over an earlier one.
@@ -187,11 +188,11 @@ class ActivityStore {
   void removeScreenshotLocked(const Observation& observation);
 
   std::filesystem::path episodePath(const Uuid& id) const;
-  std::vector<ActivityEpisode> episodesLocked();
+  EpisodeList episodesLocked();
   // The loaded episodes without a deletion record, loaded on first use; no copy, no order.
   EpisodeCache& episodeCacheLocked();
   // The episodes in the store's order; built on demand after a change and shared until the next.
-  std::shared_ptr<const std::vector<ActivityEpisode>> orderedEpisodesLocked();
+  EpisodeList orderedEpisodesLocked();
   void eraseEpisodeLocked(const Uuid& id);
   EpisodeCache loadEpisodesLocked(const std::vector<DeletedActivityEpisode>& deleted);
   void saveEpisodeLocked(const ActivityEpisode& episode);
@@ -199,7 +200,7 @@ class ActivityStore {
   void saveEpisodesLocked(const std::vector<ActivityEpisode>& episodes);
   void reconcileEpisodesLocked(Date now, bool closing, const Calendar& calendar);
   // The cached episode `id` when it is `generating` under `revision`, else nothing.
-  ActivityEpisode* generatingEpisodeLocked(const Uuid& id, std::string_view revision);
+  const ActivityEpisode* generatingEpisodeLocked(const Uuid& id, std::string_view revision);
   std::vector<DeletedActivityEpisode> deletedEpisodesLocked() const;
 
   void removeEpisodesLocked(const Uuid& containing, bool propagate);
@@ -225,7 +226,7 @@ class ActivityStore {
   std::shared_ptr<const ObservationList::Elements> newestFirst_;
   // Absent until the first load succeeds; afterwards every episode without a deletion record.
   std::optional<EpisodeCache> cachedEpisodes_;
-  std::shared_ptr<const std::vector<ActivityEpisode>> orderedEpisodes_;
+  std::shared_ptr<const EpisodeList::Elements> orderedEpisodes_;
 };
 
 }  // namespace tallyvane

@@ -97,7 +97,7 @@ void ActivityStore::deleteEpisodes(const std::vector<Uuid>& ids) {
   }
 
   // Our own reference keeps the list alive while the steps below change the store's episodes.
-  const std::shared_ptr<const std::vector<ActivityEpisode>> live = orderedEpisodesLocked();
+  const EpisodeList live = orderedEpisodesLocked();
 
   // Each bookkeeping file is written only when its content changes.
   std::vector<DeletedActivityEpisode> records = deletedEpisodesLocked();
@@ -106,7 +106,7 @@ void ActivityStore::deleteEpisodes(const std::vector<Uuid>& ids) {
   for (const DeletedActivityEpisode& record : records) {
     recorded.insert(record.id);
   }
-  for (const ActivityEpisode& episode : *live) {
+  for (const ActivityEpisode& episode : live) {
     if (requestedSet.contains(episode.id) && recorded.insert(episode.id).second) {
       records.push_back({episode.id, episode.intervals, false});
     }
@@ -136,7 +136,7 @@ void ActivityStore::deleteEpisodes(const std::vector<Uuid>& ids) {
   }
 
   std::unordered_set<Uuid> referenced;
-  for (const ActivityEpisode& episode : *live) {
+  for (const ActivityEpisode& episode : live) {
     if (!requestedSet.contains(episode.id)) {
       for (const Uuid& id : episode.observationIDs()) {
         referenced.insert(id);
@@ -179,9 +179,9 @@ void ActivityStore::removeEpisodesLocked(const Uuid& containing, bool propagate)
   std::vector<const ActivityEpisode*> holders;
   for (const auto& [id, episode] : *cachedEpisodes_) {
     if (std::any_of(
-            episode.intervals.begin(), episode.intervals.end(),
+            episode->intervals.begin(), episode->intervals.end(),
             [&](const ActivityEpisodeInterval& interval) { return interval.observationID == containing; })) {
-      holders.push_back(&episode);
+      holders.push_back(episode.get());
     }
   }
   if (holders.empty()) {

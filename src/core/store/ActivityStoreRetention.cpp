@@ -27,8 +27,8 @@ constexpr std::size_t maximumMarkerBytes = 64;
 // by a removed episode would be gathered into a new episode by the next reconciliation (and sent
 // to the service a second time). So an observation and an episode stay when they reach the
 // cutoff, and staying spreads along the episodes' intervals until nothing more changes.
-std::unordered_set<Uuid> staying(const ObservationList& observations,
-                                 const std::vector<ActivityEpisode>& episodes, Date cutoff) {
+std::unordered_set<Uuid> staying(const ObservationList& observations, const EpisodeList& episodes,
+                                 Date cutoff) {
   std::unordered_map<Uuid, std::vector<std::size_t>> holders;
   std::vector<std::vector<Uuid>> held(episodes.size());
   std::unordered_set<Uuid> stored;
@@ -116,7 +116,7 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
   archiveUnsyncedEpisodesLocked(cutoff);
 
   const ObservationList listed = observationListLocked();
-  const std::unordered_set<Uuid> stay = staying(listed, *orderedEpisodesLocked(), cutoff);
+  const std::unordered_set<Uuid> stay = staying(listed, orderedEpisodesLocked(), cutoff);
   for (const Observation& observation : listed) {
     if (!stay.contains(observation.id)) {
       deleteObservationLocked(observation, false);

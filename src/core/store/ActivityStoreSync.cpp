@@ -52,13 +52,13 @@ std::vector<Uuid> ActivityStore::pendingEpisodeDeletions(std::size_t limit) {
 std::vector<ActivityEpisodeSyncItem> ActivityStore::pendingEpisodeSync(std::size_t limit) {
   const std::lock_guard lock(mutex_);
   const ObservationCache& observations = observationsLocked();
-  const std::shared_ptr<const std::vector<ActivityEpisode>> ordered = orderedEpisodesLocked();
+  const EpisodeList ordered = orderedEpisodesLocked();
 
   // Every complete episode's item is built, newest first, before the list is cut: an episode that
   // cannot be described fails the whole listing rather than being skipped unnoticed.
   std::vector<ActivityEpisodeSyncItem> result;
   std::unordered_set<Uuid> fresh;
-  for (auto it = ordered->rbegin(); it != ordered->rend(); ++it) {
+  for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
     if (it->state != ActivityEpisodeState::complete) {
       continue;
     }
@@ -102,7 +102,7 @@ void ActivityStore::markEpisodesSynced(const std::vector<ActivityEpisodeSyncItem
     if (found == cache.end()) {
       continue;
     }
-    ActivityEpisode episode = found->second;
+    ActivityEpisode episode = *found->second;
     episode.syncedFingerprint = fingerprint;
     // An item sent twice in one list is written once, with the last fingerprint, as before.
     std::erase_if(changed, [&](const ActivityEpisode& earlier) { return earlier.id == episode.id; });
@@ -155,8 +155,8 @@ void ActivityStore::archiveUnsyncedEpisodesLocked(Date cutoff) {
     archived.insert(item.episodeId());
   }
   const std::size_t archivedCount = outbox.size();
-  const std::shared_ptr<const std::vector<ActivityEpisode>> ordered = orderedEpisodesLocked();
-  for (const ActivityEpisode& episode : *ordered) {
+  const EpisodeList ordered = orderedEpisodesLocked();
+  for (const ActivityEpisode& episode : ordered) {
     if (episode.state != ActivityEpisodeState::complete || !(episode.end() < cutoff) ||
         archived.contains(episode.id)) {
       continue;

@@ -126,7 +126,7 @@ TEST_F(EditsTest, DeletingActivityNeedsTheStoreOfTheSameWorkspace) {
   makeConnected(
       [](const std::filesystem::path& path) { seedEpisodes(path, 2, ActivityEpisodeState::complete); });
   const std::vector<ActivitySession> sessions =
-      ActivitySession::group(store->episodes(), {Date(base), Date(base + 86'400)}, 60, 1);
+      ActivitySession::group(store->episodes().toVector(), {Date(base), Date(base + 86'400)}, 60, 1);
   ASSERT_EQ(sessions.size(), 2U);
 
   for (const std::optional<std::string>& other :

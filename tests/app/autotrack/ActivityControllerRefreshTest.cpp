@@ -27,9 +27,6 @@ std::vector<std::string> titles(const ObservationList& list) {
   std::sort(result.begin(), result.end());
   return result;
 }
-std::vector<std::string> titles(const std::vector<Observation>& list) {
-  return titles(ObservationList(list));
-}
 
 TEST_F(WorkerLoopTest, MaintenanceRunsOnlyWhenMoreThanItsIntervalHasPassed) {
   makeWorker();
@@ -83,6 +80,28 @@ TEST_F(WorkerLoopTest, OnlyListsThatChangedArePublishedAndCounted) {
   sessionAvailable = false;
   refreshNow();
   EXPECT_TRUE(std::none_of(controller->episodes().begin(), controller->episodes().end(), collecting));
+}
+
+TEST_F(WorkerLoopTest, PublishedListsAreTheStoresOwnRecordsNotCopies) {
+  makeWorker();
+  connectAda();
+  const std::shared_ptr<ActivityStore> store = controller->store();
+  store->save(seen(wallDate() - 90, "first"));
+  refreshNow();
+  const ActivityController::Observations shown = controller->observations();
+  ASSERT_EQ(shown.size(), 1U);
+  ASSERT_EQ(controller->episodes().size(), 1U);
+  EXPECT_EQ(&shown.front(), &store->observations().front());
+  EXPECT_EQ(&controller->episodes().front(), &store->episodes().front());
+
+  store->save(seen(wallDate() - 30, "second"));
+  refreshNow();
+  // The record that did not change is the same object in the new list, and the list a view
+  // kept from before is as it was.
+  ASSERT_EQ(controller->observations().size(), 2U);
+  EXPECT_EQ(&controller->observations().back(), &shown.front());
+  ASSERT_EQ(shown.size(), 1U);
+  EXPECT_EQ(shown.front().windowTitle, "first");
 }
 
 TEST_F(WorkerLoopTest, AnUnreadableFolderOfAnotherAccountStallsNothingOfTheOpenOne) {

@@ -155,7 +155,7 @@ TEST_F(EpisodeStoreTest, HidesAndRemovesDeletedEpisodes) {
   EXPECT_FALSE(fs::exists(folder / "episodes" / (idNumber(1001).string() + ".json")));
 
   writeDeleted({{idNumber(1001), {slice(1, 0, 10)}, true}, {idNumber(1002), {slice(2, 10, 20)}, false}});
-  const std::vector<ActivityEpisode> remaining = store.episodes();
+  const std::vector<ActivityEpisode> remaining = store.episodes().toVector();
   ASSERT_EQ(remaining.size(), 1u);
   EXPECT_EQ(remaining[0].id, idNumber(1003));
 
@@ -177,7 +177,7 @@ TEST_F(EpisodeStoreTest, ReconcileWritesOnlyNewOrChangedEpisodes) {
   const auto before = inodesIn(folder / "episodes");
 
   store.reconcileEpisodes(Date(90), false, utc);
-  std::vector<ActivityEpisode> episodes = store.episodes();
+  std::vector<ActivityEpisode> episodes = store.episodes().toVector();
   ASSERT_EQ(episodes.size(), 2u);
   EXPECT_EQ(episodes[0], complete);
   EXPECT_EQ(episodes[1].id, idNumber(5000));
@@ -234,7 +234,7 @@ TEST_F(EpisodeStoreTest, RefreshSnapshotEqualsReconcilingThenReadingObservations
     }
     other.reconcileEpisodes(Date(turn.now), turn.closing, utc);
     const ObservationList observations = other.observations();
-    const std::vector<ActivityEpisode> episodes = other.episodes();
+    const std::vector<ActivityEpisode> episodes = other.episodes().toVector();
 
     const ActivityStore::Snapshot snapshot = store.refreshSnapshot(Date(turn.now), turn.closing, utc);
     EXPECT_EQ(snapshot.observations, observations.toVector());
@@ -484,7 +484,7 @@ TEST_F(EpisodeStoreTest, ReleasesEpisodesThatWaitOnALostConnection) {
       written.push_back(episode);
     }
     otherStore.retryDeferredEpisodesAfterConnection(now, legacy);
-    const std::vector<ActivityEpisode> after = otherStore.episodes();
+    const std::vector<ActivityEpisode> after = otherStore.episodes().toVector();
     ASSERT_EQ(after.size(), written.size());
     for (std::size_t i = 0; i < written.size(); ++i) {
       ActivityEpisode expected = written[i];

@@ -95,7 +95,7 @@ TEST_F(RetentionTest, AnEpisodeStraddlingTheCutoffKeepsItsOldObservations) {
   const Date now(base + cutoff + week);
   store.reconcileEpisodes(now, false, utc);
 
-  const std::vector<ActivityEpisode> before = store.episodes();
+  const std::vector<ActivityEpisode> before = store.episodes().toVector();
   ASSERT_EQ(before.size(), 3u);
   EXPECT_EQ(before[1].observationIDs(), (std::vector<Uuid>{idNumber(2), idNumber(3)}));
   ASSERT_EQ(before[2].state, State::collecting);
