@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "app/timers/ActivityAppearance.h"
-#include "app/timers/MenuBarSundial.h"
+#include "app/strip/MenuBarSundial.h"
+#include "app/style/ActivityAppearance.h"
 
 namespace tallyvane {
 namespace {

@@ -18,8 +18,8 @@
 #include "app/onboarding/OnboardingGlyphs.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingRouter.h"
-#include "app/timers/ActivityAppearance.h"
-#include "app/timers/MenuBarSundial.h"
+#include "app/strip/MenuBarSundial.h"
+#include "app/style/ActivityAppearance.h"
 
 namespace tallyvane {
 namespace {

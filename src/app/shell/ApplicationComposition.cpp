@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/autotrack/ActivityController.h"
-#include "app/autotrack/ActivityOnboardingModel.h"
 #include "app/autotrack/TimerControlAdapter.h"
+#include "app/onboarding/ActivityOnboardingModel.h"
 #include "app/shell/ApplicationTray.h"
 #include "app/shell/Relaunch.h"
 #include "app/shell/WindowRouter.h"
@@ -95,7 +95,7 @@ ApplicationControllers ApplicationComposition::controllers() {
     });
   };
   controllers.stopTimer = [this] { timers_->stop(); };
-  controllers.allowsLauncherAction = [this](InstanceMessage::Kind action) {
+  controllers.allowsLauncherAction = [this](DockMenu::LauncherAction action) {
     return DockMenu::allows(action, activity_->connected(), ApplicationTray::timerState(*timers_));
   };
   return controllers;

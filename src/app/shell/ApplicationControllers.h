@@ -5,6 +5,7 @@
 
 #include "app/shell/InstanceMessage.h"
 #include "app/shell/QuitCoordinator.h"
+#include "app/tray/DockMenu.h"
 
 namespace tallyvane {
 
@@ -26,7 +27,7 @@ struct ApplicationControllers {
   std::function<void()> stopTimer;
   // Whether a launcher action ("start-new", "stop-timer") may run now: not while signed out, and
   // only where the launcher's own menu would offer it. Without it every such action is refused.
-  std::function<bool(InstanceMessage::Kind action)> allowsLauncherAction;
+  std::function<bool(DockMenu::LauncherAction action)> allowsLauncherAction;
   // Keeps what the factory built alive until the shell's windows are gone.
   std::shared_ptr<void> owner;
 };

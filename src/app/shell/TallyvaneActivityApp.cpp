@@ -113,7 +113,10 @@ void TallyvaneActivityApp::receive(const InstanceMessage& message) {
     case InstanceMessage::Kind::stopTimer:
       // A refused launcher action (signed out, nothing to stop, a stop in flight) still brings
       // the application forward, as a plain start would.
-      if (!controllers_.allowsLauncherAction || !controllers_.allowsLauncherAction(message.kind)) {
+      const auto action = message.kind == InstanceMessage::Kind::startNew
+                              ? DockMenu::LauncherAction::startNew
+                              : DockMenu::LauncherAction::stopTimer;
+      if (!controllers_.allowsLauncherAction || !controllers_.allowsLauncherAction(action)) {
         delegate_->reopen();
       } else if (message.kind == InstanceMessage::Kind::startNew) {
         router_.open(WindowRouter::startTimerId);

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/timers/ActivityAppearance.h"
+#include "app/style/ActivityAppearance.h"
 #include "foundation/Cancelled.h"
 
 namespace tallyvane {

@@ -71,18 +71,15 @@ std::optional<MenuSpec> make(const TimerMenuState& state, const TimerMenuActions
   return menu;
 }
 
-bool allows(InstanceMessage::Kind action, bool signedIn, const TimerMenuState& state) {
+bool allows(LauncherAction action, bool signedIn, const TimerMenuState& state) {
   if (!signedIn || !usable(state.availability)) {
     return false;
   }
   switch (action) {
-    case InstanceMessage::Kind::startNew:
+    case LauncherAction::startNew:
       return state.availability != Availability::loading;
-    case InstanceMessage::Kind::stopTimer:
+    case LauncherAction::stopTimer:
       return state.timer.has_value() && !state.busy;
-    case InstanceMessage::Kind::url:
-    case InstanceMessage::Kind::reopen:
-      return true;
   }
   return true;
 }

@@ -3,11 +3,13 @@
 #include <functional>
 #include <optional>
 
-#include "app/shell/InstanceMessage.h"
 #include "app/system/MenuSpec.h"
 #include "app/tray/TimerMenuState.h"
 
 namespace tallyvane::DockMenu {
+
+// The launcher entry's static actions ("--start-new", "--stop-timer").
+enum class LauncherAction { startNew, stopTimer };
 
 // The launcher's timer menu, a snapshot of `state`: nothing changes in it after it is made. None
 // when timers cannot be used (signed out, or the controller disconnected, signed out by the
@@ -18,6 +20,6 @@ std::optional<MenuSpec> make(const TimerMenuState& state, const TimerMenuActions
 // Whether a launcher's static action ("--start-new", "--stop-timer") may run now: never while
 // signed out, and only where the launcher menu would offer it enabled. A refused action is
 // handled as a plain reopen.
-bool allows(InstanceMessage::Kind action, bool signedIn, const TimerMenuState& state);
+bool allows(LauncherAction action, bool signedIn, const TimerMenuState& state);
 
 }  // namespace tallyvane::DockMenu

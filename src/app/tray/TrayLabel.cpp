@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/timers/MenuBarImage.h"
+#include "app/strip/MenuBarImage.h"
 
 namespace tallyvane {
 

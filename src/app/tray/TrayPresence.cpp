@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <utility>
 
-#include "app/timers/MenuBarImage.h"
+#include "app/strip/MenuBarImage.h"
 #include "app/tray/MenuSpecQMenu.h"
 
 namespace tallyvane {

@@ -1,8 +1,8 @@
 #include <QSignalSpy>
 
 #include "EpisodeWorkFixture.h"
-#include "app/autotrack/ActivityOnboardingModel.h"
-#include "app/autotrack/ActivitySettingsModel.h"
+#include "app/onboarding/ActivityOnboardingModel.h"
+#include "app/settings/ActivitySettingsModel.h"
 #include "foundation/Cancelled.h"
 
 namespace tallyvane::testing {

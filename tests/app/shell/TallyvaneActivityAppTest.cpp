@@ -159,12 +159,12 @@ TEST_F(AppFixture, ReopeningWithoutAWindowResumesSetupAndOpensOnboardingOnlyOnce
 TEST_F(AppFixture, ALauncherActionRunsOnlyWhenAllowedAndIsOtherwiseAReopen) {
   for (const bool allowed : {true, false}) {
     int stops = 0;
-    std::vector<InstanceMessage::Kind> asked;
+    std::vector<DockMenu::LauncherAction> asked;
     auto app = make({}, [&](ActivityAppDelegate&) {
       ApplicationControllers controllers;
       controllers.onboarding = &model;
       controllers.stopTimer = [&] { ++stops; };
-      controllers.allowsLauncherAction = [&](InstanceMessage::Kind kind) {
+      controllers.allowsLauncherAction = [&](DockMenu::LauncherAction kind) {
         asked.push_back(kind);
         return allowed;
       };
@@ -173,8 +173,8 @@ TEST_F(AppFixture, ALauncherActionRunsOnlyWhenAllowedAndIsOtherwiseAReopen) {
     app->router().registerFactory(WindowRouter::startTimerId, [] { return new QWidget; });
     app->receive({InstanceMessage::Kind::stopTimer, {}});
     app->receive({InstanceMessage::Kind::startNew, {}});
-    EXPECT_EQ(asked, (std::vector<InstanceMessage::Kind>{InstanceMessage::Kind::stopTimer,
-                                                         InstanceMessage::Kind::startNew}));
+    EXPECT_EQ(asked, (std::vector<DockMenu::LauncherAction>{DockMenu::LauncherAction::stopTimer,
+                                                            DockMenu::LauncherAction::startNew}));
     EXPECT_EQ(stops, allowed ? 1 : 0);
     EXPECT_EQ(app->router().window(WindowRouter::startTimerId) != nullptr, allowed);
     // Refused: the reopen rule shows the onboarding window instead.

@@ -9,7 +9,7 @@ namespace {
 
 using test::describe;
 using Availability = TimerMenuState::Availability;
-using Kind = InstanceMessage::Kind;
+using Kind = DockMenu::LauncherAction;
 
 TimerMenuState state(Availability availability, bool running, bool recents, bool busy = false) {
   TimerMenuState s;
