@@ -85,8 +85,7 @@ TEST(CoAwaitCaptureTest, TheCheckFindsByValueCapturesInsideACoAwaitExpressionOnl
 }
 
 TEST(CoAwaitCaptureTest, TheApplicationWritesNoByValueCaptureInsideACoAwaitExpression) {
-  const std::filesystem::path root =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+  const std::filesystem::path root = TALLYVANE_SOURCE_DIR;
   ASSERT_TRUE(std::filesystem::is_directory(root / "src" / "app"));
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "src" / "app")) {
     const auto extension = entry.path().extension();

@@ -79,8 +79,7 @@ TEST(FloorOrderTest, TheCheckFindsIncludesThatRunUpAFloor) {
 }
 
 TEST(FloorOrderTest, NoFolderOfTheApplicationIncludesOneOnAHigherFloor) {
-  const std::filesystem::path app =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "src" / "app";
+  const std::filesystem::path app = std::filesystem::path(TALLYVANE_SOURCE_DIR) / "src" / "app";
   ASSERT_TRUE(std::filesystem::is_directory(app));
   for (const auto& entry : std::filesystem::recursive_directory_iterator(app)) {
     const auto extension = entry.path().extension();
