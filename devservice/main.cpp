@@ -28,7 +28,11 @@ constexpr const char* usage =
     "  --latency MS       wait MS milliseconds before every API answer\n"
     "  --fail-rate R      answer 503 to a share R (0 to 1) of API calls\n"
     "  --fail-401         answer 401 to every signed-in API call\n"
-    "  --fail-429 SECONDS answer 429 with Retry-After: SECONDS to every API call\n";
+    "  --fail-429 SECONDS answer 429 with Retry-After: SECONDS to every API call\n"
+    "  --fail-time-entries CODE\n"
+    "                     refuse every change and deletion of a time entry with CODE:\n"
+    "                     TIME_OVERLAP, FUTURE_INTERVAL, ENTRY_NOT_COMPLETED, ENTRY_NOT_FOUND\n"
+    "                     or ENTRY_CHANGED\n";
 
 struct Settings {
   tallyvane::ServiceHost::Options host;
@@ -89,6 +93,12 @@ Settings parse(const std::vector<std::string>& arguments) {
       settings.faults.fail401 = true;
     } else if (option == "--fail-429") {
       settings.faults.fail429Seconds = static_cast<int>(number(option, value(), 0, 86'400));
+    } else if (option == "--fail-time-entries") {
+      const std::string& code = value();
+      if (!tallyvane::FaultInjection::timeEntryErrorStatus(code)) {
+        refuse("--fail-time-entries needs one of the time-entry codes.");
+      }
+      settings.faults.timeEntryError = code;
     } else {
       refuse("unknown option " + option + ".");
     }

@@ -120,6 +120,18 @@ const Json& field(const Json& object, const char* key) {
   return found == object.end() ? absent : *found;
 }
 
+// A member holding an ISO 8601 date; nothing when it is absent, no text or no date.
+std::optional<Date> dateField(const Json& object, const char* key) {
+  const Json& value = field(object, key);
+  return value.is_string() ? Iso8601::parse(value.get<std::string>()) : std::nullopt;
+}
+
+// A member's text in lower case; empty when it is absent or no text.
+std::string lowercasedField(const Json& object, const char* key) {
+  const Json& value = field(object, key);
+  return value.is_string() ? Text::lowercased(value.get<std::string>()) : std::string();
+}
+
 std::optional<Json> parsedBody(const HttpRequest& request) {
   Json body = Json::parse(request.body, nullptr, false);
   if (body.is_discarded() || !body.is_object()) {
@@ -565,34 +577,76 @@ ServiceReply DevService::editEntry(const std::string& workspaceID, const std::st
   std::optional<Date> end;
   if (request.method == "PATCH") {
     std::optional<Json> body = parsedBody(request);
-    if (body && (*body)["startedAt"].is_string() && (*body)["endedAt"].is_string()) {
-      start = Iso8601::parse((*body)["startedAt"].get<std::string>());
-      end = Iso8601::parse((*body)["endedAt"].get<std::string>());
-    }
-    if (!start || !end || !(*end > *start)) {
+    if (!body || !(*body)["startedAt"].is_string() || !(*body)["endedAt"].is_string()) {
       return ServiceReply::error(400, "INVALID_REQUEST");
     }
+    start = Iso8601::parse((*body)["startedAt"].get<std::string>());
+    end = Iso8601::parse((*body)["endedAt"].get<std::string>());
+    if (!start || !end) {
+      return ServiceReply::error(400, "INVALID_REQUEST");
+    }
+    if (!(*end > *start)) {
+      return ServiceReply::error(400, "INVALID_INTERVAL");
+    }
   }
+  const std::string wanted = Text::lowercased(entryID);
+  const auto named = [&](const Json& item) {
+    return field(item, "workspaceId") == workspaceID && lowercasedField(item, "id") == wanted;
+  };
   std::lock_guard lock(mutex_);
+  const Date now = options_.clock();
+  // The running timer is an entry that is not completed yet.
+  if (!state_["timer"].is_null() && named(state_["timer"])) {
+    return ServiceReply::error(409, "ENTRY_NOT_COMPLETED");
+  }
+  Json* found = nullptr;
   for (Json& entry : state_["entries"]) {
-    if (entry["workspaceId"] != workspaceID ||
-        Text::lowercased(entry["id"].get<std::string>()) != Text::lowercased(entryID)) {
+    if (named(entry) && field(entry, "status") != "voided") {
+      found = &entry;
+    }
+  }
+  if (!found) {
+    return ServiceReply::error(404, "ENTRY_NOT_FOUND");
+  }
+  Json& entry = *found;
+  if (entry["status"] != "completed") {
+    return ServiceReply::error(409, "ENTRY_NOT_COMPLETED");
+  }
+  if (start) {
+    if (*end > now) {
+      return ServiceReply::error(422, "FUTURE_INTERVAL");
+    }
+    if (overlapsLocked(workspaceID, wanted, *start, *end, now)) {
+      return ServiceReply::error(409, "TIME_OVERLAP");
+    }
+    entry["startedAt"] = Iso8601::format(*start);
+    entry["endedAt"] = Iso8601::format(*end);
+  } else {
+    entry["status"] = "voided";
+  }
+  const std::string answer = Json{{"entryId", entry["id"]}, {"status", entry["status"]}}.dump();
+  changedLocked();
+  return ServiceReply::json(200, answer);
+}
+
+bool DevService::overlapsLocked(const std::string& workspaceID, const std::string& entryID, Date start,
+                                Date end, Date now) const {
+  const auto overlaps = [&](const Json& item, Date itemEnd) {
+    const std::optional<Date> itemStart = dateField(item, "startedAt");
+    return itemStart && *itemStart < end && itemEnd > start;
+  };
+  for (const Json& other : state_["entries"]) {
+    if (field(other, "workspaceId") != workspaceID || field(other, "status") == "voided" ||
+        lowercasedField(other, "id") == entryID) {
       continue;
     }
-    if (entry["status"] != "completed") {
-      return ServiceReply::error(409, "ENTRY_NOT_EDITABLE");
+    const std::optional<Date> otherEnd = dateField(other, "endedAt");
+    if (otherEnd && overlaps(other, *otherEnd)) {
+      return true;
     }
-    if (start) {
-      entry["startedAt"] = Iso8601::format(*start);
-      entry["endedAt"] = Iso8601::format(*end);
-    } else {
-      entry["status"] = "voided";
-    }
-    const std::string answer = Json{{"entryId", entry["id"]}, {"status", entry["status"]}}.dump();
-    changedLocked();
-    return ServiceReply::json(200, answer);
   }
-  return ServiceReply::error(404, "ENTRY_NOT_FOUND");
+  const Json& timer = state_["timer"];
+  return !timer.is_null() && field(timer, "workspaceId") == workspaceID && overlaps(timer, now);
 }
 
 ServiceReply DevService::summary(const std::string& workspaceID) {

@@ -85,6 +85,10 @@ class DevService : public ServiceHandler {
   // With the lock held.
   bool signedInLocked(const HttpRequest& request) const;
   Json timerJsonLocked(const Json& timer) const;
+  // Whether another live entry of the workspace, or its running timer (until `now`), shares time
+  // with [start, end]; touching edges do not.
+  bool overlapsLocked(const std::string& workspaceID, const std::string& entryID, Date start, Date end,
+                      Date now) const;
   void stopRunningLocked();
   void changedLocked();
   void saveLocked() const;

@@ -1,7 +1,9 @@
 #include "fakeservice/FaultInjection.h"
 
+#include <array>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace tallyvane {
 
@@ -24,6 +26,12 @@ ServiceReply FaultInjection::handle(const HttpRequest& request) {
   if (options_.fail401 && target.path != "/api/internal/mac/exchange") {
     return ServiceReply::error(401, "AUTHENTICATION_REQUIRED");
   }
+  if (options_.timeEntryError && (request.method == "PATCH" || request.method == "DELETE") &&
+      target.path.rfind("/api/internal/workspaces/", 0) == 0 &&
+      target.path.find("/time-entries/") != std::string::npos) {
+    return ServiceReply::error(timeEntryErrorStatus(*options_.timeEntryError).value_or(409),
+                               *options_.timeEntryError);
+  }
   if (options_.failRate > 0) {
     bool fails = false;
     {
@@ -35,6 +43,22 @@ ServiceReply FaultInjection::handle(const HttpRequest& request) {
     }
   }
   return inner_.handle(request);
+}
+
+std::optional<int> FaultInjection::timeEntryErrorStatus(std::string_view code) {
+  static constexpr std::array<std::pair<std::string_view, int>, 5> statuses = {{
+      {"TIME_OVERLAP", 409},
+      {"FUTURE_INTERVAL", 422},
+      {"ENTRY_NOT_COMPLETED", 409},
+      {"ENTRY_NOT_FOUND", 404},
+      {"ENTRY_CHANGED", 409},
+  }};
+  for (const auto& [known, status] : statuses) {
+    if (known == code) {
+      return status;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace tallyvane

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "fakeservice/ServiceHandler.h"
 
@@ -11,7 +13,8 @@ namespace tallyvane {
 
 // Wraps a service so that a user can watch the application recover: every call of the service's
 // API waits `latency` first, and answers 429 with "Retry-After", 401, or (at random, `failRate` of
-// the time) 503 instead of the real answer. The sign-in pages are never failed.
+// the time) 503 instead of the real answer. Changes and deletions of time entries can be refused
+// with one of the service's own time-entry codes. The sign-in pages are never failed.
 class FaultInjection : public ServiceHandler {
  public:
   struct Options {
@@ -19,12 +22,19 @@ class FaultInjection : public ServiceHandler {
     double failRate = 0;  // 0 to 1
     bool fail401 = false;
     std::optional<int> fail429Seconds;
+    // A time-entry code of timeEntryErrorStatus() that every time-entry change is refused with.
+    std::optional<std::string> timeEntryError;
     unsigned seed = std::random_device{}();
   };
 
   FaultInjection(ServiceHandler& inner, Options options);
 
   ServiceReply handle(const HttpRequest& request) override;
+
+  // The HTTP status the service refuses a time-entry change with for `code`: "TIME_OVERLAP",
+  // "FUTURE_INTERVAL", "ENTRY_NOT_COMPLETED", "ENTRY_NOT_FOUND" or "ENTRY_CHANGED". None for
+  // any other text.
+  static std::optional<int> timeEntryErrorStatus(std::string_view code);
 
  private:
   ServiceHandler& inner_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -208,6 +209,74 @@ TEST_F(DevServiceTest, StartsAndStopsHonourIdempotencyKeysAndEachChangeIsStreame
   EXPECT_TRUE(TallyvaneClientTimers::timeEntries(client, {now - 3600, now + 60}, session, ws, now).empty());
 }
 
+TEST_F(DevServiceTest, TimeEntryChangesAreRefusedWithTheServiceCodes) {
+  const MacSignIn signedIn = signIn();
+  const TallyvaneSession& session = signedIn.session;
+  const std::string& ws = signedIn.workspaceID;
+  // Two entries of ten minutes, one minute apart, then a running timer.
+  const RunningTimer first = TallyvaneClientTimers::startTimer(client, website, false, {}, "k1", session, ws);
+  advance(600);
+  TallyvaneClientTimers::stopTimer(client, first.id, "k2", session, ws);
+  advance(60);
+  TallyvaneClientTimers::startTimer(client, support, false, {}, "k3", session, ws);
+  advance(600);
+  const RunningTimer third = TallyvaneClientTimers::startTimer(client, website, false, {}, "k4", session, ws);
+  advance(60);
+  const std::vector<TimerEntry> entries =
+      TallyvaneClientTimers::timeEntries(client, {now - 3600, now}, session, ws, now);
+  // The running timer is no entry of the list yet.
+  ASSERT_EQ(entries.size(), 2u);
+  const TimerEntry& earlier = entries[0];
+  const TimerEntry& later = entries[1];
+  TimerEntry runningOne = earlier;
+  runningOne.id = third.id;
+  TimerEntry missing = earlier;
+  missing.id = "0d0d0d0d-0000-4000-8000-00000000abcd";
+
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    int status;
+    const char* code;
+  } cases[] = {
+      {"overlapping the next entry",
+       [&] {
+         TallyvaneClientTimers::updateTimeEntry(client, earlier, {earlier.startedAt, later.startedAt + 1},
+                                                session, ws);
+       },
+       409, "TIME_OVERLAP"},
+      {"overlapping the running timer",
+       [&] {
+         TallyvaneClientTimers::updateTimeEntry(client, later, {later.startedAt, now - 1}, session, ws);
+       },
+       409, "TIME_OVERLAP"},
+      {"ending after now",
+       [&] {
+         TallyvaneClientTimers::updateTimeEntry(client, earlier, {earlier.startedAt, now + 60}, session, ws);
+       },
+       422, "FUTURE_INTERVAL"},
+      {"the running timer", [&] { TallyvaneClientTimers::deleteTimeEntry(client, runningOne, session, ws); },
+       409, "ENTRY_NOT_COMPLETED"},
+      {"an unknown entry", [&] { TallyvaneClientTimers::deleteTimeEntry(client, missing, session, ws); }, 404,
+       "ENTRY_NOT_FOUND"},
+  };
+  for (const auto& c : cases) {
+    const auto error = thrownError<TallyvaneAPIError>(c.change);
+    ASSERT_TRUE(error) << c.name;
+    EXPECT_EQ(error->status(), c.status) << c.name;
+    EXPECT_EQ(error->code(), c.code) << c.name;
+  }
+
+  // Touching edges are no overlap; a voided entry is gone.
+  const TimerEntryInterval touching{earlier.startedAt, later.startedAt};
+  TallyvaneClientTimers::updateTimeEntry(client, earlier, touching, session, ws);
+  TallyvaneClientTimers::deleteTimeEntry(client, earlier, session, ws);
+  const auto gone = thrownError<TallyvaneAPIError>(
+      [&] { TallyvaneClientTimers::deleteTimeEntry(client, earlier, session, ws); });
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->code(), "ENTRY_NOT_FOUND");
+}
+
 TEST_F(DevServiceTest, OpenEventStreamsLeaveWorkersForOtherRequests) {
   // Each stream holds a worker for as long as it is open; the application opens one per run, and
   // the streams of runs that quit stay open until their next keep-alive fails.
@@ -395,6 +464,38 @@ TEST(DevServiceFaultTest, InjectedFailuresReachTheClientAsServiceErrors) {
     EXPECT_EQ(error->status(), c.status) << c.name;
     EXPECT_EQ(error->retryAfter(), c.retryAfter) << c.name;
   }
+}
+
+TEST(DevServiceFaultTest, TheTimeEntrySwitchRefusesEveryEntryChangeWithItsCode) {
+  DevService service({});
+  FaultInjection::Options options;
+  options.timeEntryError = "ENTRY_CHANGED";
+  FaultInjection faulty(service, options);
+  ServiceHost host(faulty, {});
+  host.start();
+  const TallyvaneClient client(host.origin(), std::make_shared<LiveQelTransport>());
+  TimerEntry entry;
+  entry.id = "0d0d0d0d-0000-4000-8000-00000000abcd";
+  entry.status = "completed";
+  entry.startedAt = Date(7e8);
+  entry.endedAt = Date(7e8 + 60);
+  const TallyvaneSession session{"tv_session=x", "u"};
+  const auto update = thrownError<TallyvaneAPIError>([&] {
+    TallyvaneClientTimers::updateTimeEntry(client, entry, *entry.interval(), session,
+                                           DevService::homeWorkspaceID);
+  });
+  const auto deletion = thrownError<TallyvaneAPIError>(
+      [&] { TallyvaneClientTimers::deleteTimeEntry(client, entry, session, DevService::homeWorkspaceID); });
+  for (const auto& error : {update, deletion}) {
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 409);
+    EXPECT_EQ(error->code(), "ENTRY_CHANGED");
+  }
+  // Other calls pass: the account answers that the session is unknown, not the time-entry code.
+  const auto account = thrownError<TallyvaneAPIError>([&] { client.account(session); });
+  ASSERT_TRUE(account);
+  EXPECT_NE(account->code(), "ENTRY_CHANGED");
+  EXPECT_FALSE(FaultInjection::timeEntryErrorStatus("entry_changed"));
 }
 
 TEST(DevServiceHostTest, RefusesEveryAddressButLoopback) {
