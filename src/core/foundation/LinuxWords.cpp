@@ -5,7 +5,7 @@
 namespace tallyvane::LinuxWords {
 namespace {
 
-constexpr std::array<Replacement, 12> table = {{
+constexpr std::array<Replacement, 13> table = {{
     {"Screen Recording access is required. Turn it on in System Settings, then reopen Tallyvane.",
      "Screen Recording access is required. Turn it on in Settings, then reopen Tallyvane."},
     // On X11 the display server answers the screen access check.
@@ -34,6 +34,8 @@ constexpr std::array<Replacement, 12> table = {{
      "Allow screen access in Settings to continue collecting activity."},
     {"Couldn\u2019t save activity on this Mac. Check available storage.",
      "Couldn\u2019t save activity on this computer. Check available storage."},
+    {"This also deletes the activity from Tallyvane when this Mac next syncs.",
+     "This also deletes the activity from Tallyvane when this computer next syncs."},
 }};
 
 }  // namespace

@@ -1,0 +1,215 @@
+#include "app/calendar/CalendarLane.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <utility>
+
+#include "app/calendar/CalendarLaneText.h"
+#include "app/runtime/Sleep.h"
+#include "foundation/Cancelled.h"
+
+namespace tallyvane {
+
+using namespace std::chrono_literals;
+
+CalendarLane::CalendarLane(rt::Executor& executor, Operations operations,
+                           std::function<TimerLaneKey()> currentKey, QObject* parent)
+    : QObject(parent),
+      executor_(&executor),
+      operations_(std::move(operations)),
+      currentKey_(std::move(currentKey)),
+      tasks_(executor) {}
+
+CalendarLane::~CalendarLane() = default;
+
+void CalendarLane::update(const std::function<void(CalendarLaneState&)>& change) {
+  change(state_);
+  Q_EMIT changed();
+}
+
+void CalendarLane::follow(const DateInterval& day) {
+  loop_.cancel();
+  loop_ = tasks_.spawn([this, day]() -> rt::Task<> { co_await followTimers(day); });
+}
+
+rt::Task<std::optional<std::vector<TimerEntry>>> CalendarLane::load(DateInterval day) {
+  std::optional<std::vector<TimerEntry>> list;
+  try {
+    list = co_await operations_.loadTimers(day);
+  } catch (...) {
+    // A load that failed in any way is a load without a list.
+  }
+  co_return list;
+}
+
+rt::Task<> CalendarLane::followTimers(DateInterval day) {
+  update([](CalendarLaneState& state) {
+    state.timers.clear();
+    state.timerLane = TimerLaneState::loading;
+  });
+  while (true) {
+    co_await rt::checkCancellation();
+    if (state_.busy()) {
+      co_await rt::sleep(rt::Clock::monotonic, 200ms);
+      continue;
+    }
+    const int revision = state_.timerRevision;
+    std::optional<std::vector<TimerEntry>> list = co_await load(day);
+    co_await rt::checkCancellation();
+    if (revision != state_.timerRevision || state_.busy()) {
+      continue;
+    }
+    update([&](CalendarLaneState& state) {
+      if (list) {
+        state.applyTimers(std::move(*list));
+        state.timerLane = TimerLaneState::loaded;
+      } else if (state.timerLane == TimerLaneState::loading) {
+        state.timerLane = TimerLaneState::unavailable;
+      }
+    });
+    if (!day.contains(now())) {
+      co_return;
+    }
+    try {
+      co_await rt::sleep(rt::Clock::monotonic, 60s);
+    } catch (const Cancelled&) {
+      // The loop head ends the task.
+    }
+  }
+}
+
+void CalendarLane::dragMoved(const TimerEntry& entry, TimerEntryEditBounds::Edge edge,
+                             const DateInterval& day, double pointsPerHour, double translation) {
+  const Date at = now();
+  update(
+      [&](CalendarLaneState& state) { state.dragMoved(entry, edge, day, at, pointsPerHour, translation); });
+}
+
+void CalendarLane::dragReleased(const DateInterval& day) {
+  std::optional<TimerEntry> toSave;
+  update([&](CalendarLaneState& state) { toSave = state.dragReleased(); });
+  if (toSave) {
+    save(*toSave, day);
+  }
+}
+
+void CalendarLane::dragLost() {
+  update([](CalendarLaneState& state) { state.dragLost(); });
+}
+
+void CalendarLane::adjust(const TimerEntry& entry, TimerEntryEditBounds::Edge edge, const DateInterval& day,
+                          double seconds) {
+  if (state_.mutationInProgress || !entry.interval()) {
+    return;
+  }
+  const Date at = now();
+  update([&](CalendarLaneState& state) {
+    state.selectTimer(entry);
+    state.timerDraft =
+        TimerEntryEditBounds(entry, state.timers, day, at).resizing(*entry.interval(), edge, seconds);
+  });
+  save(entry, day);
+}
+
+void CalendarLane::save(const TimerEntry& entry, const DateInterval& day) {
+  tasks_.spawn([this, entry, day]() -> rt::Task<> { co_await saveSelectedTimer(entry, day); });
+}
+
+void CalendarLane::deleteSelection(std::optional<ActivitySession> activity, std::optional<TimerEntry> timer,
+                                   const DateInterval& day) {
+  tasks_.spawn([this, activity = std::move(activity), timer = std::move(timer), day]() -> rt::Task<> {
+    co_await deleteSelected(activity, timer, day);
+  });
+}
+
+rt::Task<> CalendarLane::saveSelectedTimer(TimerEntry entry, DateInterval day) {
+  const CalendarLaneState& state = state_;
+  const bool unchanged = entry.interval() && state.timerDraft == entry.interval();
+  if (state.mutationInProgress || state.selectedTimerID != entry.id || !state.timerDraft || unchanged) {
+    update([](CalendarLaneState& s) { s.timerPreview.reset(); });
+    co_return;
+  }
+  const TimerEntryInterval draft = *state.timerDraft;
+  if (std::optional<std::string> message =
+          TimerEntryEditBounds(entry, state.timers, day, now()).validationMessage(draft)) {
+    update([&](CalendarLaneState& s) {
+      s.mutationError = std::move(message);
+      s.timerPreview.reset();
+    });
+    co_return;
+  }
+  const TimerLaneKey key = TimerLaneKey::of(day, currentKey_().workspace);
+  update([&](CalendarLaneState& s) {
+    s.mutationInProgress = true;
+    s.mutationError.reset();
+    s.timerPreview = entry.replacingInterval(draft);
+    ++s.timerRevision;
+  });
+  std::exception_ptr failure;
+  try {
+    TimerEntry updated = co_await operations_.saveTimer(entry, draft);
+    if (matches(key)) {
+      update([&](CalendarLaneState& s) {
+        std::replace_if(
+            s.timers.begin(), s.timers.end(),
+            [&](const TimerEntry& loaded) { return loaded.id == updated.id; }, updated);
+        s.timerDraft = updated.interval();
+      });
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure && matches(key)) {
+    update([&](CalendarLaneState& s) { s.mutationError = CalendarLaneText::actionMessage(failure); });
+    // The lane shows what the service holds before the change is over.
+    std::optional<std::vector<TimerEntry>> list = co_await load(day);
+    if (list && matches(key)) {
+      update([&](CalendarLaneState& s) { s.applyTimers(std::move(*list)); });
+    }
+  }
+  update([](CalendarLaneState& s) {
+    s.mutationInProgress = false;
+    s.timerPreview.reset();
+    ++s.timerRevision;
+  });
+}
+
+rt::Task<> CalendarLane::deleteSelected(std::optional<ActivitySession> activity,
+                                        std::optional<TimerEntry> timer, DateInterval day) {
+  if (state_.mutationInProgress || (!activity && !timer)) {
+    co_return;
+  }
+  const TimerLaneKey key = TimerLaneKey::of(day, currentKey_().workspace);
+  update([](CalendarLaneState& s) {
+    s.mutationInProgress = true;
+    s.mutationError.reset();
+    ++s.timerRevision;
+  });
+  std::exception_ptr failure;
+  try {
+    if (timer) {
+      co_await operations_.deleteTimer(*timer);
+    } else {
+      co_await operations_.deleteActivity(*activity);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  update([&](CalendarLaneState& s) {
+    if (matches(key)) {
+      if (failure) {
+        s.mutationError = CalendarLaneText::actionMessage(failure);
+      } else {
+        if (timer) {
+          std::erase_if(s.timers, [&](const TimerEntry& loaded) { return loaded.id == timer->id; });
+        }
+        s.resetSelection();
+      }
+    }
+    s.mutationInProgress = false;
+    ++s.timerRevision;
+  });
+}
+
+}  // namespace tallyvane

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "activity/ActivitySession.h"
+#include "app/calendar/CalendarLaneState.h"
+#include "app/runtime/Executor.h"
+#include "app/runtime/Task.h"
+#include "app/runtime/TaskScope.h"
+#include "timers/TimerEntry.h"
+
+namespace tallyvane {
+
+// The timer lane's loading loop and the saves and deletions of the calendar, on the main thread's
+// runtime, over a CalendarLaneState the views read and a set of operations that reach the Auto
+// Track controller. Every change of the state is announced with `changed()`. Main thread only.
+//
+// Loads and changes never cross: the loop waits in 0.2 s steps while a save, a deletion or a drag
+// runs, and drops a load that a change overlapped (the revision moved) and loads again at once.
+// A save or deletion applies its outcome only while the shown day and workspace are those it
+// started with.
+class CalendarLane : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Operations {
+    // No list means that loading failed.
+    std::function<rt::Task<std::optional<std::vector<TimerEntry>>>(DateInterval)> loadTimers;
+    std::function<rt::Task<TimerEntry>(TimerEntry, TimerEntryInterval)> saveTimer;
+    std::function<rt::Task<>(TimerEntry)> deleteTimer;
+    std::function<rt::Task<>(ActivitySession)> deleteActivity;
+  };
+
+  // `currentKey` names the day and workspace the calendar shows now.
+  CalendarLane(rt::Executor& executor, Operations operations, std::function<TimerLaneKey()> currentKey,
+               QObject* parent = nullptr);
+  ~CalendarLane() override;
+
+  const CalendarLaneState& state() const { return state_; }
+  // Applies a synchronous transition of the state and announces it.
+  void update(const std::function<void(CalendarLaneState&)>& change);
+
+  // Starts the loading loop for a day (stopping the previous one). The calendar calls it for
+  // every new day or workspace.
+  void follow(const DateInterval& day);
+
+  // A drag of one edge of an entry's block, `translation` pixels down from the press.
+  void dragMoved(const TimerEntry& entry, TimerEntryEditBounds::Edge edge, const DateInterval& day,
+                 double pointsPerHour, double translation);
+  // The release saves a moved draft.
+  void dragReleased(const DateInterval& day);
+  void dragLost();
+  // The handles' accessible increase and decrease: the edge moves by `seconds` and is saved.
+  void adjust(const TimerEntry& entry, TimerEntryEditBounds::Edge edge, const DateInterval& day,
+              double seconds);
+
+  // Start a save of the draft or a deletion on the runtime.
+  void save(const TimerEntry& entry, const DateInterval& day);
+  void deleteSelection(std::optional<ActivitySession> activity, std::optional<TimerEntry> timer,
+                       const DateInterval& day);
+
+  // The loop and the two changes, for tests that await them.
+  rt::Task<> followTimers(DateInterval day);
+  rt::Task<> saveSelectedTimer(TimerEntry entry, DateInterval day);
+  rt::Task<> deleteSelected(std::optional<ActivitySession> activity, std::optional<TimerEntry> timer,
+                            DateInterval day);
+
+  Date now() const { return rt::wallDate(*executor_); }
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  bool matches(const TimerLaneKey& key) const { return currentKey_() == key; }
+  rt::Task<std::optional<std::vector<TimerEntry>>> load(DateInterval day);
+
+  rt::Executor* executor_;
+  Operations operations_;
+  std::function<TimerLaneKey()> currentKey_;
+  CalendarLaneState state_;
+  rt::TaskHandle loop_;
+  // Last: its frames go before the state they use.
+  rt::TaskScope tasks_;
+};
+
+}  // namespace tallyvane
