@@ -1,0 +1,159 @@
+#include "app/calendar/CalendarLaneView.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "app/runtime/Sleep.h"
+
+namespace tallyvane {
+namespace {
+
+// A canvas coordinate: rounded, finite and well inside what a widget can take.
+int pixel(double value) {
+  if (!std::isfinite(value)) {
+    return 0;
+  }
+  return static_cast<int>(std::lround(std::clamp(value, -1e6, 1e6)));
+}
+
+}  // namespace
+
+CalendarLaneView::CalendarLaneView(QWidget& canvas, CalendarLane& lane, rt::Executor& executor,
+                                   CalendarLaneFormats formats, QObject* parent)
+    : QObject(parent), canvas_(&canvas), lane_(&lane), formats_(std::move(formats)), ticks_(executor) {
+  connect(&lane, &CalendarLane::changed, this, &CalendarLaneView::refresh);
+  ticks_.spawn([this, &executor]() -> rt::Task<> {
+    while (true) {
+      const double seconds = rt::wallDate(executor).unixSeconds();
+      const auto next = std::chrono::seconds(static_cast<std::int64_t>(std::floor(seconds / 60) * 60 + 60));
+      co_await rt::sleepUntil(rt::Clock::wall, next);
+      refresh();
+    }
+  });
+}
+
+CalendarLaneView::~CalendarLaneView() {
+  for (auto& [id, block] : blocks_) {
+    delete block.data();
+  }
+}
+
+void CalendarLaneView::setDay(const DateInterval& day) {
+  day_ = day;
+  refresh();
+}
+
+void CalendarLaneView::setPointsPerHour(double pointsPerHour) {
+  pointsPerHour_ = pointsPerHour;
+  refresh();
+}
+
+void CalendarLaneView::setOrigin(QPoint origin) {
+  origin_ = origin;
+  refresh();
+}
+
+void CalendarLaneView::setAppearance(const ActivityAppearance& appearance) {
+  appearance_ = appearance;
+  refresh();
+}
+
+TimerBlock* CalendarLaneView::block(const std::string& id) const {
+  const auto found = blocks_.find(id);
+  return found == blocks_.end() ? nullptr : found->second.data();
+}
+
+const TimerEntry* CalendarLaneView::stored(const std::string& id) const {
+  const std::vector<TimerEntry>& timers = lane_->state().timers;
+  const auto found =
+      std::find_if(timers.begin(), timers.end(), [&](const TimerEntry& e) { return e.id == id; });
+  return found == timers.end() ? nullptr : &*found;
+}
+
+TimerBlock& CalendarLaneView::blockFor(const std::string& id) {
+  if (TimerBlock* existing = block(id)) {
+    return *existing;
+  }
+  auto* made = new TimerBlock(*canvas_, canvas_);
+  blocks_[id] = made;
+  connect(made, &QAbstractButton::clicked, this, [this, id] {
+    if (const TimerEntry* entry = stored(id)) {
+      const TimerEntry clicked = *entry;
+      lane_->update([&](CalendarLaneState& state) { state.clickTimer(clicked); });
+    }
+  });
+  connect(made, &TimerBlock::hoverChanged, this, [this, id](bool hovered) {
+    lane_->update([&](CalendarLaneState& state) {
+      if (hovered) {
+        state.hoveredTimerID = id;
+      } else if (state.hoveredTimerID == id) {
+        state.hoveredTimerID.reset();
+      }
+    });
+  });
+  for (const auto edge : {TimerEntryEditBounds::Edge::start, TimerEntryEditBounds::Edge::end}) {
+    made->handle(edge).setActions({
+        [this, id, edge](double translation) {
+          if (const TimerEntry* entry = stored(id)) {
+            lane_->dragMoved(*entry, edge, day_, pointsPerHour_, translation);
+          }
+        },
+        [this] { lane_->dragReleased(day_); },
+        [this] { lane_->dragLost(); },
+        [this, id, edge](double seconds) {
+          if (const TimerEntry* entry = stored(id)) {
+            lane_->adjust(*entry, edge, day_, seconds);
+          }
+        },
+    });
+  }
+  return *made;
+}
+
+void CalendarLaneView::refresh() {
+  const CalendarLaneState& state = lane_->state();
+  const Date now = lane_->now();
+  std::set<std::string> loaded;
+  for (const TimerEntry& entry : state.timers) {
+    loaded.insert(entry.id);
+    const TimerEntry& shown =
+        state.timerPreview && state.timerPreview->id == entry.id ? *state.timerPreview : entry;
+    const std::optional<TimerBlockLayout> layout =
+        TimerBlockLayout::place(shown, entry, day_, now, pointsPerHour_);
+    if (!layout) {
+      if (TimerBlock* hidden = block(entry.id)) {
+        hidden->hide();
+      }
+      continue;
+    }
+    TimerBlock& tile = blockFor(entry.id);
+    const int top = pixel(origin_.y() + layout->y);
+    const int bottom = std::max(pixel(origin_.y() + layout->y + layout->height), top + 1);
+    tile.setGeometry(origin_.x(), top, static_cast<int>(TimerBlockLayout::laneWidth), bottom - top);
+    const Date end = shown.end(now);
+    tile.setLook({shown, *layout, state.selectedTimerID == entry.id, state.hoveredTimerID == entry.id,
+                  state.mutationInProgress, formats_.duration(end - shown.startedAt),
+                  formats_.timeRange(shown.startedAt, end)},
+                 appearance_);
+    tile.show();
+    tile.raise();
+  }
+  for (auto it = blocks_.begin(); it != blocks_.end();) {
+    if (loaded.count(it->first) == 0 || !it->second) {
+      if (it->second) {
+        it->second->hide();
+        it->second->deleteLater();
+      }
+      it = blocks_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace tallyvane

@@ -1,0 +1,159 @@
+#include "app/calendar/TimerBlock.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <utility>
+
+#include "app/calendar/CalendarLaneAccessibility.h"
+#include "app/calendar/CalendarLaneText.h"
+
+namespace tallyvane {
+namespace {
+
+constexpr qreal cornerRadius = 6;
+constexpr qreal barWidth = 3;
+constexpr int leadingPadding = 9;
+constexpr int trailingPadding = 5;
+constexpr int lineSpacing = 2;
+
+QString qtext(const std::string& value) {
+  return QString::fromStdString(value);
+}
+
+QColor withAlpha(QColor color, float alpha) {
+  color.setAlphaF(alpha);
+  return color;
+}
+
+QFont systemFont(int pixels, QFont::Weight weight = QFont::Normal) {
+  QFont font;
+  font.setPixelSize(pixels);
+  font.setWeight(weight);
+  return font;
+}
+
+}  // namespace
+
+TimerBlock::TimerBlock(QWidget& canvas, QWidget* parent)
+    : QAbstractButton(parent),
+      start_(new ResizeHandle(TimerEntryEditBounds::Edge::start, canvas, this)),
+      end_(new ResizeHandle(TimerEntryEditBounds::Edge::end, canvas, this)) {
+  CalendarLaneAccessibility::install();
+  setAttribute(Qt::WA_Hover);
+  setFocusPolicy(Qt::TabFocus);
+  start_->hide();
+  end_->hide();
+}
+
+ResizeHandle& TimerBlock::handle(TimerEntryEditBounds::Edge edge) const {
+  return edge == TimerEntryEditBounds::Edge::start ? *start_ : *end_;
+}
+
+void TimerBlock::setLook(Look look, const ActivityAppearance& appearance) {
+  look_ = std::move(look);
+  appearance_ = appearance;
+  const TimerEntry& entry = look_.shown;
+  setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>%1</p>")
+                 .arg(qtext(CalendarLaneText::blockHelp(entry.projectName, entry.clientName, look_.timeRange,
+                                                        look_.duration))
+                          .toHtmlEscaped()));
+  setAccessibleName(qtext(CalendarLaneText::blockAccessibleName(
+      entry.projectName, entry.clientName, look_.timeRange, look_.duration, entry.isRunning())));
+  const bool gripShown = look_.selected || look_.hovered;
+  for (ResizeHandle* handle : {start_, end_}) {
+    handle->setGripVisible(gripShown, appearance_.ink);
+    handle->setAttribute(Qt::WA_TransparentForMouseEvents, look_.busy);
+  }
+  start_->setVisible(look_.layout.startHandle);
+  end_->setVisible(look_.layout.endHandle);
+  placeHandles();
+  update();
+}
+
+void TimerBlock::resizeEvent(QResizeEvent* event) {
+  QAbstractButton::resizeEvent(event);
+  placeHandles();
+}
+
+void TimerBlock::placeHandles() {
+  const int handleHeight = std::max(1, static_cast<int>(std::floor(std::min(height() * 0.5, 10.0))));
+  start_->setGeometry(0, 0, width(), handleHeight);
+  end_->setGeometry(0, height() - handleHeight, width(), handleHeight);
+}
+
+void TimerBlock::enterEvent(QEnterEvent* event) {
+  QAbstractButton::enterEvent(event);
+  Q_EMIT hoverChanged(true);
+}
+
+void TimerBlock::leaveEvent(QEvent* event) {
+  QAbstractButton::leaveEvent(event);
+  Q_EMIT hoverChanged(false);
+}
+
+void TimerBlock::paintEvent(QPaintEvent*) {
+  const TimerEntry& entry = look_.shown;
+  const QColor color = ActivityAppearance::color(entry.color).value_or(ActivityAppearance::accent());
+  const bool dark = appearance_.ink.lightnessF() > appearance_.surface.lightnessF();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF tile = QRectF(rect());
+  QPainterPath shape;
+  shape.addRoundedRect(tile, cornerRadius, cornerRadius);
+  painter.fillPath(shape, appearance_.surface);
+  painter.fillPath(shape, withAlpha(color, dark ? 0.22F : 0.14F));
+  painter.save();
+  painter.setClipPath(shape);
+  painter.fillRect(QRectF(0, 0, barWidth, tile.height()), color);
+  painter.restore();
+  if (look_.selected) {
+    painter.setPen(QPen(appearance_.ink, 2));
+    painter.drawRoundedRect(tile.adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
+  } else {
+    painter.setPen(QPen(withAlpha(color, 0.35F), 0.75));
+    painter.drawRoundedRect(tile.adjusted(0.375, 0.375, -0.375, -0.375), cornerRadius, cornerRadius);
+  }
+
+  const TimerBlockLayout& layout = look_.layout;
+  if (!layout.showsProject()) {
+    return;
+  }
+  const QFont projectFont = systemFont(11, QFont::DemiBold);
+  const QFont rowFont = systemFont(10);
+  const int padding = static_cast<int>(layout.verticalPadding());
+  const QRect content = rect().adjusted(leadingPadding, padding, -trailingPadding, -padding);
+  const QFontMetrics projectMetrics(projectFont);
+  const QFontMetrics rowMetrics(rowFont);
+  int top = content.top();
+  if (!layout.showsDuration()) {
+    top = content.top() + (content.height() - projectMetrics.height()) / 2;
+  }
+  painter.setFont(projectFont);
+  painter.setPen(appearance_.ink);
+  painter.drawText(QRect(content.left(), top, content.width(), projectMetrics.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   projectMetrics.elidedText(qtext(entry.projectName), Qt::ElideRight, content.width()));
+  if (!layout.showsDuration()) {
+    return;
+  }
+  top += projectMetrics.height() + lineSpacing;
+  int left = content.left();
+  const QRect row(left, top, content.width(), rowMetrics.height());
+  if (entry.isRunning()) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(left, row.center().y() - 2.0, 5, 5));
+    left += 5 + 4;
+  }
+  painter.setFont(rowFont);
+  painter.setPen(appearance_.muted);
+  const int rowWidth = content.right() - left;
+  painter.drawText(
+      QRect(left, top, rowWidth, rowMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+      rowMetrics.elidedText(qtext(CalendarLaneText::durationLine(entry.isRunning(), look_.duration)),
+                            Qt::ElideRight, rowWidth));
+}
+
+}  // namespace tallyvane
