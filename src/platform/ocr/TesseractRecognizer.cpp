@@ -1,23 +1,22 @@
 #include "platform/ocr/TesseractRecognizer.h"
 
 #include <leptonica/allheaders.h>
+#include <malloc.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <future>
 #include <memory>
-#include <optional>
 #include <stdexcept>
+
+#include "evidence/PixelDigest.h"
 
 namespace tallyvane {
 namespace {
 
-// Gray levels within this distance of a row's first pixel count as that row's background.
-constexpr int blankTolerance = 8;
-// Bands shorter than this are not worth an engine of their own.
-constexpr int smallestBand = 48;
 // Tesseract guesses the resolution of an image without one (and says so on every pass); screen
 // text is drawn for about this many pixels per inch.
 constexpr int screenResolution = 96;
@@ -26,22 +25,35 @@ std::vector<std::uint8_t> grayOf(const ScreenImage& image) {
   const auto count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
   std::vector<std::uint8_t> gray(count);
   const std::uint8_t* pixel = image.pixels.data();
+  std::uint64_t sum = 0;
   for (std::size_t at = 0; at < count; ++at, pixel += 4) {
     // B, G, R byte order.
     gray[at] = static_cast<std::uint8_t>((pixel[2] * 299 + pixel[1] * 587 + pixel[0] * 114) / 1000);
+    sum += gray[at];
+  }
+  // Light text on a dark page is read faster and as well once the whole page is negated; negating
+  // part of a page (a band, a line) can garble a line that crosses the part's edge.
+  if (count > 0 && sum / count < 128) {
+    for (std::uint8_t& value : gray) {
+      value = static_cast<std::uint8_t>(255 - value);
+    }
   }
   return gray;
 }
 
-bool rowIsBlank(const std::uint8_t* row, int width) {
-  const int background = row[0];
-  for (int x = 1; x < width; ++x) {
-    const int difference = row[x] - background;
-    if (difference > blankTolerance || difference < -blankTolerance) {
-      return false;
-    }
+std::vector<std::uint8_t> pixelsOf(const std::vector<std::uint8_t>& gray, int frameWidth,
+                                   const TextTile& tile) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(tile.width) *
+                                   static_cast<std::size_t>(tile.height));
+  for (int y = 0; y < tile.height; ++y) {
+    const auto from = gray.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(tile.top + y) *
+                                                                     static_cast<std::size_t>(frameWidth) +
+                                                                 static_cast<std::size_t>(tile.left));
+    std::copy(from, from + tile.width,
+              pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) *
+                                                           static_cast<std::size_t>(tile.width)));
   }
-  return true;
+  return pixels;
 }
 
 std::string withoutTrailingNewlines(const char* text) {
@@ -52,12 +64,37 @@ std::string withoutTrailingNewlines(const char* text) {
   return line;
 }
 
+std::vector<TesseractRecognizer::Line> readTile(tesseract::TessBaseAPI& engine,
+                                                const std::vector<std::uint8_t>& pixels, int width,
+                                                int height) {
+  engine.SetImage(pixels.data(), width, height, 1, width);
+  engine.SetSourceResolution(screenResolution);
+  if (engine.Recognize(nullptr) != 0) {
+    throw std::runtime_error("Text recognition failed.");
+  }
+  std::vector<TesseractRecognizer::Line> lines;
+  std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
+  if (it) {
+    do {
+      const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+      TesseractRecognizer::Line line{withoutTrailingNewlines(text.get()), 0, 0, 0, 0};
+      if (line.text.empty() ||
+          !it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom)) {
+        continue;
+      }
+      lines.push_back(std::move(line));
+    } while (it->Next(tesseract::RIL_TEXTLINE));
+  }
+  return lines;
+}
+
 }  // namespace
 
 TesseractRecognizer::TesseractRecognizer() : TesseractRecognizer(Options{}) {}
 
 TesseractRecognizer::TesseractRecognizer(Options options) : options_(std::move(options)) {
   options_.engines = std::max<std::size_t>(1, options_.engines);
+  options_.tilesPerEngine = std::max<std::size_t>(1, options_.tilesPerEngine);
 }
 
 TesseractRecognizer::~TesseractRecognizer() {
@@ -69,34 +106,52 @@ void TesseractRecognizer::release() {
   std::lock_guard lock(cacheMutex_);
   cache_.clear();
   cache_.shrink_to_fit();
+  cachedBoxes_.clear();
+  cachedBoxes_.shrink_to_fit();
   cachedWidth_ = 0;
+  cachedHeight_ = 0;
+}
+
+std::size_t TesseractRecognizer::engineCount() {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(
+      std::count_if(workers_.begin(), workers_.end(), [](const Worker& worker) { return !worker.ended; }));
 }
 
 void TesseractRecognizer::startWorkersLocked() {
-  if (!workers_.empty()) {
-    return;
+  // Workers that ended for idleness are gone but for their last instructions.
+  for (auto worker = workers_.begin(); worker != workers_.end();) {
+    if (worker->ended) {
+      worker->thread.join();
+      worker = workers_.erase(worker);
+    } else {
+      ++worker;
+    }
   }
   stopping_ = false;
-  for (std::size_t index = 0; index < options_.engines; ++index) {
-    workers_.emplace_back([this] { workerLoop(); });
+  while (workers_.size() < options_.engines) {
+    Worker& worker = workers_.emplace_back();
+    worker.thread = std::thread([this, self = &worker] { workerLoop(self); });
   }
 }
 
 void TesseractRecognizer::stopWorkers() {
-  std::vector<std::thread> workers;
+  std::list<Worker> workers;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     workers.swap(workers_);
   }
   wake_.notify_all();
-  for (std::thread& worker : workers) {
-    worker.join();
+  for (Worker& worker : workers) {
+    worker.thread.join();
   }
+  // The ended threads' allocator pools hold what the engines freed.
+  malloc_trim(0);
 }
 
-void TesseractRecognizer::workerLoop() {
-  // Tesseract's OpenMP threads only add CPU time on screen text: bands are the parallelism. Its
+void TesseractRecognizer::workerLoop(Worker* self) {
+  // Tesseract's OpenMP threads only add CPU time on screen text: tiles are the parallelism. Its
   // parallel loops ask for their own thread counts, so only making every parallel region
   // inactive keeps them on this thread.
   omp_set_num_threads(1);
@@ -107,8 +162,16 @@ void TesseractRecognizer::workerLoop() {
     Job job;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      const bool woken =
+          wake_.wait_for(lock, options_.idleRelease, [this] { return stopping_ || !jobs_.empty(); });
       if (jobs_.empty()) {
+        if (!woken) {
+          // Idle: end, and give back what the engine held; the next tile makes a new one.
+          self->ended = true;
+          lock.unlock();
+          engine.reset();
+          malloc_trim(0);
+        }
         return;
       }
       job = std::move(jobs_.front());
@@ -128,49 +191,20 @@ void TesseractRecognizer::workerLoop() {
   }
 }
 
-std::future<std::vector<TesseractRecognizer::Line>> TesseractRecognizer::submitBand(const Band& band,
-                                                                                    int width) {
-  // Light text on a dark background is read faster and as well once inverted.
-  std::vector<std::uint8_t> pixels = band.gray;
-  std::uint64_t sum = 0;
-  for (const std::uint8_t value : pixels) {
-    sum += value;
-  }
-  if (!pixels.empty() && sum / pixels.size() < 128) {
-    for (std::uint8_t& value : pixels) {
-      value = static_cast<std::uint8_t>(255 - value);
-    }
-  }
+std::future<std::vector<TesseractRecognizer::Line>> TesseractRecognizer::submitTile(const Tile& tile) {
   auto result = std::make_shared<std::promise<std::vector<Line>>>();
   std::future<std::vector<Line>> future = result->get_future();
   {
     std::lock_guard lock(mutex_);
     startWorkersLocked();
-    jobs_.emplace_back([result, pixels = std::move(pixels), width, height = band.height](
+    jobs_.emplace_back([result, pixels = tile.gray, width = tile.place.width, height = tile.place.height](
                            tesseract::TessBaseAPI* engine, const std::exception_ptr& initFailure) {
       if (engine == nullptr) {
         result->set_exception(initFailure);
         return;
       }
       try {
-        engine->SetImage(pixels.data(), width, height, 1, width);
-        engine->SetSourceResolution(screenResolution);
-        if (engine->Recognize(nullptr) != 0) {
-          throw std::runtime_error("Text recognition failed.");
-        }
-        std::vector<Line> lines;
-        std::unique_ptr<tesseract::ResultIterator> it(engine->GetIterator());
-        if (it) {
-          do {
-            const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-            Line line{withoutTrailingNewlines(text.get()), 0, 0, 0, 0};
-            if (line.text.empty() ||
-                !it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom)) {
-              continue;
-            }
-            lines.push_back(std::move(line));
-          } while (it->Next(tesseract::RIL_TEXTLINE));
-        }
+        std::vector<Line> lines = readTile(*engine, *pixels, width, height);
         engine->Clear();
         result->set_value(std::move(lines));
       } catch (...) {
@@ -183,91 +217,53 @@ std::future<std::vector<TesseractRecognizer::Line>> TesseractRecognizer::submitB
   return future;
 }
 
-std::vector<int> TesseractRecognizer::bandStarts(const std::vector<std::uint8_t>& gray, int width, int height,
-                                                 std::size_t bands) {
-  std::vector<int> starts{0};
-  if (bands <= 1 || height < 2 * smallestBand || width <= 0) {
-    return starts;
-  }
-  std::vector<bool> blank(static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    blank[static_cast<std::size_t>(y)] =
-        rowIsBlank(gray.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width);
-  }
-  const int share = height / static_cast<int>(bands);
-  for (std::size_t index = 1; index < bands; ++index) {
-    const int target = share * static_cast<int>(index);
-    // The nearest blank row to the even share, within half a share either way.
-    std::optional<int> cut;
-    for (int distance = 0; distance <= share / 2 && !cut; ++distance) {
-      for (const int y : {target - distance, target + distance}) {
-        if (y > starts.back() + smallestBand && y < height - smallestBand &&
-            blank[static_cast<std::size_t>(y)]) {
-          cut = y;
-          break;
-        }
-      }
-    }
-    if (cut) {
-      // The middle of the blank run, so text on either side keeps a margin to the cut.
-      int first = *cut;
-      int last = *cut;
-      while (first - 1 > starts.back() + smallestBand && blank[static_cast<std::size_t>(first - 1)]) {
-        --first;
-      }
-      while (last + 1 < height - smallestBand && blank[static_cast<std::size_t>(last + 1)]) {
-        ++last;
-      }
-      starts.push_back((first + last) / 2);
-    }
-  }
-  return starts;
-}
-
 std::vector<RecognizedTextBox> TesseractRecognizer::recognize(const ScreenImage& image) {
   const auto expected = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
   if (image.width <= 0 || image.height <= 0 || image.pixels.size() != expected) {
     throw std::invalid_argument("The screenshot has no pixels to read.");
   }
+  const std::uint64_t digest = PixelDigest::of(image.pixels.data(), image.pixels.size());
+  {
+    std::lock_guard lock(cacheMutex_);
+    if (cachedWidth_ == image.width && cachedHeight_ == image.height && cachedDigest_ == digest) {
+      return cachedBoxes_;
+    }
+  }
   const std::vector<std::uint8_t> gray = grayOf(image);
-  const auto width = static_cast<std::size_t>(image.width);
-  const std::vector<int> starts = bandStarts(gray, image.width, image.height, options_.engines);
-
-  std::vector<Band> bands;
-  for (std::size_t index = 0; index < starts.size(); ++index) {
-    Band band;
-    band.top = starts[index];
-    band.height = (index + 1 < starts.size() ? starts[index + 1] : image.height) - band.top;
-    band.gray.assign(
-        gray.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(band.top) * width),
-        gray.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(band.top + band.height) * width));
-    bands.push_back(std::move(band));
+  std::vector<Tile> tiles;
+  for (const TextTile& place :
+       TextTiles::split(gray, image.width, image.height, options_.engines * options_.tilesPerEngine)) {
+    tiles.push_back(Tile{
+        place, std::make_shared<const std::vector<std::uint8_t>>(pixelsOf(gray, image.width, place)), {}});
   }
 
-  // Same pixels, same text: bands seen in the previous screenshot keep their reading.
+  // Same pixels, same text: tiles seen in the previous screenshot keep their reading.
   std::vector<std::size_t> toRead;
   {
     std::lock_guard lock(cacheMutex_);
-    for (std::size_t index = 0; index < bands.size(); ++index) {
-      const auto cached = std::find_if(cache_.begin(), cache_.end(), [&](const Band& old) {
-        return cachedWidth_ == image.width && old.gray == bands[index].gray;
+    for (std::size_t index = 0; index < tiles.size(); ++index) {
+      Tile& tile = tiles[index];
+      const auto cached = std::find_if(cache_.begin(), cache_.end(), [&tile](const Tile& old) {
+        return old.place.width == tile.place.width && old.place.height == tile.place.height &&
+               *old.gray == *tile.gray;
       });
       if (cached != cache_.end()) {
-        bands[index].lines = cached->lines;
-      } else if (std::all_of(bands[index].gray.begin(), bands[index].gray.end(),
-                             [&](std::uint8_t value) { return value == bands[index].gray.front(); })) {
-        // An empty band has nothing to read.
+        tile.lines = cached->lines;
       } else {
         toRead.push_back(index);
       }
     }
   }
+  // The largest first, so that no engine is left with a large tile at the end.
+  std::stable_sort(toRead.begin(), toRead.end(), [&tiles](std::size_t a, std::size_t b) {
+    return tiles[a].place.ink > tiles[b].place.ink;
+  });
 
-  // Queue every band before waiting for any, so the engines read them together.
+  // Queue every tile before waiting for any, so the engines read them together.
   std::vector<std::future<std::vector<Line>>> readings;
   readings.reserve(toRead.size());
   for (const std::size_t index : toRead) {
-    readings.push_back(submitBand(bands[index], image.width));
+    readings.push_back(submitTile(tiles[index]));
   }
   std::vector<std::vector<Line>> results(toRead.size());
   std::exception_ptr failure;
@@ -284,22 +280,25 @@ std::vector<RecognizedTextBox> TesseractRecognizer::recognize(const ScreenImage&
     std::rethrow_exception(failure);
   }
   for (std::size_t slot = 0; slot < toRead.size(); ++slot) {
-    bands[toRead[slot]].lines = std::move(results[slot]);
+    tiles[toRead[slot]].lines = std::move(results[slot]);
   }
 
   std::vector<RecognizedTextBox> boxes;
   const double imageWidth = image.width;
   const double imageHeight = image.height;
-  for (const Band& band : bands) {
-    for (const Line& line : band.lines) {
-      const double middle = band.top + (line.top + line.bottom) / 2.0;
-      boxes.push_back({1.0 - middle / imageHeight, line.left / imageWidth, line.text});
+  for (const Tile& tile : tiles) {
+    for (const Line& line : tile.lines) {
+      const double middle = tile.place.top + (line.top + line.bottom) / 2.0;
+      boxes.push_back({1.0 - middle / imageHeight, (tile.place.left + line.left) / imageWidth, line.text});
     }
   }
   {
     std::lock_guard lock(cacheMutex_);
     cachedWidth_ = image.width;
-    cache_ = std::move(bands);
+    cachedHeight_ = image.height;
+    cachedDigest_ = digest;
+    cache_ = std::move(tiles);
+    cachedBoxes_ = boxes;
   }
   return boxes;
 }

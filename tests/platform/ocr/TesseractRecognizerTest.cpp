@@ -6,12 +6,16 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "evidence/ScreenText.h"
+#include "platform/ocr/TextTiles.h"
 
 namespace tallyvane {
 namespace {
@@ -87,32 +91,178 @@ TEST(TesseractRecognizerTest, ReadsLightTextOnDarkAndNothingOnAnEmptyPage) {
   EXPECT_TRUE(recognizer.recognize(page(600, 200, {})).empty());
 }
 
-TEST(TesseractRecognizerTest, BandsBeginOnlyAtBlankRows) {
-  struct Row {
-    const char* name;
-    int height;
-    std::vector<std::pair<int, int>> inked;  // rows [first, last) with ink
-    std::size_t bands;
-    std::vector<int> starts;
-  };
-  const Row rows[] = {
-      // Cuts fall in the middle of the blank run nearest to each even share.
-      {"blank runs around the shares", 400, {{10, 20}, {150, 160}, {290, 300}}, 4, {0, 99, 224, 325}},
-      {"a share inside ink moves to the run beside it", 400, {{40, 111}, {130, 400}}, 4, {0, 120}},
-      {"ink everywhere gives one band", 400, {{0, 400}}, 4, {0}},
-      {"too short to share", 80, {{10, 20}}, 4, {0}},
-      {"one engine", 400, {{10, 20}}, 1, {0}},
-  };
-  for (const Row& row : rows) {
-    const int width = 50;
-    std::vector<std::uint8_t> gray(static_cast<std::size_t>(width * row.height), 255);
-    for (const auto& [first, last] : row.inked) {
-      for (int y = first; y < last; ++y) {
-        gray[static_cast<std::size_t>(y * width + 7)] = 0;
+// Frames drawn as gray levels: white, with rules and borders in gray and "text" as blocks of thin
+// dark strokes, the way a window's lines look to the tiling.
+struct Block {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+struct Drawing {
+  int width;
+  int height;
+  std::vector<std::uint8_t> gray;
+
+  Drawing(int w, int h)
+      : width(w), height(h), gray(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 250) {}
+  void set(int x, int y, std::uint8_t value) {
+    gray[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = value;
+  }
+  void text(const Block& block) {
+    for (int y = block.y; y < block.y + block.height; ++y) {
+      // Strokes that wander like letters', so no column is inked on every row.
+      for (int x = block.x + y % 4; x < block.x + block.width; x += 4) {
+        set(x, y, 30);
       }
     }
-    EXPECT_EQ(TesseractRecognizer::bandStarts(gray, width, row.height, row.bands), row.starts) << row.name;
   }
+  void column(int x) {
+    for (int y = 0; y < height; ++y) {
+      set(x, y, 120);
+    }
+  }
+  void row(int y) {
+    for (int x = 0; x < width; ++x) {
+      set(x, y, 120);
+    }
+  }
+};
+
+bool inside(const Block& block, const TextTile& tile) {
+  return block.x >= tile.left && block.y >= tile.top && block.x + block.width <= tile.left + tile.width &&
+         block.y + block.height <= tile.top + tile.height;
+}
+
+TEST(TesseractRecognizerTest, TilesBalanceInkAndNeverCutALine) {
+  struct Row {
+    const char* name;
+    int width;
+    int height;
+    std::vector<int> borderColumns;
+    std::vector<int> ruleRows;
+    std::vector<Block> lines;
+    std::size_t count;
+    std::size_t tiles;
+  };
+  std::vector<Block> grid;
+  for (int y = 8; y < 400; y += 40) {
+    grid.push_back({130, y, 200, 12});
+  }
+  std::vector<Block> sidebarAndPage;
+  for (int y = 10; y < 380; y += 30) {
+    sidebarAndPage.push_back({10, y, 150, 12});
+    sidebarAndPage.push_back({220, y + 12, 350, 18});  // no row is blank across both
+  }
+  const Row rows[] = {
+      // A sidebar's edge and a table's rules run through every row: cuts still fall between lines.
+      {"borders and rules", 400, 400, {100, 101, 390}, {0, 28, 68, 108, 148, 188, 228}, grid, 4, 4},
+      {"a sidebar beside a page", 600, 400, {190}, {}, sidebarAndPage, 6, 6},
+      // Large words far apart on one line: the spaces between them are no gap between columns.
+      {"one line of large words",
+       400,
+       200,
+       {},
+       {},
+       {{10, 90, 80, 24}, {130, 90, 80, 24}, {250, 90, 80, 24}},
+       4,
+       1},
+      {"one solid block", 300, 300, {}, {}, {{10, 10, 280, 280}}, 4, 1},
+      {"nothing drawn", 300, 300, {40}, {30}, {}, 4, 0},
+      {"one reader", 400, 400, {100}, {}, grid, 1, 1},
+      // All the ink near the top: the tiles share the ink, not the height.
+      {"ink near the top",
+       400,
+       800,
+       {},
+       {},
+       {{10, 10, 300, 12}, {10, 40, 300, 12}, {10, 70, 300, 12}, {10, 100, 300, 12}},
+       4,
+       4},
+  };
+  for (const Row& row : rows) {
+    Drawing drawing(row.width, row.height);
+    for (const int x : row.borderColumns) {
+      drawing.column(x);
+    }
+    for (const int y : row.ruleRows) {
+      drawing.row(y);
+    }
+    for (const Block& line : row.lines) {
+      drawing.text(line);
+    }
+    const std::vector<TextTile> tiles = TextTiles::split(drawing.gray, row.width, row.height, row.count);
+    EXPECT_EQ(tiles.size(), row.tiles) << row.name;
+    for (const Block& line : row.lines) {
+      EXPECT_EQ(std::count_if(tiles.begin(), tiles.end(),
+                              [&line](const TextTile& tile) { return inside(line, tile); }),
+                1)
+          << row.name << ": the line at " << line.x << "," << line.y << " is not in exactly one tile";
+    }
+    std::uint64_t largest = 0;
+    std::uint64_t total = 0;
+    for (const TextTile& tile : tiles) {
+      largest = std::max(largest, tile.ink);
+      total += tile.ink;
+    }
+    if (tiles.size() > 1) {
+      EXPECT_LE(largest * row.count, total * 2) << row.name << ": one tile holds too much of the ink";
+    }
+  }
+}
+
+TEST(TesseractRecognizerTest, ReadsASidebarBesideAPageAndEndsIdleEngines) {
+  // A list beside a page, their lines never level with each other, so no row is blank across both.
+  QImage image(900, 420, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.fillRect(0, 0, 260, 420, QColor(0xEE, 0xEE, 0xF2));
+  painter.setPen(QColor(0xC0, 0xC0, 0xC0));
+  painter.drawLine(260, 0, 260, 420);
+  QFont font("DejaVu Sans");
+  font.setPixelSize(20);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  const std::vector<std::string> list = {"ORCHARD", "PELICAN", "SUMMIT", "TUNDRA", "VIOLET"};
+  const std::vector<std::string> page = {"HARBOR LANTERN", "QUARTZ MERIDIAN", "GRANITE COMPASS",
+                                         "MARBLE FALCON", "COBALT RIVER"};
+  for (std::size_t index = 0; index < list.size(); ++index) {
+    const int y = 50 + static_cast<int>(index) * 75;
+    painter.drawText(20, y, QString::fromStdString(list[index]));
+    painter.drawText(300, y + 37, QString::fromStdString(page[index]));
+  }
+  painter.end();
+  ScreenImage screen{image.width(), image.height(), {}};
+  screen.pixels.resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) *
+                       4);
+  std::memcpy(screen.pixels.data(), image.constBits(), screen.pixels.size());
+
+  TesseractRecognizer::Options options{2, {}, "eng"};
+  options.idleRelease = std::chrono::milliseconds(100);
+  TesseractRecognizer recognizer(options);
+  const std::string text = ScreenText::recognizedText(recognizer.recognize(screen));
+  for (const auto& words : {list, page}) {
+    for (const std::string& word : words) {
+      EXPECT_NE(text.find(word), std::string::npos) << word << " missing from: " << text;
+    }
+  }
+  // Nothing to read for a while: the engines end, and come back for the next change.
+  for (int attempt = 0; attempt < 500 && recognizer.engineCount() > 0; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(recognizer.engineCount(), 0u);
+  EXPECT_EQ(ScreenText::recognizedText(recognizer.recognize(screen)), text);
+  QImage changed = image.copy();
+  QPainter over(&changed);
+  over.fillRect(280, 340, 600, 80, Qt::white);
+  over.setFont(font);
+  over.drawText(300, 390, "AMBER THICKET");
+  over.end();
+  std::memcpy(screen.pixels.data(), changed.constBits(), screen.pixels.size());
+  const std::string after = ScreenText::recognizedText(recognizer.recognize(screen));
+  EXPECT_NE(after.find("AMBER THICKET"), std::string::npos) << after;
+  EXPECT_EQ(after.find("COBALT"), std::string::npos) << after;
 }
 
 TEST(TesseractRecognizerTest, MissingModelAndEmptyImageFail) {

@@ -1,0 +1,196 @@
+#include "platform/ocr/TextTiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace tallyvane::TextTiles {
+namespace {
+
+// A gray step between neighbours at least this large is a stroke.
+constexpr int inkStep = 20;
+// Columns with a stroke on at least this share of the rows are borders, not text.
+constexpr double borderShare = 0.7;
+// Tiles narrower or lower than this are not worth an engine of their own.
+constexpr int smallestSide = 24;
+// Blank columns between two columns of text allow a cut between them when a border runs there,
+// or when they are this many text heights wide; narrower gaps are the spaces between words.
+constexpr double gapInTextHeights = 2.5;
+constexpr int smallestGap = 16;
+
+struct Ink {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> at;  // 1 where a stroke ends, borders left out
+  std::vector<bool> border;      // per column
+
+  std::uint8_t operator()(int x, int y) const {
+    return at[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
+};
+
+Ink inkOf(const std::vector<std::uint8_t>& gray, int width, int height) {
+  Ink ink{width, height, std::vector<std::uint8_t>(gray.size(), 0),
+          std::vector<bool>(static_cast<std::size_t>(width))};
+  std::vector<int> strokesInColumn(static_cast<std::size_t>(width), 0);
+  for (int y = 0; y < height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 1; x < width; ++x) {
+      const std::size_t at = row + static_cast<std::size_t>(x);
+      if (std::abs(gray[at] - gray[at - 1]) >= inkStep) {
+        ink.at[at] = 1;
+        ++strokesInColumn[static_cast<std::size_t>(x)];
+      }
+    }
+  }
+  const double borderRows = borderShare * height;
+  for (int x = 0; x < width; ++x) {
+    if (strokesInColumn[static_cast<std::size_t>(x)] < borderRows) {
+      continue;
+    }
+    ink.border[static_cast<std::size_t>(x)] = true;
+    for (int y = 0; y < height; ++y) {
+      ink.at[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = 0;
+    }
+  }
+  return ink;
+}
+
+struct Cut {
+  bool acrossRows = false;  // true: a blank row; false: a blank gap between columns
+  int at = 0;               // first row or column of the second part
+  std::uint64_t before = 0;
+  std::uint64_t error = 0;
+};
+
+// The blank position whose ink before it is nearest to `wanted`; `lines` is the ink per row (or
+// column) of the rectangle, and `allowed` says whether a blank run [begin, end) may be cut. The cut
+// lies in the middle of its run.
+template <class Allowed>
+std::optional<Cut> bestCut(const std::vector<std::uint64_t>& lines, int first, std::uint64_t wanted,
+                           bool acrossRows, const Allowed& allowed) {
+  std::optional<Cut> best;
+  const int count = static_cast<int>(lines.size());
+  std::uint64_t before = 0;
+  int position = 0;
+  while (position < count) {
+    if (lines[static_cast<std::size_t>(position)] != 0) {
+      before += lines[static_cast<std::size_t>(position)];
+      ++position;
+      continue;
+    }
+    int end = position;
+    while (end < count && lines[static_cast<std::size_t>(end)] == 0) {
+      ++end;
+    }
+    const int middle = (position + end) / 2;
+    const bool inside = middle >= smallestSide && count - middle >= smallestSide;
+    if (inside && before > 0 && end < count && allowed(position, end)) {
+      const std::uint64_t error = before > wanted ? before - wanted : wanted - before;
+      if (!best || error < best->error) {
+        best = Cut{acrossRows, first + middle, before, error};
+      }
+    }
+    position = end;
+  }
+  return best;
+}
+
+// The usual height of the rectangle's lines of text: the median run of inked rows.
+int textHeight(const std::vector<std::uint64_t>& rows) {
+  std::vector<int> runs;
+  int run = 0;
+  for (const std::uint64_t row : rows) {
+    if (row != 0) {
+      ++run;
+    } else if (run > 0) {
+      runs.push_back(run);
+      run = 0;
+    }
+  }
+  if (run > 0) {
+    runs.push_back(run);
+  }
+  if (runs.empty()) {
+    return 0;
+  }
+  std::nth_element(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(runs.size() / 2), runs.end());
+  return runs[runs.size() / 2];
+}
+
+void splitInto(const Ink& ink, TextTile tile, std::size_t count, std::vector<TextTile>& tiles) {
+  std::vector<std::uint64_t> rows(static_cast<std::size_t>(tile.height), 0);
+  std::vector<std::uint64_t> columns(static_cast<std::size_t>(tile.width), 0);
+  for (int y = 0; y < tile.height; ++y) {
+    for (int x = 0; x < tile.width; ++x) {
+      const std::uint8_t stroke = ink(tile.left + x, tile.top + y);
+      rows[static_cast<std::size_t>(y)] += stroke;
+      columns[static_cast<std::size_t>(x)] += stroke;
+    }
+  }
+  tile.ink = 0;
+  for (const std::uint64_t row : rows) {
+    tile.ink += row;
+  }
+  if (tile.ink == 0) {
+    return;  // nothing to read
+  }
+  if (count <= 1) {
+    tiles.push_back(tile);
+    return;
+  }
+  const std::uint64_t wanted = tile.ink * (count / 2) / count;
+  const std::optional<Cut> across = bestCut(rows, tile.top, wanted, true, [](int, int) { return true; });
+  const int wideGap = std::max(smallestGap, static_cast<int>(gapInTextHeights * textHeight(rows)));
+  const std::optional<Cut> between =
+      bestCut(columns, tile.left, wanted, false, [&ink, &tile, wideGap](int begin, int end) {
+        if (end - begin >= wideGap) {
+          return true;
+        }
+        for (int x = begin; x < end; ++x) {
+          if (ink.border[static_cast<std::size_t>(tile.left + x)]) {
+            return true;
+          }
+        }
+        return false;
+      });
+  // Whole lines are what an engine reads best: a row wins a tie.
+  const std::optional<Cut> cut = !between || (across && across->error <= between->error) ? across : between;
+  if (!cut) {
+    tiles.push_back(tile);
+    return;
+  }
+  const auto firstCount = std::clamp<std::size_t>(
+      static_cast<std::size_t>(std::llround(static_cast<double>(count) * static_cast<double>(cut->before) /
+                                            static_cast<double>(tile.ink))),
+      1, count - 1);
+  TextTile first = tile;
+  TextTile second = tile;
+  if (cut->acrossRows) {
+    first.height = cut->at - tile.top;
+    second.top = cut->at;
+    second.height = tile.top + tile.height - cut->at;
+  } else {
+    first.width = cut->at - tile.left;
+    second.left = cut->at;
+    second.width = tile.left + tile.width - cut->at;
+  }
+  splitInto(ink, first, firstCount, tiles);
+  splitInto(ink, second, count - firstCount, tiles);
+}
+
+}  // namespace
+
+std::vector<TextTile> split(const std::vector<std::uint8_t>& gray, int width, int height, std::size_t count) {
+  std::vector<TextTile> tiles;
+  if (width <= 0 || height <= 0 ||
+      gray.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return tiles;
+  }
+  splitInto(inkOf(gray, width, height), TextTile{0, 0, width, height, 0}, std::max<std::size_t>(count, 1),
+            tiles);
+  return tiles;
+}
+
+}  // namespace tallyvane::TextTiles
