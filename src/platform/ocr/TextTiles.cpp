@@ -25,7 +25,7 @@ struct Ink {
   std::vector<std::uint8_t> at;  // 1 where a stroke ends, borders left out
   std::vector<bool> border;      // per column
 
-  std::uint8_t operator()(int x, int y) const {
+  const std::uint8_t& operator()(int x, int y) const {
     return at[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
   }
 };
@@ -34,13 +34,16 @@ Ink inkOf(const std::vector<std::uint8_t>& gray, int width, int height) {
   Ink ink{width, height, std::vector<std::uint8_t>(gray.size(), 0),
           std::vector<bool>(static_cast<std::size_t>(width))};
   std::vector<int> strokesInColumn(static_cast<std::size_t>(width), 0);
-  for (int y = 0; y < height; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+  // Plain pointers: this runs over every pixel of every tick that reads anything.
+  const std::uint8_t* source = gray.data();
+  std::uint8_t* strokes = ink.at.data();
+  int* columnStrokes = strokesInColumn.data();
+  for (int y = 0; y < height; ++y, source += width, strokes += width) {
     for (int x = 1; x < width; ++x) {
-      const std::size_t at = row + static_cast<std::size_t>(x);
-      if (std::abs(gray[at] - gray[at - 1]) >= inkStep) {
-        ink.at[at] = 1;
-        ++strokesInColumn[static_cast<std::size_t>(x)];
+      const int step = source[x] - source[x - 1];
+      if (step >= inkStep || step <= -inkStep) {
+        strokes[x] = 1;
+        ++columnStrokes[x];
       }
     }
   }
@@ -122,12 +125,15 @@ int textHeight(const std::vector<std::uint64_t>& rows) {
 void splitInto(const Ink& ink, TextTile tile, std::size_t count, std::vector<TextTile>& tiles) {
   std::vector<std::uint64_t> rows(static_cast<std::size_t>(tile.height), 0);
   std::vector<std::uint64_t> columns(static_cast<std::size_t>(tile.width), 0);
+  std::uint64_t* columnInk = columns.data();
   for (int y = 0; y < tile.height; ++y) {
+    const std::uint8_t* strokes = &ink(tile.left, tile.top + y);
+    std::uint64_t rowInk = 0;
     for (int x = 0; x < tile.width; ++x) {
-      const std::uint8_t stroke = ink(tile.left + x, tile.top + y);
-      rows[static_cast<std::size_t>(y)] += stroke;
-      columns[static_cast<std::size_t>(x)] += stroke;
+      rowInk += strokes[x];
+      columnInk[x] += strokes[x];
     }
+    rows[static_cast<std::size_t>(y)] = rowInk;
   }
   tile.ink = 0;
   for (const std::uint64_t row : rows) {
