@@ -31,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchScreenImage.h"
 #include "activity/Observation.h"
 #include "app/capture/ScreenCapture.h"
 #include "evidence/ScreenText.h"
@@ -94,17 +95,6 @@ Frame renderFrame(unsigned seed) {
     painter.drawText(4, row * linePitch + 12, QString::fromStdString(line));
   }
   return frame;
-}
-
-ScreenImage toScreenImage(const QImage& image) {
-  ScreenImage result{image.width(), image.height(), {}};
-  const auto rowBytes = static_cast<std::size_t>(image.width()) * 4;
-  result.pixels.resize(rowBytes * static_cast<std::size_t>(image.height()));
-  for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(result.pixels.data() + rowBytes * static_cast<std::size_t>(y), image.constScanLine(y),
-                rowBytes);
-  }
-  return result;
 }
 
 std::map<std::string, int> wordCounts(const std::string& text) {
@@ -186,7 +176,7 @@ class Tick {
 
   std::string run(const QImage& screenshot) {
     const ScreenCapture::PixelSize size = ScreenCapture::pixelSize(screenshot.width(), screenshot.height());
-    const ScreenImage image = toScreenImage(
+    const ScreenImage image = bench::toScreenImage(
         screenshot.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     std::string text = ScreenText::recognize(recognizer_, image);
     const std::string jpeg = ScreenCapture::encodeJpeg(image);
