@@ -5,7 +5,7 @@
 namespace tallyvane::LinuxWords {
 namespace {
 
-constexpr std::array<Replacement, 13> table = {{
+constexpr std::array<Replacement, 14> table = {{
     {"Screen Recording access is required. Turn it on in System Settings, then reopen Tallyvane.",
      "Screen Recording access is required. Turn it on in Settings, then reopen Tallyvane."},
     // On X11 the display server answers the screen access check.
@@ -36,6 +36,9 @@ constexpr std::array<Replacement, 13> table = {{
      "Couldn\u2019t save activity on this computer. Check available storage."},
     {"This also deletes the activity from Tallyvane when this Mac next syncs.",
      "This also deletes the activity from Tallyvane when this computer next syncs."},
+    // The calendar zooms with Ctrl or Alt held where the other platform used Command or Option.
+    {"Hold Command or Option and scroll over the calendar to zoom",
+     "Hold Ctrl or Alt and scroll over the calendar to zoom"},
 }};
 
 }  // namespace

@@ -1,0 +1,321 @@
+#include "app/calendar/ActivityCalendarView.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/calendar/CalendarController.h"
+#include "app/calendar/CalendarFont.h"
+#include "app/calendar/CalendarZoomControls.h"
+#include "app/calendar/InspectorHost.h"
+#include "app/calendar/TimelineCanvas.h"
+#include "app/calendar/TimelineGeometry.h"
+#include "app/style/AppearancePreference.h"
+#include "app/style/PlainText.h"
+#include "app/style/SundialMark.h"
+
+namespace tallyvane {
+namespace {
+
+// The card over an empty day: the mark and one line, on a rounded surface. It never takes the
+// pointer, so clicks reach the timeline beneath.
+class EmptyDayCard final : public QWidget {
+ public:
+  EmptyDayCard(const AppearancePreference& preference, QWidget* parent)
+      : QWidget(parent), preference_(preference), mark_(new SundialMark(34, this)), text_(new QLabel(this)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 22, 28, 22);
+    column->setSpacing(10);
+    column->addWidget(mark_, 0, Qt::AlignHCenter);
+    column->addWidget(text_, 0, Qt::AlignHCenter);
+    text_->setTextFormat(Qt::PlainText);
+    text_->setFont(calendarFont(font(), 13, QFont::Medium));
+  }
+
+  void setToday(bool today) {
+    PlainText::setText(*text_, today ? "Your day fills in as you work." : "No activity on this day.");
+    adjustSize();
+  }
+
+  void applyAppearance() {
+    const ActivityAppearance appearance = preference_.appearance(palette());
+    mark_->setForeground(appearance.muted);
+    QPalette colours = text_->palette();
+    colours.setColor(QPalette::WindowText, appearance.muted);
+    text_->setPalette(colours);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 14, 14);
+    painter.fillPath(shape, preference_.appearance(palette()).surface);
+  }
+
+ private:
+  const AppearancePreference& preference_;
+  SundialMark* mark_;
+  QLabel* text_;
+};
+
+// The default pane content until an inspector is given for a choice: an empty surface.
+QWidget* emptyInspector(const AppearancePreference& preference) {
+  auto* pane = new QWidget;
+  pane->setAutoFillBackground(true);
+  QPalette colours = pane->palette();
+  colours.setColor(QPalette::Window, preference.appearance(colours).surface);
+  pane->setPalette(colours);
+  return pane;
+}
+
+}  // namespace
+
+ActivityCalendarView::ActivityCalendarView(CalendarController& controller,
+                                           const AppearancePreference& preference,
+                                           SessionCard::IconSource icons, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      preference_(preference),
+      summarySlot_(new QWidget(this)),
+      scrollArea_(new QScrollArea(this)),
+      canvas_(new TimelineCanvas(controller, preference, std::move(icons))),
+      inspector_(new InspectorHost(preference, this)),
+      zoomControls_(new CalendarZoomControls(controller, *this)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  auto* column = new QVBoxLayout;
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* summary = new QVBoxLayout(summarySlot_);
+  summary->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(summarySlot_);
+  column->addWidget(scrollArea_, 1);
+  row->addLayout(column, 1);
+  row->addWidget(inspector_);
+
+  scrollArea_->setFrameShape(QFrame::NoFrame);
+  scrollArea_->setWidgetResizable(true);
+  scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scrollArea_->setWidget(canvas_);
+  scrollArea_->viewport()->installEventFilter(this);
+
+  emptyState_ = new EmptyDayCard(preference_, scrollArea_->viewport());
+  // The toolbar places the zoom group; until then it waits here, hidden.
+  zoomControls_->setParent(this);
+  zoomControls_->hide();
+
+  // One Escape for the whole calendar: two enabled shortcuts on one key in one window would
+  // cancel each other.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, &controller_, &CalendarController::closeInspector);
+
+  connect(&controller_, &CalendarController::stateChanged, this, &ActivityCalendarView::stateChanged);
+  connect(&controller_, &CalendarController::dataChanged, this, &ActivityCalendarView::dataChanged);
+  connect(&controller_, &CalendarController::dayChanged, this, [this] {
+    dataChanged();
+    scheduleInitialScroll();
+  });
+  connect(&controller_, &CalendarController::minuteChanged, this, [this] {
+    canvas_->placeNowMarker();
+    updateEmptyState();
+  });
+  connect(&preference_, &AppearancePreference::changed, this, &ActivityCalendarView::applyAppearance);
+  applyAppearance();
+  dataChanged();
+}
+
+ActivityCalendarView::~ActivityCalendarView() = default;
+
+void ActivityCalendarView::setInspectorFactory(InspectorFactory factory) {
+  inspectorFactory_ = std::move(factory);
+  shownChoice_ = InspectorChoice::none;
+  updateInspector();
+}
+
+void ActivityCalendarView::setDeletionAlert(std::function<void(QMessageBox&)> fill) {
+  fillAlert_ = std::move(fill);
+}
+
+void ActivityCalendarView::applyAppearance() {
+  const ActivityAppearance appearance = preference_.appearance(palette());
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, appearance.surface);
+  scrollArea_->viewport()->setPalette(colours);
+  scrollArea_->viewport()->setAutoFillBackground(true);
+  static_cast<EmptyDayCard*>(emptyState_)->applyAppearance();
+  canvas_->update();
+  canvas_->refreshCards();
+  inspector_->update();
+}
+
+void ActivityCalendarView::dataChanged() {
+  canvas_->relayout();
+  updateEmptyState();
+  stateChanged();
+}
+
+void ActivityCalendarView::stateChanged() {
+  if (canvas_->geometry().pointsPerHour != controller_.state().pointsPerHour ||
+      canvas_->geometry().day != controller_.dayInterval()) {
+    canvas_->relayout();
+    updateEmptyState();
+  }
+  canvas_->refreshCards();
+  updateInspector();
+  updateAlert();
+}
+
+void ActivityCalendarView::updateEmptyState() {
+  auto* card = static_cast<EmptyDayCard*>(emptyState_);
+  card->setToday(controller_.showsToday());
+  card->setVisible(controller_.day().blocks().empty());
+  placeEmptyState();
+}
+
+void ActivityCalendarView::placeEmptyState() {
+  const QWidget* viewport = scrollArea_->viewport();
+  // Centred over the activity column, which begins after the gutter, the lane and the gap.
+  const int leading = pixel(TimelineGeometry::cardsX);
+  const QSize size = emptyState_->sizeHint();
+  const int x = leading + std::max(0, (viewport->width() - leading - size.width()) / 2);
+  const int y = std::max(0, (viewport->height() - size.height()) / 2);
+  emptyState_->setGeometry(x, y, size.width(), size.height());
+  emptyState_->raise();
+}
+
+void ActivityCalendarView::updateInspector() {
+  const CalendarLaneState& lane = controller_.lane();
+  const InspectorChoice choice = CalendarSelection::inspectorChoice(lane, controller_.day());
+  if (choice == shownChoice_ && lane.selectedID == shownBlock_ && lane.selectedTimerID == shownTimer_) {
+    return;
+  }
+  shownChoice_ = choice;
+  shownBlock_ = lane.selectedID;
+  shownTimer_ = lane.selectedTimerID;
+  if (choice == InspectorChoice::none) {
+    inspector_->setContent(nullptr);
+    return;
+  }
+  QWidget* content = inspectorFactory_ ? inspectorFactory_(choice) : nullptr;
+  inspector_->setContent(content != nullptr ? content : emptyInspector(preference_));
+}
+
+void ActivityCalendarView::updateAlert() {
+  const CalendarLaneState& lane = controller_.lane();
+  if (!lane.confirmingDeletion) {
+    if (alert_) {
+      alert_->close();
+      alert_->deleteLater();
+    }
+    return;
+  }
+  if (alert_) {
+    return;
+  }
+  // Window-modal and opened without a nested event loop: the calendar keeps running behind it.
+  alert_ = new QMessageBox(this);
+  alert_->setWindowModality(Qt::WindowModal);
+  alert_->setAttribute(Qt::WA_DeleteOnClose);
+  PlainText::plainMessages(*alert_);
+  alert_->setText(PlainText::qt(CalendarSelection::alertTitle(lane)));
+  if (fillAlert_) {
+    fillAlert_(*alert_);
+  } else {
+    alert_->addButton(QMessageBox::Cancel);
+  }
+  connect(alert_, &QMessageBox::finished, this, [this] {
+    if (controller_.lane().confirmingDeletion) {
+      controller_.laneController().update(
+          [](CalendarLaneState& changed) { changed.confirmingDeletion = false; });
+    }
+  });
+  alert_->open();
+}
+
+void ActivityCalendarView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!scrolledOnce_) {
+    scrolledOnce_ = true;
+    scheduleInitialScroll();
+  }
+}
+
+void ActivityCalendarView::scheduleInitialScroll() {
+  const int generation = ++scrollGeneration_;
+  QPointer<ActivityCalendarView> self(this);
+  // Once the new day is laid out: the task yields once before it scrolls.
+  controller_.executor().post([self, generation] {
+    if (!self || generation != self->scrollGeneration_) {
+      return;
+    }
+    CalendarController& controller = self->controller_;
+    const std::optional<Date> mark =
+        initialScrollMark(controller.day(), controller.state().day, controller.now(), controller.calendar());
+    if (!mark) {
+      return;
+    }
+    self->canvas_->resize(self->canvas_->width(),
+                          std::max(self->canvas_->height(), self->canvas_->minimumHeight()));
+    self->scrollArea_->verticalScrollBar()->setValue(pixel(self->canvas_->geometry().canvasY(*mark)));
+  });
+}
+
+void ActivityCalendarView::zoom(double delta, std::optional<double> viewportY) {
+  const double from = controller_.state().pointsPerHour;
+  QScrollBar* bar = scrollArea_->verticalScrollBar();
+  const double origin = bar->value();
+  const double visible = scrollArea_->viewport()->height();
+  const double offset = std::clamp(viewportY.value_or(visible / 2), 0.0, visible);
+  if (!controller_.setPointsPerHour(from + delta)) {
+    return;
+  }
+  const double to = controller_.state().pointsPerHour;
+  QPointer<ActivityCalendarView> self(this);
+  // After the new scale is laid out, so the content already has its new height.
+  controller_.executor().post([self, origin, offset, from, to] {
+    if (!self) {
+      return;
+    }
+    self->canvas_->resize(self->canvas_->width(),
+                          std::max(self->canvas_->height(), self->canvas_->minimumHeight()));
+    self->scrollArea_->verticalScrollBar()->setValue(pixel(zoomedScrollOrigin(origin, offset, from, to)));
+  });
+}
+
+bool ActivityCalendarView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scrollArea_->viewport()) {
+    if (event->type() == QEvent::Resize) {
+      placeEmptyState();
+    } else if (event->type() == QEvent::Wheel) {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      const Qt::KeyboardModifiers modifiers = wheel->modifiers();
+      const std::optional<double> delta = wheelZoomDelta(
+          wheel->angleDelta().x(), wheel->angleDelta().y(), wheel->pixelDelta().x(), wheel->pixelDelta().y(),
+          modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::AltModifier));
+      if (delta) {
+        zoom(*delta, wheel->position().y());
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tallyvane

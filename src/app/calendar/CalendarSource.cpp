@@ -1,0 +1,7 @@
+#include "app/calendar/CalendarSource.h"
+
+namespace tallyvane {
+
+CalendarSource::~CalendarSource() = default;
+
+}  // namespace tallyvane

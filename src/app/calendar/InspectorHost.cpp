@@ -1,0 +1,100 @@
+#include "app/calendar/InspectorHost.h"
+
+#include <QEasingCurve>
+#include <QPainter>
+
+#include <cmath>
+
+#include "app/style/ActivityAppearance.h"
+#include "app/style/AppearancePreference.h"
+
+namespace tallyvane {
+namespace {
+
+class LeadingRule final : public QWidget {
+ public:
+  LeadingRule(const AppearancePreference& preference, QWidget* parent)
+      : QWidget(parent), preference_(preference) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), preference_.appearance(palette()).line);
+  }
+
+ private:
+  const AppearancePreference& preference_;
+};
+
+}  // namespace
+
+InspectorHost::InspectorHost(const AppearancePreference& preference, QWidget* parent)
+    : QWidget(parent), preference_(preference), rule_(new LeadingRule(preference, this)) {
+  setFixedWidth(0);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  // A spring of a quarter second that barely overshoots reads as an ease-out.
+  animation_.setEasingCurve(QEasingCurve::OutCubic);
+  connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    openness_ = value.toDouble();
+    place();
+  });
+  connect(&animation_, &QVariantAnimation::finished, this, [this] {
+    if (!open_ && content_) {
+      delete content_;
+    }
+  });
+  hide();
+}
+
+void InspectorHost::setContent(QWidget* content) {
+  if (content == content_) {
+    return;
+  }
+  if (content != nullptr) {
+    delete content_;
+    content_ = content;
+    content->setParent(this);
+    content->show();
+    rule_->raise();
+    open_ = true;
+    animateTo(1);
+  } else {
+    open_ = false;
+    animateTo(0);
+  }
+}
+
+void InspectorHost::animateTo(double openness) {
+  animation_.stop();
+  const int duration = preference_.duration(250);
+  if (duration == 0 || !window()->isVisible() || openness_ == openness) {
+    openness_ = openness;
+    place();
+    if (!open_ && content_) {
+      delete content_;
+    }
+    return;
+  }
+  animation_.setDuration(duration);
+  animation_.setStartValue(openness_);
+  animation_.setEndValue(openness);
+  animation_.start();
+}
+
+void InspectorHost::place() {
+  const int width = static_cast<int>(std::lround(paneWidth * openness_));
+  setFixedWidth(width);
+  setVisible(width > 0);
+  if (content_) {
+    content_->setGeometry(0, 0, paneWidth, height());
+  }
+  rule_->setGeometry(0, 0, 1, height());
+}
+
+void InspectorHost::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+}  // namespace tallyvane

@@ -1,0 +1,412 @@
+#include "app/calendar/SessionCard.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QConicalGradient>
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/calendar/CalendarController.h"
+#include "app/calendar/CalendarFont.h"
+#include "app/calendar/SessionCardStyle.h"
+#include "app/style/ActivityPalette.h"
+#include "app/style/AppearancePreference.h"
+#include "app/style/PlainText.h"
+
+namespace tallyvane {
+namespace {
+
+constexpr qreal radius = 8;
+constexpr qreal tile = 19;  // a 17-point icon with 1 point around it
+constexpr qreal tileOverlap = 5;
+constexpr int frameMilliseconds = 34;  // at most 30 frames a second
+constexpr double summaryFade = 0.5;
+constexpr double phraseFade = 0.36;
+
+QColor withAlpha(QColor color, double alpha) {
+  color.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)) * color.alphaF());
+  return color;
+}
+
+double easeOut(double progress) {
+  const double p = std::clamp(progress, 0.0, 1.0);
+  return 1 - (1 - p) * (1 - p);
+}
+
+QPainterPath rounded(const QRectF& rect, qreal r) {
+  QPainterPath path;
+  path.addRoundedRect(rect, r, r);
+  return path;
+}
+
+QString qt(const std::string& text) {
+  return PlainText::qt(text);
+}
+
+// A card reads as a button that is selected or not.
+class SessionCardAccessible final : public QAccessibleWidget {
+ public:
+  explicit SessionCardAccessible(SessionCard* card) : QAccessibleWidget(card, QAccessible::Button) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.selectable = true;
+    state.selected = static_cast<SessionCard*>(widget())->isSelectedCard();
+    return state;
+  }
+};
+
+QAccessibleInterface* accessibleCard(const QString& className, QObject* object) {
+  if (className == QLatin1String("tallyvane::SessionCard") && object->isWidgetType()) {
+    return new SessionCardAccessible(static_cast<SessionCard*>(object));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SessionCard::SessionCard(CalendarController& controller, const AppearancePreference& preference,
+                         IconSource icons, QWidget* parent)
+    : QAbstractButton(parent), controller_(controller), preference_(preference), icons_(std::move(icons)) {
+  static const bool installed = [] {
+    QAccessible::installFactory(accessibleCard);
+    return true;
+  }();
+  (void)installed;
+  setAttribute(Qt::WA_Hover);
+  setFocusPolicy(Qt::NoFocus);
+  timer_.setInterval(frameMilliseconds);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    if (hasGlow() && parentWidget() != nullptr) {
+      parentWidget()->update(geometry().adjusted(-14, -14, 14, 14));
+    } else {
+      update();
+    }
+    updateAnimation();
+  });
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (block_) {
+      controller_.clickCard(block_->id());
+    }
+  });
+  connect(&preference_, &AppearancePreference::changed, this, [this] {
+    updateAnimation();
+    update();
+  });
+}
+
+void SessionCard::setBlock(const ActivityDay::Block& block) {
+  const bool wasPending = block_ && block_->isPending && block_->id() == block.id();
+  if (wasPending && !block.isPending && !preference_.reduceMotion()) {
+    finishedAt_ = now();
+  }
+  block_ = block;
+  const CalendarText& text = controller_.text();
+  setAccessibleName(qt(block.isPending
+                           ? SessionCardStyle::summarizingLabel(text.shortTime(block.session.start()))
+                           : SessionCardStyle::cardLabel(block, text)));
+  updateAnimation();
+  update();
+}
+
+void SessionCard::refresh() {
+  update();
+  QAccessibleStateChangeEvent event(this, [] {
+    QAccessible::State changed;
+    changed.selected = true;
+    return changed;
+  }());
+  QAccessible::updateAccessibility(&event);
+}
+
+bool SessionCard::isSelectedCard() const {
+  return block_ && controller_.lane().selectedID == block_->id();
+}
+
+bool SessionCard::isHoveredCard() const {
+  return block_ && controller_.state().hoveredID == block_->id();
+}
+
+QSize SessionCard::sizeHint() const {
+  return {300, 32};
+}
+
+double SessionCard::now() const {
+  return controller_.now().secondsSinceReferenceDate();
+}
+
+void SessionCard::updateAnimation() {
+  const bool crossFading = finishedAt_ && now() - *finishedAt_ < summaryFade;
+  if (!crossFading) {
+    finishedAt_.reset();
+  }
+  const bool run = isVisible() && block_ && (block_->isPending || crossFading) && !preference_.reduceMotion();
+  if (run && !timer_.isActive()) {
+    timer_.start();
+  } else if (!run && timer_.isActive()) {
+    timer_.stop();
+  }
+}
+
+void SessionCard::showEvent(QShowEvent* event) {
+  QAbstractButton::showEvent(event);
+  updateAnimation();
+}
+
+void SessionCard::hideEvent(QHideEvent* event) {
+  QAbstractButton::hideEvent(event);
+  updateAnimation();
+}
+
+void SessionCard::enterEvent(QEnterEvent* event) {
+  QAbstractButton::enterEvent(event);
+  if (block_) {
+    controller_.enterCard(block_->id());
+  }
+}
+
+void SessionCard::leaveEvent(QEvent* event) {
+  QAbstractButton::leaveEvent(event);
+  if (block_) {
+    controller_.leaveCard(block_->id());
+  }
+}
+
+bool SessionCard::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && block_) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const bool overApps = !block_->isPending && appStackRect().contains(help->pos());
+    const std::string text = overApps ? SessionCardStyle::appNames(*block_)
+                                      : SessionCardStyle::toolTip(*block_, controller_.text());
+    QToolTip::showText(help->globalPos(), PlainText::toolTip(text), this);
+    return true;
+  }
+  return QAbstractButton::event(event);
+}
+
+QRectF SessionCard::appStackRect() const {
+  if (!block_ || block_->apps.empty()) {
+    return {};
+  }
+  const QFontMetricsF tagMetrics(calendarFont(font(), 10, QFont::Medium));
+  const qreal tagWidth =
+      7 + 6 + 5 + tagMetrics.horizontalAdvance(qt(SessionCardStyle::categoryLabel(block_->category))) + 7;
+  const auto count = static_cast<qreal>(std::min<std::size_t>(block_->apps.size(), 3));
+  const qreal width = count * tile - (count - 1) * tileOverlap;
+  const qreal right = rect().width() - 8 - tagWidth - 8;
+  return {right - width, (rect().height() - tile) / 2, width, tile};
+}
+
+void SessionCard::paintEvent(QPaintEvent*) {
+  if (!block_) {
+    return;
+  }
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const ActivityAppearance appearance = preference_.appearance(palette());
+  const QRectF area = QRectF(rect());
+  if (finishedAt_ && !block_->isPending) {
+    const double progress = easeOut((now() - *finishedAt_) / summaryFade);
+    paintSummarizing(painter, appearance, area, 1 - progress);
+    paintFinished(painter, appearance, area, progress, 4 * (1 - progress));
+    return;
+  }
+  if (block_->isPending) {
+    paintSummarizing(painter, appearance, area, 1);
+  } else {
+    paintFinished(painter, appearance, area, 1, 0);
+  }
+}
+
+void SessionCard::paintFinished(QPainter& painter, const ActivityAppearance& appearance, const QRectF& area,
+                                double opacity, double rise) const {
+  const ActivityDay::Block& block = *block_;
+  painter.save();
+  painter.setOpacity(opacity);
+  painter.translate(0, rise);
+  const bool selected = isSelectedCard();
+  const double shade = SessionCardStyle::shade(selected, isHoveredCard(), preference_.scheme(palette()));
+  const QColor tint = ActivityPalette::color(block.category);
+  const QPainterPath card = rounded(area, radius);
+  painter.fillPath(card, appearance.surface);
+  painter.fillPath(card, withAlpha(tint, shade));
+
+  // The accent bar: the card's own outline clips its leading corners round.
+  painter.save();
+  painter.setClipPath(card);
+  painter.fillRect(QRectF(area.left(), area.top(), 3, area.height()), tint);
+  painter.restore();
+
+  const qreal middle = area.center().y();
+  qreal x = area.left() + 12;
+  const qreal right = area.right() - 8;
+
+  const QFont timeFont = calendarFont(font(), 10.5);
+  painter.setFont(timeFont);
+  painter.setPen(appearance.muted);
+  painter.drawText(QRectF(x, area.top(), 54, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   qt(controller_.text().shortTime(block.session.start())));
+  x += 54 + 8;
+
+  // The category tag keeps its size; the icons stand before it; the title takes what is left.
+  const QFont tagFont = calendarFont(font(), 10, QFont::Medium);
+  const QFontMetricsF tagMetrics(tagFont);
+  const QString tagLabel = qt(SessionCardStyle::categoryLabel(block.category));
+  const qreal tagWidth = 7 + 6 + 5 + tagMetrics.horizontalAdvance(tagLabel) + 7;
+  const qreal tagHeight = tagMetrics.height() + 6;
+  const QRectF tag(right - tagWidth, middle - tagHeight / 2, tagWidth, tagHeight);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(withAlpha(appearance.surface, 0.85));
+  painter.drawRoundedRect(tag, tagHeight / 2, tagHeight / 2);
+  painter.setBrush(ActivityPalette::color(block.category));
+  painter.drawEllipse(QRectF(tag.left() + 7, middle - 3, 6, 6));
+  painter.setFont(tagFont);
+  painter.setPen(withAlpha(appearance.ink, 0.85));
+  painter.drawText(
+      QRectF(tag.left() + 7 + 6 + 5, tag.top(), tagMetrics.horizontalAdvance(tagLabel) + 1, tagHeight),
+      Qt::AlignLeft | Qt::AlignVCenter, tagLabel);
+
+  qreal titleRight = tag.left() - 8;
+  const QRectF stack = appStackRect().translated(0, 0);
+  if (!stack.isEmpty()) {
+    const std::size_t count = std::min<std::size_t>(block.apps.size(), 3);
+    // Earlier applications stand in front: draw from the last.
+    for (std::size_t i = count; i-- > 0;) {
+      const QRectF tileRect(stack.left() + static_cast<qreal>(i) * (tile - tileOverlap), stack.top(), tile,
+                            tile);
+      const QPainterPath tilePath = rounded(tileRect, 5);
+      painter.fillPath(tilePath, appearance.surface);
+      painter.fillPath(tilePath, withAlpha(tint, shade));
+      const QImage icon = icons_ ? icons_(block.apps[i].bundleIdentifier) : QImage();
+      if (!icon.isNull()) {
+        painter.drawImage(tileRect.adjusted(1, 1, -1, -1), icon);
+      }
+    }
+    titleRight = stack.left() - 8;
+  }
+
+  const QFont titleFont = calendarFont(font(), 12.5, QFont::DemiBold);
+  painter.setFont(titleFont);
+  painter.setPen(appearance.ink);
+  const qreal titleWidth = std::max<qreal>(titleRight - x, 0);
+  const QString title = QFontMetricsF(titleFont).elidedText(qt(block.title), Qt::ElideRight, titleWidth);
+  painter.drawText(QRectF(x, area.top(), titleWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
+
+  painter.setBrush(Qt::NoBrush);
+  if (selected) {
+    painter.setPen(QPen(appearance.ink, 2));
+    painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+  } else {
+    QPen border(withAlpha(tint, 0.3), 0.75, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    border.setMiterLimit(10);
+    painter.setPen(border);
+    painter.drawRoundedRect(area.adjusted(0.375, 0.375, -0.375, -0.375), radius - 0.375, radius - 0.375);
+  }
+  painter.restore();
+}
+
+namespace {
+
+QConicalGradient ring(const QPointF& centre, double angle) {
+  // Qt turns its conical gradients counter-clockwise; the ring turns clockwise.
+  QConicalGradient gradient(centre, -angle);
+  const std::array<QColor, 7> colours = SessionCardStyle::flow();
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    gradient.setColorAt(static_cast<qreal>(i) / static_cast<qreal>(colours.size() - 1), colours[i]);
+  }
+  return gradient;
+}
+
+}  // namespace
+
+void SessionCard::paintGlow(QPainter& painter, const QRectF& cardRect) const {
+  if (!hasGlow()) {
+    return;
+  }
+  const SessionCardStyle::SummarizingFrame frame =
+      SessionCardStyle::summarizingFrame(now(), preference_.reduceMotion());
+  const QConicalGradient gradient = ring(cardRect.center(), frame.ringAngle);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  // A soft glow of ten points around the ring, built from widening translucent outlines.
+  for (int i = 5; i >= 1; --i) {
+    painter.setOpacity(0.45 * 0.16);
+    painter.setPen(QPen(QBrush(gradient), 4.0 * i, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawRoundedRect(cardRect, radius, radius);
+  }
+  painter.restore();
+}
+
+void SessionCard::paintSummarizing(QPainter& painter, const ActivityAppearance& appearance,
+                                   const QRectF& area, double opacity) const {
+  const bool still = preference_.reduceMotion();
+  const double t = now();
+  const SessionCardStyle::SummarizingFrame frame = SessionCardStyle::summarizingFrame(t, still);
+  painter.save();
+  painter.setOpacity(opacity);
+  painter.fillPath(rounded(area, radius), QBrush(ring(area.center(), frame.ringAngle)));
+  painter.fillPath(rounded(area.adjusted(1.5, 1.5, -1.5, -1.5), 6.5), appearance.surface);
+
+  qreal x = area.left() + 13.5;
+  painter.setFont(calendarFont(font(), 10.5));
+  painter.setPen(appearance.muted);
+  painter.drawText(QRectF(x, area.top(), 54, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   qt(controller_.text().shortTime(block_->session.start())));
+  x += 54 + 8;
+
+  // The ellipsis: three dots that light up one after another while motion is allowed.
+  const qreal middle = area.center().y();
+  const int lit = still ? -1 : static_cast<int>(std::fmod(std::floor(t / 0.4), 4.0));
+  painter.setPen(Qt::NoPen);
+  for (int i = 0; i < 3; ++i) {
+    painter.setBrush(withAlpha(appearance.muted, lit == i ? 1.0 : still ? 1.0 : 0.45));
+    painter.drawEllipse(QPointF(x + 1.6 + i * 4.4, middle + 0.5), 1.5, 1.5);
+  }
+  x += 13 + 8;
+
+  const QFont phraseFont = calendarFont(font(), 12, QFont::DemiBold);
+  painter.setFont(phraseFont);
+  const QFontMetricsF metrics(phraseFont);
+  const qreal width = std::max<qreal>(area.right() - 8 - x, 0);
+  if (frame.phrase != lastPhrase_) {
+    previousPhrase_ = still || lastPhrase_ < 0 ? -1 : lastPhrase_;
+    phraseChangedAt_ = t;
+    lastPhrase_ = frame.phrase;
+  }
+  const double progress = previousPhrase_ < 0 ? 1.0 : easeOut((t - phraseChangedAt_) / phraseFade);
+  const auto drawPhrase = [&](int index, double alpha, double offset) {
+    const QString phrase =
+        metrics.elidedText(QString::fromUtf8(SessionCardStyle::phrases.at(static_cast<std::size_t>(index))),
+                           Qt::ElideRight, width);
+    const qreal textWidth = std::max<qreal>(metrics.horizontalAdvance(phrase), 1);
+    QLinearGradient shimmer(QPointF(x, 0), QPointF(x + textWidth, 0));
+    const auto& stops = frame.shimmerStops;
+    shimmer.setStops({{stops[0], appearance.muted},
+                      {stops[1], appearance.muted},
+                      {stops[2], appearance.ink},
+                      {stops[3], appearance.muted},
+                      {stops[4], appearance.muted}});
+    painter.setOpacity(opacity * alpha);
+    painter.setPen(QPen(QBrush(shimmer), 1));
+    painter.drawText(QRectF(x, area.top() + offset, width, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     phrase);
+  };
+  if (progress < 1 && previousPhrase_ >= 0) {
+    drawPhrase(previousPhrase_, 1 - progress, 5 * progress);
+  }
+  drawPhrase(frame.phrase, progress, 5 * (1 - progress));
+  painter.restore();
+}
+
+}  // namespace tallyvane

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "activity/ActivityDay.h"
+#include "app/style/ActivityAppearance.h"
+
+namespace tallyvane {
+
+class AppearancePreference;
+class CalendarController;
+
+// One session of the shown day on the timeline: a painted button holding the finished card (start
+// time, title, up to three application icons, category tag) or, while no summary exists, the
+// summarising placeholder with its ring, phrases and shimmer. A click and the pointer go to the
+// calendar's controller; the card keeps no state of its own beyond what it draws.
+class SessionCard final : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  using IconSource = std::function<QImage(const std::optional<std::string>&)>;
+
+  SessionCard(CalendarController& controller, const AppearancePreference& preference, IconSource icons,
+              QWidget* parent = nullptr);
+
+  // The block to show; the state's selection and hover decide the shade.
+  void setBlock(const ActivityDay::Block& block);
+  void refresh();
+
+  const ActivityDay::Block& block() const { return *block_; }
+  bool isSelectedCard() const;
+  bool isHoveredCard() const;
+  // The placeholder's frames run: shown, summarising and motion allowed.
+  bool isAnimating() const { return timer_.isActive(); }
+  // The glow behind a summarising card, drawn by the timeline under the card.
+  void paintGlow(QPainter& painter, const QRectF& cardRect) const;
+  bool hasGlow() const { return block_ && block_->isPending; }
+
+  // The rectangle of the application icons, in the card's coordinates (empty without apps).
+  QRectF appStackRect() const;
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void paintFinished(QPainter& painter, const ActivityAppearance& appearance, const QRectF& rect,
+                     double opacity, double rise) const;
+  void paintSummarizing(QPainter& painter, const ActivityAppearance& appearance, const QRectF& rect,
+                        double opacity) const;
+  void updateAnimation();
+  double now() const;
+
+  CalendarController& controller_;
+  const AppearancePreference& preference_;
+  IconSource icons_;
+  std::optional<ActivityDay::Block> block_;
+  // When the summary arrived, for the cross-fade from the placeholder.
+  std::optional<double> finishedAt_;
+  // The phrase shown before the current one and when it changed, for its fade.
+  mutable int lastPhrase_ = -1;
+  mutable int previousPhrase_ = -1;
+  mutable double phraseChangedAt_ = 0;
+  QTimer timer_;
+};
+
+}  // namespace tallyvane

@@ -1,0 +1,173 @@
+#include "app/calendar/TimelineCanvas.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "app/calendar/CalendarController.h"
+#include "app/calendar/CalendarFont.h"
+#include "app/style/ActivityAppearance.h"
+#include "app/style/AppearancePreference.h"
+#include "app/style/PlainText.h"
+
+namespace tallyvane {
+namespace {
+
+// The current-time marker: a dot and a line in the brand accent through the current minute.
+class NowMarker final : public QWidget {
+ public:
+  explicit NowMarker(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(QStringLiteral("Current time"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ActivityAppearance::accent());
+    painter.drawEllipse(QRectF(0, 0, 8, 8));
+    painter.drawRect(QRectF(8, 4 - 0.75, width() - 8, 1.5));
+  }
+};
+
+}  // namespace
+
+TimelineCanvas::TimelineCanvas(CalendarController& controller, const AppearancePreference& preference,
+                               SessionCard::IconSource icons, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      preference_(preference),
+      icons_(std::move(icons)),
+      laneLayer_(new QWidget(this)),
+      nowMarker_(new NowMarker(this)) {
+  laneLayer_->setObjectName(QStringLiteral("timerLane"));
+  relayout();
+}
+
+QSize TimelineCanvas::sizeHint() const {
+  return {600, pixel(layout_.canvasHeight())};
+}
+
+SessionCard* TimelineCanvas::card(const Uuid& id) const {
+  const auto found = cards_.find(id);
+  return found == cards_.end() ? nullptr : found->second;
+}
+
+void TimelineCanvas::relayout() {
+  const ActivityDay& day = controller_.day();
+  geometry_ =
+      TimelineGeometry{day.interval(), controller_.state().pointsPerHour, static_cast<double>(width())};
+  layout_ = layoutDay(day, geometry_.pointsPerHour);
+  const int height = pixel(layout_.canvasHeight());
+  if (minimumHeight() != height) {
+    setMinimumHeight(height);
+    updateGeometry();
+  }
+
+  std::set<Uuid> shown;
+  for (const CardPlacement& placement : layout_.cards) {
+    const std::optional<ActivityDay::Block> block = day.block(placement.id);
+    if (!block) {
+      continue;
+    }
+    SessionCard*& card = cards_[placement.id];
+    if (card == nullptr) {
+      card = new SessionCard(controller_, preference_, icons_, this);
+      card->show();
+    }
+    card->setBlock(*block);
+    card->setGeometry(pixel(TimelineGeometry::cardsX), pixel(TimelineGeometry::inset + placement.y),
+                      pixel(geometry_.cardsWidth()), pixel(placement.height));
+    shown.insert(placement.id);
+  }
+  for (auto it = cards_.begin(); it != cards_.end();) {
+    if (shown.count(it->first) == 0) {
+      delete it->second;
+      it = cards_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  laneLayer_->setGeometry(pixel(TimelineGeometry::laneX), 0, pixel(TimelineGeometry::laneWidth),
+                          std::max(height, this->height()));
+  placeNowMarker();
+  update();
+  Q_EMIT laidOut(geometry_);
+}
+
+void TimelineCanvas::refreshCards() {
+  for (const auto& [id, card] : cards_) {
+    card->refresh();
+  }
+}
+
+void TimelineCanvas::placeNowMarker() {
+  const Date now = controller_.now();
+  const Date minute = Date::fromUnix(std::floor(now.unixSeconds() / 60) * 60);
+  if (!geometry_.day.contains(minute)) {
+    nowMarker_->hide();
+    return;
+  }
+  const int x = pixel(TimelineGeometry::nowX);
+  nowMarker_->setGeometry(x, pixel(geometry_.canvasY(minute) - 4), std::max(width() - x, 8), 8);
+  nowMarker_->show();
+  nowMarker_->raise();
+}
+
+void TimelineCanvas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (static_cast<double>(width()) != geometry_.width) {
+    relayout();
+  }
+}
+
+void TimelineCanvas::paintEvent(QPaintEvent* event) {
+  const ActivityAppearance appearance = preference_.appearance(palette());
+  QPainter painter(this);
+  painter.fillRect(event->rect(), appearance.surface);
+
+  const QFont labelFont = calendarFont(font(), 10, QFont::Medium);
+  painter.setFont(labelFont);
+  const double right = static_cast<double>(width());
+  const Calendar& calendar = controller_.calendar();
+  const double top = event->rect().top() - 12;
+  const double bottom = event->rect().bottom() + 12;
+  for (const Date mark : quarters(geometry_.day)) {
+    const double y = geometry_.canvasY(mark);
+    if (y < top || y > bottom) {
+      continue;
+    }
+    const auto minute =
+        static_cast<int>(std::fmod(std::floor(calendar.localSecondsIntoDay(mark) / 60), 60.0));
+    if (minute == 0) {
+      painter.setPen(appearance.muted);
+      painter.drawText(QRectF(0, y - 6, TimelineGeometry::labelWidth, 12), Qt::AlignRight | Qt::AlignVCenter,
+                       PlainText::qt(controller_.text().hourLabel(mark)));
+      painter.fillRect(QRectF(TimelineGeometry::lineX, std::floor(y), right - TimelineGeometry::lineX, 1),
+                       appearance.line);
+    } else if (minute == 30) {
+      QColor half = appearance.line;
+      half.setAlphaF(0.45F);
+      painter.fillRect(QRectF(TimelineGeometry::lineX, std::floor(y), right - TimelineGeometry::lineX, 1),
+                       half);
+    }
+  }
+
+  QColor divider = appearance.line;
+  divider.setAlphaF(0.6F);
+  painter.fillRect(QRectF(TimelineGeometry::dividerX, TimelineGeometry::inset, 1, layout_.contentHeight),
+                   divider);
+
+  for (const auto& [id, card] : cards_) {
+    if (card->hasGlow() && card->isVisible()) {
+      card->paintGlow(painter, QRectF(card->geometry()));
+    }
+  }
+}
+
+}  // namespace tallyvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QWidget>
+
+#include <map>
+
+#include "app/calendar/SessionCard.h"
+#include "app/calendar/TimelineGeometry.h"
+#include "foundation/Uuid.h"
+
+namespace tallyvane {
+
+class AppearancePreference;
+class CalendarController;
+
+// The day timeline's canvas, inside the calendar's vertical scroll area. It paints the hour grid,
+// the hour labels, the lane divider and the glow of summarising cards, and hosts as child widgets
+// the session cards, the timer lane's layer and the current-time marker (each child has its own
+// hover, click, tooltip and accessibility). Its coordinates are the timeline's: the day starts
+// `TimelineGeometry::inset` below its top.
+class TimelineCanvas final : public QWidget {
+  Q_OBJECT
+
+ public:
+  TimelineCanvas(CalendarController& controller, const AppearancePreference& preference,
+                 SessionCard::IconSource icons, QWidget* parent = nullptr);
+
+  // Where everything stands for the current day, scale and width.
+  const TimelineGeometry& geometry() const { return geometry_; }
+  const DayLayout& layout() const { return layout_; }
+  // The layer over the timer lane's band (x 72, width 136, the canvas's full height) whose
+  // children are the time entries; it draws nothing itself.
+  QWidget& laneLayer() { return *laneLayer_; }
+  // The card of a session, if it is on the canvas.
+  SessionCard* card(const Uuid& id) const;
+  // The current-time marker (hidden when the shown day does not hold the current minute).
+  QWidget& nowMarker() { return *nowMarker_; }
+
+  // Lays the day out again (new day, data, scale or width) and places the children.
+  void relayout();
+  // Selection or hover changed: the cards repaint.
+  void refreshCards();
+  // A new minute: the marker moves.
+  void placeNowMarker();
+
+  QSize sizeHint() const override;
+
+ Q_SIGNALS:
+  // After every layout: the lane places its entries from `geometry`.
+  void laidOut(const TimelineGeometry& geometry);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  CalendarController& controller_;
+  const AppearancePreference& preference_;
+  SessionCard::IconSource icons_;
+  TimelineGeometry geometry_;
+  DayLayout layout_;
+  std::map<Uuid, SessionCard*> cards_;
+  QWidget* laneLayer_;
+  QWidget* nowMarker_;
+};
+
+}  // namespace tallyvane

@@ -1,0 +1,234 @@
+#include "app/calendar/ActivityCalendarView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "CalendarViewFixture.h"
+#include "app/calendar/CalendarZoomControls.h"
+#include "app/calendar/InspectorHost.h"
+#include "app/calendar/TimelineCanvas.h"
+#include "app/style/PlainText.h"
+
+namespace tallyvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::berlin;
+using testing::local;
+
+class ActivityCalendarViewTest : public testing::CalendarViewFixture {
+ protected:
+  int scroll() const { return view->scrollArea().verticalScrollBar()->value(); }
+  QWidget* viewport() const { return view->scrollArea().viewport(); }
+
+  // A wheel event at the middle of the timeline's visible area.
+  bool wheel(QWidget* target, QPoint angle, QPoint pixels, Qt::KeyboardModifiers modifiers) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), pixels, angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(target, &event);
+    executor.runUntilIdle();
+    return event.isAccepted();
+  }
+};
+
+TEST_F(ActivityCalendarViewTest, ScrollsToTheDaysStartOnlyWhenTheDayChanges) {
+  setSessions({{1, local(berlin(), 2026, 3, 17, 8), 600, "Plan"}});
+  open();
+  EXPECT_EQ(scroll(), 12 + 14 * 320) << "today at 15:00: the 14:00 row at the top";
+
+  view->scrollArea().verticalScrollBar()->setValue(100);
+  setSessions({{1, local(berlin(), 2026, 3, 17, 8), 900, "Plan"},
+               {2, local(berlin(), 2026, 3, 17, 6), 600, "Early"}});
+  EXPECT_EQ(scroll(), 100) << "new data for the same day keeps the position";
+
+  controller->showDay(local(berlin(), 2026, 3, 16, 12));
+  executor.runUntilIdle();
+  EXPECT_EQ(scroll(), 12 + pixel(7.75 * 320)) << "another day without sessions: 07:45";
+}
+
+TEST_F(ActivityCalendarViewTest, TheEmptyStateNamesTodayAndLetsClicksThrough) {
+  open();
+  auto* text = view->emptyState().findChild<QLabel*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(view->emptyState().isVisible());
+  EXPECT_EQ(text->text(), "Your day fills in as you work.");
+  const QPoint middle = view->emptyState().geometry().center();
+  EXPECT_EQ(viewport()->childAt(middle), &view->canvas()) << "the card takes no mouse events";
+  EXPECT_GE(view->emptyState().x(), 218);
+
+  controller->showDay(local(berlin(), 2026, 3, 10, 12));
+  executor.runUntilIdle();
+  EXPECT_EQ(text->text(), "No activity on this day.");
+  setSessions({{1, local(berlin(), 2026, 3, 10, 9), 600, "Plan"}});
+  EXPECT_FALSE(view->emptyState().isVisible());
+}
+
+TEST_F(ActivityCalendarViewTest, CardsSelectOnClickAndEscapeClosesTheInspector) {
+  setSessions(busyDay());
+  open();
+  const Uuid first = controller->day().blocks().at(0).id();
+  SessionCard* card = view->canvas().card(first);
+  ASSERT_NE(card, nullptr);
+  QTest::mouseClick(card, Qt::LeftButton);
+  EXPECT_EQ(controller->lane().selectedID, first);
+  EXPECT_TRUE(view->inspectorHost().isOpen());
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(card);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_TRUE(accessible->state().selected);
+
+  QTest::keyClick(card, Qt::Key_Escape);
+  EXPECT_FALSE(controller->lane().selectedID);
+  EXPECT_FALSE(view->inspectorHost().isOpen());
+  EXPECT_FALSE(accessible->state().selected);
+
+  QTest::mouseClick(card, Qt::LeftButton);
+  QTest::mouseClick(card, Qt::LeftButton);
+  EXPECT_FALSE(controller->lane().selectedID) << "a click on the selected card deselects it";
+
+  controller->laneController().update([](CalendarLaneState& lane) { lane.mutationInProgress = true; });
+  QTest::mouseClick(card, Qt::LeftButton);
+  EXPECT_FALSE(controller->lane().selectedID) << "clicks wait for the mutation";
+}
+
+TEST_F(ActivityCalendarViewTest, HoverLeavesOnlyClearTheirOwnCard) {
+  setSessions(busyDay());
+  open();
+  SessionCard* a = view->canvas().card(controller->day().blocks().at(0).id());
+  SessionCard* b = view->canvas().card(controller->day().blocks().at(1).id());
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(a, &enter);
+  QApplication::sendEvent(b, &enter);
+  QApplication::sendEvent(a, &leave);
+  EXPECT_EQ(controller->state().hoveredID, b->block().id());
+  EXPECT_TRUE(b->isHoveredCard());
+  QApplication::sendEvent(b, &leave);
+  EXPECT_FALSE(controller->state().hoveredID);
+}
+
+TEST_F(ActivityCalendarViewTest, WheelZoomNeedsCtrlOrAltOverTheTimeline) {
+  open();
+  view->scrollArea().verticalScrollBar()->setValue(1000);
+  EXPECT_FALSE(wheel(viewport(), QPoint(0, 120), QPoint(), Qt::NoModifier) &&
+               controller->state().pointsPerHour != 320);
+  EXPECT_EQ(controller->state().pointsPerHour, 320);
+
+  EXPECT_TRUE(wheel(viewport(), QPoint(0, 0), QPoint(0, 10), Qt::ControlModifier));
+  EXPECT_EQ(controller->state().pointsPerHour, 355);
+  wheel(viewport(), QPoint(-120, 0), QPoint(), Qt::AltModifier);
+  EXPECT_EQ(controller->state().pointsPerHour, 327);
+  wheel(viewport(), QPoint(120, 0), QPoint(), Qt::ControlModifier);
+  EXPECT_EQ(controller->state().pointsPerHour, 327) << "Ctrl with a horizontal scroll passes through";
+
+  QWidget other;
+  other.resize(200, 200);
+  wheel(&other, QPoint(0, 120), QPoint(), Qt::ControlModifier);
+  wheel(&view->zoomControls(), QPoint(0, 120), QPoint(), Qt::ControlModifier);
+  EXPECT_EQ(controller->state().pointsPerHour, 327) << "outside the timeline nothing zooms";
+}
+
+TEST_F(ActivityCalendarViewTest, ZoomKeepsTheMiddleOfTheTimelineInPlace) {
+  open();
+  view->scrollArea().verticalScrollBar()->setValue(1000);
+  const double middle = viewport()->height() / 2.0;
+  view->zoom(80);
+  executor.runUntilIdle();
+  EXPECT_EQ(scroll(), pixel((1000 + middle) * 400 / 320 - middle));
+  view->zoom(-1000);
+  EXPECT_EQ(controller->state().pointsPerHour, 160);
+}
+
+TEST_F(ActivityCalendarViewTest, ZoomButtonsAndKeysStepWithinTheBounds) {
+  open();
+  CalendarZoomControls& zoom = view->zoomControls();
+  EXPECT_EQ(zoom.percentLabel().text(), "100%");
+  EXPECT_EQ(zoom.percentLabel().toolTip(), "Hold Ctrl or Alt and scroll over the calendar to zoom");
+  EXPECT_EQ(zoom.zoomInButton().accessibleName(), "Zoom in on calendar");
+  QTest::keyClick(view.get(), Qt::Key_Equal, Qt::ControlModifier);
+  EXPECT_EQ(controller->state().pointsPerHour, 400);
+  EXPECT_EQ(zoom.percentLabel().text(), "125%");
+  EXPECT_EQ(zoom.percentLabel().accessibleName(), "Calendar zoom 125 percent");
+  for (int press = 0; press < 8; ++press) {
+    zoom.zoomInButton().click();
+  }
+  EXPECT_EQ(controller->state().pointsPerHour, 960);
+  EXPECT_EQ(zoom.percentLabel().text(), "300%");
+  EXPECT_FALSE(zoom.zoomInButton().isEnabled());
+  for (int press = 0; press < 20; ++press) {
+    QTest::keyClick(view.get(), Qt::Key_Minus, Qt::ControlModifier);
+  }
+  EXPECT_EQ(controller->state().pointsPerHour, 160);
+  EXPECT_EQ(zoom.percentLabel().text(), "50%");
+  EXPECT_FALSE(zoom.zoomOutButton().isEnabled());
+}
+
+TEST_F(ActivityCalendarViewTest, TheNowMarkerFollowsTheMinuteOnTodayOnly) {
+  open();
+  QWidget& marker = view->canvas().nowMarker();
+  EXPECT_TRUE(marker.isVisible());
+  EXPECT_EQ(marker.accessibleName(), "Current time");
+  EXPECT_EQ(marker.y(), 12 + 15 * 320 - 4);
+  executor.advance(90s);
+  EXPECT_EQ(marker.y(), pixel(12 + (15 + 1.0 / 60) * 320 - 4)) << "at the start of the current minute";
+  controller->showDay(local(berlin(), 2026, 3, 16, 12));
+  executor.runUntilIdle();
+  EXPECT_FALSE(marker.isVisible());
+}
+
+TEST_F(ActivityCalendarViewTest, TheDeletionAlertIsWindowModalAndClearsItsFlag) {
+  setSessions(busyDay());
+  open();
+  controller->clickCard(controller->day().blocks().at(0).id());
+  controller->laneController().update([](CalendarLaneState& lane) { lane.confirmingDeletion = true; });
+  auto* alert = view->findChild<QMessageBox*>();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(alert->text(), "Delete activity?");
+  EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+  alert->reject();
+  EXPECT_FALSE(controller->lane().confirmingDeletion);
+}
+
+TEST_F(ActivityCalendarViewTest, OutsideTextIsNeverMarkup) {
+  setSessions({{1, local(berlin(), 2026, 3, 17, 9), 900, "<img src=\"file:///etc/passwd\"><b>Bold</b>"}});
+  open();
+  SessionCard* card = view->canvas().card(controller->day().blocks().at(0).id());
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(
+      card->accessibleName().startsWith("<img src=\"file:///etc/passwd\"><b>Bold</b>, Development, "));
+  EXPECT_EQ(PlainText::toolTip("<b>x</b>\nnext"), "<qt>&lt;b&gt;x&lt;/b&gt;<br>next</qt>");
+  QLabel label;
+  PlainText::setText(label, "<i>title</i>");
+  EXPECT_EQ(label.textFormat(), Qt::PlainText);
+}
+
+TEST_F(ActivityCalendarViewTest, TheInspectorPaneSlidesInUnlessMotionIsReduced) {
+  setSessions(busyDay());
+  open();
+  QWidget* made = nullptr;
+  view->setInspectorFactory([&made](InspectorChoice choice) {
+    made = new QLabel(choice == InspectorChoice::activity ? "activity" : "time entry");
+    return made;
+  });
+  controller->clickCard(controller->day().blocks().at(1).id());
+  EXPECT_EQ(view->inspectorHost().content(), made);
+  EXPECT_EQ(static_cast<QLabel*>(made)->text(), "activity");
+  EXPECT_LT(view->inspectorHost().width(), 340) << "it slides in";
+  controller->closeInspector();
+  preference.setReduceMotion(true);
+  controller->clickCard(controller->day().blocks().at(1).id());
+  EXPECT_EQ(view->inspectorHost().width(), 340) << "at once when motion is reduced";
+  EXPECT_EQ(made->width(), 340);
+}
+
+}  // namespace
+}  // namespace tallyvane
