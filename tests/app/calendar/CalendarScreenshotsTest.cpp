@@ -91,15 +91,15 @@ TEST_F(CalendarScreenshots, Screenshots) {
     save(*view, QStringLiteral("calendar-empty-%1.png").arg(scheme));
 
     setSessions(busyDay());
-    controller->showDay(local(berlin(), 2026, 3, 17, 11));
-    executor.runUntilIdle();
-    controller->clickCard(controller->day().blocks().at(1).id());
+    view->resize(960, 960);
+    view->zoom(CalendarState::minimumPointsPerHour - CalendarState::defaultPointsPerHour);
     controller->enterCard(controller->day().blocks().at(3).id());
-    view->scrollArea().verticalScrollBar()->setValue(pixel(12 + 7.75 * 320));
     executor.runUntilIdle();
+    view->scrollArea().verticalScrollBar()->setValue(pixel(12 + 9.25 * 160));
     save(*view, QStringLiteral("calendar-day-%1.png").arg(scheme));
 
     // The cards up close: selected, at rest, hovered, another category, summarising.
+    controller->clickCard(controller->day().blocks().at(1).id());
     QWidget cards;
     cards.setAutoFillBackground(true);
     QPalette ground = cards.palette();
