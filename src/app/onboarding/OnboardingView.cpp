@@ -18,8 +18,8 @@
 #include "app/onboarding/OnboardingGlyphs.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingRouter.h"
-#include "app/strip/MenuBarSundial.h"
 #include "app/style/ActivityAppearance.h"
+#include "app/style/SundialMark.h"
 
 namespace tallyvane {
 namespace {
@@ -55,20 +55,11 @@ QLabel* label(const std::string& text, const QFont& textFont, const QColor& colo
   return made;
 }
 
-class SundialMark final : public QWidget {
- public:
-  SundialMark(int side, QColor ink) : ink_(std::move(ink)) { setFixedSize(side, side); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.scale(width() / MenuBarSundial::side, height() / MenuBarSundial::side);
-    MenuBarSundial::draw(painter, ink_, ActivityAppearance::accent());
-  }
-
- private:
-  QColor ink_;
-};
+SundialMark* sundialMark(int side, const QColor& ink) {
+  auto* mark = new SundialMark(side);
+  mark->setForeground(ink);
+  return mark;
+}
 
 class GlyphView final : public QWidget {
  public:
@@ -366,7 +357,7 @@ QWidget* OnboardingView::build(const OnboardingPage& page) {
 
   switch (page.art) {
     case OnboardingArt::sundial:
-      builder.add(new SundialMark(56, appearance.ink), 0, Qt::AlignHCenter);
+      builder.add(sundialMark(56, appearance.ink), 0, Qt::AlignHCenter);
       break;
     case OnboardingArt::applicationIcon: {
       auto* icon = new AppBundleDragSource(desktopEntry_, AppBundleDragSource::DragTexts::hidden);
