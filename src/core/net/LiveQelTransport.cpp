@@ -68,28 +68,25 @@ void checkHeaders(const HttpRequest& request) {
   }
 }
 
-}  // namespace
-
-HttpResponse LiveQelTransport::send(const HttpRequest& request, std::stop_token stop) const {
+// One exchange whose body goes to `onBody`; stopping by the handler's choice is no failure.
+HttpResponse exchange(const HttpRequest& request, std::chrono::milliseconds resourceTimeout,
+                      const QelTransport::BodyHandler& onBody, std::stop_token stop) {
   checkHeaders(request);
   checkScheme(request.url);
   CurlTransfer::initialiseOnce();
   if (stop.stop_requested()) {
     throw Cancelled();
   }
-  CurlTransfer transfer(request, limits_.sendResourceTimeout);
+  CurlTransfer transfer(request, resourceTimeout);
   std::optional<HttpResponse> head;
-  std::string body;
-  bool bodyCapped = false;
+  bool handlerStopped = false;
   CURLcode result = CURLE_OK;
   {
     std::stop_callback onStop(stop, [&] { transfer.requestStop(); });
     result = transfer.run([&](HttpResponse response) { head = std::move(response); },
                           [&](std::string_view chunk) {
-                            const std::size_t room = maximumBodyBytes - body.size();
-                            body.append(chunk.substr(0, room));
-                            bodyCapped = body.size() >= maximumBodyBytes;
-                            return !bodyCapped;
+                            handlerStopped = !onBody(chunk);
+                            return !handlerStopped;
                           });
   }
   if (transfer.stopRequested()) {
@@ -98,14 +95,36 @@ HttpResponse LiveQelTransport::send(const HttpRequest& request, std::stop_token 
   if (auto failure = transfer.callbackFailure()) {
     std::rethrow_exception(failure);
   }
-  if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && bodyCapped)) {
+  if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && handlerStopped)) {
     throw NetworkError(CurlTransfer::networkErrorCode(result));
   }
   if (!head) {
     throw HttpTransportError(HttpTransportError::Kind::notHttp);
   }
-  head->body = std::move(body);
   return std::move(*head);
+}
+
+}  // namespace
+
+HttpResponse LiveQelTransport::send(const HttpRequest& request, std::stop_token stop) const {
+  std::string body;
+  bool bodyCapped = false;
+  HttpResponse response = exchange(
+      request, limits_.sendResourceTimeout,
+      [&](std::string_view chunk) {
+        const std::size_t room = maximumBodyBytes - body.size();
+        body.append(chunk.substr(0, room));
+        bodyCapped = body.size() >= maximumBodyBytes;
+        return !bodyCapped;
+      },
+      stop);
+  response.body = std::move(body);
+  return response;
+}
+
+HttpResponse LiveQelTransport::receive(const HttpRequest& request, const BodyHandler& onBody,
+                                       std::stop_token stop) const {
+  return exchange(request, limits_.receiveResourceTimeout, onBody, stop);
 }
 
 HttpLines LiveQelTransport::lines(const HttpRequest& request, std::stop_token stop) const {

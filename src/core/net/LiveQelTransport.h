@@ -18,6 +18,7 @@ class LiveQelTransport : public QelTransport {
   struct Limits {
     std::chrono::milliseconds sendResourceTimeout{35'000};
     std::chrono::milliseconds linesResourceTimeout{330'000};
+    std::chrono::milliseconds receiveResourceTimeout{1'800'000};
   };
 
   // Every caller refuses bodies over 1,048,576 bytes; `send` keeps one byte more so that refusal
@@ -29,6 +30,8 @@ class LiveQelTransport : public QelTransport {
 
   HttpResponse send(const HttpRequest& request, std::stop_token stop = {}) const override;
   HttpLines lines(const HttpRequest& request, std::stop_token stop = {}) const override;
+  HttpResponse receive(const HttpRequest& request, const BodyHandler& onBody,
+                       std::stop_token stop = {}) const override;
 
  private:
   Limits limits_;

@@ -18,4 +18,15 @@ HttpLines QelTransport::lines(const HttpRequest& request, std::stop_token stop) 
   return HttpLines{std::move(response), LineStream::fromLines(std::move(lines))};
 }
 
+HttpResponse QelTransport::receive(const HttpRequest& request, const BodyHandler& onBody,
+                                   std::stop_token stop) const {
+  HttpResponse response = send(request, stop);
+  std::string body = std::move(response.body);
+  response.body.clear();
+  if (!body.empty()) {
+    onBody(body);
+  }
+  return response;
+}
+
 }  // namespace tallyvane

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <stop_token>
+#include <string_view>
 
 #include "net/HttpRequest.h"
 #include "net/HttpResponse.h"
@@ -29,6 +31,13 @@ class QelTransport {
   // follows as lines. Fails like `send` until it returns; later failures end the stream.
   // The default sends the request and splits the whole body.
   virtual HttpLines lines(const HttpRequest& request, std::stop_token stop = {}) const;
+
+  // Receives a body of any size: its bytes go to `onBody` as they arrive, and the response (whose
+  // body stays empty) comes back at the end. `onBody` returns false to stop reading, which is no
+  // failure. Fails like `send`. The default sends the request and hands over the whole body.
+  using BodyHandler = std::function<bool(std::string_view)>;
+  virtual HttpResponse receive(const HttpRequest& request, const BodyHandler& onBody,
+                               std::stop_token stop = {}) const;
 };
 
 }  // namespace tallyvane

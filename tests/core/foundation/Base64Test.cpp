@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tallyvane {
 namespace {
 
@@ -19,6 +21,16 @@ TEST(Base64Test, EncodesTheRfc4648Vectors) {
   for (const auto& c : cases) {
     EXPECT_EQ(Base64::encode(c.bytes), c.standard);
     EXPECT_EQ(Base64::encodeURLUnpadded(c.bytes), c.urlUnpadded);
+  }
+}
+
+TEST(Base64Test, DecodesOnlyStrictStandardText) {
+  for (const char* bytes : {"", "f", "fo", "foo", "foob", "fooba", "foobar", "\xff\xfe\x7f"}) {
+    EXPECT_EQ(Base64::decode(Base64::encode(bytes)), std::string(bytes)) << bytes;
+  }
+  for (const char* text :
+       {"Zg", "Zg=", "Zm9v\n", " Zm9v", "Zm-v", "Zm_v", "Zg===", "====", "Z===", "Zg==Zg==", "Zm9v YmFy"}) {
+    EXPECT_FALSE(Base64::decode(text)) << text;
   }
 }
 
