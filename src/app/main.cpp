@@ -3,6 +3,7 @@
 // action) to the running instance and exits.
 #include <QApplication>
 #include <QDBusConnection>
+#include <QStandardPaths>
 #include <QUrl>
 #include <cstdio>
 #include <exception>
@@ -20,6 +21,7 @@
 #include "app/shell/ApplicationComposition.h"
 #include "app/shell/ApplicationControllers.h"
 #include "app/shell/ApplicationTray.h"
+#include "app/shell/ApplicationUpdates.h"
 #include "app/shell/DisconnectedOnboardingModel.h"
 #include "app/shell/LaunchArguments.h"
 #include "app/shell/SingleInstanceChannel.h"
@@ -232,12 +234,24 @@ int main(int argc, char* argv[]) {
                                      [screen] { return screen != nullptr && screen->screenAccessPreflight(); },
                                      launch.persistent,
                                      addCollection};
+  // Update packages are downloaded into the user's cache folder.
+  ApplicationUpdates updates(
+      {&executor, shared.network, std::make_shared<const LiveQelTransport>(), &urlOpener,
+       std::filesystem::path(
+           QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString()) /
+           "tallyvane-activity" / "updates"});
   ApplicationComposition* composition = nullptr;
-  TallyvaneActivityApp app(
-      {&preferences, &taskbar, &systemEvents, callbackScheme, serverUrl(launch.persistent), desktopEntry, {}},
-      [&services, &composition](ActivityAppDelegate& delegate) {
-        return makeControllers(services, delegate, composition);
-      });
+  TallyvaneActivityApp app({&preferences,
+                            &taskbar,
+                            &systemEvents,
+                            callbackScheme,
+                            serverUrl(launch.persistent),
+                            desktopEntry,
+                            {},
+                            &updates.updater()},
+                           [&services, &composition](ActivityAppDelegate& delegate) {
+                             return makeControllers(services, delegate, composition);
+                           });
   // The tray, the launcher's quicklist and the start-timer window, over the controllers the shell
   // keeps. The quicklist outlives the tray, which reads into it.
   std::unique_ptr<LauncherEntry> launcher;
@@ -254,6 +268,7 @@ int main(int argc, char* argv[]) {
     }
     app.setMenuBarExtra(tray.get());
   }
+  updates.registerWindow(app.router());
   QObject::connect(&*channel, &SingleInstanceChannel::messageReceived, &app, &TallyvaneActivityApp::receive);
   systemEvents.start();
   app.launch(launch.request);

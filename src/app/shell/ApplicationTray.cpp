@@ -13,6 +13,8 @@
 #include "app/tray/CompanionMenu.h"
 #include "app/tray/DockMenu.h"
 #include "app/tray/TrayPresence.h"
+#include "app/updates/AppUpdater.h"
+#include "app/updates/UpdateWindowContent.h"
 
 namespace tallyvane {
 
@@ -43,6 +45,8 @@ ApplicationTray::ApplicationTray(TimerController& timers, ActivityController& ac
   for (auto signal : {&ActivityController::connectedChanged, &ActivityController::recordingChanged,
                       &ActivityController::setupCompleteChanged})
     connect(&activity_, signal, this, &ApplicationTray::stateChanged);
+  if (AppUpdater* updater = app_.updater())
+    connect(updater, &AppUpdater::availableVersionChanged, this, &ApplicationTray::stateChanged);
 }
 
 ApplicationTray::~ApplicationTray() {
@@ -152,6 +156,11 @@ MenuSpec ApplicationTray::menu() {
     urlOpener_.open(QUrl(QString::fromStdString(webAddress(activity_.client().baseURL()))));
   };
   actions.quit = [this] { app_.delegate().requestQuit(); };
+  actions.update = [this] { app_.checkForUpdates(); };
+  ActivityMenuState menuState = activityState(activity_);
+  // The version is the feed's text: one line, capped; each menu host escapes it.
+  if (const AppUpdater* updater = app_.updater(); updater && updater->availableVersion())
+    menuState.availableVersion = UpdateWindowContent::shownVersion(*updater->availableVersion());
 
   TimerMenuActions timerActions;
   timerActions.stop = [this] { timers_.stop(); };
@@ -163,7 +172,7 @@ MenuSpec ApplicationTray::menu() {
     activity->tasks().spawn(
         [activity, workspaceID]() -> rt::Task<> { co_await activity->goToWorkspace(workspaceID); });
   };
-  return CompanionMenu::make(activityState(activity_), timerState(timers_), actions, timerActions);
+  return CompanionMenu::make(menuState, timerState(timers_), actions, timerActions);
 }
 
 std::optional<MenuSpec> ApplicationTray::dockMenu() {

@@ -11,6 +11,7 @@
 #include "app/system/Preferences.h"
 #include "app/system/SystemEvents.h"
 #include "app/system/TaskbarPresence.h"
+#include "app/updates/AppUpdater.h"
 
 namespace tallyvane {
 
@@ -59,10 +60,16 @@ TallyvaneActivityApp::TallyvaneActivityApp(Services services, const ControllerFa
   delegate_->attach(controllers_);
 
   // 3. The windows and the commands.
+  AppUpdater* updater = services_.updater;
   commands_ = std::make_unique<ShellCommands>(
-      ShellCommands::Actions{
-          [this] { delegate_->showActivity(true); }, [this] { delegate_->requestQuit(); }, {}},
-      /*updatesEnabled=*/false);
+      ShellCommands::Actions{[this] { delegate_->showActivity(true); }, [this] { delegate_->requestQuit(); },
+                             [this] { checkForUpdates(); }},
+      updater && updater->isEnabled());
+  if (updater && updater->isEnabled()) {
+    commands_->checkForUpdates().setEnabled(updater->canCheckForUpdates());
+    connect(updater, &AppUpdater::canCheckForUpdatesChanged, this,
+            [this, updater] { commands_->checkForUpdates().setEnabled(updater->canCheckForUpdates()); });
+  }
   onboardingRouter_ = std::make_unique<Router>(router_);
   connect(&router_, &WindowRouter::windowCreated, this,
           [this](const QString&, QWidget* window) { commands_->attachTo(*window); });
@@ -90,6 +97,11 @@ void TallyvaneActivityApp::registerWindows() {
         return view;
       },
       WindowRouter::Placement::centred);
+}
+
+void TallyvaneActivityApp::checkForUpdates() {
+  if (services_.updater)
+    services_.updater->checkForUpdates();
 }
 
 void TallyvaneActivityApp::launch(const InstanceMessage& request) {

@@ -14,6 +14,7 @@
 
 namespace tallyvane {
 
+class AppUpdater;
 class MenuBarExtra;
 class Preferences;
 class SystemEvents;
@@ -40,6 +41,8 @@ class TallyvaneActivityApp : public QObject {
     QUrl desktopEntry;
     // Ends the event loop (QCoreApplication::quit by default).
     std::function<void()> exitLoop;
+    // The update wrapper; none: no update command.
+    AppUpdater* updater = nullptr;
   };
   // Builds the controller. Called once, after the delegate exists; `delegate` is ready to receive.
   using ControllerFactory = std::function<ApplicationControllers(ActivityAppDelegate& delegate)>;
@@ -55,6 +58,11 @@ class TallyvaneActivityApp : public QObject {
   ActivityAppDelegate& delegate() { return *delegate_; }
   WindowRouter& router() { return router_; }
   ShellCommands& commands() { return *commands_; }
+  AppUpdater* updater() const { return services_.updater; }
+
+  // "Check for Updates…", the tray's update row and the settings sheet's button: the update
+  // checker's own check, whose window comes forward; nothing without a checker.
+  void checkForUpdates();
 
   // The first start's request: the launch rule, then what the command line asked for.
   void launch(const InstanceMessage& request);

@@ -1,0 +1,270 @@
+#include "app/updates/UpdateChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BuildConfiguration.h"
+#include "app/runtime/BlockingPool.h"
+#include "app/runtime/ManualExecutor.h"
+#include "app/updates/AppcastReader.h"
+#include "app/updates/UpdateWindow.h"
+#include "fakeservice/UpdateSigner.h"
+#include "net/LiveQelTransport.h"
+#include "support/LoopbackServer.h"
+#include "support/TemporaryFolder.h"
+#include "support/app/FakeDesktop.h"
+#include "updates/UpdateError.h"
+
+namespace tallyvane {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string arch(BuildConfiguration::packageArchitecture);
+
+struct FeedItem {
+  std::string build;
+  std::string version;
+  std::string system = "linux";
+  std::string architecture = arch;
+  std::string url;
+  std::size_t length = 0;
+  std::string signature;
+  std::string notes = "Fixes & improvements:\n<b>not bold</b>";
+};
+
+std::string feedText(const std::vector<FeedItem>& items) {
+  std::string xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<rss version="2.0" xmlns:update="https://tallyvane.app/xmlns/update/1"><channel><title>Tallyvane</title>)";
+  for (const FeedItem& item : items) {
+    xml += "<item><title>Tallyvane " + item.version + "</title><update:version>" + item.build +
+           "</update:version><update:shortVersion>" + item.version + "</update:shortVersion><update:system>" +
+           item.system + "</update:system><update:architecture>" + item.architecture +
+           "</update:architecture><description><![CDATA[" + item.notes +
+           "]]></description><enclosure url=\"" + item.url + "\" length=\"" + std::to_string(item.length) +
+           "\" type=\"application/vnd.debian.binary-package\" update:signature=\"" + item.signature +
+           "\"/></item>";
+  }
+  return xml + "</channel></rss>";
+}
+
+// Records what the checker asks and tells; the scheduled update is left to the application
+// unless `showScheduled`.
+struct RecordingDelegate final : UpdateDriverDelegate {
+  bool supportsGentleScheduledUpdateReminders() const override { return true; }
+  bool shouldShowScheduledUpdate(const UpdateItem&, bool immediateFocus) override {
+    focusAsked.push_back(immediateFocus);
+    return immediateFocus;
+  }
+  void willShowUpdate(const UpdateItem& item, bool checkerShowsIt) override {
+    events.push_back((checkerShowsIt ? "shows " : "leaves ") + item.displayVersion());
+  }
+  void didReceiveUserAttention(const UpdateItem& item) override {
+    events.push_back("attention " + item.displayVersion());
+  }
+  void willFinishUpdateSession() override { events.push_back("finish"); }
+  std::vector<bool> focusAsked;
+  std::vector<std::string> events;
+};
+
+class UpdateCheckerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { package = std::string(40'000, 'p') + "package"; }
+
+  FeedItem good(std::string build, std::string version) const {
+    FeedItem item;
+    item.build = std::move(build);
+    item.version = std::move(version);
+    item.url = server.url("/tallyvane.deb");
+    item.length = package.size();
+    item.signature = signer.signBase64(package);
+    return item;
+  }
+
+  std::unique_ptr<UpdateChecker> makeChecker(bool active = false) {
+    UpdateChecker::Settings settings;
+    settings.feed = server.url("/download/mac/appcast.xml");
+    settings.publicKey = signer.publicKey();
+    settings.currentBuild = "5";
+    settings.currentVersion = "0.5.0";
+    settings.system = "linux";
+    settings.architecture = arch;
+    settings.downloadFolder = folder / "cache" / "updates";
+    UpdateChecker::Services services;
+    services.executor = &executor;
+    services.network = &pool;
+    services.transport = std::make_shared<LiveQelTransport>();
+    services.opener = &opener;
+    services.applicationIsActive = [active] { return active; };
+    auto checker = std::make_unique<UpdateChecker>(settings, services, delegate);
+    QObject::connect(checker.get(), &UpdateChecker::windowRequested, [this] { ++windowRequests; });
+    return checker;
+  }
+
+  bool settle(UpdateChecker& checker, UpdateSession::Phase phase) {
+    return executor.runUntil([&] { return checker.session().phase == phase; });
+  }
+
+  std::vector<std::string> cacheFiles() const {
+    std::vector<std::string> names;
+    if (fs::exists(folder / "cache" / "updates"))
+      for (const auto& entry : fs::directory_iterator(folder / "cache" / "updates"))
+        names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  LoopbackServer server;
+  UpdateSigner signer = UpdateSigner::generate();
+  std::string package;
+  rt::ManualExecutor executor;
+  rt::ThreadPool pool{"updates-test", 2};
+  testing::FakeUrlOpener opener;
+  RecordingDelegate delegate;
+  testing::TemporaryFolder folder;
+  int windowRequests = 0;
+};
+
+TEST_F(UpdateCheckerTest, TheUsersCheckOffersTheNewestItemForThisSystemAndInstallsOnlyAVerifiedPackage) {
+  // The other-system items are newer but never offered.
+  FeedItem windows = good("12", "1.2.0");
+  windows.system = "windows";
+  FeedItem otherArch = good("11", "1.1.0");
+  otherArch.architecture = arch == "arm64" ? "amd64" : "arm64";
+  FeedItem old = good("4", "0.4.0");
+  server.on(
+      "GET", "/download/mac/appcast.xml",
+      LoopbackReply::text(200, feedText({good("6", "0.6.0"), windows, good("8", "0.8.0"), otherArch, old})));
+  server.on("GET", "/tallyvane.deb", LoopbackReply::text(200, package));
+
+  auto checker = makeChecker();
+  EXPECT_FALSE(checker->canCheckForUpdates());
+  checker->start();
+  EXPECT_TRUE(checker->canCheckForUpdates());
+
+  checker->checkForUpdates();
+  EXPECT_EQ(windowRequests, 1);
+  EXPECT_EQ(checker->session().phase, UpdateSession::Phase::checking);
+  EXPECT_FALSE(checker->canCheckForUpdates());
+  UpdateWindow window(*checker);
+  window.show();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::available));
+  EXPECT_EQ(checker->session().item->displayVersion(), "0.8.0");
+  EXPECT_EQ(window.content().title, "A new version of Tallyvane is available!");
+  EXPECT_EQ(window.content().notes, "Fixes & improvements:\n<b>not bold</b>");
+
+  const QString folderName = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
+  if (!folderName.isEmpty()) {
+    QApplication::processEvents();
+    window.grab().save(folderName + "/updates-available.png");
+  }
+
+  window.findChild<QPushButton*>("Download Update")->click();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::ready)) << checker->session().error;
+  const fs::path kept = checker->session().package;
+  EXPECT_EQ(kept.parent_path(), folder / "cache" / "updates");
+  EXPECT_EQ(window.content().location, kept.string());
+  if (!folderName.isEmpty()) {
+    QApplication::processEvents();
+    window.grab().save(folderName + "/updates-ready.png");
+  }
+
+  window.findChild<QPushButton*>("Install\u2026")->click();
+  window.findChild<QPushButton*>("Show in Folder")->click();
+  ASSERT_EQ(opener.opened.size(), 2u);
+  EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QString::fromStdString(kept.string())));
+  EXPECT_EQ(opener.opened[1], QUrl::fromLocalFile(QString::fromStdString(kept.parent_path().string())));
+  EXPECT_TRUE(fs::exists(kept)) << "nothing replaces the program: the package stays for the installer";
+
+  window.close();
+  EXPECT_EQ(checker->session().phase, UpdateSession::Phase::idle);
+  EXPECT_EQ(delegate.events.back(), "finish");
+}
+
+TEST_F(UpdateCheckerTest, AScheduledUpdateIsLeftToTheApplicationUntilTheUserAsks) {
+  server.on("GET", "/download/mac/appcast.xml", LoopbackReply::text(200, feedText({good("6", "0.6.0")})));
+  auto checker = makeChecker(/*active=*/false);
+  checker->start();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::available));
+  EXPECT_EQ(delegate.focusAsked, std::vector<bool>{false});
+  EXPECT_EQ(delegate.events, std::vector<std::string>{"leaves 0.6.0"});
+  EXPECT_EQ(windowRequests, 0);
+
+  checker->checkForUpdates();
+  EXPECT_EQ(windowRequests, 1);
+  EXPECT_EQ(delegate.events, (std::vector<std::string>{"leaves 0.6.0", "attention 0.6.0"}));
+  EXPECT_EQ(server.requests("/download/mac/appcast.xml").size(), 1u)
+      << "the pending update is shown as it is";
+
+  // Active when found: the checker shows it at once.
+  delegate.events.clear();
+  auto active = makeChecker(/*active=*/true);
+  active->start();
+  ASSERT_TRUE(settle(*active, UpdateSession::Phase::available));
+  EXPECT_EQ(delegate.events, (std::vector<std::string>{"shows 0.6.0", "attention 0.6.0"}));
+  EXPECT_EQ(windowRequests, 2);
+}
+
+TEST_F(UpdateCheckerTest, AFeedOrPackageThatFailsSaysItsSentenceAndLeavesNothing) {
+  const FeedItem tampered = [&] {
+    FeedItem item = good("6", "0.6.0");
+    item.signature = signer.signBase64(package + "x");
+    return item;
+  }();
+  server.on("GET", "/tallyvane.deb", LoopbackReply::text(200, package));
+  struct Case {
+    std::string name;
+    LoopbackReply feed;
+    UpdateError::Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"oversize feed",
+       LoopbackReply::text(200, feedText({good("6", "0.6.0")}) + std::string(1024 * 1024, ' ')),
+       UpdateError::Kind::feedInvalid},
+      {"document type declaration",
+       LoopbackReply::text(200,
+                           "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                           "<rss><channel><item><title>&x;</title></item></channel></rss>"),
+       UpdateError::Kind::feedInvalid},
+      {"not XML", LoopbackReply::text(200, "{\"items\": []}"), UpdateError::Kind::feedInvalid},
+      {"server error", LoopbackReply::text(500, "down"), UpdateError::Kind::feedUnavailable},
+      {"bad signature", LoopbackReply::text(200, feedText({tampered})), UpdateError::Kind::badSignature},
+  };
+  for (const Case& c : cases) {
+    server.on("GET", "/download/mac/appcast.xml", c.feed);
+    auto checker = makeChecker();
+    checker->start();
+    checker->checkForUpdates();
+    ASSERT_TRUE(executor.runUntil([&] {
+      const auto phase = checker->session().phase;
+      return phase == UpdateSession::Phase::failed || phase == UpdateSession::Phase::available;
+    })) << c.name;
+    if (checker->session().phase == UpdateSession::Phase::available) {
+      checker->download();
+      ASSERT_TRUE(settle(*checker, UpdateSession::Phase::failed)) << c.name;
+    }
+    EXPECT_EQ(checker->session().error, UpdateError::sentence(c.kind)) << c.name;
+    EXPECT_TRUE(cacheFiles().empty()) << c.name;
+  }
+}
+
+TEST(AppcastReaderTest, ReadsTheFeedsOwnElementsOnly) {
+  const auto items = AppcastReader::read(R"(<rss version="2.0" xmlns:u="https://tallyvane.app/xmlns/update/1"
+      xmlns:o="https://example.com/other"><channel><item><title>T</title><u:version>7</u:version>
+      <o:version>99</o:version><u:shortVersion> 0.7 </u:shortVersion><u:system>linux</u:system>
+      <u:architecture>amd64</u:architecture><enclosure url="https://x/p.deb" length="12" u:signature="c2ln"/>
+      </item></channel></rss>)");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].buildVersion, "7");
+  EXPECT_EQ(items[0].shortVersion, "0.7");
+  EXPECT_EQ(items[0].packageURL, "https://x/p.deb");
+  EXPECT_EQ(items[0].packageLength, 12u);
+  EXPECT_EQ(items[0].signature, "c2ln");
+}
+
+}  // namespace
+}  // namespace tallyvane
