@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "app/style/PlainText.h"
+
 namespace tallyvane {
 namespace {
 
@@ -36,9 +38,11 @@ void CalendarLaneHeader::setContents(const std::string& title, const std::option
   detail_->setText(detail ? QString::fromStdString(*detail) : QString());
   detail_->setVisible(detail.has_value());
   detail_->setStyleSheet(QStringLiteral("color: %1;").arg(appearance.muted.name()));
-  setToolTip(help ? QStringLiteral("<p style='white-space:pre-wrap'>%1</p>")
-                        .arg(QString::fromStdString(*help).toHtmlEscaped())
-                  : QString());
+  if (help) {
+    PlainText::setToolTip(*this, *help);
+  } else {
+    setToolTip(QString());
+  }
 }
 
 }  // namespace tallyvane

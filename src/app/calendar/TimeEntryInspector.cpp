@@ -14,6 +14,8 @@
 
 #include <utility>
 
+#include "app/calendar/CalendarFont.h"
+
 namespace tallyvane {
 namespace {
 
@@ -23,13 +25,6 @@ QString text(const std::string& value) {
 
 QString css(const QColor& color) {
   return color.name(QColor::HexArgb);
-}
-
-QFont systemFont(int pixels, QFont::Weight weight = QFont::Normal) {
-  QFont font;
-  font.setPixelSize(pixels);
-  font.setWeight(weight);
-  return font;
 }
 
 QLabel* plainLabel(QWidget* parent, const QFont& font, bool wraps = false) {
@@ -144,7 +139,7 @@ TimeEntryInspector::TimeEntryInspector(CalendarLaneFormats formats, Actions acti
   glyph_ = new TimerGlyph(content_);
   header->addWidget(glyph_);
   header->addSpacing(4);
-  title_ = plainLabel(content_, systemFont(11, QFont::DemiBold));
+  title_ = plainLabel(content_, calendarFont(QFont(), 11, QFont::DemiBold));
   title_->setText(QStringLiteral("Timer"));
   header->addWidget(title_);
   header->addStretch(1);
@@ -155,9 +150,9 @@ TimeEntryInspector::TimeEntryInspector(CalendarLaneFormats formats, Actions acti
 
   auto* identity = new QVBoxLayout();
   identity->setSpacing(6);
-  project_ = plainLabel(content_, systemFont(19, QFont::DemiBold), true);
-  client_ = plainLabel(content_, systemFont(12), true);
-  note_ = plainLabel(content_, systemFont(13), true);
+  project_ = plainLabel(content_, calendarFont(QFont(), 19, QFont::DemiBold), true);
+  client_ = plainLabel(content_, calendarFont(QFont(), 12), true);
+  note_ = plainLabel(content_, calendarFont(QFont(), 13), true);
   note_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   identity->addWidget(project_);
   identity->addWidget(client_);
@@ -175,17 +170,17 @@ TimeEntryInspector::TimeEntryInspector(CalendarLaneFormats formats, Actions acti
   times->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   start_ = picker(editForm_);
   end_ = picker(editForm_);
-  times->addRow(plainLabel(editForm_, systemFont(13)), start_);
-  times->addRow(plainLabel(editForm_, systemFont(13)), end_);
+  times->addRow(plainLabel(editForm_, calendarFont(QFont(), 13)), start_);
+  times->addRow(plainLabel(editForm_, calendarFont(QFont(), 13)), end_);
   static_cast<QLabel*>(times->labelForField(start_))->setText(QStringLiteral("Start"));
   static_cast<QLabel*>(times->labelForField(end_))->setText(QStringLiteral("End"));
-  length_ = plainLabel(editForm_, systemFont(12));
+  length_ = plainLabel(editForm_, calendarFont(QFont(), 12));
   times->addRow(length_);
   form->addLayout(times);
   connect(start_, &QDateTimeEdit::dateTimeChanged, this, [this] { pickerMoved(true); });
   connect(end_, &QDateTimeEdit::dateTimeChanged, this, [this] { pickerMoved(false); });
 
-  message_ = plainLabel(editForm_, systemFont(12), true);
+  message_ = plainLabel(editForm_, calendarFont(QFont(), 12), true);
   form->addWidget(message_);
   auto* buttons = new QHBoxLayout();
   save_ = new QPushButton(QStringLiteral("Save"), editForm_);
@@ -203,7 +198,7 @@ TimeEntryInspector::TimeEntryInspector(CalendarLaneFormats formats, Actions acti
   form->addLayout(buttons);
   connect(save_, &QPushButton::clicked, this, [this] { actions_.save(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { actions_.cancel(); });
-  hint_ = plainLabel(editForm_, systemFont(12), true);
+  hint_ = plainLabel(editForm_, calendarFont(QFont(), 12), true);
   hint_->setText(QString::fromUtf8(TimeEntryInspectorModel::hint));
   form->addWidget(hint_);
   deleteRule_ = rule(editForm_);
@@ -224,7 +219,7 @@ TimeEntryInspector::TimeEntryInspector(CalendarLaneFormats formats, Actions acti
   readOnlyColumn->setContentsMargins(0, 0, 0, 0);
   readOnlyColumn->setSpacing(16);
   startedAt_ = plainLabel(readOnly_, QFont());
-  notice_ = plainLabel(readOnly_, systemFont(12), true);
+  notice_ = plainLabel(readOnly_, calendarFont(QFont(), 12), true);
   notice_->setText(QString::fromUtf8(TimeEntryInspectorModel::runningNotice));
   readOnlyColumn->addWidget(startedAt_);
   readOnlyColumn->addWidget(notice_);

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <utility>
 
+#include "app/calendar/CalendarFont.h"
 #include "app/calendar/CalendarLaneAccessibility.h"
 #include "app/calendar/CalendarLaneText.h"
+#include "app/style/PlainText.h"
 
 namespace tallyvane {
 namespace {
@@ -25,13 +27,6 @@ QString qtext(const std::string& value) {
 QColor withAlpha(QColor color, float alpha) {
   color.setAlphaF(alpha);
   return color;
-}
-
-QFont systemFont(int pixels, QFont::Weight weight = QFont::Normal) {
-  QFont font;
-  font.setPixelSize(pixels);
-  font.setWeight(weight);
-  return font;
 }
 
 }  // namespace
@@ -55,10 +50,8 @@ void TimerBlock::setLook(Look look, const ActivityAppearance& appearance) {
   look_ = std::move(look);
   appearance_ = appearance;
   const TimerEntry& entry = look_.shown;
-  setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>%1</p>")
-                 .arg(qtext(CalendarLaneText::blockHelp(entry.projectName, entry.clientName, look_.timeRange,
-                                                        look_.duration))
-                          .toHtmlEscaped()));
+  PlainText::setToolTip(*this, CalendarLaneText::blockHelp(entry.projectName, entry.clientName,
+                                                           look_.timeRange, look_.duration));
   setAccessibleName(qtext(CalendarLaneText::blockAccessibleName(
       entry.projectName, entry.clientName, look_.timeRange, look_.duration, entry.isRunning())));
   const bool gripShown = look_.selected || look_.hovered;
@@ -120,8 +113,8 @@ void TimerBlock::paintEvent(QPaintEvent*) {
   if (!layout.showsProject()) {
     return;
   }
-  const QFont projectFont = systemFont(11, QFont::DemiBold);
-  const QFont rowFont = systemFont(10);
+  const QFont projectFont = calendarFont(QFont(), 11, QFont::DemiBold);
+  const QFont rowFont = calendarFont(QFont(), 10);
   const int padding = static_cast<int>(layout.verticalPadding());
   const QRect content = rect().adjusted(leadingPadding, padding, -trailingPadding, -padding);
   const QFontMetrics projectMetrics(projectFont);

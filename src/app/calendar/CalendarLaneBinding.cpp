@@ -1,0 +1,139 @@
+#include "app/calendar/CalendarLaneBinding.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/calendar/ActivityCalendarView.h"
+#include "app/calendar/CalendarController.h"
+#include "app/calendar/CalendarLaneText.h"
+#include "app/calendar/CalendarLaneView.h"
+#include "app/calendar/CalendarText.h"
+#include "app/calendar/TimeEntryInspector.h"
+#include "app/calendar/TimelineCanvas.h"
+#include "app/calendar/TimelineGeometry.h"
+#include "app/style/AppearancePreference.h"
+#include "app/style/PlainText.h"
+
+namespace tallyvane {
+
+CalendarLaneFormats CalendarLaneBinding::formats(const CalendarText& text) {
+  // Copies: the formats outlive no calendar, but a copy of the texts is cheap and shares its
+  // formatters.
+  return {
+      [text](double seconds) { return text.duration(seconds); },
+      [text](Date start, Date end) { return text.timeRange(start, end); },
+      [text](Date instant) { return text.dateButton(instant) + ", " + text.shortTime(instant); },
+      [text](Date instant) { return text.shortTime(instant); },
+      [text](double seconds) { return text.duration(seconds); },
+  };
+}
+
+CalendarLaneBinding::CalendarLaneBinding(ActivityCalendarView& view, const AppearancePreference& preference)
+    : QObject(&view), view_(view), preference_(preference) {
+  CalendarController& controller = view.controller();
+  formats_ = formats(controller.text());
+  lane_ = std::make_unique<CalendarLaneView>(view.canvas().laneLayer(), controller.laneController(),
+                                             controller.executor(), formats_);
+  lane_->setOrigin({0, pixel(TimelineGeometry::inset)});
+  lane_->setDay(controller.dayInterval());
+  lane_->setPointsPerHour(controller.state().pointsPerHour);
+  connect(&view.canvas(), &TimelineCanvas::laidOut, this, [this](const TimelineGeometry& geometry) {
+    lane_->setDay(geometry.day);
+    lane_->setPointsPerHour(geometry.pointsPerHour);
+  });
+  connect(&preference, &AppearancePreference::changed, this, &CalendarLaneBinding::applyAppearance);
+  ActivityAppearance::follow(view, [this](const ActivityAppearance&) { applyAppearance(); });
+  connect(&controller, &CalendarController::stateChanged, this, &CalendarLaneBinding::refreshInspector);
+
+  view.setInspectorFactory([this, &controller](InspectorChoice choice) -> QWidget* {
+    if (choice != InspectorChoice::timeEntry) {
+      return nullptr;
+    }
+    CalendarLane& lane = controller.laneController();
+    const auto selected = [&controller]() -> std::optional<TimerEntry> {
+      const TimerEntry* entry = controller.lane().selectedTimer();
+      return entry ? std::optional<TimerEntry>(*entry) : std::nullopt;
+    };
+    inspector_ = new TimeEntryInspector(
+        formats_,
+        {
+            [&lane](std::optional<TimerEntryInterval> draft) {
+              lane.update([&](CalendarLaneState& state) { state.writeDraft(draft); });
+            },
+            [&lane, &controller, selected] {
+              if (const std::optional<TimerEntry> entry = selected()) {
+                lane.save(*entry, controller.dayInterval());
+              }
+            },
+            [&lane, selected] {
+              if (const std::optional<TimerEntry> entry = selected()) {
+                lane.update([&](CalendarLaneState& state) { state.cancelEdit(*entry); });
+              }
+            },
+            [&lane] { lane.update([](CalendarLaneState& state) { state.confirmingDeletion = true; }); },
+            [&controller] { controller.closeInspector(); },
+        });
+    refreshInspector();
+    return inspector_.data();
+  });
+  view.setDeletionAlert([this](QMessageBox& alert) { fillAlert(alert); });
+  applyAppearance();
+}
+
+CalendarLaneBinding::~CalendarLaneBinding() = default;
+
+void CalendarLaneBinding::applyAppearance() {
+  lane_->setAppearance(preference_.appearance(view_.palette()));
+  refreshInspector();
+}
+
+void CalendarLaneBinding::refreshInspector() {
+  if (!inspector_) {
+    return;
+  }
+  CalendarController& controller = view_.controller();
+  const CalendarLaneState& state = controller.lane();
+  const TimerEntry* entry = state.selectedTimer();
+  if (!entry) {
+    return;
+  }
+  const TimerEntryEditBounds bounds(*entry, state.timers, controller.dayInterval(), controller.now());
+  inspector_->setModel({*entry, bounds, state.timerDraft, state.mutationInProgress, state.mutationError},
+                       preference_.appearance(view_.palette()));
+}
+
+void CalendarLaneBinding::fillAlert(QMessageBox& alert) {
+  CalendarController& controller = view_.controller();
+  const CalendarLaneState& state = controller.lane();
+  std::optional<TimerEntry> timer;
+  if (const TimerEntry* selected = state.selectedTimer()) {
+    timer = *selected;
+  }
+  std::optional<ActivitySession> session;
+  std::string message;
+  if (timer) {
+    message = CalendarLaneText::timeEntryDeletionMessage(timer->projectName, timer->clientName,
+                                                         formats_.dateAndTime(timer->startedAt));
+  } else if (state.selectedID) {
+    if (const std::optional<ActivityDay::Block> block = controller.day().block(*state.selectedID)) {
+      session = block->session;
+      message = CalendarLaneText::activityDeletionMessage(
+          block->title, formats_.timeRange(block->session.start(), block->session.end()));
+    }
+  }
+  if (!message.empty()) {
+    alert.setInformativeText(PlainText::qt(message));
+  }
+  alert.addButton(QMessageBox::Cancel);
+  QPushButton* remove = alert.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+  const DateInterval day = controller.dayInterval();
+  connect(remove, &QPushButton::clicked, this, [&controller, session, timer, day] {
+    controller.laneController().deleteSelection(session, timer, day);
+  });
+}
+
+}  // namespace tallyvane

@@ -1,0 +1,151 @@
+#include "app/calendar/CalendarLaneBinding.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "CalendarViewFixture.h"
+#include "app/calendar/CalendarLaneView.h"
+#include "app/calendar/InspectorHost.h"
+#include "app/calendar/TimeEntryInspector.h"
+#include "app/calendar/TimelineCanvas.h"
+
+namespace tallyvane {
+namespace {
+
+using namespace testing;
+
+// The whole calendar with its timer lane, on a Tuesday in Berlin at 15:00.
+class CalendarLaneBindingTest : public CalendarViewFixture {
+ protected:
+  TimerEntry entry(std::string id, Date start, std::optional<Date> end, std::string project) const {
+    TimerEntry made;
+    made.id = std::move(id);
+    made.projectName = std::move(project);
+    made.clientName = "Northwind Traders";
+    made.color = "#3B82F6";
+    made.status = end ? "completed" : "active";
+    made.startedAt = start;
+    made.endedAt = end;
+    return made;
+  }
+  Date hour(double h) const { return local(berlin(), 2026, 3, 17) + h * 3600; }
+
+  void openWithEntries(std::vector<TimerEntry> entries) {
+    open();
+    binding = std::make_unique<CalendarLaneBinding>(*view, preference);
+    ASSERT_FALSE(source.loadCalls.empty());
+    source.loadCalls.back().held->answer(std::move(entries));
+    executor.runUntilIdle();
+  }
+
+  QMessageBox* alert() const { return view->findChild<QMessageBox*>(); }
+
+  std::unique_ptr<CalendarLaneBinding> binding;
+  const TimerEntry review = entry("A", hour(8), hour(8.5), "Roadmap review");
+};
+
+TEST_F(CalendarLaneBindingTest, AnEntryClickedOpensItsInspectorWhoseSaveAndDeleteReachTheSource) {
+  openWithEntries({review, entry("R", hour(14.5), std::nullopt, "Support inbox")});
+  TimerBlock* block = binding->laneView().block("A");
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->parentWidget(), &view->canvas().laneLayer());
+  EXPECT_EQ(block->geometry(), QRect(0, 12 + 2560, 136, 160));
+
+  QTest::mouseClick(block, Qt::LeftButton, {}, block->rect().center());
+  executor.runUntilIdle();
+  TimeEntryInspector* inspector = binding->inspector();
+  ASSERT_TRUE(inspector);
+  EXPECT_EQ(view->inspectorHost().content(), inspector);
+
+  const QDateTime later = inspector->endPicker().dateTime().addSecs(15 * 60);
+  inspector->endPicker().setDateTime(later);
+  executor.runUntilIdle();
+  EXPECT_EQ(controller->lane().timerDraft, (TimerEntryInterval{hour(8), hour(8.75)}));
+  ASSERT_TRUE(inspector->saveButton().isEnabled());
+  QTest::mouseClick(&inspector->saveButton(), Qt::LeftButton);
+  executor.runUntilIdle();
+  ASSERT_EQ(source.saveCalls.size(), 1u);
+  EXPECT_EQ(source.saveCalls[0].interval, (TimerEntryInterval{hour(8), hour(8.75)}));
+  EXPECT_FALSE(inspector->deleteButton().isEnabled());
+  source.saveCalls[0].held->answer(review.replacingInterval({hour(8), hour(8.75)}));
+  executor.runUntilIdle();
+  EXPECT_EQ(block->height(), 240);
+
+  QTest::mouseClick(&inspector->deleteButton(), Qt::LeftButton);
+  executor.runUntilIdle();
+  QMessageBox* box = alert();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text(), QStringLiteral("Delete time entry?"));
+  EXPECT_TRUE(box->informativeText().startsWith(QStringLiteral("Roadmap review \u00B7 Northwind Traders\n")));
+  QAbstractButton* remove = nullptr;
+  for (QAbstractButton* button : box->buttons()) {
+    if (box->buttonRole(button) == QMessageBox::DestructiveRole) {
+      remove = button;
+    }
+  }
+  ASSERT_TRUE(remove);
+  EXPECT_EQ(remove->text(), QStringLiteral("Delete"));
+  remove->click();
+  executor.runUntilIdle();
+  ASSERT_EQ(source.deleteTimerCalls.size(), 1u);
+  EXPECT_EQ(source.deleteTimerCalls[0].entry.id, "A");
+  source.deleteTimerCalls[0].held->answer(true);
+  executor.runUntilIdle();
+  EXPECT_FALSE(controller->lane().selectedTimerID);
+  EXPECT_FALSE(binding->laneView().block("A"));
+}
+
+TEST_F(CalendarLaneBindingTest, TheActivityAlertSaysThisComputerAndDeletesTheSession) {
+  setSessions(busyDay());
+  openWithEntries({});
+  const ActivityDay& day = controller->day();
+  ASSERT_FALSE(day.blocks().empty());
+  const Uuid id = day.blocks().front().session.id();
+  controller->clickCard(id);
+  controller->laneController().update([](CalendarLaneState& state) { state.confirmingDeletion = true; });
+  executor.runUntilIdle();
+  QMessageBox* box = alert();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text(), QStringLiteral("Delete activity?"));
+  EXPECT_TRUE(box->informativeText().endsWith(
+      QStringLiteral("\nThis also deletes the activity from Tallyvane when this computer next syncs.")));
+  for (QAbstractButton* button : box->buttons()) {
+    if (box->buttonRole(button) == QMessageBox::DestructiveRole) {
+      button->click();
+    }
+  }
+  executor.runUntilIdle();
+  ASSERT_EQ(source.deleteActivityCalls.size(), 1u);
+  EXPECT_EQ(source.deleteActivityCalls[0].session.id(), id);
+}
+
+TEST_F(CalendarLaneBindingTest, Screenshots) {
+  const QString folder = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
+  if (folder.isEmpty()) {
+    GTEST_SKIP() << "set TALLYVANE_SCREENSHOTS to a folder to save the calendar with its lane";
+  }
+  // The inspector pane opens at once.
+  preference.setReduceMotion(true);
+  setSessions(busyDay());
+  TimerEntry noted = entry("B", hour(9), hour(10.1), "Sync test fixes");
+  noted.color = "#10B981";
+  noted.note = "Flaky upload retries";
+  openWithEntries({review, noted, entry("C", hour(12.6), hour(13.1), "Support mail"),
+                   entry("R", hour(14.1), std::nullopt, "Design review")});
+  controller->laneController().update([&](CalendarLaneState& state) { state.selectTimer(noted); });
+  executor.runUntilIdle();
+  view->scrollArea().verticalScrollBar()->setValue(pixel(TimelineGeometry::inset + 7.75 * 320));
+  QTest::qWait(50);
+  ASSERT_TRUE(view->grab().save(QDir(folder).filePath(QStringLiteral("calendar-lane-day.png"))));
+}
+
+}  // namespace
+}  // namespace tallyvane
