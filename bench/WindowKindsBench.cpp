@@ -595,8 +595,9 @@ void printRows(const std::vector<Row>& rows, const Capture& capture) {
       wallMet ? "met" : "NOT met", recallMet ? "met" : "NOT met", steadyMet ? "met" : "NOT met");
 }
 
-void measureMemory(Capture& capture) {
-  std::printf("\nprivate memory of this process (MiB): before reading %.1f\n", privateMiB());
+void measureMemory(Capture& capture, double atStart) {
+  std::printf("\nprivate memory of this process (MiB): at its start %.1f, after the table above %.1f\n",
+              atStart, privateMiB());
   std::fflush(stdout);
   unsigned seed = 1000;
   const auto readingEnd = Clock::now() + std::chrono::minutes(1);
@@ -628,6 +629,7 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   }
   QGuiApplication app(argc, argv);
+  const double atStart = tallyvane::privateMiB();
   bool minutes = false;
   std::optional<std::string> only;
   for (int index = 1; index < argc; ++index) {
@@ -655,7 +657,7 @@ int main(int argc, char** argv) {
   }
   tallyvane::printRows(rows, capture);
   if (minutes) {
-    tallyvane::measureMemory(capture);
+    tallyvane::measureMemory(capture, atStart);
   }
   std::filesystem::remove_all(scratch);
   return 0;
