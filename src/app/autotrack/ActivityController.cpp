@@ -174,7 +174,7 @@ void ActivityController::setWorkspaces(Workspaces workspaces) {
 void ActivityController::selectCollection(const TallyvaneSession& session, const std::string& workspaceID) {
   Preferences& preferences = *deps_.preferences;
   const std::string accountNamespace = client_.accountNamespace(session.userID, workspaceID);
-  std::shared_ptr<ActivityStore> store = collections_->collection(accountNamespace);
+  std::shared_ptr<ActivityStore> opened = collections_->collection(accountNamespace);
 
   if (setupComplete_)
     preferences.setBool("setupComplete." + accountNamespace, true);
@@ -196,9 +196,7 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
   namespace_ = accountNamespace;
   preferences.setString(originKey("workspaceID."), workspaceID);
 
-  if (!storeExecutors_.contains(store.get()))
-    storeExecutors_[store.get()] = deps_.pools.makeSerial();
-  store_ = store;
+  store_ = storeHandle(std::move(opened));
   root_ = collections_->root() / "accounts" / accountNamespace;
   lastPrune_ = Date::distantPast();
 
@@ -257,7 +255,7 @@ rt::Task<> ActivityController::connectSteps(TallyvaneSession session, std::optio
                                             std::int64_t epoch) {
   if (contextRefresh_) {
     contextRefresh_.cancel();
-    co_await awaitEnd(contextRefresh_);
+    co_await contextRefresh_.finished();
   }
   if (shuttingDown_ || connectionVersion_ != epoch)
     co_return;
@@ -276,7 +274,7 @@ rt::Task<> ActivityController::connectSteps(TallyvaneSession session, std::optio
 
   stopCollection();
   if (classifier_)
-    co_await awaitEnd(classifier_);
+    co_await classifier_.finished();
   if (shuttingDown_ || connectionVersion_ != epoch)
     co_return;
 
@@ -329,7 +327,7 @@ rt::Task<> ActivityController::connectSteps(TallyvaneSession session, std::optio
     store.retryDeferredEpisodesAfterConnection(now, includeLegacy);
   };
   try {
-    co_await storeCall(std::move(retry), store_);
+    co_await store_.call(std::move(retry));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -477,8 +475,7 @@ void ActivityController::disconnectSession() {
   publish(account_, std::nullopt, &ActivityController::accountChanged);
   publish(accountUnavailable_, false, &ActivityController::accountUnavailableChanged);
 
-  if (contextRefresh_)
-    contextRefresh_.cancel();
+  contextRefresh_.cancel();
   stopCollection();
   deps_.preferences->setBool(originKey("connectionDisabled."), true);
   ++connectionVersion_;
@@ -505,7 +502,7 @@ void ActivityController::disconnectSession() {
   synchronizationError_.reset();
   captureError_.reset();
   setError(std::nullopt);
-  store_.reset();
+  store_ = Store();
 
   publish(status_, std::string("Sign in to Tallyvane"), &ActivityController::statusChanged);
   publish(classificationStatus_, std::string("Waiting for Tallyvane"),
@@ -529,15 +526,15 @@ void ActivityController::signOutInBackground(TallyvaneSession session) {
   });
 }
 
-rt::Task<> ActivityController::applyProjects(std::vector<WorkProject> projects,
-                                             std::shared_ptr<ActivityStore> store, std::int64_t connection) {
+rt::Task<> ActivityController::applyProjects(std::vector<WorkProject> projects, Store store,
+                                             std::int64_t connection) {
   if (connection != connectionVersion_ || projects == projects_)
     co_return;
   Json array = Json::array();
   for (const WorkProject& project : projects)
     array.push_back(project.toJson());
   const std::string data = array.dump();
-  co_await storeCall([](ActivityStore& target) { target.reclassifyReview(); }, store);
+  co_await store.call([](ActivityStore& target) { target.reclassifyReview(); });
   co_await rt::checkCancellation();
   if (connection != connectionVersion_)
     co_return;
@@ -549,16 +546,13 @@ rt::Task<> ActivityController::applyProjects(std::vector<WorkProject> projects,
   classificationCache_.clear();
 }
 
-rt::Task<> ActivityController::storeCall(std::function<void(ActivityStore&)> call,
-                                         std::shared_ptr<ActivityStore> store) {
-  std::shared_ptr<rt::BlockingPool> executor = storeExecutors_.at(store.get());
-  auto job = rt::runBlocking(*executor, [call = std::move(call), store](std::stop_token) { call(*store); });
-  co_await std::move(job);
-}
-
-rt::Task<> ActivityController::awaitEnd(rt::TaskHandle handle) {
-  std::exception_ptr ignored = co_await handle.finished();
-  (void)ignored;
+ActivityController::Store ActivityController::storeHandle(std::shared_ptr<ActivityStore> store) {
+  for (const Store& opened : openedStores_) {
+    if (opened.store() == store)
+      return opened;
+  }
+  openedStores_.emplace_back(std::move(store), deps_.pools.makeSerial());
+  return openedStores_.back();
 }
 
 // ---- Browser sign-in ----

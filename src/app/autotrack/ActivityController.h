@@ -26,8 +26,10 @@
 #include "app/capture/CapturedScreen.h"
 #include "app/runtime/Executor.h"
 #include "app/runtime/Pools.h"
+#include "app/runtime/StoreHandle.h"
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
+#include "app/runtime/TaskSlot.h"
 #include "app/system/SleepDeferral.h"
 #include "evidence/CaptureScheduler.h"
 #include "evidence/InputActivity.h"
@@ -163,6 +165,8 @@ class ActivityController final : public QObject {
   using Workspaces = std::vector<TallyvaneWorkspaceChoice>;
   using OptionalNotice = std::optional<WorkspaceSwitchNotice>;
   using OptionalAccount = std::optional<TallyvaneAccount>;
+  // The open account's store with its serial executor.
+  using Store = rt::StoreHandle<ActivityStore>;
 
   struct CachedClassification {
     Classification result;
@@ -245,7 +249,7 @@ class ActivityController final : public QObject {
   const std::optional<TallyvaneSession>& session() const { return session_; }
   const std::optional<std::string>& accountNamespace() const { return namespace_; }
   std::int64_t connectionVersion() const { return connectionVersion_; }
-  const std::shared_ptr<ActivityStore>& store() const { return store_; }
+  const std::shared_ptr<ActivityStore>& store() const { return store_.store(); }
   bool signInPending() const { return signInRequest_.has_value(); }
   const std::optional<MacSignInRequest>& signInRequest() const { return signInRequest_; }
   bool recoveredDeferredWork() const { return recoveredDeferredWork_; }
@@ -270,8 +274,7 @@ class ActivityController final : public QObject {
       const TallyvaneSession& captured);
   rt::Task<> loadAccount();
   void disconnectSession();
-  rt::Task<> applyProjects(std::vector<WorkProject> projects, std::shared_ptr<ActivityStore> store,
-                           std::int64_t connection);
+  rt::Task<> applyProjects(std::vector<WorkProject> projects, Store store, std::int64_t connection);
 
   // Browser sign-in.
   void beginSignIn();
@@ -312,8 +315,7 @@ class ActivityController final : public QObject {
   // One collection step. A call while a step runs only asks for one follow-up step.
   rt::Task<> tick();
   // Saves a closed observation when it has a length, then refreshes while `connection` holds.
-  rt::Task<> persist(std::optional<Observation> observation, std::shared_ptr<ActivityStore> store,
-                     std::int64_t connection);
+  rt::Task<> persist(std::optional<Observation> observation, Store store, std::int64_t connection);
   const std::optional<Observation>& pendingObservation() const { return pending_; }
   const OptionalText& captureError() const { return captureError_; }
   void clearCaptureError();
@@ -360,8 +362,8 @@ class ActivityController final : public QObject {
   void refreshContextIfNeeded(bool afterWake);
   // Clear a source's sentence, and `error` only while it still shows that sentence.
   void clearSynchronizationError();
-  bool classifying() const { return static_cast<bool>(classifier_); }
-  bool refreshingContext() const { return static_cast<bool>(contextRefresh_); }
+  bool classifying() const { return classifier_.running(); }
+  bool refreshingContext() const { return contextRefresh_.running(); }
   const std::optional<Date>& blockedUntil() const { return blockedUntil_; }
   bool authenticationFailed() const { return authenticationFailed_; }
   std::int64_t availabilityFailures() const { return availabilityFailures_; }
@@ -381,8 +383,8 @@ class ActivityController final : public QObject {
   std::int64_t syncFailures() const { return syncFailures_; }
   Date syncRetryAfter() const { return syncRetryAfter_; }
   // The running workers (empty when none runs).
-  const rt::TaskHandle& summaryWorker() const { return summaryWorker_; }
-  const rt::TaskHandle& syncWorker() const { return syncWorker_; }
+  const rt::TaskHandle& summaryWorker() const { return summaryWorker_.handle(); }
+  const rt::TaskHandle& syncWorker() const { return syncWorker_.handle(); }
   // Where accepted syncs hand the icons the service lacks.
   ApplicationIconUploader& iconUploader();
   // Stops the icon uploads in flight (collection stop and shutdown).
@@ -473,17 +475,18 @@ class ActivityController final : public QObject {
   void signOutInBackground(TallyvaneSession session);
   // Puts the keyring item back as it was before a save whose connection then failed.
   void restoreKeyring(const std::optional<TallyvaneSession>& previous);
-  rt::Task<> awaitEnd(rt::TaskHandle handle);
-  rt::Task<> storeCall(std::function<void(ActivityStore&)> call, std::shared_ptr<ActivityStore> store);
+  // The handle of `store`: one serial executor per store for this controller's life, so the calls
+  // made before a switch away and back still run in the order they were made.
+  Store storeHandle(std::shared_ptr<ActivityStore> store);
 
   // Collection loop: private.
   friend struct ActivityControllerAccess;
   // Reconciles the store's episodes as closing now; a failure leaves them to the next refresh.
-  rt::Task<> closeEpisodes(std::shared_ptr<ActivityStore> store);
+  rt::Task<> closeEpisodes(Store store);
   bool sessionAvailable() const { return deps_.sessionIsAvailable && deps_.sessionIsAvailable(); }
   // Recording, not connecting, not paused, the session in front, and neither epoch moved.
   bool tickMayGoOn(std::int64_t connection, std::int64_t generation) const;
-  rt::Task<> collect(std::int64_t connection, std::int64_t generation, std::shared_ptr<ActivityStore> store);
+  rt::Task<> collect(std::int64_t connection, std::int64_t generation, Store store);
   void finishTick();
   void setStatus(const char* status);
   void setCaptureError(const std::string& text);
@@ -519,44 +522,39 @@ class ActivityController final : public QObject {
   // Classification and context refresh: private.
   // What a classification pass or a context refresh works with, taken when it starts.
   struct WorkerContext {
-    std::shared_ptr<ActivityStore> store;
+    Store store;
     std::int64_t version = 0;
     TallyvaneWorkspaceBinding service;
   };
   rt::Task<> classificationPass(WorkerContext context);
+  // After a pass, however it ended: "Activity saved" unless a failure is shown.
+  void classificationEnded();
   rt::Task<> classifyAll(WorkerContext context);
   // Classifies one due observation and stores the outcome; false when the pass ends here.
   rt::Task<bool> classifyOne(WorkerContext context, Observation copy);
   void recordClassificationFailure(const std::exception_ptr& error, Observation& copy);
-  rt::Task<ObservationList> storedObservations(std::shared_ptr<ActivityStore> store);
-  rt::Task<> contextRefreshTask(WorkerContext context, std::int64_t run);
+  rt::Task<ObservationList> storedObservations(Store store);
+  rt::Task<> contextRefreshTask(WorkerContext context);
   rt::Task<> refreshContext(WorkerContext context);
   void contextRefreshFailed(const std::exception_ptr& error, bool stopped, std::int64_t version);
-  // The number of the latest context refresh: an ending one clears `contextRefresh_` only while
-  // that handle is still its own.
-  std::int64_t contextRefreshRun_ = 0;
   // End of classification and context refresh: private.
 
   // Summaries, sync, calendar edits and models: private.
-  rt::Task<> summarizeRun(std::int64_t connection, std::shared_ptr<ActivityStore> store,
-                          TallyvaneSession session, std::string workspace);
+  rt::Task<> summarizeRun(std::int64_t connection, Store store, TallyvaneSession session,
+                          std::string workspace);
   // An episode whose request cannot be built goes back with the processing back-off, so the
   // episodes behind it are not held up. False when the store would not take it.
-  rt::Task<bool> setEpisodeAside(ActivityEpisode episode, std::shared_ptr<ActivityStore> store);
+  rt::Task<bool> setEpisodeAside(ActivityEpisode episode, Store store);
   rt::Task<> summaryFailed(std::exception_ptr failure, ActivityEpisode episode, std::string revision,
-                           std::int64_t connection, std::shared_ptr<ActivityStore> store);
-  rt::Task<> deferEpisode(std::shared_ptr<ActivityStore> store, Uuid id, std::string revision,
-                          std::optional<double> retryAfter, ActivityEpisodeRetryKind kind);
+                           std::int64_t connection, Store store);
+  rt::Task<> deferEpisode(Store store, Uuid id, std::string revision, std::optional<double> retryAfter,
+                          ActivityEpisodeRetryKind kind);
   // Publishes the store's episodes when they differ, unless the connection moved on meanwhile.
-  rt::Task<> republishEpisodes(std::shared_ptr<ActivityStore> store, std::int64_t connection);
-  rt::Task<> syncRun(std::int64_t connection, std::shared_ptr<ActivityStore> store, TallyvaneSession session,
-                     std::string workspace);
+  rt::Task<> republishEpisodes(Store store, std::int64_t connection);
+  rt::Task<> syncRun(std::int64_t connection, Store store, TallyvaneSession session, std::string workspace);
   void syncFailed(const std::exception_ptr& failure, std::int64_t connection);
   void uploadIcons(const std::vector<std::string>& bundleIds, const TallyvaneSession& session,
                    const std::string& workspace, std::int64_t connection);
-  rt::BlockingPool& storeExecutor(const std::shared_ptr<ActivityStore>& store) {
-    return *storeExecutors_.at(store.get());
-  }
   // The edits' common checks.
   void requireWorkspace(const std::optional<std::string>& workspaceID) const;
   // Brings the menu-bar timer and today's total up to date after an edit, without waiting.
@@ -609,18 +607,19 @@ class ActivityController final : public QObject {
   std::int64_t connectionVersion_ = 0;
   // Shared with the maintenance run on a pool thread, which may outlive the controller.
   std::shared_ptr<ActivityCollectionStore> collections_;
-  std::shared_ptr<ActivityStore> store_;
-  // One serial executor per store: its calls run one at a time in the order they were made.
-  std::map<const ActivityStore*, std::shared_ptr<rt::BlockingPool>> storeExecutors_;
+  Store store_;
+  // Every store this controller opened, with its serial executor.
+  std::vector<Store> openedStores_;
   rt::TaskHandle loop_;
-  rt::TaskHandle classifier_;
-  rt::TaskHandle summaryWorker_;
-  rt::TaskHandle syncWorker_;
+  // The workers: each slot holds the one running task of its kind and empties itself at its end.
+  rt::TaskSlot classifier_{tasks_};
+  rt::TaskSlot summaryWorker_{tasks_};
+  rt::TaskSlot syncWorker_{tasks_};
   rt::TaskHandle iconUpload_;
   std::set<std::string> offeredIcons_;
   Date syncRetryAfter_ = Date::distantPast();
   std::int64_t syncFailures_ = 0;
-  rt::TaskHandle contextRefresh_;
+  rt::TaskSlot contextRefresh_{tasks_};
   ActivityContextSyncSchedule contextSchedule_;
   std::int64_t availabilityFailures_ = 0;
   bool recoveredDeferredWork_ = false;

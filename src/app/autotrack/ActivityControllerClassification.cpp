@@ -44,7 +44,8 @@ void ActivityController::classifyPending() {
   if (!store_ || !session_ || !workspaceID_)
     return;
   WorkerContext context{store_, connectionVersion_, {client_, *session_, *workspaceID_}};
-  classifier_ = tasks_.spawn([this, context]() -> rt::Task<> { co_await classificationPass(context); });
+  classifier_.start([this, context]() -> rt::Task<> { co_await classificationPass(context); },
+                    [this] { classificationEnded(); });
 }
 
 void ActivityController::clearSynchronizationError() {
@@ -58,19 +59,18 @@ rt::Task<> ActivityController::classificationPass(WorkerContext context) {
   try {
     co_await classifyAll(std::move(context));
   } catch (...) {
-    // A cancelled pass ends quietly; its end below still runs.
+    // A cancelled pass ends quietly; classificationEnded still runs.
   }
-  classifier_ = rt::TaskHandle();
+}
+
+void ActivityController::classificationEnded() {
   if (connected_ && classificationStatus_ == categorizing)
     publish(classificationStatus_, std::string(activitySaved),
             &ActivityController::classificationStatusChanged);
 }
 
-rt::Task<ObservationList> ActivityController::storedObservations(std::shared_ptr<ActivityStore> store) {
-  std::shared_ptr<rt::BlockingPool> executor = storeExecutors_.at(store.get());
-  auto read = [store](std::stop_token) { return store->observations(); };
-  auto job = rt::runBlocking(*executor, std::move(read));
-  co_return co_await std::move(job);
+rt::Task<ObservationList> ActivityController::storedObservations(Store store) {
+  co_return co_await store.call([](ActivityStore& target) { return target.observations(); });
 }
 
 rt::Task<> ActivityController::classifyAll(WorkerContext context) {
@@ -163,10 +163,10 @@ rt::Task<bool> ActivityController::classifyOne(WorkerContext context, Observatio
   try {
     if (explicitContent) {
       auto write = [id = copy.id](ActivityStore& store) { store.markPrivate(id); };
-      co_await storeCall(std::move(write), context.store);
+      co_await context.store.call(std::move(write));
     } else {
       auto write = [copy](ActivityStore& store) { static_cast<void>(store.updateProcessing(copy)); };
-      co_await storeCall(std::move(write), context.store);
+      co_await context.store.call(std::move(write));
     }
   } catch (...) {
     storeFailure = std::current_exception();

@@ -56,10 +56,10 @@ void ActivityController::stopCollection() {
   publish(recording_, false, &ActivityController::recordingChanged);
   captureScheduler_.cancelQueuedCapture();
   ++generation_;
-  for (const rt::TaskHandle* task : {&loop_, &classifier_, &summaryWorker_, &syncWorker_, &iconUpload_}) {
-    if (*task)
-      task->cancel();
-  }
+  for (const rt::TaskHandle* task : {&loop_, &iconUpload_})
+    task->cancel();
+  for (const rt::TaskSlot* worker : {&classifier_, &summaryWorker_, &syncWorker_})
+    worker->cancel();
   // Every upload of this collection, not only the latest.
   cancelIconUploads();
   publish(status_, std::string(waitingStatus), &ActivityController::statusChanged);
@@ -74,7 +74,7 @@ void ActivityController::stopCollection() {
         std::function<void(ActivityStore&)> save = [observation = *closed](ActivityStore& target) {
           target.save(observation);
         };
-        co_await storeCall(std::move(save), store);
+        co_await store.call(std::move(save));
       } catch (const Cancelled&) {
         throw;
       } catch (...) {
@@ -84,13 +84,13 @@ void ActivityController::stopCollection() {
   });
 }
 
-rt::Task<> ActivityController::closeEpisodes(std::shared_ptr<ActivityStore> store) {
+rt::Task<> ActivityController::closeEpisodes(Store store) {
   try {
     const Date at = now();
     std::function<void(ActivityStore&)> reconcile = [at](ActivityStore& target) {
       target.reconcileEpisodes(at, true, Calendar::current());
     };
-    co_await storeCall(std::move(reconcile), store);
+    co_await store.call(std::move(reconcile));
   } catch (const Cancelled&) {
     throw;
   } catch (...) {
@@ -108,7 +108,7 @@ rt::Task<> ActivityController::tick() {
     co_return;
   const std::int64_t connection = connectionVersion_;
   const std::int64_t generation = generation_;
-  std::shared_ptr<ActivityStore> store = store_;
+  Store store = store_;
   if (!captureScheduler_.requestCapture())
     co_return;
   try {
@@ -125,8 +125,7 @@ void ActivityController::finishTick() {
     tasks_.spawn([this]() -> rt::Task<> { co_await tick(); });
 }
 
-rt::Task<> ActivityController::collect(std::int64_t connection, std::int64_t generation,
-                                       std::shared_ptr<ActivityStore> store) {
+rt::Task<> ActivityController::collect(std::int64_t connection, std::int64_t generation, Store store) {
   std::optional<Observation> closed = CaptureInterval::closed(pending_, now());
   pending_.reset();
   co_await persist(std::move(closed), store, connection);
@@ -178,16 +177,14 @@ rt::Task<> ActivityController::collect(std::int64_t connection, std::int64_t gen
         at, at, std::move(captured.application), std::move(captured.bundleIdentifier),
         std::move(captured.title), std::move(captured.text), std::nullopt, TrackingDisposition::review);
     std::optional<std::string> jpeg = keepScreenshots_ ? std::move(captured.jpeg) : std::nullopt;
-    auto stored = std::make_shared<std::optional<Observation>>();
     // Named, not a temporary in the await: g++ 12 mishandles temporaries with captures there.
-    std::function<void(ActivityStore&)> insert = [stored, observation, jpeg](ActivityStore& target) {
-      *stored =
-          target.insertCapture(observation, jpeg ? std::optional<std::string_view>(*jpeg) : std::nullopt);
+    auto insert = [observation, jpeg](ActivityStore& target) {
+      return target.insertCapture(observation, jpeg ? std::optional<std::string_view>(*jpeg) : std::nullopt);
     };
-    co_await storeCall(std::move(insert), store);
+    Observation stored = co_await store.call(std::move(insert));
     if (!tickMayGoOn(connection, generation))
       co_return;
-    pending_ = std::move(*stored);
+    pending_ = std::move(stored);
     setStatus(collectingStatus);
     clearCaptureError();
     co_return;
@@ -240,8 +237,8 @@ void ActivityController::captureFailed(const std::exception_ptr& failure, Date a
   openObservation(unavailableApplication, TrackingDisposition::unavailable, at, std::move(description));
 }
 
-rt::Task<> ActivityController::persist(std::optional<Observation> observation,
-                                       std::shared_ptr<ActivityStore> store, std::int64_t connection) {
+rt::Task<> ActivityController::persist(std::optional<Observation> observation, Store store,
+                                       std::int64_t connection) {
   if (!store || !observation || !(observation->end > observation->start))
     co_return;
   bool saved = false;
@@ -249,7 +246,7 @@ rt::Task<> ActivityController::persist(std::optional<Observation> observation,
     std::function<void(ActivityStore&)> save = [closed = std::move(*observation)](ActivityStore& target) {
       target.save(closed);
     };
-    co_await storeCall(std::move(save), store);
+    co_await store.call(std::move(save));
     saved = true;
   } catch (const Cancelled&) {
     throw;

@@ -24,29 +24,24 @@ void ActivityController::refreshContextIfNeeded(bool afterWake) {
   if (!store_ || !session_ || !workspaceID_)
     return;
   WorkerContext context{store_, connectionVersion_, {client_, *session_, *workspaceID_}};
-  const std::int64_t run = ++contextRefreshRun_;
-  contextRefresh_ =
-      tasks_.spawn([this, context, run]() -> rt::Task<> { co_await contextRefreshTask(context, run); });
+  // Classification resumes with the projects now stored.
+  contextRefresh_.start([this, context]() -> rt::Task<> { co_await contextRefreshTask(context); },
+                        [this] { classifyPending(); });
 }
 
-rt::Task<> ActivityController::contextRefreshTask(WorkerContext context, std::int64_t run) {
+rt::Task<> ActivityController::contextRefreshTask(WorkerContext context) {
   try {
     co_await refreshContext(std::move(context));
   } catch (...) {
-    // Every outcome was handled inside; the end below always runs.
+    // Every outcome was handled inside.
   }
-  if (contextRefreshRun_ == run)
-    contextRefresh_ = rt::TaskHandle();
-  // Classification resumes with the projects now stored.
-  classifyPending();
 }
 
 rt::Task<> ActivityController::refreshContext(WorkerContext context) {
   // Classification and a change of context never overlap.
   if (classifier_) {
-    const rt::TaskHandle running = classifier_;
-    running.cancel();
-    co_await awaitEnd(running);
+    classifier_.cancel();
+    co_await classifier_.finished();
   }
   const std::stop_token stop = co_await rt::currentStopToken();
   if (stop.stop_requested() || shuttingDown_ || connecting_ || !connected_ ||
@@ -79,7 +74,7 @@ rt::Task<> ActivityController::refreshContext(WorkerContext context) {
     auto retry = [now, includeLegacy = !recovered](ActivityStore& store) {
       store.retryDeferredEpisodesAfterConnection(now, includeLegacy);
     };
-    co_await storeCall(std::move(retry), context.store);
+    co_await context.store.call(std::move(retry));
     // The flag and the schedule belong to this collection; a newer one keeps its own.
     if (connectionVersion_ != context.version)
       co_return;

@@ -68,7 +68,7 @@ rt::Task<> ActivityController::deleteActivity(ActivitySession session,
     ids.push_back(episode.id);
   // Named first: g++ 12 destroys a by-value capture made inside a co_await expression twice.
   auto remove = [ids](ActivityStore& store) { store.deleteEpisodes(ids); };
-  co_await storeCall(std::move(remove), store_);
+  co_await store_.call(std::move(remove));
   co_await refresh(false);
 }
 

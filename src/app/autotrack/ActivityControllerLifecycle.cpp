@@ -83,20 +83,19 @@ rt::Task<> ActivityController::shutdown() {
   publish(recording_, false, &ActivityController::recordingChanged);
   captureScheduler_.cancelQueuedCapture();
   ++generation_;
-  for (const rt::TaskHandle* task : {&loop_, &classifier_, &contextRefresh_, &workerWakeup_, &summaryWorker_,
-                                     &syncWorker_, &iconUpload_}) {
-    if (*task)
-      task->cancel();
-  }
+  for (const rt::TaskHandle* task : {&loop_, &workerWakeup_, &iconUpload_})
+    task->cancel();
+  for (const rt::TaskSlot* worker : {&classifier_, &contextRefresh_, &summaryWorker_, &syncWorker_})
+    worker->cancel();
   // Every upload of this collection, not only the latest.
   cancelIconUploads();
   // A summary being written is let finish its write before the last observation is saved.
   if (summaryWorker_)
-    co_await awaitEnd(summaryWorker_);
+    co_await summaryWorker_.finished();
   std::optional<Observation> closed = CaptureInterval::closed(pending_, now());
   pending_.reset();
   co_await persist(std::move(closed), store_, connectionVersion_);
-  if (std::shared_ptr<ActivityStore> store = store_)
+  if (Store store = store_)
     co_await closeEpisodes(store);
 }
 

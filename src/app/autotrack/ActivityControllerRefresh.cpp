@@ -43,7 +43,7 @@ rt::Task<> ActivityController::workerLoop() {
 }
 
 rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
-  const std::shared_ptr<ActivityStore> store = store_;
+  const Store store = store_;
   const std::int64_t epoch = connectionVersion_;
   const Date now = rt::wallDate(*deps_.executor);
 
@@ -79,14 +79,14 @@ rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
   const bool closing = shuttingDown_ || !suspensionReasons_.empty() || !sessionAvailable;
   const Date at = rt::wallDate(*deps_.executor);
   const Calendar calendar = Calendar::current();
-  auto snapshot = std::make_shared<ActivityStore::Snapshot>();
   // One turn of the store: the published episodes and observations are of the same moment.
-  auto turn = [snapshot, at, closing, calendar](ActivityStore& target) {
-    *snapshot = target.refreshSnapshot(at, closing, calendar);
+  auto turn = [at, closing, calendar](ActivityStore& target) {
+    return target.refreshSnapshot(at, closing, calendar);
   };
+  ActivityStore::Snapshot snapshot;
   std::exception_ptr failure;
   try {
-    co_await storeCall(std::move(turn), store);
+    snapshot = co_await store.call(std::move(turn));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -100,13 +100,13 @@ rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
   }
 
   // The lists share the records that did not change, so these comparisons look at pointers.
-  if (observations_ != snapshot->observations) {
+  if (observations_ != snapshot.observations) {
     ++dataRevision_;
-    publish(observations_, std::move(snapshot->observations), &ActivityController::observationsChanged);
+    publish(observations_, std::move(snapshot.observations), &ActivityController::observationsChanged);
   }
-  if (episodes_ != snapshot->episodes) {
+  if (episodes_ != snapshot.episodes) {
     ++dataRevision_;
-    publish(episodes_, std::move(snapshot->episodes), &ActivityController::episodesChanged);
+    publish(episodes_, std::move(snapshot.episodes), &ActivityController::episodesChanged);
   }
   summarizePending();
   syncPending();
@@ -118,9 +118,8 @@ void ActivityController::retryClassifications() {
 }
 
 void ActivityController::reclassifyReview() {
-  // The classifier clears its own handle when it ends.
-  if (classifier_)
-    classifier_.cancel();
+  // The classifier's slot empties itself when it ends.
+  classifier_.cancel();
   classificationCache_.clear();
   if (store_)
     resetClassifications(&ActivityStore::reclassifyReview, reclassifyFailed, false);
@@ -133,7 +132,7 @@ void ActivityController::resetClassifications(void (ActivityStore::*reset)(), co
         std::function<void(ActivityStore&)> call = [reset](ActivityStore& target) { (target.*reset)(); };
         std::exception_ptr failure;
         try {
-          co_await storeCall(std::move(call), store);
+          co_await store.call(std::move(call));
         } catch (...) {
           failure = std::current_exception();
         }

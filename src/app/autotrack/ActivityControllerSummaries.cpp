@@ -19,22 +19,18 @@ void ActivityController::summarizePending() {
   if (shuttingDown_ || connecting_ || !connected_ || authenticationFailed_ || summaryWorker_ || !store_ ||
       !session_ || !workspaceID_)
     return;
-  summaryWorker_ = tasks_.spawn([this, connection = connectionVersion_, store = store_, session = *session_,
-                                 workspace = *workspaceID_]() -> rt::Task<> {
-    const rt::TaskHandle self = summaryWorker_;
+  summaryWorker_.start([this, connection = connectionVersion_, store = store_, session = *session_,
+                        workspace = *workspaceID_]() -> rt::Task<> {
     try {
       co_await summarizeRun(connection, store, session, workspace);
     } catch (...) {
       // Every way a run ends is quiet: the store keeps the work for a later run.
     }
-    if (summaryWorker_ == self)
-      summaryWorker_ = {};
   });
 }
 
-rt::Task<> ActivityController::summarizeRun(std::int64_t connection, std::shared_ptr<ActivityStore> store,
-                                            TallyvaneSession session, std::string workspace) {
-  rt::BlockingPool& serial = storeExecutor(store);
+rt::Task<> ActivityController::summarizeRun(std::int64_t connection, Store store, TallyvaneSession session,
+                                            std::string workspace) {
   std::set<Uuid> setAside;
   for (;;) {
     co_await rt::checkCancellation();
@@ -42,14 +38,13 @@ rt::Task<> ActivityController::summarizeRun(std::int64_t connection, std::shared
       co_return;
 
     const Date now = rt::wallDate(*deps_.executor);
-    auto nextCall =
-        rt::runBlocking(serial, [store, now](std::stop_token) { return store->nextEpisode(now); });
-    const std::optional<ActivityEpisode> episode = co_await std::move(nextCall);
+    auto next = [now](ActivityStore& target) { return target.nextEpisode(now); };
+    const std::optional<ActivityEpisode> episode = co_await store.call(std::move(next));
     if (!episode || setAside.contains(episode->id))
       co_return;
 
-    auto readCall = rt::runBlocking(serial, [store](std::stop_token) { return store->observations(); });
-    ObservationList observations = co_await std::move(readCall);
+    ObservationList observations =
+        co_await store.call([](ActivityStore& target) { return target.observations(); });
 
     std::optional<ActivitySummaryRequest> request;
     try {
@@ -82,10 +77,10 @@ rt::Task<> ActivityController::summarizeRun(std::int64_t connection, std::shared
     }
 
     const std::string revision = request->revision();
-    auto beginCall = rt::runBlocking(serial, [store, id = episode->id, revision, now](std::stop_token) {
-      return store->beginEpisode(id, revision, now);
-    });
-    const bool begun = co_await std::move(beginCall);
+    auto begin = [id = episode->id, revision, now](ActivityStore& target) {
+      return target.beginEpisode(id, revision, now);
+    };
+    const bool begun = co_await store.call(std::move(begin));
     if (!begun)
       co_return;
 
@@ -104,11 +99,10 @@ rt::Task<> ActivityController::summarizeRun(std::int64_t connection, std::shared
       co_await rt::checkCancellation();
       if (connectionVersion_ != connection)
         throw Cancelled();
-      auto completeCall =
-          rt::runBlocking(serial, [store, id = episode->id, revision, result](std::stop_token) {
-            return store->completeEpisode(id, revision, result);
-          });
-      const bool completed = co_await std::move(completeCall);
+      auto complete = [id = episode->id, revision, result](ActivityStore& target) {
+        return target.completeEpisode(id, revision, result);
+      };
+      const bool completed = co_await store.call(std::move(complete));
       if (!completed)
         throw TallyvaneAPIError::invalidResponse();
     } catch (...) {
@@ -126,21 +120,19 @@ rt::Task<> ActivityController::summarizeRun(std::int64_t connection, std::shared
   }
 }
 
-rt::Task<bool> ActivityController::setEpisodeAside(ActivityEpisode episode,
-                                                   std::shared_ptr<ActivityStore> store) {
+rt::Task<bool> ActivityController::setEpisodeAside(ActivityEpisode episode, Store store) {
   // The attempt needs a revision of the store's form; one drawn from the episode itself is stable.
   const std::string revision = Sha256::fingerprint(episode.toJson());
   const Date now = rt::wallDate(*deps_.executor);
-  auto call = rt::runBlocking(storeExecutor(store), [store, id = episode.id, revision, now](std::stop_token) {
-    return store->beginEpisode(id, revision, now) &&
-           store->deferEpisode(id, revision, now, std::nullopt, ActivityEpisodeRetryKind::processing);
-  });
-  co_return co_await std::move(call);
+  auto setAside = [id = episode.id, revision, now](ActivityStore& target) {
+    return target.beginEpisode(id, revision, now) &&
+           target.deferEpisode(id, revision, now, std::nullopt, ActivityEpisodeRetryKind::processing);
+  };
+  co_return co_await store.call(std::move(setAside));
 }
 
 rt::Task<> ActivityController::summaryFailed(std::exception_ptr failure, ActivityEpisode episode,
-                                             std::string revision, std::int64_t connection,
-                                             std::shared_ptr<ActivityStore> store) {
+                                             std::string revision, std::int64_t connection, Store store) {
   if (Cancelled::isCancellation(failure) || followMembershipLoss(failure)) {
     co_await deferEpisode(store, episode.id, revision, std::nullopt, ActivityEpisodeRetryKind::processing);
     co_return;
@@ -163,34 +155,26 @@ rt::Task<> ActivityController::summaryFailed(std::exception_ptr failure, Activit
     co_await republishEpisodes(store, connection);
 }
 
-rt::Task<> ActivityController::deferEpisode(std::shared_ptr<ActivityStore> store, Uuid id,
-                                            std::string revision, std::optional<double> retryAfter,
-                                            ActivityEpisodeRetryKind kind) {
+rt::Task<> ActivityController::deferEpisode(Store store, Uuid id, std::string revision,
+                                            std::optional<double> retryAfter, ActivityEpisodeRetryKind kind) {
   const Date now = rt::wallDate(*deps_.executor);
-  auto defer = [store, id, revision, now, retryAfter, kind] {
-    return store->deferEpisode(id, revision, now, retryAfter, kind);
+  auto defer = [id, revision, now, retryAfter, kind](ActivityStore& target) {
+    return target.deferEpisode(id, revision, now, retryAfter, kind);
   };
   const std::stop_token stop = co_await rt::currentStopToken();
   if (stop.stop_requested()) {
     // A stopped run still hands its episode back: the store's executor runs this after the calls
     // already queued, and nothing waits for it.
-    storeExecutor(store).submit([defer] {
-      try {
-        defer();
-      } catch (...) {
-        // The store turns an episode left generating back into a queued one when it next loads.
-      }
-    });
+    // A failure is left to the store, which turns an episode left generating back into a queued
+    // one when it next loads.
+    store.post(std::move(defer));
     co_return;
   }
-  auto call = rt::runBlocking(storeExecutor(store), [defer](std::stop_token) { return defer(); });
-  co_await std::move(call);
+  co_await store.call(std::move(defer));
 }
 
-rt::Task<> ActivityController::republishEpisodes(std::shared_ptr<ActivityStore> store,
-                                                 std::int64_t connection) {
-  auto call = rt::runBlocking(storeExecutor(store), [store](std::stop_token) { return store->episodes(); });
-  Episodes episodes = co_await std::move(call);
+rt::Task<> ActivityController::republishEpisodes(Store store, std::int64_t connection) {
+  Episodes episodes = co_await store.call([](ActivityStore& target) { return target.episodes(); });
   if (connectionVersion_ != connection || episodes == episodes_)
     co_return;
   ++dataRevision_;

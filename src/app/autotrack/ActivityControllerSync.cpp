@@ -27,22 +27,18 @@ void ActivityController::syncPending() {
     return;
   if (rt::wallDate(*deps_.executor) < syncRetryAfter_ || !store_ || !session_ || !workspaceID_)
     return;
-  syncWorker_ = tasks_.spawn([this, connection = connectionVersion_, store = store_, session = *session_,
-                              workspace = *workspaceID_]() -> rt::Task<> {
-    const rt::TaskHandle self = syncWorker_;
+  syncWorker_.start([this, connection = connectionVersion_, store = store_, session = *session_,
+                     workspace = *workspaceID_]() -> rt::Task<> {
     try {
       co_await syncRun(connection, store, session, workspace);
     } catch (...) {
       // A stopped run ends quietly; failures were counted inside.
     }
-    if (syncWorker_ == self)
-      syncWorker_ = {};
   });
 }
 
-rt::Task<> ActivityController::syncRun(std::int64_t connection, std::shared_ptr<ActivityStore> store,
-                                       TallyvaneSession session, std::string workspace) {
-  rt::BlockingPool& serial = storeExecutor(store);
+rt::Task<> ActivityController::syncRun(std::int64_t connection, Store store, TallyvaneSession session,
+                                       std::string workspace) {
   for (;;) {
     co_await rt::checkCancellation();
     if (connectionVersion_ != connection)
@@ -52,9 +48,7 @@ rt::Task<> ActivityController::syncRun(std::int64_t connection, std::shared_ptr<
     std::optional<ActivityEpisodeSyncReceipt> receipt;
     std::exception_ptr failure;
     try {
-      auto read =
-          rt::runBlocking(serial, [store](std::stop_token) { return ActivitySyncBatch::next(*store); });
-      request = co_await std::move(read);
+      request = co_await store.call([](ActivityStore& target) { return ActivitySyncBatch::next(target); });
       if (request.episodes.empty() && request.deletedEpisodeIds.empty())
         co_return;
 
@@ -67,12 +61,11 @@ rt::Task<> ActivityController::syncRun(std::int64_t connection, std::shared_ptr<
       // An answer for a connection that is gone is not recorded: its work stays pending there.
       if (connectionVersion_ != connection)
         co_return;
-      auto mark = rt::runBlocking(
-          serial, [store, items = request.episodes, deletions = request.deletedEpisodeIds](std::stop_token) {
-            store->markEpisodesSynced(items);
-            store->acknowledgeEpisodeDeletions(deletions);
-          });
-      co_await std::move(mark);
+      auto mark = [items = request.episodes, deletions = request.deletedEpisodeIds](ActivityStore& target) {
+        target.markEpisodesSynced(items);
+        target.acknowledgeEpisodeDeletions(deletions);
+      };
+      co_await store.call(std::move(mark));
     } catch (...) {
       failure = std::current_exception();
     }

@@ -64,7 +64,8 @@ TEST_F(ContextTest, ChangedProjectsAreStoredOnceAndEmptyTheAnswerCache) {
   const std::vector<WorkProject> changed = decoded(betaProjects());
   const auto apply = [&] {
     run([&] {
-      return controller->applyProjects(changed, controller->store(), controller->connectionVersion());
+      return controller->applyProjects(changed, ActivityControllerAccess::storeHandle(*controller),
+                                       controller->connectionVersion());
     });
   };
   apply();
@@ -77,7 +78,8 @@ TEST_F(ContextTest, ChangedProjectsAreStoredOnceAndEmptyTheAnswerCache) {
   // The same list again, or a list for an older connection, changes nothing.
   apply();
   run([&] {
-    return controller->applyProjects(decoded(alphaProjects()), controller->store(),
+    return controller->applyProjects(decoded(alphaProjects()),
+                                     ActivityControllerAccess::storeHandle(*controller),
                                      controller->connectionVersion() - 1);
   });
   EXPECT_EQ(controller->dataRevision(), revision + 1);

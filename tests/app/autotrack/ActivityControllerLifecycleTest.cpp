@@ -86,7 +86,7 @@ TEST_F(LifecycleTest, ShutdownStopsInOrderAwaitsTheSummaryWorkerAndSavesTheCappe
   const rt::TaskHandle writer =
       writers.spawn([]() -> rt::Task<> { co_await rt::sleep(rt::Clock::monotonic, 1h); });
   rt::TaskHandle finishing;
-  const rt::TaskHandle worker = activity.tasks().spawn([&]() -> rt::Task<> {
+  const rt::TaskHandle worker = ActivityControllerAccess::startSummaryWorker(activity, [&]() -> rt::Task<> {
     try {
       co_await rt::sleep(rt::Clock::monotonic, 1h);
     } catch (const Cancelled&) {
@@ -98,7 +98,6 @@ TEST_F(LifecycleTest, ShutdownStopsInOrderAwaitsTheSummaryWorkerAndSavesTheCappe
     log.push_back("summary ended");
   });
   executor.runUntilIdle();
-  ActivityControllerAccess::setSummaryWorker(activity, worker);
 
   // An observation open for 45 s.
   const Date start = rt::wallDate(executor) - 45;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -22,8 +23,14 @@ struct ActivityControllerAccess {
   static void setPending(ActivityController& controller, Observation observation) {
     controller.pending_ = std::move(observation);
   }
-  static void setSummaryWorker(ActivityController& controller, rt::TaskHandle worker) {
-    controller.summaryWorker_ = std::move(worker);
+  // Runs `worker` as the controller's summary worker.
+  static rt::TaskHandle startSummaryWorker(ActivityController& controller,
+                                           std::function<rt::Task<>()> worker) {
+    controller.summaryWorker_.start(std::move(worker));
+    return controller.summaryWorker_.handle();
+  }
+  static ActivityController::Store storeHandle(const ActivityController& controller) {
+    return controller.store_;
   }
   static void setCaptureError(ActivityController& controller, std::string captureError, std::string error) {
     controller.captureError_ = std::move(captureError);
