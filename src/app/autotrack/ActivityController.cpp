@@ -181,8 +181,6 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
   ++connectionVersion_;
 
   contextSchedule_ = ActivityContextSyncSchedule();
-  syncRetryAfter_ = Date::distantPast();
-  syncFailures_ = 0;
   availabilityFailures_ = 0;
   recoveredDeferredWork_ = false;
 
@@ -205,9 +203,7 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
   ++dataRevision_;
   publish(episodes_, Episodes{}, &ActivityController::episodesChanged);
   classificationCache_.clear();
-  offeredIcons_.clear();
-  if (icons_)
-    icons_->collectionOpened();
+  sync_.collectionOpened();
 
   publish(connected_, true, &ActivityController::connectedChanged);
   timers_->connectSession(session, workspaceID);

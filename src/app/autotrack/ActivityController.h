@@ -20,6 +20,7 @@
 #include "activity/WorkProject.h"
 #include "app/autotrack/ApplicationIconLocator.h"
 #include "app/autotrack/ApplicationIconUploader.h"
+#include "app/autotrack/EpisodeSyncWorker.h"
 #include "app/autotrack/IdentifierList.h"
 #include "app/autotrack/TimerControl.h"
 #include "app/autotrack/WorkspaceSwitchNotice.h"
@@ -379,16 +380,8 @@ class ActivityController final : public QObject {
   // and every completed summary call them.
   void summarizePending();
   void syncPending();
-  // The sync worker's back-off: consecutive failed runs, and no run before this time.
-  std::int64_t syncFailures() const { return syncFailures_; }
-  Date syncRetryAfter() const { return syncRetryAfter_; }
-  // The running workers (empty when none runs).
+  // The running summary worker (empty when none runs).
   const rt::TaskHandle& summaryWorker() const { return summaryWorker_.handle(); }
-  const rt::TaskHandle& syncWorker() const { return syncWorker_.handle(); }
-  // Where accepted syncs hand the icons the service lacks.
-  ApplicationIconUploader& iconUploader();
-  // Stops the icon uploads in flight (collection stop and shutdown).
-  void cancelIconUploads();
 
   // The calendar's reads and edits of the current workspace. The entries of a day: none when not
   // signed in or when the read failed.
@@ -551,15 +544,11 @@ class ActivityController final : public QObject {
                           ActivityEpisodeRetryKind kind);
   // Publishes the store's episodes when they differ, unless the connection moved on meanwhile.
   rt::Task<> republishEpisodes(Store store, std::int64_t connection);
-  rt::Task<> syncRun(std::int64_t connection, Store store, TallyvaneSession session, std::string workspace);
-  void syncFailed(const std::exception_ptr& failure, std::int64_t connection);
-  void uploadIcons(const std::vector<std::string>& bundleIds, const TallyvaneSession& session,
-                   const std::string& workspace, std::int64_t connection);
   // The edits' common checks.
   void requireWorkspace(const std::optional<std::string>& workspaceID) const;
   // Brings the menu-bar timer and today's total up to date after an edit, without waiting.
   void refreshTimersAfterChange();
-  std::unique_ptr<ApplicationIconUploader> icons_;
+  EpisodeSyncWorker::Owner syncOwner();
   // End of summaries, sync, calendar edits and models: private.
 
   ActivityControllerDependencies deps_;
@@ -614,11 +603,7 @@ class ActivityController final : public QObject {
   // The workers: each slot holds the one running task of its kind and empties itself at its end.
   rt::TaskSlot classifier_{tasks_};
   rt::TaskSlot summaryWorker_{tasks_};
-  rt::TaskSlot syncWorker_{tasks_};
-  rt::TaskHandle iconUpload_;
-  std::set<std::string> offeredIcons_;
-  Date syncRetryAfter_ = Date::distantPast();
-  std::int64_t syncFailures_ = 0;
+  EpisodeSyncWorker sync_{tasks_, *deps_.executor, deps_.pools, deps_.iconLocator, syncOwner()};
   rt::TaskSlot contextRefresh_{tasks_};
   ActivityContextSyncSchedule contextSchedule_;
   std::int64_t availabilityFailures_ = 0;

@@ -56,12 +56,10 @@ void ActivityController::stopCollection() {
   publish(recording_, false, &ActivityController::recordingChanged);
   captureScheduler_.cancelQueuedCapture();
   ++generation_;
-  for (const rt::TaskHandle* task : {&loop_, &iconUpload_})
-    task->cancel();
-  for (const rt::TaskSlot* worker : {&classifier_, &summaryWorker_, &syncWorker_})
+  loop_.cancel();
+  for (const rt::TaskSlot* worker : {&classifier_, &summaryWorker_})
     worker->cancel();
-  // Every upload of this collection, not only the latest.
-  cancelIconUploads();
+  sync_.cancel();
   publish(status_, std::string(waitingStatus), &ActivityController::statusChanged);
   std::optional<Observation> closed = CaptureInterval::closed(pending_, now());
   pending_.reset();

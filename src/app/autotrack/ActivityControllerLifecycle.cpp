@@ -83,12 +83,11 @@ rt::Task<> ActivityController::shutdown() {
   publish(recording_, false, &ActivityController::recordingChanged);
   captureScheduler_.cancelQueuedCapture();
   ++generation_;
-  for (const rt::TaskHandle* task : {&loop_, &workerWakeup_, &iconUpload_})
+  for (const rt::TaskHandle* task : {&loop_, &workerWakeup_})
     task->cancel();
-  for (const rt::TaskSlot* worker : {&classifier_, &contextRefresh_, &summaryWorker_, &syncWorker_})
+  for (const rt::TaskSlot* worker : {&classifier_, &contextRefresh_, &summaryWorker_})
     worker->cancel();
-  // Every upload of this collection, not only the latest.
-  cancelIconUploads();
+  sync_.cancel();
   // A summary being written is let finish its write before the last observation is saved.
   if (summaryWorker_)
     co_await summaryWorker_.finished();

@@ -22,9 +22,9 @@ TEST_F(SyncWorkerTest, SendsDeletionsAndEpisodesInBatchesAndHandsEachBatchsIcons
   EXPECT_EQ(sentBatches(), (std::vector<SyncBatch>{{10, 10}, {2, 18}, {0, 2}}));
   EXPECT_TRUE(store->pendingEpisodeSync(20).empty());
   EXPECT_TRUE(store->pendingEpisodeDeletions(10).empty());
-  EXPECT_EQ(controller->iconUploader().offeredIcons(),
+  EXPECT_EQ(ActivityControllerAccess::sync(*controller).iconUploader().offeredIcons(),
             (std::set<std::string>{"org.example.app0", "org.example.app1", "org.example.app2"}));
-  EXPECT_EQ(controller->syncFailures(), 0);
+  EXPECT_EQ(ActivityControllerAccess::sync(*controller).failures(), 0);
 }
 
 TEST_F(SyncWorkerTest, NothingPendingSendsNothing) {
@@ -54,8 +54,8 @@ TEST_P(SyncFailureTest, HoldsTheNextRunBackAndOnlyAuthenticationLatches) {
   controller->syncPending();
   settleWorkers();
 
-  EXPECT_EQ(controller->syncFailures(), 1);
-  EXPECT_EQ(controller->syncRetryAfter() - now(), failure.delay);
+  EXPECT_EQ(ActivityControllerAccess::sync(*controller).failures(), 1);
+  EXPECT_EQ(ActivityControllerAccess::sync(*controller).retryAfter() - now(), failure.delay);
   EXPECT_EQ(store->pendingEpisodeSync(20).size(), 1U);
   // The latch shows in the summary worker, which no longer starts.
   controller->summarizePending();
@@ -76,7 +76,7 @@ TEST_F(SyncWorkerTest, WaitsOutTheDelayAndAnAcceptedBatchClearsTheBackOff) {
       [](const std::filesystem::path& path) { seedEpisodes(path, 1, ActivityEpisodeState::complete); });
   controller->syncPending();
   settleWorkers();
-  ASSERT_EQ(controller->syncFailures(), 1);
+  ASSERT_EQ(ActivityControllerAccess::sync(*controller).failures(), 1);
   const std::size_t failedRequests = requestCount(syncPath());
 
   routeSync();
@@ -89,8 +89,8 @@ TEST_F(SyncWorkerTest, WaitsOutTheDelayAndAnAcceptedBatchClearsTheBackOff) {
   controller->syncPending();
   settleWorkers();
   EXPECT_EQ(sentBatches(), (std::vector<SyncBatch>{{0, 1}}));
-  EXPECT_EQ(controller->syncFailures(), 0);
-  EXPECT_EQ(controller->syncRetryAfter(), Date::distantPast());
+  EXPECT_EQ(ActivityControllerAccess::sync(*controller).failures(), 0);
+  EXPECT_EQ(ActivityControllerAccess::sync(*controller).retryAfter(), Date::distantPast());
 }
 
 TEST_F(SyncWorkerTest, AnAnswerAfterAWorkspaceSwitchIsNotRecorded) {
@@ -112,7 +112,7 @@ TEST_F(SyncWorkerTest, AnAnswerAfterAWorkspaceSwitchIsNotRecorded) {
   settleWorkers();
 
   EXPECT_EQ(first->pendingEpisodeSync(20).size(), 1U);
-  EXPECT_EQ(controller->syncFailures(), 0);
+  EXPECT_EQ(ActivityControllerAccess::sync(*controller).failures(), 0);
 }
 
 }  // namespace

@@ -141,7 +141,10 @@ class EpisodeWorkTest : public AutoTrackTest {
 
   // Runs until both workers have ended.
   void settleWorkers() {
-    settle([this] { return controller->summaryWorker().done() && controller->syncWorker().done(); });
+    settle([this] {
+      return controller->summaryWorker().done() &&
+             ActivityControllerAccess::sync(*controller).running().done();
+    });
   }
 
   ActivityEpisode storedEpisode(int n) {

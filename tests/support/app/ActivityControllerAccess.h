@@ -29,6 +29,7 @@ struct ActivityControllerAccess {
     controller.summaryWorker_.start(std::move(worker));
     return controller.summaryWorker_.handle();
   }
+  static EpisodeSyncWorker& sync(ActivityController& controller) { return controller.sync_; }
   static ActivityController::Store storeHandle(const ActivityController& controller) {
     return controller.store_;
   }
