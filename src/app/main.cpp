@@ -57,14 +57,22 @@ QString qstring(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Installs the launcher entry that makes the browser hand sign-in callbacks to us. The
-// application works without it (only the browser sign-in cannot come back), so a failure is
-// reported and the start goes on. Returns the entry's location.
+// Makes the launcher entry the browser hands sign-in callbacks to the scheme's handler. An
+// installed application registers the entry its package installed; one run from a build folder
+// writes its own entry in the user's applications folder. The application works without it (only
+// the browser sign-in cannot come back), so a failure is reported and the start goes on. Returns
+// the entry's location.
 QUrl installDesktopEntry(const std::string& callbackScheme) {
   try {
-    XdgDesktopIntegration integration(std::string(BuildConfiguration::bundleIdentifier),
-                                      QCoreApplication::applicationFilePath().toStdString(), callbackScheme,
-                                      XdgPaths::dataHome(), XdgPaths::configHome());
+    const std::string desktopId(BuildConfiguration::bundleIdentifier);
+    const std::string program = QCoreApplication::applicationFilePath().toStdString();
+    XdgDesktopIntegration integration(desktopId, program, callbackScheme, XdgPaths::dataHome(),
+                                      XdgPaths::configHome());
+    if (const auto installed = XdgDesktopIntegration::installedEntry(program, desktopId);
+        !installed.empty()) {
+      integration.registerInstalledEntry();
+      return QUrl::fromLocalFile(QString::fromStdString(installed.string()));
+    }
     integration.install();
     return QUrl::fromLocalFile(QString::fromStdString(integration.entryPath().string()));
   } catch (const UserFacingError& error) {

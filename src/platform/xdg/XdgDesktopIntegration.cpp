@@ -44,6 +44,47 @@ bool writeIfChanged(const std::filesystem::path& path, const std::string& text, 
 
 }  // namespace
 
+void XdgDesktopIntegration::makeSchemeDefault() {
+  std::filesystem::create_directories(configHome_);
+  auto mimeApps = configHome_ / "mimeapps.list";
+  // A list kept elsewhere through a symbolic link is edited where it lives.
+  if (std::filesystem::is_symlink(mimeApps))
+    mimeApps = std::filesystem::canonical(mimeApps);
+  std::string current;
+  try {
+    current = AtomicFile::readFile(mimeApps, maxMimeAppsBytes);
+  } catch (const FileError& error) {
+    if (error.code() != FileError::Code::fileNoSuchFile)
+      throw;
+  }
+  const auto updated =
+      MimeAppsList::withDefault(current, "x-scheme-handler/" + scheme_, desktopId_ + ".desktop");
+  if (updated != current)
+    AtomicFile::write(mimeApps, updated);
+}
+
+void XdgDesktopIntegration::registerInstalledEntry() {
+  try {
+    makeSchemeDefault();
+  } catch (const FileError&) {
+    throw DesktopIntegrationError("Tallyvane couldn\u2019t register itself for sign-in from the browser.");
+  } catch (const std::filesystem::filesystem_error&) {
+    throw DesktopIntegrationError("Tallyvane couldn\u2019t register itself for sign-in from the browser.");
+  }
+}
+
+std::filesystem::path XdgDesktopIntegration::installedEntry(const std::filesystem::path& executable,
+                                                            const std::string& desktopId) {
+  const std::filesystem::path bin = executable.parent_path();
+  if (bin.filename() != "bin")
+    return {};
+  std::filesystem::path entry = bin.parent_path() / "share" / "applications" / (desktopId + ".desktop");
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(entry, error))
+    return {};
+  return entry;
+}
+
 XdgDesktopIntegration::XdgDesktopIntegration(std::string desktopId, std::string executable,
                                              std::string callbackScheme, std::filesystem::path dataHome,
                                              std::filesystem::path configHome)
@@ -78,22 +119,7 @@ void XdgDesktopIntegration::install() {
     std::filesystem::create_directories(applications);
     const bool entryChanged = writeIfChanged(entryPath(), entryText(), 64 * 1024);
 
-    std::filesystem::create_directories(configHome_);
-    auto mimeApps = configHome_ / "mimeapps.list";
-    // A list kept elsewhere through a symbolic link is edited where it lives.
-    if (std::filesystem::is_symlink(mimeApps))
-      mimeApps = std::filesystem::canonical(mimeApps);
-    std::string current;
-    try {
-      current = AtomicFile::readFile(mimeApps, maxMimeAppsBytes);
-    } catch (const FileError& error) {
-      if (error.code() != FileError::Code::fileNoSuchFile)
-        throw;
-    }
-    const auto updated =
-        MimeAppsList::withDefault(current, "x-scheme-handler/" + scheme_, desktopId_ + ".desktop");
-    if (updated != current)
-      AtomicFile::write(mimeApps, updated);
+    makeSchemeDefault();
 
     // An unchanged entry is in the database already, unless someone removed the database.
     if (entryChanged || !std::filesystem::exists(applications / "mimeinfo.cache")) {

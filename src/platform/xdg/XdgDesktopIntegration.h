@@ -21,10 +21,23 @@ class XdgDesktopIntegration : public DesktopIntegration {
   // xdg-open cannot run a quoted handler path.
   void install() override;
 
+  // For an installed application, whose launcher entry `<desktopId>.desktop` the package put in a
+  // system applications folder: only makes that entry the scheme's default in mimeapps.list, and
+  // writes no entry of its own (one in the user's folder would hide the installed one).
+  void registerInstalledEntry();
+
+  // The installed launcher entry of the program at `executable` ("<prefix>/bin/<name>"):
+  // "<prefix>/share/applications/<desktopId>.desktop" when that file exists; empty otherwise, as
+  // for a program run from a build folder.
+  static std::filesystem::path installedEntry(const std::filesystem::path& executable,
+                                              const std::string& desktopId);
+
   std::filesystem::path entryPath() const;
   std::string entryText() const;
 
  private:
+  void makeSchemeDefault();
+
   std::string desktopId_;
   std::string executable_;
   std::string scheme_;

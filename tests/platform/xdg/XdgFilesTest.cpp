@@ -102,6 +102,27 @@ TEST_F(XdgFilesTest, DesktopIntegrationInstallsTheHandlerAndKeepsTheUsersMimeApp
             std::string::npos);
 }
 
+TEST_F(XdgFilesTest, AnInstalledProgramRegistersItsPackagesEntryAndWritesNoneOfItsOwn) {
+  const fs::path prefix = root / "usr";
+  const fs::path program = prefix / "bin/tallyvane-activity";
+  EXPECT_TRUE(XdgDesktopIntegration::installedEntry(program, "app.tallyvane.activity").empty());
+  fs::create_directories(prefix / "share/applications");
+  std::ofstream(prefix / "share/applications/app.tallyvane.activity.desktop") << "[Desktop Entry]\n";
+  EXPECT_EQ(XdgDesktopIntegration::installedEntry(program, "app.tallyvane.activity"),
+            prefix / "share/applications/app.tallyvane.activity.desktop");
+  // A build folder's program is not installed, even beside such a folder.
+  EXPECT_TRUE(
+      XdgDesktopIntegration::installedEntry(prefix / "build/tallyvane-activity", "app.tallyvane.activity")
+          .empty());
+
+  XdgDesktopIntegration("app.tallyvane.activity", program.string(), "app.tallyvane.mac", root / "data",
+                        root / "config")
+      .registerInstalledEntry();
+  EXPECT_EQ(contents(root / "config/mimeapps.list"),
+            "[Default Applications]\nx-scheme-handler/app.tallyvane.mac=app.tallyvane.activity.desktop;\n");
+  EXPECT_FALSE(fs::exists(root / "data/applications"));
+}
+
 TEST_F(XdgFilesTest, DesktopIntegrationEditsALinkedMimeAppsListWhereItLives) {
   fs::create_directories(root / "dotfiles");
   fs::create_directories(root / "config");
