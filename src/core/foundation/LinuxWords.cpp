@@ -5,7 +5,7 @@
 namespace tallyvane::LinuxWords {
 namespace {
 
-constexpr std::array<Replacement, 14> table = {{
+constexpr std::array<Replacement, 15> table = {{
     {"Screen Recording access is required. Turn it on in System Settings, then reopen Tallyvane.",
      "Screen Recording access is required. Turn it on in Settings, then reopen Tallyvane."},
     // On X11 the display server answers the screen access check.
@@ -23,6 +23,8 @@ constexpr std::array<Replacement, 14> table = {{
      "Signed out. Couldn\u2019t remove the saved sign-in from this computer."},
     {"Timers and Auto Track on this Mac now use this workspace.",
      "Timers and Auto Track on this computer now use this workspace."},
+    // The workspace name follows in place of "%1".
+    {"Timers and Auto Track on this Mac move to %1", "Timers and Auto Track on this computer move to %1"},
     {"Your activity is saved on this Mac. Tallyvane will reconnect automatically.",
      "Your activity is saved on this computer. Tallyvane will reconnect automatically."},
     {"Couldn\u2019t change launch at login. Check Login Items in System Settings.",

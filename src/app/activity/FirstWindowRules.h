@@ -1,0 +1,66 @@
+#pragma once
+
+#include <optional>
+
+namespace tallyvane {
+
+// Which window the application shows when it starts, and when the activity window leaves or hides
+// itself afterwards. The rules only decide; the caller hides, opens and activates. Pure.
+class FirstWindowRules {
+ public:
+  // What the Auto Track controller reports when the rules run.
+  struct Situation {
+    bool connected = false;
+    bool setupComplete = false;
+    bool autoTrackPostponed = false;
+    bool ready = false;
+  };
+
+  // The shell's launch flags, kept across the rules.
+  struct Flags {
+    bool handledInitialWindow = false;
+    // The activity window hides itself the moment the controller becomes ready.
+    bool hideWhenReady = false;
+    // The window stays off the taskbar while it waits to become ready.
+    bool holdsForLaunch = false;
+  };
+
+  // What the caller does, in this order: update the window presence, hide the activity window,
+  // open the onboarding window, activate the application.
+  struct Steps {
+    bool updatePresence = false;
+    bool hide = false;
+    bool openOnboarding = false;
+    bool activate = false;
+
+    bool operator==(const Steps&) const = default;
+  };
+
+  // Before the activity window is first shown. Runs its rules once per process; later calls
+  // change nothing. When `hide` comes back false the window is shown (it waits to become ready).
+  static Steps firstShow(const Situation& situation, Flags& flags);
+  // The user brought the activity window forward: becoming ready no longer hides it.
+  static Steps broughtForward(Flags& flags);
+  // The controller's readiness changed to `ready`.
+  static Steps readyChanged(bool ready, Flags& flags);
+  // The controller's connection changed to `connected`.
+  static Steps connectionChanged(bool connected);
+};
+
+// Reports a value only when it differs from the one seen before; the first value is only noted.
+template <class T>
+class ValueChange {
+ public:
+  explicit ValueChange(T initial) : last_(initial) {}
+  std::optional<T> next(T value) {
+    if (value == last_)
+      return std::nullopt;
+    last_ = value;
+    return value;
+  }
+
+ private:
+  T last_;
+};
+
+}  // namespace tallyvane
