@@ -13,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "BuildConfiguration.h"
 #include "fakeservice/DevService.h"
 #include "fakeservice/FaultInjection.h"
 #include "fakeservice/ServiceHost.h"
+#include "fakeservice/UpdateFeed.h"
 
 namespace {
 
@@ -32,12 +34,16 @@ constexpr const char* usage =
     "  --fail-time-entries CODE\n"
     "                     refuse every change and deletion of a time entry with CODE:\n"
     "                     TIME_OVERLAP, FUTURE_INTERVAL, ENTRY_NOT_COMPLETED, ENTRY_NOT_FOUND\n"
-    "                     or ENTRY_CHANGED\n";
+    "                     or ENTRY_CHANGED\n"
+    "  --update-package FILE serve FILE as an update at /download/mac/appcast.xml, signed with\n"
+    "                     --update-key PEM (an Ed25519 private key), offered as version\n"
+    "                     --update-version V with build number --update-build B\n";
 
 struct Settings {
   tallyvane::ServiceHost::Options host;
   tallyvane::DevService::Options service;
   tallyvane::FaultInjection::Options faults;
+  std::optional<tallyvane::UpdateFeed::Options> update;
 };
 
 [[noreturn]] void refuse(const std::string& message) {
@@ -99,9 +105,29 @@ Settings parse(const std::vector<std::string>& arguments) {
         refuse("--fail-time-entries needs one of the time-entry codes.");
       }
       settings.faults.timeEntryError = code;
+    } else if (option == "--update-package" || option == "--update-key" || option == "--update-version" ||
+               option == "--update-build") {
+      if (!settings.update) {
+        settings.update.emplace();
+        settings.update->architecture = std::string(tallyvane::BuildConfiguration::packageArchitecture);
+      }
+      const std::string& text = value();
+      if (option == "--update-package") {
+        settings.update->packagePath = text;
+      } else if (option == "--update-key") {
+        settings.update->keyPath = text;
+      } else if (option == "--update-version") {
+        settings.update->version = text;
+      } else {
+        settings.update->build = text;
+      }
     } else {
       refuse("unknown option " + option + ".");
     }
+  }
+  if (settings.update && (settings.update->packagePath.empty() || settings.update->keyPath.empty() ||
+                          settings.update->version.empty() || settings.update->build.empty())) {
+    refuse("an update needs --update-package, --update-key, --update-version and --update-build.");
   }
   if (!tallyvane::ServiceHost::isLoopbackAddress(settings.host.address)) {
     refuse("refusing to listen on " + settings.host.address + ": only 127.0.0.1 or ::1 are allowed.");
@@ -130,7 +156,16 @@ int main(int argc, char** argv) {
       std::lock_guard lock(logMutex);
       std::cerr << line << std::endl;
     };
-    tallyvane::ServiceHost host(faulty, hostOptions);
+    std::optional<tallyvane::UpdateFeed> updates;
+    tallyvane::ServiceHandler* served = &faulty;
+    if (settings.update) {
+      updates.emplace(faulty, *settings.update);
+      served = &*updates;
+    }
+    tallyvane::ServiceHost host(*served, hostOptions);
+    if (updates) {
+      updates->setOrigin(host.origin());
+    }
     host.start();
     std::cout << "listening on " << host.origin() << std::endl;
 

@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -41,6 +43,18 @@ UpdateSigner UpdateSigner::fromPemFile(const std::string& path) {
     throw std::runtime_error("no Ed25519 private key in " + path);
   }
   return UpdateSigner(key);
+}
+
+void UpdateSigner::writePemFile(const std::string& path) const {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    throw std::runtime_error("cannot write the signing key " + path);
+  }
+  ::fchmod(::fileno(file), 0600);
+  const bool written = PEM_write_PrivateKey(file, key_.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
+  if (std::fclose(file) != 0 || !written) {
+    throw std::runtime_error("cannot write the signing key " + path);
+  }
 }
 
 std::string UpdateSigner::publicKey() const {

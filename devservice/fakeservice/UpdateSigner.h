@@ -18,6 +18,9 @@ class UpdateSigner {
   // std::runtime_error when the file cannot be read or holds no Ed25519 key.
   static UpdateSigner fromPemFile(const std::string& path);
 
+  // Writes the private key as PEM, readable by the user alone. Throws std::runtime_error.
+  void writePemFile(const std::string& path) const;
+
   // The 32 raw bytes of the public key, and the same in standard base64.
   std::string publicKey() const;
   std::string publicKeyBase64() const;

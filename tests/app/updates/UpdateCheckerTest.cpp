@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/runtime/ManualExecutor.h"
 #include "app/updates/AppcastReader.h"
 #include "app/updates/UpdateWindow.h"
+#include "fakeservice/UpdateFeed.h"
 #include "fakeservice/UpdateSigner.h"
 #include "net/LiveQelTransport.h"
 #include "support/LoopbackServer.h"
@@ -250,6 +252,37 @@ TEST_F(UpdateCheckerTest, AFeedOrPackageThatFailsSaysItsSentenceAndLeavesNothing
     EXPECT_EQ(checker->session().error, UpdateError::sentence(c.kind)) << c.name;
     EXPECT_TRUE(cacheFiles().empty()) << c.name;
   }
+}
+
+// The development service's feed, as scripts/run serves it, read and verified by the checker.
+TEST_F(UpdateCheckerTest, TheDevelopmentServicesFeedOffersAPackageItsKeySigned) {
+  struct NoService final : ServiceHandler {
+    ServiceReply handle(const HttpRequest&) override { return ServiceReply::error(404, "NOT_FOUND"); }
+  } inner;
+  signer.writePemFile((folder / "development-key.pem").string());
+  std::ofstream(folder / "stand-in.deb", std::ios::binary) << package;
+  UpdateFeed::Options options;
+  options.packagePath = (folder / "stand-in.deb").string();
+  options.keyPath = (folder / "development-key.pem").string();
+  options.version = "0.5.1";
+  options.build = "5.1";
+  options.architecture = arch;
+  UpdateFeed feed(inner, options);
+  feed.setOrigin(server.origin());
+  const auto serve = [&feed](const LoopbackRequest& request) {
+    return LoopbackReply::from(feed.handle(LoopbackServer::asHttpRequest(request)));
+  };
+  server.on("GET", UpdateFeed::feedPath, serve);
+  server.on("GET", "/download/linux/tallyvane-activity_0.5.1_" + arch + ".deb", serve);
+
+  auto checker = makeChecker();
+  checker->start();
+  checker->checkForUpdates();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::available)) << checker->session().error;
+  EXPECT_EQ(checker->session().item->displayVersion(), "0.5.1");
+  checker->download();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::ready)) << checker->session().error;
+  EXPECT_EQ(checker->session().package.filename(), "tallyvane-activity_0.5.1_" + arch + ".deb");
 }
 
 TEST(AppcastReaderTest, ReadsTheFeedsOwnElementsOnly) {
