@@ -23,20 +23,47 @@ std::optional<std::string> readIfPresent(const fs::path& path, std::size_t maxSi
   }
 }
 
-bool entryExists(const fs::path& path) {
+std::optional<fs::file_type> entryType(const fs::path& path) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) {
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) {
+      return std::nullopt;
+    }
+    throw FileError::reading(errno, path);
+  }
+  switch (info.st_mode & S_IFMT) {
+    case S_IFREG:
+      return fs::file_type::regular;
+    case S_IFDIR:
+      return fs::file_type::directory;
+    case S_IFLNK:
+      return fs::file_type::symlink;
+    case S_IFIFO:
+      return fs::file_type::fifo;
+    case S_IFSOCK:
+      return fs::file_type::socket;
+    case S_IFBLK:
+      return fs::file_type::block;
+    case S_IFCHR:
+      return fs::file_type::character;
+    default:
+      return fs::file_type::unknown;
+  }
+}
+
+bool entryExists(const fs::path& path) {
+  return entryType(path).has_value();
+}
+
+bool existsFollowingLinks(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
     return true;
   }
   if (errno != ENOENT) {
     throw FileError::reading(errno, path);
   }
   return false;
-}
-
-bool existsFollowingLinks(const fs::path& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
 }
 
 std::int64_t regularFileSize(const fs::path& path) {

@@ -17,10 +17,16 @@ namespace Files {
 // when there is no file.
 std::optional<std::string> readIfPresent(const std::filesystem::path& path, std::size_t maxSize);
 
+// The kind of the entry at `path` (the entry itself, a link as a link), or nothing when there is
+// none.
+std::optional<std::filesystem::file_type> entryType(const std::filesystem::path& path);
+
 // Whether anything is at `path`.
 bool entryExists(const std::filesystem::path& path);
 
-// Whether anything is at `path`, following a link: a link whose target is missing is nothing.
+// Whether anything is at `path`, following a link: a link whose target is missing is nothing. A
+// probe that fails otherwise (a loop of links, a folder on the way that cannot be searched) says
+// nothing about the entry and is thrown.
 bool existsFollowingLinks(const std::filesystem::path& path);
 
 // The size of a regular file at `path`; anything else (a folder, a link) counts as nothing.

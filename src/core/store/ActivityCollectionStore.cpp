@@ -1,10 +1,7 @@
 #include "store/ActivityCollectionStore.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <exception>
 #include <utility>
 
@@ -42,21 +39,15 @@ bool ActivityCollectionStore::isNamespace(std::string_view text) {
   return Sha256::isHex(text);
 }
 
+// A link is never safe, whatever it points to, so the entry itself decides and no link is
+// followed. Only a missing entry counts as nothing there: a probe that fails otherwise says
+// nothing about the folder and is thrown, never read as absence.
 bool ActivityCollectionStore::isSafeDirectory(const fs::path& path) {
-  if (!Files::existsFollowingLinks(path)) {
-    return false;
-  }
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) {
-    throw FileError::reading(errno, path);
-  }
-  return S_ISDIR(info.st_mode);
+  return Files::entryType(path) == fs::file_type::directory;
 }
 
 void ActivityCollectionStore::ensureDirectory(const fs::path& path) {
-  struct stat info {};
-  const bool present = ::lstat(path.c_str(), &info) == 0;
-  if (present && !isSafeDirectory(path)) {
+  if (Files::entryExists(path) && !isSafeDirectory(path)) {
     throw FileError(FileError::Code::fileWriteInvalidFileName, path);
   }
   AtomicFile::makePrivateFolder(path);
@@ -65,8 +56,7 @@ void ActivityCollectionStore::ensureDirectory(const fs::path& path) {
 bool ActivityCollectionStore::hasSafeStorageDirectories(const fs::path& folder) {
   for (const std::string_view name : storageFolders) {
     const fs::path child = folder / name;
-    struct stat info {};
-    if (::lstat(child.c_str(), &info) == 0 && !isSafeDirectory(child)) {
+    if (Files::entryExists(child) && !isSafeDirectory(child)) {
       return false;
     }
   }
@@ -111,8 +101,12 @@ std::vector<std::shared_ptr<ActivityStore>> ActivityCollectionStore::collections
   if (!isSafeDirectory(root_)) {
     return list;
   }
-  const fs::path accounts = root_ / accountsFolder;
-  if (isSafeDirectory(accounts)) {
+  // The accounts folder that cannot be looked at or listed does not stop the older store.
+  skipping([&] {
+    const fs::path accounts = root_ / accountsFolder;
+    if (!isSafeDirectory(accounts)) {
+      return;
+    }
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator it(accounts, error); !error && it != fs::directory_iterator();
@@ -128,16 +122,15 @@ std::vector<std::shared_ptr<ActivityStore>> ActivityCollectionStore::collections
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       skipping([&] {
-        const fs::path folder = accounts / name;
-        struct stat info {};
-        if (!isNamespace(name) || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-            !hasSafeStorageDirectories(folder)) {
-          return;
+        // An entry gone since the listing is skipped; one that cannot be looked at is this
+        // account's failure, reported once the others are pruned.
+        if (isNamespace(name) && isSafeDirectory(accounts / name) &&
+            hasSafeStorageDirectories(accounts / name)) {
+          list.push_back(collection(name));
         }
-        list.push_back(collection(name));
       });
     }
-  }
+  });
 
   skipping([&] {
     const bool olderLayout =

@@ -42,7 +42,8 @@ class ActivityCollectionStore {
   // Prunes every account's store and then the older store, one after another. A caller that
   // arrives while a run is in flight waits for that run and gets its outcome (its own arguments
   // unused). One account folder or store that fails does not stop the others; the first failure
-  // is thrown once all others are pruned.
+  // is thrown once all others are pruned. Only a missing folder counts as absent: a folder whose
+  // properties cannot be read is that account's failure.
   void prune(Date cutoff, std::int64_t maximumImageBytes);
 
   static bool isNamespace(std::string_view text);

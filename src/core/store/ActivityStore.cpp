@@ -60,27 +60,19 @@ std::vector<fs::path> jsonFilesIn(const fs::path& folder) {
   return files;
 }
 
-// Whether a failure to read or decode one file means that the file is damaged, so it is set aside
-// and the load goes on: its bytes do not decode, or opening or reading it failed for want of
-// permission or with an input/output error. A shortage of resources (descriptors, memory), an
-// interrupted call or a file gone meanwhile fail the load instead.
+// Whether a failure to read or decode one file shows that the file is damaged, so it is set aside
+// and the load goes on: its bytes were read and do not decode, or the entry is plainly not a
+// record of ours (not a regular file, a link, or larger than any record). A file that could not be
+// opened or read (permission, an input/output error, a shortage of resources, a file gone
+// meanwhile) is not known to be damaged: that fails the load, and the next load tries again.
 bool isDamage(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const JsonFormatError&) {
     return true;
   } catch (const FileError& error) {
-    switch (error.systemError()) {
-      case EMFILE:
-      case ENFILE:
-      case ENOMEM:
-      case ENOBUFS:
-      case EINTR:
-      case EAGAIN:
-        return false;
-      default:
-        return error.code() != FileError::Code::fileNoSuchFile;
-    }
+    return error.code() == FileError::Code::fileReadCorruptFile ||
+           error.code() == FileError::Code::fileReadTooLarge;
   } catch (...) {
     return false;
   }

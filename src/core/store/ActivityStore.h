@@ -32,8 +32,8 @@ namespace tallyvane {
 //
 // Layout below `root`: records/<ID>.json (one observation each), images/<ID>.jpg (a kept
 // screenshot), episodes/<ID>.json (one episode each), plus the deletion and sync bookkeeping
-// files beside them, and damaged/ (record and episode files that could not be loaded, set aside
-// under their own names, never read again and deleted by retention). Identifiers are written in
+// files beside them, and damaged/ (record and episode files that were read and did not decode,
+// set aside under their own names, never read again and deleted by retention). Identifiers are written in
 // upper case. Every file is replaced atomically with mode 0600; the folders have mode 0700.
 //
 // Failures are thrown: FileError for file failures and for refused input, JsonFormatError for a
@@ -62,10 +62,12 @@ class ActivityStore {
   // record. Gives the observation as stored.
   virtual Observation insertCapture(const Observation& observation, std::optional<std::string_view> jpeg);
   // All observations, latest start first (equal starts by identifier). The records are read from
-  // disk once. A damaged record file (it does not decode, its times are implausible, or opening
-  // or reading it fails for want of permission or with an input/output error) is moved unchanged
-  // into damaged/ and the load goes on; a shortage of resources fails the load. The list is
-  // shared, not copied, so handing it out again without a change in between is free.
+  // disk once. A damaged record file (its bytes do not decode or give implausible times, or the
+  // entry is not a regular file or is larger than any record) is moved unchanged into damaged/
+  // and the load goes on. A file that cannot be opened or read (permission, an input/output error,
+  // a shortage of resources) fails the load, which leaves nothing loaded: the next call reads the
+  // disk again. The list is shared, not copied, so handing it out again without a change in
+  // between is free.
   virtual ObservationList observations();
   // Applies a classification outcome (classification, disposition, failure, attempts, next
   // attempt) to the stored observation of the same identifier, unless the stored processing
@@ -141,13 +143,16 @@ class ActivityStore {
   // Once per version of the privacy rules, deletes every observation they now call sensitive.
   virtual void removeSensitiveActivity();
   // The sensitive sweep, then retention: archives unsynced episodes that ended before `cutoff`,
-  // deletes old activity, drops old deletion records and unreferenced images, and drops the
-  // oldest screenshots until the images fit `maximumImageBytes`.
+  // deletes old activity (old episodes whose observations are gone too), drops old deletion
+  // records and unreferenced images, and drops the oldest screenshots until the images fit
+  // `maximumImageBytes`.
   virtual void prune(Date cutoff, std::int64_t maximumImageBytes);
 
   // Sync bookkeeping (ActivityStoreSync.cpp).
 
-  // Puts items of complete, unsynced episodes that ended before `cutoff` into the outbox.
+  // Puts items of complete, unsynced episodes that ended before `cutoff` into the outbox. Here and
+  // in `pendingEpisodeSync`, an episode naming an observation that is not stored (set aside as
+  // damaged, or gone) cannot be described and is left out; the others go on.
   void archiveUnsyncedEpisodes(Date cutoff);
   // The episode deletions to send next: the queue, then unacknowledged records.
   std::vector<Uuid> pendingEpisodeDeletions(std::size_t limit);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,8 +28,13 @@ constexpr std::size_t maximumMarkerBytes = 64;
 // by a removed episode would be gathered into a new episode by the next reconciliation (and sent
 // to the service a second time). So an observation and an episode stay when they reach the
 // cutoff, and staying spreads along the episodes' intervals until nothing more changes.
-std::unordered_set<Uuid> staying(const ObservationList& observations, const EpisodeList& episodes,
-                                 Date cutoff) {
+struct Staying {
+  std::unordered_set<Uuid> observations;
+  // By position in the episode list.
+  std::vector<bool> episodes;
+};
+
+Staying staying(const ObservationList& observations, const EpisodeList& episodes, Date cutoff) {
   std::unordered_map<Uuid, std::vector<std::size_t>> holders;
   std::vector<std::vector<Uuid>> held(episodes.size());
   std::unordered_set<Uuid> stored;
@@ -81,7 +87,7 @@ std::unordered_set<Uuid> staying(const ObservationList& observations, const Epis
       }
     }
   }
-  return stayingObservations;
+  return {std::move(stayingObservations), std::move(stayingEpisodes)};
 }
 
 }  // namespace
@@ -116,10 +122,21 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
   archiveUnsyncedEpisodesLocked(cutoff);
 
   const ObservationList listed = observationListLocked();
-  const std::unordered_set<Uuid> stay = staying(listed, orderedEpisodesLocked(), cutoff);
+  const EpisodeList episodes = orderedEpisodesLocked();
+  const Staying retained = staying(listed, episodes, cutoff);
+  const std::unordered_set<Uuid>& stay = retained.observations;
   for (const Observation& observation : listed) {
     if (!stay.contains(observation.id)) {
       deleteObservationLocked(observation, false);
+    }
+  }
+  // An old episode none of whose observations is stored any more (set aside as damaged, or gone)
+  // is not removed with them: it goes here, so that its summary does not outlive retention.
+  for (std::size_t i = 0; i < episodes.size(); ++i) {
+    const Uuid& id = episodes[i].id;
+    if (!retained.episodes[i] && cachedEpisodes_ && cachedEpisodes_->contains(id)) {
+      Files::removeIfPresent(episodePath(id));
+      eraseEpisodeLocked(id);
     }
   }
 
@@ -127,9 +144,8 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
 
   // Files set aside as damaged are kept no longer than the activity they might hold.
   const fs::path damaged = root_ / damagedFolder;
-  if (Files::entryExists(damaged)) {
-    std::error_code damagedStatus;
-    if (!fs::is_directory(fs::symlink_status(damaged, damagedStatus))) {
+  if (const std::optional<fs::file_type> type = Files::entryType(damaged)) {
+    if (*type != fs::file_type::directory) {
       throw FileError(FileError::Code::fileWriteInvalidFileName, damaged);
     }
     std::vector<fs::path> aside;
@@ -167,8 +183,7 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
   }
 
   const fs::path images = root_ / imagesFolder;
-  std::error_code statusError;
-  if (!fs::is_directory(fs::symlink_status(images, statusError))) {
+  if (Files::entryType(images) != fs::file_type::directory) {
     throw FileError(FileError::Code::fileWriteInvalidFileName, images);
   }
   std::vector<fs::path> entries;

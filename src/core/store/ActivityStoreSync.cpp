@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -10,14 +11,20 @@ namespace tallyvane {
 namespace {
 
 // The item of one episode, built from the observations its intervals name (the builder looks at no
-// others); one that is no longer stored makes the builder refuse the episode.
-ActivityEpisodeSyncItem itemOf(const ActivityEpisode& episode,
-                               const std::unordered_map<Uuid, std::shared_ptr<const Observation>>& stored) {
+// others). Nothing when one of them is no longer stored (its record was set aside as damaged, or
+// removed from outside): such an episode cannot be described, and it is left out of the listing
+// and the archive instead of stopping them for every other episode. It comes back by itself if
+// its observations do; otherwise retention removes it like any other old episode.
+std::optional<ActivityEpisodeSyncItem> itemOf(
+    const ActivityEpisode& episode,
+    const std::unordered_map<Uuid, std::shared_ptr<const Observation>>& stored) {
   std::vector<Observation> held;
   for (const Uuid& id : episode.observationIDs()) {
-    if (const auto found = stored.find(id); found != stored.end()) {
-      held.push_back(*found->second);
+    const auto found = stored.find(id);
+    if (found == stored.end()) {
+      return std::nullopt;
     }
+    held.push_back(*found->second);
   }
   return ActivityEpisodeSyncItem::make(episode, held);
 }
@@ -54,20 +61,21 @@ std::vector<ActivityEpisodeSyncItem> ActivityStore::pendingEpisodeSync(std::size
   const ObservationCache& observations = observationsLocked();
   const EpisodeList ordered = orderedEpisodesLocked();
 
-  // Every complete episode's item is built, newest first, before the list is cut: an episode that
-  // cannot be described fails the whole listing rather than being skipped unnoticed.
+  // Every complete episode's item is built, newest first, before the list is cut. An episode
+  // whose observations are not all stored is left out; any other failure to describe one fails
+  // the whole listing rather than being skipped unnoticed.
   std::vector<ActivityEpisodeSyncItem> result;
   std::unordered_set<Uuid> fresh;
   for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
     if (it->state != ActivityEpisodeState::complete) {
       continue;
     }
-    ActivityEpisodeSyncItem item = itemOf(*it, observations);
-    if (it->syncedFingerprint && *it->syncedFingerprint == item.fingerprint()) {
+    std::optional<ActivityEpisodeSyncItem> item = itemOf(*it, observations);
+    if (!item || (it->syncedFingerprint && *it->syncedFingerprint == item->fingerprint())) {
       continue;
     }
-    fresh.insert(item.episodeId());
-    result.push_back(std::move(item));
+    fresh.insert(item->episodeId());
+    result.push_back(std::move(*item));
   }
 
   std::unordered_set<Uuid> deleted;
@@ -161,11 +169,11 @@ void ActivityStore::archiveUnsyncedEpisodesLocked(Date cutoff) {
         archived.contains(episode.id)) {
       continue;
     }
-    ActivityEpisodeSyncItem item = itemOf(episode, observations);
-    if (episode.syncedFingerprint && *episode.syncedFingerprint == item.fingerprint()) {
+    std::optional<ActivityEpisodeSyncItem> item = itemOf(episode, observations);
+    if (!item || (episode.syncedFingerprint && *episode.syncedFingerprint == item->fingerprint())) {
       continue;
     }
-    outbox.push_back(std::move(item));
+    outbox.push_back(std::move(*item));
   }
   saveSyncOutboxLocked(outbox, outbox.size() != archivedCount);
 }

@@ -1,7 +1,9 @@
 #include "store/ActivityCollectionStore.h"
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -14,6 +16,7 @@
 #include "service/TallyvaneClient.h"
 #include "support/FakeTransport.h"
 #include "support/TemporaryFolder.h"
+#include "support/WithoutPermissionOverride.h"
 
 namespace tallyvane {
 namespace {
@@ -49,8 +52,8 @@ class ProbeStore : public ActivityStore {
   std::vector<Date> cutoffs;
 };
 
-class CollectionStoreTest : public ::testing::Test {
- protected:
+// A data root whose stores are probes.
+struct ProbeRoot {
   ActivityCollectionStore::StoreFactory probes() {
     return [this](const fs::path& folder) {
       auto store = std::make_shared<ProbeStore>(folder);
@@ -74,6 +77,8 @@ class CollectionStoreTest : public ::testing::Test {
   std::mutex mutex;
   std::vector<std::shared_ptr<ProbeStore>> opened;
 };
+
+class CollectionStoreTest : public ::testing::Test, public ProbeRoot {};
 
 TEST_F(CollectionStoreTest, RefusesMalformedNamespacesBeforeTouchingTheDisk) {
   ActivityCollectionStore collections(root);
@@ -214,6 +219,51 @@ TEST_F(CollectionStoreTest, AnAccountFolderThatCannotBeOpenedIsSkippedAndItsFail
   });
   EXPECT_EQ(fileFailureOf([&] { collections.prune(Date(0), 0); }), FileError::Code::fileReadNoPermission);
   EXPECT_EQ(prunedFolders(), (std::vector<fs::path>{root / "accounts" / spaceA, root / "accounts" / spaceC}));
+}
+
+// A folder that cannot be looked at may well hold activity: that is a failure of its account,
+// reported once everything else is pruned, never taken for an empty place.
+TEST(CollectionStoreProbeTest, AFolderThatCannotBeLookedAtIsReportedAndTheOthersArePruned) {
+  struct Case {
+    const char* what;
+    fs::path blocked;  // below the data root ("" for itself); made unsearchable
+    std::vector<fs::path> pruned;
+  };
+  const fs::path a = fs::path("accounts") / spaceA;
+  const fs::path b = fs::path("accounts") / spaceB;
+  const Case cases[] = {
+      {"the data root", "", {}},
+      {"the accounts folder", "accounts", {""}},
+      {"one account's folder", a, {b, ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProbeRoot data;
+    const auto under = [&](const fs::path& relative) {
+      return relative.empty() ? data.root : data.root / relative;
+    };
+    for (const fs::path& folder : {a, b, fs::path("records")}) {
+      fs::create_directories(under(folder));
+    }
+    fs::permissions(under(c.blocked), fs::perms::owner_read | fs::perms::owner_write);
+    ActivityCollectionStore collections(data.root, data.probes());
+    const std::exception_ptr failure = withoutPermissionOverride([&] {
+      SCOPED_TRACE(c.what);
+      try {
+        collections.prune(Date(0), 0);
+        ADD_FAILURE() << "maintenance reported success";
+      } catch (const FileError& error) {
+        EXPECT_EQ(error.systemError(), EACCES);
+      }
+    });
+    fs::permissions(under(c.blocked), fs::perms::owner_all);
+    EXPECT_FALSE(failure);
+    std::vector<fs::path> expected;
+    for (const fs::path& folder : c.pruned) {
+      expected.push_back(under(folder));
+    }
+    EXPECT_EQ(data.prunedFolders(), expected);
+  }
 }
 
 TEST_F(CollectionStoreTest, RealStoresArePrunedAndOneBrokenAccountDoesNotStopTheOthers) {

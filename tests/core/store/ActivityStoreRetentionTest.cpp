@@ -79,6 +79,30 @@ TEST_F(RetentionTest, PruneArchivesThenDeletesOldActivityWithoutTellingTheServic
   EXPECT_EQ(records(), std::vector<DeletedActivityEpisode>{});
 }
 
+// An observation set aside as damaged leaves its episode undescribable: retention goes on without
+// archiving that one, and the old episode goes even though no observation is left to take it.
+TEST_F(RetentionTest, AnEpisodeMissingAnObservationDoesNotStopRetention) {
+  const Date cutoff(base + 1000);
+  put(1, 0, 100);
+  put(2, 100, 200);
+  put(3, 1000, 1100);
+  putEpisode(episodeOf(1, {slice(1, 0, 100)}, State::complete));
+  putEpisode(episodeOf(2, {slice(2, 100, 200)}, State::complete));
+  putEpisode(episodeOf(3, {slice(3, 1000, 1100)}, State::complete));
+  writePlain(folder / "records" / (idNumber(1).string() + ".json"), "{");
+
+  ActivityStore reopened(folder.path());
+  reopened.prune(cutoff, plenty);
+  EXPECT_EQ(outboxEpisodes(), std::vector<Uuid>{episodeID(2)});
+  std::vector<Uuid> left;
+  for (const ActivityEpisode& episode : reopened.episodes()) {
+    left.push_back(episode.id);
+  }
+  EXPECT_EQ(left, std::vector<Uuid>{episodeID(3)});
+  EXPECT_EQ(namesIn(folder / "episodes"), std::vector<std::string>{episodeID(3).string() + ".json"});
+  EXPECT_EQ(reopened.observations().size(), 1u);
+}
+
 // An episode that holds time on both sides of the cutoff keeps all of its observations: removing
 // its old part would leave its newer time without an episode, and reconciliation would gather it
 // into a new one, closing the live episode early.

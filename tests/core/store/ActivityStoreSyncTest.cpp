@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "LifecycleTestSupport.h"
-#include "activity/TallyvaneAPIError.h"
 
 namespace tallyvane {
 namespace {
@@ -113,13 +112,22 @@ TEST_F(SyncListingTest, ArchivesCompleteUnsyncedEpisodesThatEndedBeforeTheCutoff
   EXPECT_EQ(modeOf(folder / "episode-sync-outbox.json"), 0600u);
 }
 
-TEST_F(SyncListingTest, AnEpisodeThatCannotBeDescribedFailsTheListingAndTheArchive) {
-  store.deleteObservation(store.observations().back(), false);  // observation 1, held by 09:00 only
-  putEpisode(episodeOf(10, {slice(1, 3600, 3610)}, State::complete));
+// An episode naming an observation that is no longer stored (its record set aside as damaged, or
+// removed from outside) cannot be described: it is left out, and the others still go.
+TEST_F(SyncListingTest, AnEpisodeMissingAnObservationIsLeftOutAndTheOthersGoOn) {
+  const std::string intact = contentOf(folder / "records" / (idNumber(1).string() + ".json"));
+  writePlain(folder / "records" / (idNumber(1).string() + ".json"), "{");  // held by 09:00
+  putEpisode(
+      episodeOf(10, {slice(2, 7200, 7230), slice(7, 7230, 7260)}, State::complete));  // 7: never stored
   ActivityStore reopened(folder.path());
-  EXPECT_THROW(reopened.pendingEpisodeSync(20), TallyvaneAPIError);
-  EXPECT_THROW(reopened.archiveUnsyncedEpisodes(Date(base + 100000)), TallyvaneAPIError);
-  EXPECT_FALSE(std::filesystem::exists(folder / "episode-sync-outbox.json"));
+  EXPECT_EQ(episodesOf(reopened.pendingEpisodeSync(20)), std::vector<Uuid>{tenOClock.id});
+  reopened.archiveUnsyncedEpisodes(Date(base + 100000));
+  EXPECT_EQ(outboxEpisodes(), std::vector<Uuid>{tenOClock.id});
+
+  // Left out, not dropped: with its observation back, the episode is described again.
+  writePlain(folder / "records" / (idNumber(1).string() + ".json"), intact);
+  ActivityStore restored(folder.path());
+  EXPECT_EQ(episodesOf(restored.pendingEpisodeSync(20)), (std::vector<Uuid>{tenOClock.id, nineOClock.id}));
 }
 
 }  // namespace

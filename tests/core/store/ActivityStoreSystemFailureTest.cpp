@@ -71,14 +71,11 @@ class SystemFailureTest : public LifecycleStoreTest {
   }
 };
 
-TEST_F(SystemFailureTest, AFileThatCannotBeOpenedIsSetAsideUnlessResourcesRanShort) {
-  const struct {
-    int error;
-    bool setAside;
-  } cases[] = {{EACCES, true},  {EPERM, true},   {EIO, true},   {EMFILE, false},
-               {ENFILE, false}, {ENOMEM, false}, {EINTR, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::strerror(c.error));
+// A file that cannot be opened is not known to be damaged, whatever the reason: the load fails,
+// the file stays, and the next load reads it.
+TEST_F(SystemFailureTest, AFileThatCannotBeOpenedFailsTheLoadAndIsReadNextTime) {
+  for (const int error : {EACCES, EPERM, EIO, EMFILE, ENFILE, ENOMEM, EINTR}) {
+    SCOPED_TRACE(std::strerror(error));
     TemporaryFolder local;
     const Observation kept = observationAt(1, base, base + 10);
     ActivityStore(local.path()).save(kept);
@@ -89,17 +86,12 @@ TEST_F(SystemFailureTest, AFileThatCannotBeOpenedIsSetAsideUnlessResourcesRanSho
 
     ActivityStore fresh(local.path());
     failingOpenPath = record.string();
-    failingOpenError = c.error;
-    if (c.setAside) {
-      EXPECT_EQ(fresh.observations(), std::vector{kept});
-      EXPECT_FALSE(fs::exists(record));
-      EXPECT_EQ(contentOf(local / "damaged" / record.filename()), content);
-    } else {
-      EXPECT_THROW(fresh.observations(), FileError);
-      EXPECT_EQ(contentOf(record), content);
-      EXPECT_FALSE(fs::exists(local / "damaged"));
-    }
+    failingOpenError = error;
+    EXPECT_THROW(fresh.observations(), FileError);
+    EXPECT_EQ(contentOf(record), content);
+    EXPECT_FALSE(fs::exists(local / "damaged"));
     failingOpenPath.clear();
+    EXPECT_EQ(fresh.observations(), (std::vector{unreadable, kept}));
   }
 }
 

@@ -1,8 +1,12 @@
 #include "store/ActivityStore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -10,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "LifecycleTestSupport.h"
 #include "StoreTestSupport.h"
+#include "foundation/Files.h"
 #include "support/TemporaryFolder.h"
+#include "support/WithoutPermissionOverride.h"
 
 namespace tallyvane {
 namespace {
@@ -199,6 +206,62 @@ TEST_F(ActivityStoreTest, LoadsLargeFoldersWholeSettingAsideOnlyTheDamagedFile) 
   writePlain(recordOf(700), "[]");
   EXPECT_EQ(ActivityStore(folder.path()).observations().size(), static_cast<std::size_t>(count - 1));
   EXPECT_EQ(namesIn(folder / "damaged"), std::vector{recordOf(700).filename().string()});
+}
+
+// What goes aside is what the store looked at and found to be no record of its own. A file it
+// could not read may be intact: that load fails and leaves the file where it is, and the next load
+// reads it once it can.
+TEST(ActivityStoreDamageTest, SetsAsideWhatIsNoRecordButFailsTheLoadOnAFileItCannotRead) {
+  const Observation kept = observationAt(1, 0, 1);
+  const Observation other = observationAt(2, 1, 2);
+  const ActivityEpisode episode = episodeOf(2, {slice(2, 1, 2)});
+  const auto unreadable = [](std::string content) {
+    return [content](const fs::path& path) {
+      writePlain(path, content);
+      fs::permissions(path, fs::perms::none);
+    };
+  };
+  struct Case {
+    const char* what;
+    bool isEpisode;
+    std::function<void(const fs::path&)> make;
+    bool setAside;
+  };
+  const Case cases[] = {
+      {"a folder", false, [](const fs::path& path) { fs::create_directory(path); }, true},
+      {"a pipe", false, [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, true},
+      {"a link", true, [](const fs::path& path) { fs::create_symlink("elsewhere.json", path); }, true},
+      {"a record it may not read", false, unreadable(StrictJson::dumpCompact(other.toJson())), false},
+      {"an episode it may not read", true, unreadable(StrictJson::dumpCompact(episode.toJson())), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder folder;
+    ActivityStore(folder.path()).save(kept);
+    const fs::path entry = c.isEpisode ? folder / "episodes" / (episode.id.string() + ".json")
+                                       : folder / "records" / (other.id.string() + ".json");
+    c.make(entry);
+    const std::exception_ptr failure = withoutPermissionOverride([&] {
+      SCOPED_TRACE(c.what);
+      ActivityStore store(folder.path());
+      const auto load = [&] { c.isEpisode ? (void)store.episodes() : (void)store.observations(); };
+      if (c.setAside) {
+        load();
+        EXPECT_EQ(store.observations(), std::vector{kept});
+        EXPECT_TRUE(store.episodes().empty());
+        EXPECT_FALSE(Files::entryExists(entry));
+        EXPECT_TRUE(Files::entryExists(folder / "damaged" / entry.filename()));
+        return;
+      }
+      EXPECT_EQ(fileFailureOf(load), FileError::Code::fileReadNoPermission);
+      EXPECT_TRUE(fs::exists(entry));
+      EXPECT_FALSE(fs::exists(folder / "damaged"));
+      fs::permissions(entry, fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_EQ(store.observations().size(), c.isEpisode ? 1u : 2u);
+      EXPECT_EQ(store.episodes().size(), c.isEpisode ? 1u : 0u);
+    });
+    EXPECT_FALSE(failure);
+  }
 }
 
 TEST_F(ActivityStoreTest, KeepsTheRecordUnderItsOwnNameWhenTwoFilesHoldOneIdentifier) {
