@@ -16,6 +16,7 @@
 #include "app/system/Preferences.h"
 #include "app/system/UrlOpener.h"
 #include "foundation/Cancelled.h"
+#include "foundation/Seconds.h"
 #include "foundation/StrictJson.h"
 #include "foundation/Text.h"
 #include "service/AppIdentity.h"
@@ -717,7 +718,7 @@ rt::Task<> ActivityController::goToWorkspace(std::string id) {
     // The timer was noted before the switch; its elapsed time is read now.
     std::int64_t elapsed = 0;
     if (const std::optional<Date> start = timers_->timerStart())
-      elapsed = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::trunc(timers_->clock() - *start)));
+      elapsed = std::max<std::int64_t>(0, Seconds::whole(timers_->clock() - *start));
 
     if (!timerThere) {
       notice = WorkspaceSwitchNotice{Uuid::random(), "Switched to " + target->name, std::string(switchedHere),

@@ -4,16 +4,9 @@
 #include <cmath>
 
 #include "app/runtime/Sleep.h"
+#include "foundation/Seconds.h"
 
 namespace tallyvane {
-
-namespace {
-
-rt::Duration seconds(double value) {
-  return std::chrono::duration_cast<rt::Duration>(std::chrono::duration<double>(value));
-}
-
-}  // namespace
 
 SecondsClock::SecondsClock(rt::Executor& executor, QObject* parent)
     : QObject(parent), executor_(&executor), now_(currentDate()), tasks_(executor) {}
@@ -41,7 +34,7 @@ void SecondsClock::run(std::optional<Date> from) {
   setNow(currentDate());
   ticker_ = tasks_.spawn([this, start = *from]() -> rt::Task<> {
     for (;;) {
-      co_await rt::sleep(rt::Clock::monotonic, seconds(secondWait(start, currentDate())));
+      co_await rt::sleep(rt::Clock::monotonic, Seconds::waitDuration(secondWait(start, currentDate())));
       setNow(currentDate());
     }
   });

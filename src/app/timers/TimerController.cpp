@@ -11,6 +11,7 @@
 #include "app/runtime/Sleep.h"
 #include "app/runtime/WhenAll.h"
 #include "foundation/Cancelled.h"
+#include "foundation/Seconds.h"
 #include "foundation/Text.h"
 #include "foundation/Uuid.h"
 #include "service/ActivitySyncRetryPolicy.h"
@@ -27,10 +28,6 @@ constexpr double pollInterval = 30;
 constexpr double anchorTolerance = 2.0;
 constexpr double errorLifetime = 60;
 constexpr const char* stillSaving = "Tallyvane is still saving your last change.";
-
-rt::Duration durationOf(double value) {
-  return std::chrono::duration_cast<rt::Duration>(std::chrono::duration<double>(value));
-}
 
 std::string systemTimeZone() {
   return QTimeZone::systemTimeZoneId().toStdString();
@@ -98,7 +95,7 @@ rt::Task<std::invoke_result_t<F&, Args&..., std::stop_token>> attempts(rt::Block
     }
     if (attempt == std::size(waits) || !retryable(failure))
       std::rethrow_exception(failure);
-    co_await rt::sleep(rt::Clock::monotonic, durationOf(waits[attempt]));
+    co_await rt::sleep(rt::Clock::monotonic, Seconds::waitDuration(waits[attempt]));
   }
 }
 
@@ -237,7 +234,7 @@ void TimerController::startReading() {
   listener_ = tasks_.spawn([this]() -> rt::Task<> { co_await listen(); });
   poller_ = tasks_.spawn([this]() -> rt::Task<> {
     for (;;) {
-      co_await rt::sleep(rt::Clock::monotonic, durationOf(pollInterval));
+      co_await rt::sleep(rt::Clock::monotonic, Seconds::waitDuration(pollInterval));
       if (!live_)
         co_await refresh(false, false);
       co_await rt::checkCancellation();
@@ -377,7 +374,7 @@ void TimerController::record(const std::exception_ptr& error) {
       return;
     }
     if (status == 429) {
-      pausedUntil_ = now() + std::max(30.0, api->retryAfter().value_or(60.0));
+      pausedUntil_ = now() + Seconds::clampedWait(std::max(30.0, api->retryAfter().value_or(60.0)));
       return;
     }
     if (status >= 400 && status <= 499)
@@ -404,7 +401,7 @@ void TimerController::tick() {
     return;
   ticker_ = tasks_.spawn([this, start = *timerStart_]() -> rt::Task<> {
     for (;;) {
-      co_await rt::sleep(rt::Clock::monotonic, durationOf(minuteWait(start, now())));
+      co_await rt::sleep(rt::Clock::monotonic, Seconds::waitDuration(minuteWait(start, now())));
       setClock(now());
     }
   });
@@ -467,7 +464,7 @@ std::string TimerController::fail(const std::exception_ptr& error, bool starting
   std::string text = message(error, starting);
   setActionError(text);
   errorExpiry_ = tasks_.spawn([this, text]() -> rt::Task<> {
-    co_await rt::sleep(rt::Clock::monotonic, durationOf(errorLifetime));
+    co_await rt::sleep(rt::Clock::monotonic, Seconds::waitDuration(errorLifetime));
     if (actionError_ == text)
       setActionError(std::nullopt);
   });

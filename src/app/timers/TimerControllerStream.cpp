@@ -8,6 +8,7 @@
 #include "app/runtime/Sleep.h"
 #include "app/timers/TimerController.h"
 #include "foundation/Cancelled.h"
+#include "foundation/Seconds.h"
 #include "timers/TallyvaneClientTimers.h"
 
 namespace tallyvane {
@@ -16,10 +17,6 @@ namespace {
 
 constexpr double maximumBackoff = 60;
 constexpr double liveReconnectDelay = 1;
-
-rt::Duration durationOf(double value) {
-  return std::chrono::duration_cast<rt::Duration>(std::chrono::duration<double>(value));
-}
 
 double backoff(int attempt) {
   return std::min(std::ldexp(1.0, attempt), maximumBackoff);
@@ -94,7 +91,7 @@ rt::Task<> TimerController::listen() {
       ++attempt;
       delay = failure ? failureDelay(failure, attempt) : backoff(attempt);
     }
-    co_await rt::sleep(rt::Clock::monotonic, durationOf(delay));
+    co_await rt::sleep(rt::Clock::monotonic, Seconds::waitDuration(delay));
   }
 }
 

@@ -10,7 +10,7 @@ double Backoff::delay(std::int64_t exponent, std::optional<double> retryAfter) c
   const auto doublings = static_cast<int>(std::clamp<std::int64_t>(exponent, -1024, 1024));
   const double computed = std::min(std::ldexp(base, doublings), cap);
   if (retryAfter && std::isfinite(*retryAfter) && *retryAfter >= 0) {
-    return std::max(computed, std::min(*retryAfter, retryAfterCap));
+    return std::max(computed, std::min({*retryAfter, retryAfterCap, Seconds::longestWait}));
   }
   return computed;
 }

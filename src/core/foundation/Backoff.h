@@ -1,18 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <optional>
+
+#include "foundation/Seconds.h"
 
 namespace tallyvane {
 
 // An exponential back-off: `base` seconds doubled `exponent` times, at most `cap`, and never
 // shorter than a server's Retry-After (taken only when finite and not negative, and counted up
-// to `retryAfterCap`).
+// to `retryAfterCap`, which is never beyond the longest wait the program schedules).
 struct Backoff {
   double base;
   double cap;
-  double retryAfterCap = std::numeric_limits<double>::infinity();
+  double retryAfterCap = Seconds::longestWait;
 
   double delay(std::int64_t exponent, std::optional<double> retryAfter = std::nullopt) const;
 

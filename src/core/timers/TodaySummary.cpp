@@ -5,6 +5,7 @@
 #include <set>
 
 #include "activity/TallyvaneAPIError.h"
+#include "foundation/Seconds.h"
 #include "timers/TimerDate.h"
 
 namespace tallyvane {
@@ -105,7 +106,7 @@ std::int64_t TodaySummary::counted(double after) const {
     return 0;
   }
   // Held within range so that an absurd `after` saturates instead of overflowing.
-  return seconds >= 9.2e18 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(seconds);
+  return Seconds::whole(seconds);
 }
 
 std::int64_t TodaySummary::trackedSecondsAfter(double after) const {

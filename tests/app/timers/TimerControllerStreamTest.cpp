@@ -192,6 +192,19 @@ TEST_F(TimerControllerStreamTest, ARefusedStreamWaitsByItsStatus) {
   }
 }
 
+// A wait of centuries does not fit in a duration; held to the longest wait, it still waits
+// instead of wrapping round to none and reconnecting at once, again and again.
+TEST_F(TimerControllerStreamTest, AnAbsurdRetryAfterWaitsInsteadOfSpinning) {
+  for (const char* retryAfter : {"99999999999", "Fri, 31 Dec 9999 23:59:59 GMT"}) {
+    SCOPED_TRACE(retryAfter);
+    StreamFixture fixture;
+    fixture.listening({refused(429, retryAfter), stream({}, Connection::End::hang)});
+    ASSERT_TRUE(fixture.waitingAfter(1));
+    fixture.executor.advance(std::chrono::hours(24));
+    EXPECT_FALSE(fixture.executor.runUntil([&] { return fixture.scripted->connections() > 1; }, 200ms));
+  }
+}
+
 TEST_F(TimerControllerStreamTest, TheLoopEndsWhenAReadMovedTheControllerToReconnect) {
   on(activePath, [](const HttpRequest&) { return refusal(401, "AUTHENTICATION_REQUIRED"); });
   TimerController& timers = listening({refused(401)});

@@ -26,7 +26,10 @@ TEST(BackoffTest, DoublesUpToTheCapAndYieldsToAUsableRetryAfter) {
   for (const auto& c : cases) {
     EXPECT_EQ(backoff.delay(c.exponent, c.retryAfter), c.expected) << c.exponent;
   }
-  EXPECT_EQ((Backoff{30, 3600}.delay(2, 1e9)), 1e9);
+  // Without a cap of its own, a server's wait is taken up to the longest wait the program
+  // schedules.
+  EXPECT_EQ((Backoff{30, 3600}.delay(2, 1e6)), 1e6);
+  EXPECT_EQ((Backoff{30, 3600}.delay(2, 99999999999.0)), Seconds::longestWait);
 }
 
 }  // namespace
