@@ -134,10 +134,11 @@ void ManualExecutor::setWallTime(TimePoint wall) {
   runUntilIdle();
 }
 
-bool ManualExecutor::runUntil(const std::function<bool()>& done, std::chrono::milliseconds realTimeout) {
-  const auto giveUp = std::chrono::steady_clock::now() + realTimeout;
+bool ManualExecutor::runUntil(const std::function<bool()>& done, std::chrono::milliseconds quiet) {
+  auto giveUp = std::chrono::steady_clock::now() + quiet;
   for (;;) {
-    runUntilIdle();
+    if (runUntilIdle() > 0)
+      giveUp = std::chrono::steady_clock::now() + quiet;
     if (done())
       return true;
     if (std::chrono::steady_clock::now() >= giveUp)

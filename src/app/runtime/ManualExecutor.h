@@ -20,7 +20,7 @@ namespace tallyvane::rt {
 //   executor.runUntilIdle();                  // the tasks run until they wait
 //   executor.advance(15s);                    // time passes; sleepers wake at their deadlines
 //   executor.suspendFor(1h);                  // the machine sleeps: wall and continuous move on
-//   executor.runUntil([&] { return done; }, 5s);  // wait for posts that real threads make
+//   executor.runUntil([&] { return done; });  // wait for posts that real threads make
 //
 // The clocks start at 1000 s (monotonic and continuous) and at `wallStart` (wall). post() is safe
 // from any thread; everything else belongs to the test's thread.
@@ -50,10 +50,10 @@ class ManualExecutor final : public Executor {
   void suspendFor(Duration duration);
   // Sets the wall clock (a clock change): due wall work runs, then the wall-clock change handler.
   void setWallTime(TimePoint wall);
-  // Runs work until `done()` holds, waiting up to `realTimeout` of real time for posts from other
-  // threads. False when the time ran out.
-  bool runUntil(const std::function<bool()>& done,
-                std::chrono::milliseconds realTimeout = std::chrono::seconds(20));
+  // Runs work until `done()` holds, waiting for posts from other threads. False once `quiet` of
+  // real time passed with nothing to run: the awaited work never came, a hang. The limit restarts
+  // whenever work ran, so a slow or loaded machine that keeps making progress never runs out.
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds quiet = std::chrono::minutes(2));
 
   // Armed work not yet run or cancelled.
   std::size_t armedCount() const noexcept { return timers_.size(); }
