@@ -246,6 +246,22 @@ TEST_F(ScreenCaptureTaskTest, AccessCheckIsSharedAndEachCallerWaitsAtMostEightSe
   }
 }
 
+TEST_F(ScreenCaptureTaskTest, ACallersEightSecondsCountTheTimeTheMachineSlept) {
+  auto& result = startValidation();
+  runner.executor.runUntilIdle();
+  ASSERT_EQ(pool.queued(), 1u);
+  // A clock change neither ends nor lengthens the wait.
+  runner.executor.setWallTime(runner.executor.now(rt::Clock::wall) + 1h);
+  EXPECT_FALSE(result.ended);
+  runner.executor.advance(5s);
+  runner.executor.suspendFor(3s - 1ns);
+  EXPECT_FALSE(result.ended);
+  runner.executor.suspendFor(1ns);
+  EXPECT_EQ(failureOf(result), Case::accessCheckTimedOut);
+  pool.runAll();
+  runner.executor.runUntilIdle();
+}
+
 TEST_F(ScreenCaptureTaskTest, CancelledCallerLeavesAloneAndTheCheckGoesOn) {
   for (const int callers : {2, 3}) {
     FakePlatform freshPlatform;

@@ -179,6 +179,62 @@ TEST_F(TimerControllerActionTest, AStopReconcilesWithTheActiveTimer) {
   }
 }
 
+TEST_F(TimerControllerActionTest, AStartWhoseRetriesOutlastADisconnectDropsItsOutcome) {
+  for (const bool lastAttemptStarts : {true, false}) {
+    SCOPED_TRACE(lastAttemptStarts ? "the last attempt starts the timer" : "every attempt fails");
+    testing::TimerControllerFixture fixture;
+    TimerController& timers = fixture.make();
+    timers.connectSession(fixture.session, "ws-1");
+    fixture.settle();
+    int attempts = 0;
+    fixture.on(startPath, [&attempts, lastAttemptStarts](const HttpRequest&) {
+      ++attempts;
+      return attempts == 3 && lastAttemptStarts ? okJson(timerJson(timerTwo, projectA, 0)) : refusal(503);
+    });
+    const auto result = fixture.startTimer(projectA);
+    fixture.settle();
+    ASSERT_EQ(attempts, 1);
+    timers.disconnectSession();
+    const std::size_t activeReads = fixture.requestsTo(activePath).size();
+    for (const auto wait : {1s, 3s}) {
+      fixture.executor.advance(wait);
+      fixture.settle();
+    }
+    EXPECT_EQ(attempts, 3) << "a disconnect does not stop the attempts";
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ(**result, std::nullopt);
+    EXPECT_FALSE(timers.timer());
+    EXPECT_FALSE(timers.busy());
+    EXPECT_EQ(timers.actionError(), std::nullopt);
+    EXPECT_EQ(fixture.requestsTo(activePath).size(), activeReads) << "and no reconciliation follows";
+  }
+}
+
+TEST_F(TimerControllerActionTest, AStopGoesToTheTimersOwnWorkspaceWithOneKeyAcrossItsRetries) {
+  TimerController& timers = connected(timerJson(timerOne, projectA, 100, std::nullopt, "ws-2"));
+  ASSERT_TRUE(timers.timer());
+  std::vector<std::string> keys;
+  on("/api/internal/workspaces/ws-2/timers/11111111-0000-4000-8000-000000000001/stop",
+     [&keys](const HttpRequest& request) {
+       keys.push_back(request.value("Idempotency-Key").value_or(""));
+       return keys.size() < 3 ? refusal(503) : okJson(Json{{"stoppedTimerId", timerOne}});
+     });
+  on(activePath, [](const HttpRequest&) { return activeAnswer(std::nullopt); });
+  timers.stop();
+  for (const auto wait : {1s, 3s}) {
+    settle();
+    executor.advance(wait);
+  }
+  settle();
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].size(), 36u);
+  EXPECT_EQ(keys, std::vector<std::string>(3, keys[0]));
+  EXPECT_TRUE(requestsTo(stopPathLower).empty()) << "never to the controller's own workspace";
+  EXPECT_FALSE(timers.timer());
+  EXPECT_FALSE(timers.busy());
+  EXPECT_EQ(timers.actionError(), std::nullopt);
+}
+
 TEST_F(TimerControllerActionTest, ARefusedSessionHidesTheRestoredTimer) {
   TimerController& timers = connected(timerJson(timerOne, projectA, 100));
   on(startPath, [](const HttpRequest&) { return refusal(401, "AUTHENTICATION_REQUIRED"); });

@@ -173,6 +173,17 @@ TEST_F(TimerControllerStreamTest, AStreamThatWasReadyReconnectsAfterASecondAndKe
   EXPECT_EQ(offsets(), (std::vector<double>{0, 1, 2, 4, 8}));
 }
 
+TEST_F(TimerControllerStreamTest, TheWaitsRunOnTheMonotonicClock) {
+  listening({unreachable()});
+  ASSERT_TRUE(waitingAfter(1));
+  // Neither a clock change nor the time the machine slept shortens the wait.
+  executor.setWallTime(executor.now(rt::Clock::wall) + 1h);
+  executor.suspendFor(1h);
+  executor.advance(2s);
+  ASSERT_TRUE(waitingAfter(2));
+  EXPECT_EQ(offsets(), (std::vector<double>{0, 2}));
+}
+
 TEST_F(TimerControllerStreamTest, ARefusedStreamWaitsByItsStatus) {
   struct Case {
     Connection first;
