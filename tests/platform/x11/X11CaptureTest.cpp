@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "BuildConfiguration.h"
 #include "app/capture/CaptureFailure.h"
@@ -322,6 +323,44 @@ TEST_F(X11CaptureTest, PrivateEvidenceIsRefused) {
     }
     activate(*window);
     EXPECT_EQ(failureOf(), row.expected) << row.arguments.join(' ').toStdString();
+  }
+}
+
+// Window sizes count in logical pixels: on a desktop at scale 2 (Xft.dpi 192) a window needs more
+// than 160 device pixels a side to be captured.
+TEST_F(X11CaptureTest, TheSmallestWindowIsMeasuredInLogicalPixelsAtScaleTwo) {
+  runTool({"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", "Xft.dpi: 192"}, "xprop");
+  struct Restore {
+    ~Restore() { QProcess::execute("xprop", {"-root", "-remove", "RESOURCE_MANAGER"}); }
+  } restore;
+  EXPECT_EQ(platform.screenScale(), 2);
+  // The test window itself stays at the device size it is given.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_ENABLE_HIGHDPI_SCALING", "0");
+  struct Row {
+    QString place;
+    double logicalSide;
+    bool captured;
+  };
+  const Row rows[] = {{"50,50,160,160", 80, false}, {"300,50,170,170", 85, true}};
+  // Both run at once, so that neither window can be given the other's id.
+  std::vector<std::unique_ptr<Window>> windows;
+  for (const Row& row : rows) {
+    windows.push_back(launch({"--title", "Scaled", "--text", "x", "--place", row.place}, environment));
+    ASSERT_NE(windows.back()->id, 0u);
+  }
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const Row& row = rows[i];
+    activate(*windows[i]);
+    const auto listed = platform.windowsOf(windows[i]->pid);
+    ASSERT_EQ(listed.size(), 1u) << row.place.toStdString();
+    EXPECT_EQ(listed.front().width, row.logicalSide);
+    EXPECT_EQ(listed.front().height, row.logicalSide);
+    if (row.captured) {
+      EXPECT_EQ(capture.capture(false, recognizer).title, "Scaled");
+    } else {
+      EXPECT_EQ(failureOf(), Case::noWindow) << row.place.toStdString();
+    }
   }
 }
 
