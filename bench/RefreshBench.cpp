@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -104,7 +105,10 @@ class WeekController {
   void refresh() {
     rt::TaskScope scope(offline_.executor);
     const rt::TaskHandle done = scope.spawn([this]() -> rt::Task<> { co_await controller_->refresh(false); });
-    offline_.executor.runUntil([&] { return done.done(); }, 600s);
+    // Look every 10 ms, not every millisecond as ManualExecutor::runUntil does: the main thread's
+    // CPU time should be the refresh's, not that of waking up while the store's turn runs.
+    for (offline_.executor.runUntilIdle(); !done.done(); offline_.executor.runUntilIdle())
+      std::this_thread::sleep_for(10ms);
   }
 
  private:
