@@ -7,17 +7,14 @@
 namespace tallyvane {
 namespace {
 
-// The shape of a menu: kinds and nesting, not texts. Rows of the same shape keep their ids.
-bool sameShape(const std::vector<MenuRow>& a, const std::vector<MenuRow>& b) {
-  if (a.size() != b.size()) {
-    return false;
+// What a row stands for: an action row by what it does, so its id follows the action and a click
+// meant for an older menu never runs another row; an inert row by its kind and place among its
+// kind, since clicking it does nothing.
+std::string rowKey(const MenuRow& row, std::size_t ordinal) {
+  if ((row.kind == MenuRow::Kind::action || row.kind == MenuRow::Kind::submenu) && !row.actionId.empty()) {
+    return "do:" + row.actionId;
   }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].kind != b[i].kind || !sameShape(a[i].children, b[i].children)) {
-      return false;
-    }
-  }
-  return true;
+  return "at:" + std::to_string(static_cast<int>(row.kind)) + "#" + std::to_string(ordinal);
 }
 
 QVariantMap filtered(const QVariantMap& props, const QStringList& names) {
@@ -105,24 +102,37 @@ QString DBusMenuExporter::label(const std::string& text) {
   return out;
 }
 
-void DBusMenuExporter::index(const std::vector<MenuRow>& rows, int parent, int& next) {
+void DBusMenuExporter::index(const std::vector<MenuRow>& rows, int parent, const std::string& parentKey,
+                             std::map<int, Item>& items) {
+  std::map<std::string, std::size_t> seen;
+  std::map<MenuRow::Kind, std::size_t> inert;
   for (const MenuRow& row : rows) {
-    const int id = next++;
-    items_[parent].children.push_back(id);
-    items_[id].row = &row;
-    index(row.children, id, next);
+    std::string key = parentKey + "/" + rowKey(row, inert[row.kind]++);
+    // Two rows doing the same thing in one menu still get ids of their own.
+    if (const std::size_t repeat = seen[key]++; repeat > 0) {
+      key += "#" + std::to_string(repeat);
+    }
+    auto [found, made] = ids_.try_emplace(key, nextId_);
+    if (made) {
+      ++nextId_;
+    }
+    const int id = found->second;
+    items[parent].children.push_back(id);
+    items[id].row = &row;
+    index(row.children, id, key, items);
   }
 }
 
 bool DBusMenuExporter::setMenu(const MenuSpec& menu) {
-  const bool reshaped = !sameShape(menu_.rows, menu.rows);
-  const int first = reshaped ? nextId_ : (items_[0].children.empty() ? nextId_ : items_[0].children.front());
   menu_ = menu;
-  items_.clear();
-  items_[0] = Item{};
-  int next = first;
-  index(menu_.rows, 0, next);
-  nextId_ = std::max(nextId_, next);
+  std::map<int, Item> items;
+  items[0] = Item{};
+  index(menu_.rows, 0, std::string(), items);
+  bool reshaped = items.size() != items_.size();
+  for (auto before = items_.begin(), now = items.begin(); !reshaped && now != items.end(); ++before, ++now) {
+    reshaped = before->first != now->first || before->second.children != now->second.children;
+  }
+  items_ = std::move(items);
 
   std::map<int, QVariantMap> now;
   for (const auto& [id, item] : items_) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <QDBusConnection>
@@ -15,9 +16,10 @@
 namespace tallyvane {
 
 // Serves a MenuSpec as a com.canonical.dbusmenu object, which panels read to draw a tray item's
-// or a launcher's menu. Every change is announced: a menu of the same shape with changed rows by
-// ItemsPropertiesUpdated, any other change by LayoutUpdated and fresh item ids, so a click sent
-// for an item of an older layout never reaches a row of the new one. Labels double each "_",
+// or a launcher's menu. An action row's id follows what the row does (its `actionId`), so a click
+// sent for an older menu runs the same action or, when the new menu lacks it, is refused; it never
+// reaches another row. Every change is announced: the same ids in the same places with changed
+// properties by ItemsPropertiesUpdated, any other change by LayoutUpdated. Labels double each "_",
 // which panels would otherwise take as a mnemonic. A click runs its row's action on the next turn
 // of the event loop, after the reply. Main thread only.
 class DBusMenuExporter : public QObject, protected QDBusContext {
@@ -34,7 +36,7 @@ class DBusMenuExporter : public QObject, protected QDBusContext {
   // Returns whether the host must read the layout again.
   bool setMenu(const MenuSpec& menu);
   const MenuSpec& menu() const { return menu_; }
-  // Asked for a fresh menu whenever a host is about to show the menu; `opening` runs first.
+  // Asked for a fresh menu whenever a host is about to show the menu.
   void setMenuSource(std::function<MenuSpec()> source) { source_ = std::move(source); }
   uint revision() const { return revision_; }
 
@@ -61,7 +63,8 @@ class DBusMenuExporter : public QObject, protected QDBusContext {
     std::vector<int> children;
   };
 
-  void index(const std::vector<MenuRow>& rows, int parent, int& next);
+  void index(const std::vector<MenuRow>& rows, int parent, const std::string& parentKey,
+             std::map<int, Item>& items);
   QVariantMap properties(int id) const;
   DBusMenuLayout layout(int id, int depth, const QStringList& names) const;
   bool handleEvent(int id, const QString& eventId);
@@ -73,6 +76,8 @@ class DBusMenuExporter : public QObject, protected QDBusContext {
   std::function<MenuSpec()> source_;
   std::map<int, Item> items_;
   std::map<int, QVariantMap> sent_;
+  // Every row key seen so far and its id; an id is never given to another key.
+  std::map<std::string, int> ids_;
   int nextId_ = 1;
   uint revision_ = 1;
 };
