@@ -51,14 +51,20 @@ TEST_F(ClassificationTest, ACachedAnswerLastsSixHundredSecondsFromItsRequestAndI
 }
 
 TEST_F(ClassificationTest, TheCacheIsEmptiedWhenItHoldsTwoHundredFiftySixAnswers) {
-  for (int i = 0; i < 256; ++i)
-    capture(0, "screen " + std::to_string(i));
+  capture(0, "screen 0");
+  classify();
+  ASSERT_EQ(controller->classificationCache().size(), 1U);
+  // 254 more answers of earlier screens, so that the next one fills the cache.
+  const auto answer = controller->classificationCache().begin()->second;
+  for (int i = 1; i < 255; ++i)
+    ActivityControllerAccess::cacheAnswer(*controller, "earlier screen " + std::to_string(i), answer);
+  capture(0, "screen 255");
   classify();
   EXPECT_EQ(controller->classificationCache().size(), 256U);
   capture(0, "one more screen");
   classify();
   EXPECT_EQ(controller->classificationCache().size(), 1U);
-  EXPECT_EQ(classifyRequests(), 257U);
+  EXPECT_EQ(classifyRequests(), 3U);
 }
 
 TEST_F(ClassificationTest, AnAnswerListingNewProjectsStoresThemAndIsCachedForThem) {

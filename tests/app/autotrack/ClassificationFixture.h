@@ -118,8 +118,7 @@ class ClassificationTest : public AutoTrackTest {
     settle([this] { return contextReads() == 1 && idle(); });
     // Work the start-up set going in the background (retries, refreshes) settles before a test
     // starts, so the test's own passes are the only ones.
-    executor.runUntil([] { return false; }, std::chrono::milliseconds(300));
-    settle([this] { return idle(); });
+    settleTasks();
   }
 
   static Json alphaProjects() {

@@ -37,6 +37,11 @@ struct ActivityControllerAccess {
     controller.captureError_ = std::move(captureError);
     controller.error_ = std::move(error);
   }
+  // Another answer under `key`, as if an earlier request had been answered.
+  static void cacheAnswer(ActivityController& controller, const std::string& key,
+                          ActivityController::CachedClassification answer) {
+    controller.classificationCache_[key] = std::move(answer);
+  }
   static const rt::TaskHandle& loop(const ActivityController& controller) { return controller.loop_; }
   // The loops that never end on their own (collection and worker) still running.
   static std::size_t loopsRunning(const ActivityController& controller) {
