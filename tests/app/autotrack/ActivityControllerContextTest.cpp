@@ -91,8 +91,7 @@ TEST_F(ContextTest, DeferredWorkIsTakenUpWithLegacyOnceAndClassificationsRetried
   // The first success of this collection (at start-up) took older deferred episodes along.
   EXPECT_EQ(store->legacyFlags(), std::vector<bool>{true});
   EXPECT_TRUE(controller->recoveredDeferredWork());
-  const bool retriesReachTheStore = executor.runUntil(
-      [this] { return store->count("retryFailedClassifications") == 1; }, std::chrono::seconds(2));
+  EXPECT_EQ(store->count("retryFailedClassifications"), 1U);
 
   refreshContext();  // a later success after none failed
   refuseContext("ws-a", 503, "UNAVAILABLE");
@@ -103,10 +102,8 @@ TEST_F(ContextTest, DeferredWorkIsTakenUpWithLegacyOnceAndClassificationsRetried
   EXPECT_EQ(store->legacyFlags(), (std::vector<bool>{true, false, false}));
   EXPECT_EQ(controller->contextSchedule().failures(), 0);
 
-  if (!retriesReachTheStore)
-    GTEST_SKIP() << "retrying failed classifications does not reach the store in this build";
-  settle([this] { return store->count("retryFailedClassifications") == 2; });
-  executor.runUntilIdle();
+  // Only the success after a failure retried them again.
+  settleTasks();
   EXPECT_EQ(store->count("retryFailedClassifications"), 2U);
 }
 
