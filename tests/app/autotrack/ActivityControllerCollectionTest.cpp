@@ -215,6 +215,73 @@ TEST_F(CollectionTest, TicksDuringACaptureLeaveOneFollowUpUnlessCollectingStoppe
   EXPECT_EQ(inserts(), insertedBefore);
 }
 
+TEST_F(CollectionTest, ALockDuringAnyWaitOfATickDropsWhatTheTickWouldApplyAfterIt) {
+  enum class Wait { closingSaved, captureFailing, captureInserted };
+  struct Row {
+    const char* name;
+    Wait wait;
+    std::size_t newCaptures;
+    std::size_t newInserts;
+  };
+  const std::vector<Row> rows = {
+      {"the save of the closed observation", Wait::closingSaved, 0, 0},
+      {"a capture that then fails", Wait::captureFailing, 1, 0},
+      {"the insert of the capture", Wait::captureInserted, 1, 1},
+  };
+  const auto inserts = [this] {
+    const std::vector<std::string> log = store->log();
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), "insert Text Editor"));
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    events.setLocked(false);
+    ActivityController& activity = makeCollecting();
+    executor.advance(5s);  // the open observation has a length now, so the tick saves it
+    const std::size_t capturesBefore = desktop.captureTimes.size();
+    const std::size_t insertsBefore = inserts();
+    switch (row.wait) {
+      case Wait::closingSaved:
+        store->holdSaves();
+        break;
+      case Wait::captureFailing:
+        desktop.holdCaptures = true;
+        desktop.failure = std::make_exception_ptr(std::runtime_error("the recognizer broke"));
+        break;
+      case Wait::captureInserted:
+        store->holdInserts();
+        break;
+    }
+    controller->tasks().spawn([this]() -> rt::Task<> { co_await controller->tick(); });
+    settle([&] {
+      const std::vector<std::string> log = store->log();
+      switch (row.wait) {
+        case Wait::closingSaved:
+          return !log.empty() && log.back() == "save Text Editor";
+        case Wait::captureFailing:
+          return desktop.pool.queued() == 1;
+        case Wait::captureInserted:
+          return inserts() == insertsBefore + 1;
+      }
+      return false;
+    });
+
+    events.setLocked(true);
+    executor.runUntilIdle();
+    store->release();
+    desktop.pool.runAll();
+    settleTick();
+
+    EXPECT_EQ(desktop.captureTimes.size(), capturesBefore + row.newCaptures);
+    EXPECT_EQ(inserts(), insertsBefore + row.newInserts);
+    EXPECT_EQ(activity.status(), "Screen locked or asleep");
+    EXPECT_EQ(activity.pendingObservation(), std::nullopt);
+    EXPECT_EQ(activity.captureError(), std::nullopt);
+    desktop.holdCaptures = false;
+    desktop.failure = nullptr;
+  }
+}
+
 TEST_F(CollectionTest, LosingScreenAccessStopsTheLoopAtTheNextTick) {
   ActivityController& activity = makeCollecting();
   screenAccess = false;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 
 #include "CollectionFixture.h"
@@ -81,6 +82,13 @@ TEST_F(LifecycleTest, ShutdownStopsInOrderAwaitsTheSummaryWorkerAndSavesTheCappe
       log.push_back("recording off");
   });
 
+  const auto saves = [this] {
+    const std::vector<std::string> stored = store->log();
+    return std::count(stored.begin(), stored.end(), "save Text Editor");
+  };
+  const auto savesBefore = saves();
+  auto savesWhenTheSummaryEnded = savesBefore - 1;
+
   // A summary worker that, once stopped, still takes 5 s to finish what it was writing.
   rt::TaskScope writers(executor);
   const rt::TaskHandle writer =
@@ -95,6 +103,7 @@ TEST_F(LifecycleTest, ShutdownStopsInOrderAwaitsTheSummaryWorkerAndSavesTheCappe
     finishing = writers.spawn([]() -> rt::Task<> { co_await rt::sleep(rt::Clock::monotonic, 5s); });
     std::exception_ptr ignored = co_await finishing.finished();
     (void)ignored;
+    savesWhenTheSummaryEnded = saves();
     log.push_back("summary ended");
   });
   executor.runUntilIdle();
@@ -121,6 +130,8 @@ TEST_F(LifecycleTest, ShutdownStopsInOrderAwaitsTheSummaryWorkerAndSavesTheCappe
   EXPECT_EQ(log, (std::vector<std::string>{"recording off", "summary stopped", "summary ended",
                                            "shutdown returned"}));
   EXPECT_EQ(store->log().back(), "save Text Editor");
+  EXPECT_EQ(savesWhenTheSummaryEnded, savesBefore) << "the last observation is saved after the summary";
+  EXPECT_EQ(saves(), savesBefore + 1);
   EXPECT_EQ(store->record(open.id)->end, start + 20);
   EXPECT_FALSE(store->episodes().empty());
   EXPECT_FALSE(activity.recording());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -25,12 +26,14 @@ class LoggingStore final : public ActivityStore {
 
   void save(const Observation& observation) override {
     note("save " + observation.application);
+    waitWhile(savesHeld_);
     if (failSave)
       throw FileError(FileError::Code::fileWriteOutOfSpace, root());
     ActivityStore::save(observation);
   }
   Observation insertCapture(const Observation& observation, std::optional<std::string_view> jpeg) override {
     note("insert " + observation.application);
+    waitWhile(insertsHeld_);
     if (failInsert)
       throw FileError(FileError::Code::fileWriteOutOfSpace, root());
     return ActivityStore::insertCapture(observation, jpeg);
@@ -50,13 +53,34 @@ class LoggingStore final : public ActivityStore {
 
   std::atomic<bool> failSave = false;
   std::atomic<bool> failInsert = false;
+  // From now on saves (inserts) wait on the store's thread, after they were logged, until release().
+  void holdSaves() { setHeld(savesHeld_, true); }
+  void holdInserts() { setHeld(insertsHeld_, true); }
+  void release() {
+    setHeld(savesHeld_, false);
+    setHeld(insertsHeld_, false);
+  }
 
  private:
+  void setHeld(bool& which, bool held) {
+    {
+      std::lock_guard lock(mutex_);
+      which = held;
+    }
+    released_.notify_all();
+  }
+  void waitWhile(const bool& held) {
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [&held] { return !held; });
+  }
   void note(std::string line) {
     std::lock_guard lock(mutex_);
     log_.push_back(std::move(line));
   }
   mutable std::mutex mutex_;
+  std::condition_variable released_;
+  bool savesHeld_ = false;
+  bool insertsHeld_ = false;
   std::vector<std::string> log_;
 };
 
