@@ -96,6 +96,30 @@ TEST_F(AccessSetupTest, AFailedCheckWaitsItsGateAndShowsWhatTheStageCallsFor) {
   }
 }
 
+TEST_F(AccessSetupTest, ACheckFailingDuringAWorkspaceSwitchShowsTheCheckNotTheSetupWait) {
+  makeWorker();
+  preferences.setBool("setupComplete." + alphaNamespace(), true);
+  connectAda();
+  ASSERT_TRUE(controller->recording());
+  // Access went away and came back; the check runs again with the switch, and fails.
+  screenAccess = false;
+  refreshPermissionNow();
+  ASSERT_FALSE(controller->captureAccessValidated());
+  screenAccess = true;
+  outcomes = {refused(CaptureFailure::Case::accessCheckTimedOut)};
+  bool switched = false;
+  run([&]() -> rt::Task<> { switched = co_await controller->switchWorkspace("ws-b"); });
+  settleTasks();
+
+  EXPECT_TRUE(switched);
+  EXPECT_EQ(validations, 2);
+  EXPECT_TRUE(controller->setupComplete());
+  EXPECT_FALSE(controller->recording());
+  EXPECT_EQ(controller->status(), "Screen access check incomplete");
+  EXPECT_EQ(controller->error(),
+            std::string(CaptureFailure::userText(CaptureFailure::Case::accessCheckTimedOut)));
+}
+
 TEST_F(AccessSetupTest, ARetryOpensTheGateAtOnceAndAnUnrelatedErrorOutlivesTheNextSuccess) {
   makeWorker();
   preferences.setBool("setupComplete." + alphaNamespace(), true);
