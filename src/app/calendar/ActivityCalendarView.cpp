@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/calendar/ActivityInspector.h"
 #include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarFont.h"
+#include "app/calendar/CalendarSummaryBar.h"
+#include "app/calendar/CalendarToolbar.h"
 #include "app/calendar/CalendarZoomControls.h"
 #include "app/calendar/InspectorHost.h"
 #include "app/calendar/TimelineCanvas.h"
@@ -92,9 +95,11 @@ ActivityCalendarView::ActivityCalendarView(CalendarController& controller,
       preference_(preference),
       summarySlot_(new QWidget(this)),
       scrollArea_(new QScrollArea(this)),
-      canvas_(new TimelineCanvas(controller, preference, std::move(icons))),
+      canvas_(new TimelineCanvas(controller, preference, icons)),
       inspector_(new InspectorHost(preference, this)),
-      zoomControls_(new CalendarZoomControls(controller, *this)) {
+      zoomControls_(new CalendarZoomControls(controller, *this)),
+      icons_(std::move(icons)),
+      summaryBar_(new CalendarSummaryBar(controller, preference, summarySlot_)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -103,6 +108,7 @@ ActivityCalendarView::ActivityCalendarView(CalendarController& controller,
   column->setSpacing(0);
   auto* summary = new QVBoxLayout(summarySlot_);
   summary->setContentsMargins(0, 0, 0, 0);
+  summary->addWidget(summaryBar_);
   column->addWidget(summarySlot_);
   column->addWidget(scrollArea_, 1);
   row->addLayout(column, 1);
@@ -116,9 +122,9 @@ ActivityCalendarView::ActivityCalendarView(CalendarController& controller,
   scrollArea_->viewport()->installEventFilter(this);
 
   emptyState_ = new EmptyDayCard(preference_, scrollArea_->viewport());
-  // The toolbar places the zoom group; until then it waits here, hidden.
-  zoomControls_->setParent(this);
-  zoomControls_->hide();
+  // The toolbar takes the zoom group. It waits without a parent (not shown, yet not hidden
+  // explicitly, which a tool bar would take as an invisible item) until its window takes it.
+  toolbar_ = new CalendarToolbar(*this, preference_);
 
   // One Escape for the whole calendar: two enabled shortcuts on one key in one window would
   // cancel each other.
@@ -141,7 +147,18 @@ ActivityCalendarView::ActivityCalendarView(CalendarController& controller,
   dataChanged();
 }
 
-ActivityCalendarView::~ActivityCalendarView() = default;
+ActivityCalendarView::~ActivityCalendarView() {
+  // Wherever the host put the toolbar, it works on this calendar, so it goes too.
+  delete toolbar_.data();
+}
+
+CalendarToolbar& ActivityCalendarView::toolbar() const {
+  return *toolbar_;
+}
+
+ActivityInspector* ActivityCalendarView::activityInspector() const {
+  return activityInspector_.data();
+}
 
 void ActivityCalendarView::setInspectorFactory(InspectorFactory factory) {
   inspectorFactory_ = std::move(factory);
@@ -160,6 +177,8 @@ void ActivityCalendarView::applyAppearance() {
   scrollArea_->viewport()->setPalette(colours);
   scrollArea_->viewport()->setAutoFillBackground(true);
   static_cast<EmptyDayCard*>(emptyState_)->applyAppearance();
+  summaryBar_->refresh();
+  refreshActivityInspector();
   canvas_->update();
   canvas_->refreshCards();
   inspector_->update();
@@ -178,7 +197,9 @@ void ActivityCalendarView::stateChanged() {
     updateEmptyState();
   }
   canvas_->refreshCards();
+  summaryBar_->refresh();
   updateInspector();
+  refreshActivityInspector();
   updateAlert();
 }
 
@@ -213,8 +234,31 @@ void ActivityCalendarView::updateInspector() {
     inspector_->setContent(nullptr);
     return;
   }
-  QWidget* content = inspectorFactory_ ? inspectorFactory_(choice) : nullptr;
+  // Another selection replaces the content at once: the pane stays open between the two.
+  QWidget* content = choice == InspectorChoice::activity ? makeActivityInspector()
+                     : inspectorFactory_                 ? inspectorFactory_(choice)
+                                                         : nullptr;
   inspector_->setContent(content != nullptr ? content : emptyInspector(preference_));
+}
+
+QWidget* ActivityCalendarView::makeActivityInspector() {
+  CalendarLane& lane = controller_.laneController();
+  activityInspector_ = new ActivityInspector(
+      controller_.text(), icons_,
+      {[&lane] { lane.update([](CalendarLaneState& state) { state.confirmingDeletion = true; }); },
+       [this] { controller_.closeInspector(); }});
+  return activityInspector_.data();
+}
+
+void ActivityCalendarView::refreshActivityInspector() {
+  const CalendarLaneState& lane = controller_.lane();
+  if (!activityInspector_ || !lane.selectedID) {
+    return;
+  }
+  if (const std::optional<ActivityDay::Block> block = controller_.day().block(*lane.selectedID)) {
+    activityInspector_->setModel({*block, lane.mutationInProgress, lane.mutationError},
+                                 preference_.appearance(palette()));
+  }
 }
 
 void ActivityCalendarView::updateAlert() {

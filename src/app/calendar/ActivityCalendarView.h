@@ -14,8 +14,8 @@
 //    pane then owns); it is asked again whenever the selected session or entry changes.
 //  - Deletion alert: `setDeletionAlert` fills the window-modal alert opened while the state's
 //    `confirmingDeletion` holds (buttons, message); the alert's title is the state's.
-//  - Summary bar and toolbar: `summarySlot()` sits above the timeline; `zoomControls()` is the
-//    zoom group for the toolbar.
+//  - Summary bar and toolbar: the summary bar sits above the timeline; `toolbar()` is the row the
+//    host window puts into its tool bar (it holds the zoom group, `zoomControls()`).
 //  - State: the selection, drafts and mutations are the lane's (`controller.lane()`, changed
 //    through `controller.laneController().update(...)`); the shown day, hover, scale and month
 //    picker are `controller.state()`. Every change makes the controller emit `stateChanged`, and
@@ -35,8 +35,11 @@ class QScrollArea;
 
 namespace tallyvane {
 
+class ActivityInspector;
 class AppearancePreference;
 class CalendarController;
+class CalendarSummaryBar;
+class CalendarToolbar;
 class CalendarZoomControls;
 class InspectorHost;
 class TimelineCanvas;
@@ -56,6 +59,11 @@ class ActivityCalendarView final : public QWidget {
   QScrollArea& scrollArea() const { return *scrollArea_; }
   InspectorHost& inspectorHost() const { return *inspector_; }
   QWidget& summarySlot() const { return *summarySlot_; }
+  CalendarSummaryBar& summaryBar() const { return *summaryBar_; }
+  // Waits without a parent until the host puts it into its tool bar; the calendar deletes it.
+  CalendarToolbar& toolbar() const;
+  // The activity inspector while the pane shows one.
+  ActivityInspector* activityInspector() const;
   CalendarZoomControls& zoomControls() const { return *zoomControls_; }
   // The card that says the day has no activity (shown over the timeline, never in the way).
   QWidget& emptyState() const { return *emptyState_; }
@@ -76,6 +84,8 @@ class ActivityCalendarView final : public QWidget {
   void dataChanged();
   void scheduleInitialScroll();
   void updateInspector();
+  QWidget* makeActivityInspector();
+  void refreshActivityInspector();
   void updateAlert();
   void updateEmptyState();
   void placeEmptyState();
@@ -89,6 +99,10 @@ class ActivityCalendarView final : public QWidget {
   QWidget* emptyState_;
   InspectorHost* inspector_;
   CalendarZoomControls* zoomControls_;
+  SessionCard::IconSource icons_;
+  CalendarSummaryBar* summaryBar_;
+  QPointer<CalendarToolbar> toolbar_;
+  QPointer<ActivityInspector> activityInspector_;
   InspectorFactory inspectorFactory_;
   std::function<void(QMessageBox&)> fillAlert_;
   QPointer<QMessageBox> alert_;

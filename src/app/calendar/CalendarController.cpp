@@ -70,6 +70,16 @@ void CalendarController::showDay(Date instant) {
   Q_EMIT stateChanged();
 }
 
+void CalendarController::moveDay(int offset) {
+  showDay(tallyvane::moveDay(calendar(), state_.day, offset));
+}
+
+void CalendarController::showToday() {
+  if (!showsToday()) {
+    showDay(now());
+  }
+}
+
 void CalendarController::clickCard(const Uuid& id) {
   lane_.update([&id](CalendarLaneState& lane) { CalendarSelection::clickCard(lane, id); });
 }

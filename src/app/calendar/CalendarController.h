@@ -49,6 +49,10 @@ class CalendarController final : public QObject {
 
   // Intents.
   void showDay(Date instant);
+  // Whole calendar days back or forth, at the same time of day.
+  void moveDay(int offset);
+  // The current instant (not its midnight); nothing while today is shown.
+  void showToday();
   void clickCard(const Uuid& id);
   void enterCard(const Uuid& id);
   void leaveCard(const Uuid& id);

@@ -1,7 +1,12 @@
 #include "app/calendar/CalendarState.h"
 
+#include <date/tz.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 #include <utility>
 
 namespace tallyvane {
@@ -86,6 +91,24 @@ std::string alertTitle(const CalendarLaneState& lane) {
 }
 
 }  // namespace CalendarSelection
+
+Date moveDay(const Calendar& calendar, Date day, int offset) {
+  const double seconds = day.unixSeconds();
+  // Beyond the zone database's years (and for non-numbers) there is no calendar to ask.
+  constexpr double reach = 1e11;
+  if (!(std::abs(seconds) < reach)) {
+    return day;
+  }
+  const double whole = std::floor(seconds);
+  try {
+    const date::sys_seconds instant{std::chrono::seconds(static_cast<std::int64_t>(whole))};
+    const date::local_seconds wall = calendar.zone()->to_local(instant) + date::days(offset);
+    const date::sys_seconds moved = calendar.zone()->to_sys(wall, date::choose::earliest);
+    return Date::fromUnix(static_cast<double>(moved.time_since_epoch().count()) + (seconds - whole));
+  } catch (const std::exception&) {
+    return day;
+  }
+}
 
 DateInterval calendarDayInterval(const Calendar& calendar, Date instant) {
   if (std::optional<DateInterval> interval = calendar.dayInterval(instant)) {

@@ -87,6 +87,11 @@ std::string alertTitle(const CalendarLaneState& lane);
 
 }  // namespace CalendarSelection
 
+// `day` moved by `offset` calendar days at the same wall-clock time, across a change of the
+// clocks too (where that time does not exist on the new day, the first instant after the gap);
+// `day` itself when the zone cannot say.
+Date moveDay(const Calendar& calendar, Date day, int offset);
+
 // The calendar day holding `instant`; a day the zone cannot give is the 86,400 seconds from
 // `instant` on.
 DateInterval calendarDayInterval(const Calendar& calendar, Date instant);

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/calendar/CalendarFont.h"
+#include "app/calendar/InspectorCloseButton.h"
 
 namespace tallyvane {
 namespace {
@@ -45,47 +46,6 @@ QWidget* rule(QWidget* parent) {
 QDateTime pickerTime(Date date) {
   return QDateTime::fromMSecsSinceEpoch(TimeEntryInspectorModel::milliseconds(date));
 }
-
-// A round button with a cross: the inspector's close button.
-class CloseButton final : public QAbstractButton {
- public:
-  explicit CloseButton(QWidget* parent) : QAbstractButton(parent) {
-    setFixedSize(24, 24);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(QStringLiteral("Close time entry details"));
-  }
-
-  void setColors(QColor circle, QColor cross) {
-    circle_ = std::move(circle);
-    cross_ = std::move(cross);
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : 0.45);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(circle_);
-    painter.drawEllipse(QRectF(rect()));
-    painter.setPen(QPen(cross_, 1.6, Qt::SolidLine, Qt::RoundCap));
-    const QPointF centre = QRectF(rect()).center();
-    constexpr qreal arm = 3.5;
-    painter.drawLine(centre + QPointF(-arm, -arm), centre + QPointF(arm, arm));
-    painter.drawLine(centre + QPointF(-arm, arm), centre + QPointF(arm, -arm));
-    if (hasFocus()) {
-      painter.setBrush(Qt::NoBrush);
-      painter.setPen(QPen(cross_, 1));
-      painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-  }
-
- private:
-  QColor circle_;
-  QColor cross_;
-};
 
 // The timer symbol beside the header's label.
 class TimerGlyph final : public QWidget {
@@ -143,7 +103,7 @@ TimeEntryInspector::TimeEntryInspector(CalendarLaneFormats formats, Actions acti
   title_->setText(QStringLiteral("Timer"));
   header->addWidget(title_);
   header->addStretch(1);
-  close_ = new CloseButton(content_);
+  close_ = new InspectorCloseButton(QStringLiteral("Close time entry details"), content_);
   connect(close_, &QAbstractButton::clicked, this, [this] { actions_.close(); });
   header->addWidget(close_);
   column->addLayout(header);
@@ -248,7 +208,7 @@ void TimeEntryInspector::applyColors(const ActivityAppearance& appearance) {
     label->setStyleSheet(muted);
   }
   message_->setStyleSheet(QStringLiteral("color: %1;").arg(css(QColor(0xE5, 0x39, 0x35))));
-  static_cast<CloseButton*>(close_)->setColors(appearance.softSurface, appearance.muted);
+  static_cast<InspectorCloseButton*>(close_)->setColors(appearance.softSurface, appearance.muted);
   static_cast<TimerGlyph*>(glyph_)->setColor(appearance.muted);
   save_->setStyleSheet(
       QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include "CalendarViewFixture.h"
+#include "app/calendar/ActivityInspector.h"
 #include "app/calendar/CalendarZoomControls.h"
 #include "app/calendar/InspectorHost.h"
 #include "app/calendar/TimelineCanvas.h"
@@ -214,20 +215,15 @@ TEST_F(ActivityCalendarViewTest, OutsideTextIsNeverMarkup) {
 TEST_F(ActivityCalendarViewTest, TheInspectorPaneSlidesInUnlessMotionIsReduced) {
   setSessions(busyDay());
   open();
-  QWidget* made = nullptr;
-  view->setInspectorFactory([&made](InspectorChoice choice) {
-    made = new QLabel(choice == InspectorChoice::activity ? "activity" : "time entry");
-    return made;
-  });
   controller->clickCard(controller->day().blocks().at(1).id());
-  EXPECT_EQ(view->inspectorHost().content(), made);
-  EXPECT_EQ(static_cast<QLabel*>(made)->text(), "activity");
+  ASSERT_NE(view->activityInspector(), nullptr);
+  EXPECT_EQ(view->inspectorHost().content(), view->activityInspector());
   EXPECT_LT(view->inspectorHost().width(), 340) << "it slides in";
   controller->closeInspector();
   preference.setReduceMotion(true);
   controller->clickCard(controller->day().blocks().at(1).id());
   EXPECT_EQ(view->inspectorHost().width(), 340) << "at once when motion is reduced";
-  EXPECT_EQ(made->width(), 340);
+  EXPECT_EQ(view->activityInspector()->width(), 340);
 }
 
 }  // namespace

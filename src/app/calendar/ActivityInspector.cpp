@@ -1,0 +1,286 @@
+#include "app/calendar/ActivityInspector.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <utility>
+
+#include "app/calendar/CalendarFont.h"
+#include "app/calendar/CalendarText.h"
+#include "app/calendar/CategoryPill.h"
+#include "app/calendar/InspectorCloseButton.h"
+#include "app/style/FlowLayout.h"
+#include "app/style/PlainText.h"
+
+namespace tallyvane {
+namespace {
+
+// How a label is coloured when the scheme changes.
+constexpr const char* roleKey = "inspectorRole";
+enum class Role { ink, muted, error, rule, capsule };
+
+QLabel* label(QWidget* parent, std::string_view text, qreal size, QFont::Weight weight, Role role) {
+  QLabel* made = PlainText::label(text, parent);
+  made->setFont(calendarFont(made->font(), size, weight));
+  made->setProperty(roleKey, static_cast<int>(role));
+  return made;
+}
+
+QLabel* bodyText(QWidget* parent, std::string_view text) {
+  QLabel* made = label(parent, text, 13, QFont::Normal, Role::ink);
+  made->setWordWrap(true);
+  made->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  return made;
+}
+
+void paint(QWidget& widget, QPalette::ColorRole role, const QColor& colour) {
+  QPalette colours = widget.palette();
+  colours.setColor(role, colour);
+  widget.setPalette(colours);
+}
+
+// An application in a small capsule: its icon, when one is known, and its name.
+class AppPill final : public QWidget {
+ public:
+  AppPill(const ActivityDay::Block::App& app, const QImage& icon, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 4, 9, 4);
+    row->setSpacing(5);
+    if (!icon.isNull()) {
+      auto* image = new QLabel(this);
+      image->setPixmap(
+          QPixmap::fromImage(icon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+      row->addWidget(image);
+    }
+    row->addWidget(label(this, app.name, 12, QFont::Medium, Role::ink));
+    setObjectName(PlainText::qt(app.id()));
+    setProperty(roleKey, static_cast<int>(Role::capsule));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.fillPath(capsule, palette().color(QPalette::Base));
+  }
+};
+
+}  // namespace
+
+ActivityInspector::ActivityInspector(const CalendarText& text, SessionCard::IconSource icons, Actions actions,
+                                     QWidget* parent)
+    : QScrollArea(parent), text_(text), icons_(std::move(icons)), actions_(std::move(actions)) {
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  content_ = new QWidget(this);
+  content_->setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(content_);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(0);
+
+  auto* header = new QHBoxLayout;
+  pillSlot_ = new QWidget(content_);
+  auto* pill = new QHBoxLayout(pillSlot_);
+  pill->setContentsMargins(0, 0, 0, 0);
+  header->addWidget(pillSlot_);
+  header->addStretch(1);
+  close_ = new InspectorCloseButton(QStringLiteral("Close activity details"), content_);
+  connect(close_, &QAbstractButton::clicked, this, [this] { actions_.close(); });
+  header->addWidget(close_);
+  column->addLayout(header);
+  column->addSpacing(16);
+
+  title_ = label(content_, "", 19, QFont::DemiBold, Role::ink);
+  title_->setWordWrap(true);
+  title_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  column->addWidget(title_);
+  column->addSpacing(6);
+  time_ = label(content_, "", 12, QFont::Normal, Role::muted);
+  column->addWidget(time_);
+
+  sections_ = new QWidget(content_);
+  auto* sections = new QVBoxLayout(sections_);
+  sections->setContentsMargins(0, 0, 0, 0);
+  sections->setSpacing(0);
+  column->addWidget(sections_);
+
+  auto* actionsBody = new QWidget(content_);
+  auto* actionsColumn = new QVBoxLayout(actionsBody);
+  actionsColumn->setContentsMargins(0, 0, 0, 0);
+  actionsColumn->setSpacing(8);
+  error_ = label(actionsBody, "", 12, QFont::Normal, Role::error);
+  error_->setWordWrap(true);
+  error_->hide();
+  actionsColumn->addWidget(error_);
+  auto* buttons = new QHBoxLayout;
+  delete_ = new QPushButton(QStringLiteral("Delete activity"), actionsBody);
+  delete_->setIcon(QIcon::fromTheme(QStringLiteral("user-trash")));
+  connect(delete_, &QPushButton::clicked, this, [this] { actions_.remove(); });
+  buttons->addWidget(delete_);
+  progress_ = new QProgressBar(actionsBody);
+  progress_->setRange(0, 0);
+  progress_->setTextVisible(false);
+  progress_->setFixedSize(36, 6);
+  progress_->setAccessibleName(QStringLiteral("Deleting activity"));
+  progress_->hide();
+  buttons->addWidget(progress_);
+  buttons->addStretch(1);
+  actionsColumn->addLayout(buttons);
+  actionsSection_ = section(QStringLiteral("Actions"), actionsBody);
+  column->addWidget(actionsSection_);
+  column->addStretch(1);
+  setWidget(content_);
+}
+
+QWidget* ActivityInspector::section(const QString& title, QWidget* body) {
+  auto* made = new QWidget(content_);
+  made->setObjectName(title);
+  auto* column = new QVBoxLayout(made);
+  column->setContentsMargins(0, 6 + 12, 0, 0);
+  column->setSpacing(8);
+  auto* rule = new QWidget(made);
+  rule->setFixedHeight(1);
+  rule->setAutoFillBackground(true);
+  rule->setProperty(roleKey, static_cast<int>(Role::rule));
+  column->addWidget(rule);
+  column->addSpacing(12 - column->spacing());
+  column->addWidget(label(made, title.toStdString(), 11, QFont::DemiBold, Role::muted));
+  body->setParent(made);
+  column->addWidget(body);
+  return made;
+}
+
+void ActivityInspector::rebuild(const ActivityDay::Block& block) {
+  QLayout* pill = pillSlot_->layout();
+  while (QLayoutItem* item = pill->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  pill->addWidget(new CategoryPill(CategoryPill::Kind::inspector, block.category, std::nullopt, pillSlot_));
+  PlainText::setText(*title_, block.title);
+  PlainText::setText(*time_, text_.timeRange(block.session.start(), block.session.end()) + " · " +
+                                 text_.duration(block.duration));
+
+  QLayout* sections = sections_->layout();
+  while (QLayoutItem* item = sections->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  QLabel* summary =
+      bodyText(sections_, block.summary.value_or("Tallyvane is still organizing this activity."));
+  sections->addWidget(section(QStringLiteral("Summary"), summary));
+  if (!block.projects.empty()) {
+    std::string joined;
+    for (const std::string& project : block.projects) {
+      joined += (joined.empty() ? "" : " · ") + project;
+    }
+    sections->addWidget(section(QStringLiteral("Projects"), bodyText(sections_, joined)));
+  }
+  if (!block.apps.empty()) {
+    auto* pills = new QWidget(sections_);
+    auto* flow = new FlowLayout(6, 6, pills);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const ActivityDay::Block::App& app : block.apps) {
+      flow->addWidget(new AppPill(app, icons_ ? icons_(app.bundleIdentifier) : QImage(), pills));
+    }
+    sections->addWidget(section(QStringLiteral("Apps"), pills));
+  }
+}
+
+void ActivityInspector::setModel(const Model& model, const ActivityAppearance& appearance) {
+  if (shown_ != model.block) {
+    shown_ = model.block;
+    rebuild(model.block);
+  }
+  close_->setEnabled(!model.busy);
+  delete_->setEnabled(!model.busy);
+  progress_->setVisible(model.busy);
+  PlainText::setText(*error_, model.error.value_or(""));
+  error_->setVisible(model.error.has_value());
+  applyAppearance(appearance);
+}
+
+void ActivityInspector::applyAppearance(const ActivityAppearance& appearance) {
+  paint(*content_, QPalette::Window, appearance.background);
+  paint(*viewport(), QPalette::Window, appearance.background);
+  close_->setColors(appearance.softSurface, appearance.muted);
+  for (QWidget* child : content_->findChildren<QWidget*>()) {
+    const QVariant role = child->property(roleKey);
+    if (!role.isValid()) {
+      continue;
+    }
+    switch (static_cast<Role>(role.toInt())) {
+      case Role::ink:
+        paint(*child, QPalette::WindowText, appearance.ink);
+        break;
+      case Role::muted:
+        paint(*child, QPalette::WindowText, appearance.muted);
+        break;
+      case Role::error:
+        paint(*child, QPalette::WindowText, QColor(0xD7, 0x37, 0x2C));
+        break;
+      case Role::rule:
+        paint(*child, QPalette::Window, appearance.line);
+        break;
+      case Role::capsule:
+        paint(*child, QPalette::Base, appearance.softSurface);
+        break;
+    }
+  }
+  for (auto* pill : content_->findChildren<CategoryPill*>()) {
+    pill->setAppearance(appearance);
+  }
+}
+
+QStringList ActivityInspector::sectionTitles() const {
+  QStringList titles;
+  for (int index = 0; index < sections_->layout()->count(); ++index) {
+    titles << sections_->layout()->itemAt(index)->widget()->objectName();
+  }
+  titles << actionsSection_->objectName();
+  return titles;
+}
+
+QString ActivityInspector::sectionText(const QString& title) const {
+  QWidget* found = title == actionsSection_->objectName() ? actionsSection_ : nullptr;
+  for (int index = 0; found == nullptr && index < sections_->layout()->count(); ++index) {
+    QWidget* candidate = sections_->layout()->itemAt(index)->widget();
+    if (candidate->objectName() == title) {
+      found = candidate;
+    }
+  }
+  if (found == nullptr) {
+    return {};
+  }
+  QStringList texts;
+  const QList<QLabel*> labels = found->findChildren<QLabel*>();
+  // The first label is the section's title.
+  for (qsizetype index = 1; index < labels.size(); ++index) {
+    if (!labels[index]->isHidden()) {
+      texts << labels[index]->text();
+    }
+  }
+  return texts.join(QLatin1Char('\n'));
+}
+
+QLabel& ActivityInspector::categoryLabel() const {
+  return pillSlot_->findChild<CategoryPill*>()->label();
+}
+
+QColor ActivityInspector::categoryColour() const {
+  return pillSlot_->findChild<CategoryPill*>()->dotColour();
+}
+
+QAbstractButton& ActivityInspector::closeButton() const {
+  return *close_;
+}
+
+}  // namespace tallyvane

@@ -1,0 +1,163 @@
+#include "app/calendar/ActivityInspector.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+#include "CalendarViewFixture.h"
+#include "app/calendar/CalendarLaneBinding.h"
+#include "app/calendar/InspectorHost.h"
+#include "app/calendar/TimeEntryInspector.h"
+#include "app/style/ActivityPalette.h"
+
+namespace tallyvane {
+namespace {
+
+using testing::berlin;
+using testing::local;
+
+class ActivityInspectorTest : public testing::CalendarViewFixture {
+ protected:
+  ActivityInspector* inspector() const { return view->activityInspector(); }
+
+  void select(std::size_t index) {
+    controller->clickCard(controller->day().blocks().at(index).id());
+    executor.runUntilIdle();
+  }
+
+  // Confirms the deletion of the selected activity; the source holds its answer.
+  void deleteHeld() {
+    // The lane's binding fills the alert's buttons, as in the window.
+    new CalendarLaneBinding(*view, preference);
+    controller->laneController().update([](CalendarLaneState& lane) { lane.confirmingDeletion = true; });
+    auto* alert = view->findChild<QMessageBox*>();
+    ASSERT_NE(alert, nullptr);
+    for (QAbstractButton* button : alert->buttons()) {
+      if (button->text() == "Delete") {
+        button->click();
+      }
+    }
+    executor.runUntilIdle();
+    ASSERT_EQ(source.deleteActivityCalls.size(), 1U);
+  }
+};
+
+TEST_F(ActivityInspectorTest, SectionsFollowWhatTheBlockHolds) {
+  setSessions(busyDay());
+  open();
+  const ActivityDay::Block base = controller->day().blocks().at(1);
+  const struct {
+    const char* name;
+    std::function<void(ActivityDay::Block&)> change;
+    QStringList sections;
+    QString summary;
+  } cases[] = {
+      {"a summary, no projects",
+       [](ActivityDay::Block&) {},
+       {"Summary", "Apps", "Actions"},
+       "Fixed flaky sync tests in the client."},
+      {"no summary yet",
+       [](ActivityDay::Block& b) {
+         b.summary.reset();
+         b.projects = {"Website", "Client portal"};
+       },
+       {"Summary", "Projects", "Apps", "Actions"},
+       "Tallyvane is still organizing this activity."},
+      {"an empty summary", [](ActivityDay::Block& b) { b.summary = ""; }, {"Summary", "Apps", "Actions"}, ""},
+      {"no applications",
+       [](ActivityDay::Block& b) { b.apps.clear(); },
+       {"Summary", "Actions"},
+       "Fixed flaky sync tests in the client."},
+  };
+  for (const auto& c : cases) {
+    ActivityDay::Block block = base;
+    c.change(block);
+    ActivityInspector shown(controller->text(), {}, {[] {}, [] {}});
+    shown.setModel({block, false, std::nullopt}, preference.appearance(shown.palette()));
+    EXPECT_EQ(shown.sectionTitles(), c.sections) << c.name;
+    EXPECT_EQ(shown.sectionText("Summary"), c.summary) << c.name;
+    if (c.sections.contains("Projects")) {
+      EXPECT_EQ(shown.sectionText("Projects"), "Website · Client portal");
+    }
+    EXPECT_EQ(shown.title().textFormat(), Qt::PlainText);
+    EXPECT_TRUE(shown.title().textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+  }
+
+  ActivityDay::Block unknown = base;
+  unknown.category = "unknown";
+  ActivityInspector shown(controller->text(), {}, {[] {}, [] {}});
+  shown.setModel({unknown, false, std::nullopt}, preference.appearance(shown.palette()));
+  EXPECT_EQ(shown.categoryLabel().text(), "Other activity");
+  EXPECT_EQ(shown.categoryColour(), ActivityPalette::color("unknown"));
+  EXPECT_EQ(testing::plain(shown.timeLine().text().toStdString()), "9:00 – 9:50 AM · 50 min");
+}
+
+TEST_F(ActivityInspectorTest, AnotherCardSwapsTheContentAndTheCloseButtonCloses) {
+  setSessions(busyDay());
+  open();
+  select(0);
+  ASSERT_NE(inspector(), nullptr);
+  EXPECT_EQ(inspector()->title().text(), "Reviewed the quarterly roadmap");
+  EXPECT_EQ(inspector()->closeButton().accessibleName(), "Close activity details");
+  select(1);
+  EXPECT_TRUE(view->inspectorHost().isOpen());
+  EXPECT_EQ(view->inspectorHost().content(), inspector()) << "switched, never closed in between";
+  EXPECT_EQ(inspector()->title().text(), "Fixed flaky sync tests in the client");
+
+  QTest::mouseClick(&inspector()->closeButton(), Qt::LeftButton);
+  EXPECT_FALSE(controller->lane().selectedID);
+  EXPECT_FALSE(view->inspectorHost().isOpen());
+}
+
+TEST_F(ActivityInspectorTest, AHeldDeletionDisablesTheControlsAndEscape) {
+  preference.setReduceMotion(true);
+  setSessions(busyDay());
+  open();
+  select(2);
+  deleteHeld();
+  ASSERT_NE(inspector(), nullptr);
+  EXPECT_FALSE(inspector()->closeButton().isEnabled());
+  EXPECT_FALSE(inspector()->deleteButton().isEnabled());
+  EXPECT_TRUE(inspector()->progress().isVisible());
+  EXPECT_EQ(inspector()->progress().accessibleName(), "Deleting activity");
+
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  inspector()->closeButton().click();
+  executor.runUntilIdle();
+  EXPECT_TRUE(controller->lane().selectedID) << "nothing closes the inspector during a deletion";
+  EXPECT_TRUE(view->inspectorHost().isOpen());
+
+  source.deleteActivityCalls.back().held->fail(std::make_exception_ptr(std::runtime_error("offline")));
+  executor.runUntilIdle();
+  ASSERT_NE(inspector(), nullptr) << "a failed deletion keeps the inspector";
+  EXPECT_TRUE(inspector()->errorLabel().isVisible());
+  EXPECT_FALSE(inspector()->errorLabel().text().isEmpty());
+  EXPECT_TRUE(inspector()->deleteButton().isEnabled());
+  EXPECT_FALSE(inspector()->progress().isVisible());
+}
+
+TEST_F(ActivityInspectorTest, ABlockThatLeavesTheModelAndComesBackShowsAgain) {
+  setSessions(busyDay());
+  open();
+  select(3);
+  const Uuid chosen = *controller->lane().selectedID;
+  std::vector<testing::SessionSpec> fewer = busyDay();
+  fewer.erase(fewer.begin() + 3);
+  setSessions(fewer);
+  EXPECT_EQ(inspector(), nullptr);
+  EXPECT_FALSE(view->inspectorHost().isOpen());
+  EXPECT_EQ(controller->lane().selectedID, chosen) << "the selection waits";
+
+  setSessions(busyDay());
+  ASSERT_NE(inspector(), nullptr);
+  EXPECT_EQ(inspector()->title().text(), "Answered support mail");
+}
+
+}  // namespace
+}  // namespace tallyvane
