@@ -17,8 +17,8 @@ import time
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
-from tallyvane_e2e import (WORKSPACE, Application, DevService, StepFailed, Tray, main, print_logs, sign_in,
-                           wait_until, write_seeded_state)
+from tallyvane_e2e import (WORKSPACE, Application, DevService, StepFailed, Tray, activate, main, print_logs,
+                           sign_in, wait_until, write_seeded_state, xdotool)
 
 WINDOW_TITLE = 'Compile report'
 CARD = '4111 1111 1111 1111'
@@ -62,15 +62,8 @@ def show_known_window(work):
     return viewer, window.split()[0]
 
 
-def xdotool(*arguments):
-    result = subprocess.run(['xdotool', *arguments], capture_output=True, text=True, timeout=10)
-    return result.stdout.strip() if result.returncode == 0 else ''
-
-
 def bring_to_front(window):
-    wait_until('the known-text window active',
-               lambda: xdotool('windowactivate', '--sync', window) is not None and xdotool('getactivewindow') == window,
-               30)
+    activate(window, 'the known-text window')
 
 
 def logind_session(method, *arguments):

@@ -261,16 +261,50 @@ def write_seeded_state(path):
         json.dump({'entries': [entry]}, out)
 
 
+def xdotool(*arguments):
+    '''xdotool's output, or '' when it fails.'''
+    result = subprocess.run(['xdotool', *arguments], capture_output=True, text=True, timeout=10)
+    return result.stdout.strip() if result.returncode == 0 else ''
+
+
+def window_named(title):
+    '''The first X window with exactly this title, or ''.'''
+    found = xdotool('search', '--name', '^%s$' % re.escape(title))
+    return found.split()[0] if found else ''
+
+
+def window_state(window):
+    '''The ICCCM state of a window ("Normal", "Iconic"), or '' when it has none.'''
+    result = subprocess.run(['xprop', '-id', window, 'WM_STATE'], capture_output=True, text=True, timeout=10)
+    match = re.search(r'window state: (\w+)', result.stdout)
+    return match.group(1) if match else ''
+
+
+def activate(window, what):
+    '''Makes `window` the active one, as a click on it would.'''
+    wait_until(what + ' active',
+               lambda: xdotool('windowactivate', '--sync', window) is not None and xdotool('getactivewindow') == window,
+               30)
+
+
+ONBOARDING = 'Welcome to Tallyvane'
+
+
 def sign_in(steps, tray, service, app, bundle):
     '''The steps from a fresh start to a signed-in application: the tray item registers and offers
-    sign-in; its "Sign In…" opens the authorize page through xdg-open in the test browser, whose
-    callback reaches the running application through a second start.'''
+    sign-in; its "Sign In…" brings the onboarding window forward, whose default button opens the
+    authorize page through xdg-open in the test browser, whose callback reaches the running
+    application through a second start.'''
     with steps.step('the tray item is registered and offers sign-in'):
         wait_until('the tray item', lambda: tray.item_name(app.pid), 90)
         tray.wait_for_row('Sign In\u2026', 30)
 
-    with steps.step('browser sign-in through xdg-open and a second start'):
+    with steps.step('browser sign-in from the onboarding window, through xdg-open and a second start'):
         tray.click('Sign In\u2026')
+        window = wait_until('the onboarding window', lambda: window_named(ONBOARDING), 60)
+        wait_until('the onboarding window shown', lambda: window_state(window) == 'Normal', 30)
+        activate(window, 'the onboarding window')
+        xdotool('key', '--clearmodifiers', 'Return')
         service.wait_for('the sign-in code exchanged', r'POST /api/internal/mac/exchange 200', 90)
         tray.wait_for_row('Start New Timer\u2026', 60)
         wait_until('the session in the keyring', keyring_has_session, 30)

@@ -1,5 +1,6 @@
 #include "app/shell/ApplicationTray.h"
 
+#include <QLocale>
 #include <QUrl>
 #include <algorithm>
 #include <utility>
@@ -56,11 +57,12 @@ ApplicationTray::~ApplicationTray() {
 
 void ApplicationTray::setQuicklist(LauncherQuicklist* quicklist) {
   if (quicklist_)
-    quicklist_->setMenuSource({});
+    quicklist_->setMenuSource({}, {});
   quicklist_ = quicklist;
   if (!quicklist_)
     return;
-  quicklist_->setMenuSource([this] { return dockMenu(); });
+  // The quicklist opening is the menu opening: an old read of the service is renewed.
+  quicklist_->setMenuSource([this] { return dockMenu(); }, [this] { timers_.menuDidBeginTracking(); });
   quicklist_->refresh();
 }
 
@@ -75,11 +77,16 @@ void ApplicationTray::setInserted(bool inserted) {
   auto shown = std::make_unique<Shown>();
   shown->item = makeItem_();
   shown->presence = std::make_unique<TrayPresence>(*shown->item, [this] { return menu(); });
-  shown->label = std::make_unique<TrayLabel>([this] { return labelState(); }, false);
+  shown->label = std::make_unique<TrayLabel>([this] { return labelState(timers_); }, false);
   connect(shown->label.get(), &TrayLabel::pictureChanged, shown->presence.get(), &TrayPresence::setPicture);
   // Whether the tray shows us decides whether the taskbar entry may go.
-  connect(shown->presence.get(), &TrayPresence::trayShownChanged, this,
-          [this](bool) { app_.delegate().dock().scheduleUpdate(); });
+  connect(shown->presence.get(), &TrayPresence::trayShownChanged, this, [this](bool) {
+    app_.delegate().dock().scheduleUpdate();
+    app_.trayShownChanged();
+  });
+  // The label's one ticking source is the controller's seconds clock (the minute clock and every
+  // other change arrive through stateChanged).
+  connect(&timers_.seconds(), &SecondsClock::nowChanged, shown->label.get(), &TrayLabel::refresh);
   shown_ = std::move(shown);
   shown_->label->refresh();
   app_.delegate().dock().scheduleUpdate();
@@ -124,15 +131,17 @@ ActivityMenuState ApplicationTray::activityState(const ActivityController& activ
   return state;
 }
 
-TrayLabelState ApplicationTray::labelState() const {
+TrayLabelState ApplicationTray::labelState(TimerController& timers) {
   TrayLabelState state;
-  state.minuteClock = timers_.clock();
-  state.secondsClock = timers_.seconds().now();
-  TimerController* timers = &timers_;
-  state.valuesAt = [timers](Date at) { return timers->menuBarValues(at); };
-  state.layout = timers_.layout();
-  state.running = timers_.timer().has_value();
-  state.warning = timers_.actionError().has_value();
+  state.minuteClock = timers.clock();
+  state.secondsClock = timers.seconds().now();
+  TimerController* source = &timers;
+  state.valuesAt = [source](Date at) { return source->menuBarValues(at); };
+  state.layout = timers.layout();
+  state.running = timers.timer().has_value();
+  state.warning = timers.actionError().has_value();
+  // Money reads as the user's locale writes it.
+  state.locale = QLocale().name().toStdString();
   return state;
 }
 
@@ -145,12 +154,17 @@ std::string ApplicationTray::webAddress(const std::string& baseURL) {
 MenuSpec ApplicationTray::menu() {
   // A menu about to show reads the service again when the last read is old.
   if (!rebuilding_)
-    timers_.refreshIfStale(15);
+    timers_.menuDidBeginTracking();
 
   CompanionMenuActions actions;
   actions.openActivity = [this] { app_.delegate().showActivity(false); };
-  actions.setUpAutoTrack = [this] { app_.router().open(WindowRouter::onboardingId); };
-  actions.signIn = [this] { activity_.beginSignIn(); };
+  // A setup put off with "Not Now" is taken up again, so the window opens on the screen step.
+  actions.setUpAutoTrack = [this] {
+    activity_.resumeAutoTrackSetup();
+    app_.router().open(WindowRouter::onboardingId);
+  };
+  // Signing in happens in the onboarding window, which goes on to the screen step afterwards.
+  actions.signIn = [this] { app_.router().open(WindowRouter::onboardingId); };
   actions.openSettings = [this] { app_.delegate().showActivity(true); };
   actions.openWeb = [this] {
     urlOpener_.open(QUrl(QString::fromStdString(webAddress(activity_.client().baseURL()))));
@@ -166,8 +180,13 @@ MenuSpec ApplicationTray::menu() {
   timerActions.stop = [this] { timers_.stop(); };
   timerActions.start = [this](const RecentTimer& recent) { timers_.start(recent); };
   timerActions.startNew = [this] { app_.router().open(WindowRouter::startTimerId); };
-  timerActions.signInAgain = [this] { activity_.beginSignIn(); };
+  timerActions.chooseWorkspace = [this] { app_.delegate().showActivity(false); };
+  timerActions.signInAgain = [this] {
+    activity_.disconnectSession();
+    app_.router().open(WindowRouter::onboardingId);
+  };
   timerActions.switchThere = [this](const std::string& workspaceID) {
+    app_.delegate().showActivity(false);
     ActivityController* activity = &activity_;
     activity->tasks().spawn(
         [activity, workspaceID]() -> rt::Task<> { co_await activity->goToWorkspace(workspaceID); });

@@ -47,7 +47,7 @@ class ApplicationTray final : public QObject, public MenuBarExtra {
   // Copies of the controllers' state as the menus read them now.
   static TimerMenuState timerState(const TimerController& timers);
   static ActivityMenuState activityState(const ActivityController& activity);
-  TrayLabelState labelState() const;
+  static TrayLabelState labelState(TimerController& timers);
   MenuSpec menu();
   // The launcher's snapshot menu: none while signed out or while timers cannot be used.
   std::optional<MenuSpec> dockMenu();

@@ -53,8 +53,10 @@ class StatusNotifierTray : public QObject {
 class LauncherQuicklist {
  public:
   virtual ~LauncherQuicklist() = default;
-  // None hides the quicklist's items.
-  virtual void setMenuSource(std::function<std::optional<MenuSpec>()> source) = 0;
+  // None hides the quicklist's items. `opening` runs first whenever a launcher is about to show the
+  // menu (not when the menu is built again for a change).
+  virtual void setMenuSource(std::function<std::optional<MenuSpec>()> source,
+                             std::function<void()> opening = {}) = 0;
   // Builds the menu now and tells launchers about it.
   virtual void refresh() = 0;
 };

@@ -146,6 +146,8 @@ class TimerController : public StartTimerSource {
   void timeZoneChanged();
   void systemClockChanged();
   void networkPathChanged(bool usable);
+  // The last network path reported (usable until told otherwise).
+  bool networkUsable() const { return networkUsable_; }
 
  Q_SIGNALS:
   void availabilityChanged();

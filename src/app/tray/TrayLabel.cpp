@@ -1,19 +1,13 @@
 #include "app/tray/TrayLabel.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 
 #include "app/strip/MenuBarImage.h"
 
 namespace tallyvane {
 
 TrayLabel::TrayLabel(std::function<TrayLabelState()> state, bool iconHoldsText, QObject* parent)
-    : QObject(parent), state_(std::move(state)), iconHoldsText_(iconHoldsText) {
-  tick_.setSingleShot(true);
-  tick_.setTimerType(Qt::PreciseTimer);
-  connect(&tick_, &QTimer::timeout, this, &TrayLabel::refresh);
-}
+    : QObject(parent), state_(std::move(state)), iconHoldsText_(iconHoldsText) {}
 
 TrayLabelFrame TrayLabel::frame(const TrayLabelState& state) {
   TrayLabelFrame out;
@@ -58,27 +52,11 @@ void TrayLabel::refresh() {
   const TrayLabelState state = state_();
   const TrayLabelFrame drawn = frame(state);
   TrayPicture next = picture(drawn, state.running, state.warning);
-  scheduleTick(state, drawn);
   if (last_ && *last_ == next) {
     return;
   }
   last_ = std::move(next);
   Q_EMIT pictureChanged(*last_);
-}
-
-void TrayLabel::scheduleTick(const TrayLabelState& state, const TrayLabelFrame& drawn) {
-  const auto& items = state.layout.running();
-  const bool secondsShown = state.running && drawn.values.showsSeconds &&
-                            std::find(items.begin(), items.end(), MenuBarItem::elapsed) != items.end();
-  if (!secondsShown) {
-    tick_.stop();
-    return;
-  }
-  // Just after the next whole second of the wall clock.
-  const double now = Date::now().secondsSinceReferenceDate();
-  const double fraction = now - std::floor(now);
-  const int delay = static_cast<int>(std::lround((1.0 - fraction) * 1000.0)) + 20;
-  tick_.start(std::clamp(delay, 20, 1020));
 }
 
 }  // namespace tallyvane

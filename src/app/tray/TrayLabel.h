@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QObject>
-#include <QTimer>
 
 #include "app/system/StatusNotifierTray.h"
 #include "foundation/Date.h"
@@ -24,9 +23,9 @@ struct TrayLabelState {
   // The strip's values at a moment.
   std::function<MenuBarValues(Date)> valuesAt;
   MenuBarLayout layout;
-  bool running = false;  // a timer runs
-  bool warning = false;  // the last start or stop failed
-  std::string locale = "en_US";
+  bool running = false;          // a timer runs
+  bool warning = false;          // the last start or stop failed
+  std::string locale = "en_US";  // an ICU locale name, for money
 };
 
 // The label as drawn at one moment.
@@ -40,8 +39,9 @@ struct TrayLabelFrame {
 
 // The tray item's picture: the strip drawn from the timer controller's values, at the later of
 // its two clocks, so the drawn time never goes back because one clock is stale. Drawn again on
-// every `refresh()` and once a second while the strip shows running seconds; a drawing that
-// equals the last one sent is not sent again. Main thread only.
+// every `refresh()`, which its owner calls whenever either clock moves (it keeps no timer of its
+// own, so the seconds shown are those of the controller's seconds clock); a drawing that equals
+// the last one sent is not sent again. Main thread only.
 class TrayLabel : public QObject {
   Q_OBJECT
 
@@ -60,14 +60,11 @@ class TrayLabel : public QObject {
   // Draws now; emits `pictureChanged` when the result differs from the last one sent.
   void refresh();
   const std::optional<TrayPicture>& lastPicture() const { return last_; }
-  bool ticking() const { return tick_.isActive(); }
 
  Q_SIGNALS:
   void pictureChanged(const tallyvane::TrayPicture& picture);
 
  private:
-  void scheduleTick(const TrayLabelState& state, const TrayLabelFrame& frame);
-
   std::function<TrayLabelState()> state_;
   bool iconHoldsText_;
   std::optional<TrayPicture> last_;
@@ -80,7 +77,6 @@ class TrayLabel : public QObject {
     QImage icon2x;
   };
   std::optional<DrawnIcon> drawn_;
-  QTimer tick_;
 };
 
 }  // namespace tallyvane

@@ -11,13 +11,20 @@ LauncherEntry::LauncherEntry(QDBusConnection bus, QString desktopId, QObject* pa
       bus_(bus),
       appUri_(QStringLiteral("application://") + desktopId + QStringLiteral(".desktop")),
       menu_(bus, menuPath) {
-  menu_.setMenuSource([this] { return snapshot(); });
+  menu_.setMenuSource([this] {
+    if (opening_) {
+      opening_();
+    }
+    return snapshot();
+  });
 }
 
 LauncherEntry::~LauncherEntry() = default;
 
-void LauncherEntry::setMenuSource(std::function<std::optional<MenuSpec>()> source) {
+void LauncherEntry::setMenuSource(std::function<std::optional<MenuSpec>()> source,
+                                  std::function<void()> opening) {
   source_ = std::move(source);
+  opening_ = std::move(opening);
 }
 
 MenuSpec LauncherEntry::snapshot() {

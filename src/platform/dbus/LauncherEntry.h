@@ -27,7 +27,8 @@ class LauncherEntry : public QObject, public LauncherQuicklist {
   LauncherEntry(QDBusConnection bus, QString desktopId, QObject* parent = nullptr);
   ~LauncherEntry() override;
 
-  void setMenuSource(std::function<std::optional<MenuSpec>()> source) override;
+  void setMenuSource(std::function<std::optional<MenuSpec>()> source,
+                     std::function<void()> opening = {}) override;
   void refresh() override;
 
   DBusMenuExporter& menuExporter() { return menu_; }
@@ -41,6 +42,7 @@ class LauncherEntry : public QObject, public LauncherQuicklist {
   QString appUri_;
   DBusMenuExporter menu_;
   std::function<std::optional<MenuSpec>()> source_;
+  std::function<void()> opening_;
   bool hasMenu_ = false;
   bool announced_ = false;
 };

@@ -102,14 +102,9 @@ TEST(TrayLabelTest, SendsOnlyChangedPictures) {
   ASSERT_TRUE(running.label);
   EXPECT_FALSE(running.isTemplate);
   EXPECT_EQ(running.labelGuide, TrayLabel::guide(*running.label));
-  EXPECT_FALSE(label.ticking()) << "no seconds shown, so no second-by-second drawing";
 
-  current = labelState(true, false, start + 61, start + 62, true);
-  label.refresh();
-  EXPECT_TRUE(label.ticking());
   current = labelState(false, false, start + 70, start + 62, true);
   label.refresh();
-  EXPECT_FALSE(label.ticking());
   EXPECT_FALSE(sent.back().at(0).value<TrayPicture>().label);
 }
 

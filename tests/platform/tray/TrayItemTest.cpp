@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "TestWatcher.h"
@@ -12,6 +13,7 @@
 #include "app/tray/DockMenu.h"
 #include "app/tray/TrayLabel.h"
 #include "app/tray/TrayPresence.h"
+#include "platform/dbus/DBusMenuExporter.h"
 #include "platform/dbus/DBusMenuTypes.h"
 #include "platform/dbus/LauncherEntry.h"
 #include "platform/dbus/StatusNotifierItem.h"
@@ -192,7 +194,9 @@ TEST_F(TrayItemTest, RegistersAndServesPictureLabelAndTooltip) {
   EXPECT_TRUE(labelText.startsWith(QStringLiteral("R&D_<b>x</b> \u00B7 00:02:"))) << labelText.toStdString();
   EXPECT_EQ(props.value(QStringLiteral("XAyatanaLabelGuide")).toString(), TrayLabel::guide(labelText));
 
-  // The seconds tick redraws the label on its own.
+  // A redraw when the seconds clock has moved sends the new label.
+  QTest::qWait(1100);
+  label.refresh();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !client.labels.isEmpty(); }, waitMs));
   EXPECT_NE(client.labels.last(), labelText);
 
@@ -200,7 +204,6 @@ TEST_F(TrayItemTest, RegistersAndServesPictureLabelAndTooltip) {
   app.running.reset();
   app.layout = MenuBarLayout::standard();
   label.refresh();
-  EXPECT_FALSE(label.ticking());
   ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items().size() == 2; }, waitMs));
   EXPECT_EQ(watcher.items().last(), item.serviceName());
   const QVariantMap idle = client.itemProperties(watcher.items().last());
@@ -330,13 +333,16 @@ TEST_F(TrayItemTest, LauncherQuicklistIsASnapshotMenu) {
   int stops = 0;
   TimerMenuActions actions;
   actions.stop = [&] { ++stops; };
+  int openings = 0;
   LauncherEntry launcher(QDBusConnection::sessionBus(), QStringLiteral("tallyvane"));
-  launcher.setMenuSource([&]() -> std::optional<MenuSpec> {
-    if (!signedIn) {
-      return std::nullopt;
-    }
-    return DockMenu::make(timers, actions);
-  });
+  launcher.setMenuSource(
+      [&]() -> std::optional<MenuSpec> {
+        if (!signedIn) {
+          return std::nullopt;
+        }
+        return DockMenu::make(timers, actions);
+      },
+      [&] { ++openings; });
   launcher.refresh();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !client.launcherUpdates.isEmpty(); }, waitMs));
   EXPECT_EQ(client.launcherUpdates.last().value(QStringLiteral("quicklist")).toString(),
@@ -353,11 +359,13 @@ TEST_F(TrayItemTest, LauncherQuicklistIsASnapshotMenu) {
   timers.busy = false;
   root = client.layout(self, LauncherEntry::menuPath);
   EXPECT_FALSE(root.children[2].props.value(QStringLiteral("enabled")).toBool());
-  // The next showing takes a new snapshot.
+  // The next showing takes a new snapshot, and counts as the menu opening; a refresh does not.
+  EXPECT_EQ(openings, 0);
   client.call(self, LauncherEntry::menuPath, QStringLiteral("com.canonical.dbusmenu"),
               QStringLiteral("AboutToShow"), {0});
   root = client.layout(self, LauncherEntry::menuPath);
   EXPECT_TRUE(root.children[2].props.value(QStringLiteral("enabled")).toBool());
+  EXPECT_EQ(openings, 1);
 
   // Signed out: the quicklist is withdrawn.
   signedIn = false;
@@ -367,6 +375,52 @@ TEST_F(TrayItemTest, LauncherQuicklistIsASnapshotMenu) {
   EXPECT_EQ(client.launcherUpdates.last().value(QStringLiteral("quicklist")).toString(), QString());
   EXPECT_TRUE(client.layout(self, LauncherEntry::menuPath).children.isEmpty());
   EXPECT_EQ(stops, 0);
+}
+
+// A click a host sends for an older menu of the same shape either runs the action it was meant for
+// or is refused; it never runs the row that now sits in that place.
+TEST_F(TrayItemTest, AClickForAnOlderMenuNeverRunsAnotherRow) {
+  std::vector<std::string> ran;
+  const auto menuStarting = [&ran](const std::string& id) {
+    MenuSpec menu;
+    menu.rows.push_back(MenuRow::line("Today: " + id));
+    menu.rows.push_back(
+        MenuRow::button("Start " + id, "start-again:" + id, [&ran, id] { ran.push_back(id); }));
+    menu.rows.push_back(MenuRow::button("Quit Tallyvane", "quit", [&ran] { ran.push_back("quit"); }));
+    return menu;
+  };
+  DBusMenuExporter exporter(QDBusConnection::sessionBus(), QStringLiteral("/OlderMenu"));
+  exporter.setMenu(menuStarting("A"));
+  DBusMenuLayout first;
+  exporter.getLayout(0, -1, {}, first);
+  ASSERT_EQ(first.children.size(), 3);
+  const int startA = first.children[1].id;
+  const int quit = first.children[2].id;
+
+  // The row in the middle now starts another timer: the host must read the layout again.
+  QSignalSpy layouts(&exporter, &DBusMenuExporter::layoutUpdated);
+  EXPECT_TRUE(exporter.setMenu(menuStarting("B")));
+  EXPECT_EQ(layouts.size(), 1);
+  DBusMenuLayout second;
+  exporter.getLayout(0, -1, {}, second);
+  EXPECT_EQ(second.children[0].id, first.children[0].id);
+  EXPECT_NE(second.children[1].id, startA);
+  EXPECT_EQ(second.children[2].id, quit);
+
+  const QList<int> refused =
+      exporter.eventGroup({DBusMenuEvent{startA, QStringLiteral("clicked"), QDBusVariant(0), 0},
+                           DBusMenuEvent{quit, QStringLiteral("clicked"), QDBusVariant(0), 0}});
+  EXPECT_EQ(refused, QList<int>{startA});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ran.empty(); }, waitMs));
+  QTest::qWait(50);
+  EXPECT_EQ(ran, std::vector<std::string>{"quit"});
+
+  // Back to the first menu: its start row answers to its old id again, and runs only itself.
+  exporter.setMenu(menuStarting("A"));
+  EXPECT_TRUE(
+      exporter.eventGroup({DBusMenuEvent{startA, QStringLiteral("clicked"), QDBusVariant(0), 0}}).isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, waitMs));
+  EXPECT_EQ(ran.back(), "A");
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ struct ActivityControllerAccess {
     controller.setupComplete_ = true;
     controller.captureAccessValidated_ = true;
   }
+  // Signed in as far as the menus can tell (no session behind it).
+  static void showConnected(ActivityController& controller) { controller.connected_ = true; }
   static bool tickInFlight(const ActivityController& controller) {
     return controller.captureScheduler_.captureInFlight;
   }

@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
       stripIcon);
   QObject::connect(&label, &TrayLabel::pictureChanged, &presence, &TrayPresence::setPicture);
   label.refresh();
+  // The application redraws on its seconds clock; the demo on a timer of its own.
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, &label, &TrayLabel::refresh);
+  tick.start(1000);
   QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
   return app.exec();
 }
