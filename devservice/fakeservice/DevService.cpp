@@ -263,6 +263,9 @@ ServiceReply DevService::route(const HttpRequest& request, const ServiceTarget& 
   if (method == "POST" && path == "/api/internal/mac/exchange") {
     return exchange(request);
   }
+  if (method == "GET" && (path == "/app" || path.rfind("/app/", 0) == 0)) {
+    return webAppPage();
+  }
   {
     std::lock_guard lock(mutex_);
     if (!signedInLocked(request)) {
@@ -319,6 +322,15 @@ ServiceReply DevService::authorizePage(const ServiceTarget& target) const {
                             "<!doctype html><meta charset=\"utf-8\"><title>Sign in to Tallyvane</title>"
                             "<h1>Sign in to Tallyvane</h1><p>Development service. You are signed in as " +
                                 htmlEscaped(userName) + " (" + htmlEscaped(userEmail) + ").</p>" + form);
+}
+
+ServiceReply DevService::webAppPage() {
+  // The web application stands for the real one: a browser here is always the one signed-in user.
+  return ServiceReply::html(200,
+                            "<!doctype html><meta charset=\"utf-8\"><title>Tallyvane</title>"
+                            "<h1>Tallyvane</h1><p>Development service. You are signed in as " +
+                                htmlEscaped(userName) + " (" + htmlEscaped(userEmail) +
+                                "). This page stands for the web application.</p>");
 }
 
 ServiceReply DevService::approve(const ServiceTarget& target) {

@@ -66,6 +66,7 @@ class DevService : public ServiceHandler {
   ServiceReply approve(const ServiceTarget& target);
   ServiceReply exchange(const HttpRequest& request);
   ServiceReply signOut(const std::string& cookie);
+  static ServiceReply webAppPage();
   ServiceReply workspaceRoute(const HttpRequest& request, const std::string& workspaceID,
                               const std::string& tail, const ServiceTarget& target);
 

@@ -3,6 +3,7 @@
 // action) to the running instance and exits.
 #include <QApplication>
 #include <QDBusConnection>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QUrl>
 #include <cstdio>
@@ -51,6 +52,12 @@ using namespace tallyvane;
 
 void complain(const std::string& sentence) {
   std::fprintf(stderr, "tallyvane-activity: %s\n", sentence.c_str());
+}
+
+std::optional<std::string> configuredServer() {
+  if (BuildConfiguration::serverURL.empty())
+    return std::nullopt;
+  return std::string(BuildConfiguration::serverURL);
 }
 
 QString qstring(std::string_view text) {
@@ -116,11 +123,15 @@ ApplicationControllers makeControllers(const ApplicationServices& services, Acti
     parts.urlOpener = services.urlOpener;
     parts.screenAccessPreflight = services.screenAccessPreflight;
     parts.makeTransport = [] { return std::make_shared<const LiveQelTransport>(); };
+    try {
+      parts.dataRoot = XdgPaths::applicationDataHome() / "Tallyvane Activity";
+    } catch (const std::exception&) {
+      parts.dataRoot.clear();  // no home folder: the controller's own default
+    }
     parts.arguments = services.persistentArguments;
     parts.quit = [&delegate] { delegate.requestQuit(); };
     parts.addCollection = services.addCollection;
-    if (!BuildConfiguration::serverURL.empty())
-      parts.configuredServer = std::string(BuildConfiguration::serverURL);
+    parts.configuredServer = configuredServer();
     auto composition = std::make_shared<ApplicationComposition>(std::move(parts));
     ApplicationControllers controllers = composition->controllers();
     made = composition.get();
@@ -137,13 +148,25 @@ ApplicationControllers makeControllers(const ApplicationServices& services, Acti
 }
 // -----------------------------------------------------------------------------------------------
 
-// The service origin the command line chose, else the built-in one.
-std::string serverUrl(const std::vector<std::string>& persistent) {
+// The address the command line asked for, for the refusal's message.
+std::string requestedServer(const std::vector<std::string>& persistent) {
   for (std::size_t i = 0; i + 1 < persistent.size(); ++i) {
     if (persistent[i] == "--server")
       return persistent[i + 1];
   }
-  return std::string(BuildConfiguration::serverURL);
+  return {};
+}
+
+// A service origin that cannot be used ends the start: said on standard error and in a dialog,
+// since a process that can reach no service could only sit in the way of a later, correct start.
+void refuseStart(const std::string& sentence, const std::string& address) {
+  complain(address.empty() ? sentence : sentence + " (--server " + address + ")");
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Tallyvane"), QString::fromStdString(sentence),
+                  QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  if (!address.empty())
+    box.setInformativeText(QString::fromStdString(address));
+  box.exec();
 }
 
 }  // namespace
@@ -162,6 +185,14 @@ int main(int argc, char* argv[]) {
   if (launch.error) {
     complain(*launch.error);
     return 2;
+  }
+
+  std::string origin;
+  try {
+    origin = ActivityController::serviceOrigin(launch.persistent, configuredServer());
+  } catch (const UserFacingError& error) {
+    refuseStart(error.what(), requestedServer(launch.persistent));
+    return 1;
   }
 
   std::filesystem::path folder;
@@ -184,14 +215,20 @@ int main(int argc, char* argv[]) {
 
   rt::QtExecutor executor;
   rt::ApplicationPools pools;
-  SettingsPreferences preferences;
+  // Settings sit where QSettings puts them, or, for a trial, under $TALLYVANE_CONFIG_HOME.
+  const std::unique_ptr<SettingsPreferences> settings =
+      XdgPaths::applicationConfigMoved()
+          ? std::make_unique<SettingsPreferences>(QString::fromStdString(
+                (XdgPaths::applicationConfigHome() / "Tallyvane" / "Tallyvane Activity.conf").string()))
+          : std::make_unique<SettingsPreferences>();
+  SettingsPreferences& preferences = *settings;
   X11TaskbarPresence taskbar;
 
   SecretServiceCredentialStore credentials;
   std::vector<std::string> command{QCoreApplication::applicationFilePath().toStdString()};
   command.insert(command.end(), launch.persistent.begin(), launch.persistent.end());
   XdgAutostartLoginItem loginItem(std::string(BuildConfiguration::bundleIdentifier), command,
-                                  XdgPaths::configHome());
+                                  XdgPaths::applicationConfigHome());
   DesktopServicesUrlOpener urlOpener;
   // The screen can be read only where an X display answers.
   std::unique_ptr<X11CapturePlatform> capture;
@@ -253,7 +290,7 @@ int main(int argc, char* argv[]) {
                             &taskbar,
                             &systemEvents,
                             callbackScheme,
-                            serverUrl(launch.persistent),
+                            origin,
                             desktopEntry,
                             {},
                             &updates.updater()},

@@ -97,6 +97,22 @@ class DevServiceTest : public ::testing::Test {
   TallyvaneClient client{host.origin(), std::make_shared<LiveQelTransport>()};
 };
 
+// "Open Tallyvane on the Web" lands on a page that names the signed-in user, not on a refusal.
+TEST_F(DevServiceTest, TheWebApplicationPathShowsASignedInPage) {
+  const LiveQelTransport browser;
+  for (const std::string path : {"/app", "/app/", "/app/day"}) {
+    HttpRequest page;
+    page.url = host.origin() + path;
+    const HttpResponse shown = browser.send(page);
+    EXPECT_EQ(shown.status, 200) << path;
+    EXPECT_EQ(shown.value("Content-Type"), std::optional<std::string>("text/html; charset=utf-8")) << path;
+    EXPECT_NE(shown.body.find(DevService::userEmail), std::string::npos) << path;
+  }
+  HttpRequest other;
+  other.url = host.origin() + "/application";
+  EXPECT_EQ(browser.send(other).status, 401);
+}
+
 TEST_F(DevServiceTest, SignInCodesAreSingleUseAndTheLogKeepsThemOut) {
   const MacSignInRequest attempt =
       MacSignInRequest::make(std::string(AppIdentity::developmentCallbackScheme));

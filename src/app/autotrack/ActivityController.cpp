@@ -565,7 +565,7 @@ void ActivityController::beginSignIn() {
   signInRequest_ = request;
   publish(signingIn_, true, &ActivityController::signingInChanged);
   setError(std::nullopt);
-  deps_.urlOpener->open(QUrl(QString::fromStdString(request.authorizeURL(client_.baseURL()))));
+  openSignInPage();
 }
 
 void ActivityController::reopenSignIn() {
@@ -573,7 +573,15 @@ void ActivityController::reopenSignIn() {
     beginSignIn();
     return;
   }
-  deps_.urlOpener->open(QUrl(QString::fromStdString(signInRequest_->authorizeURL(client_.baseURL()))));
+  openSignInPage();
+}
+
+void ActivityController::openSignInPage() {
+  // Without a browser the sign-in would wait for ever: the window says so and offers it again.
+  if (!deps_.urlOpener->open(QUrl(QString::fromStdString(signInRequest_->authorizeURL(client_.baseURL()))))) {
+    cancelSignIn();
+    setError(std::string(browserUnavailable));
+  }
 }
 
 void ActivityController::cancelSignIn() {

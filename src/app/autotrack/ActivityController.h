@@ -278,6 +278,8 @@ class ActivityController final : public QObject {
   rt::Task<> applyProjects(std::vector<WorkProject> projects, Store store, std::int64_t connection);
 
   // Browser sign-in.
+  static constexpr const char* browserUnavailable =
+      "Your web browser couldn\u2019t be opened. Choose a default web browser, then try again.";
   void beginSignIn();
   void reopenSignIn();
   void cancelSignIn();
@@ -437,6 +439,9 @@ class ActivityController final : public QObject {
 
  private:
   class NoTrackingWorkspace : public std::exception {};
+
+  // Opens the pending sign-in's page in the browser; a browser that cannot start ends it.
+  void openSignInPage();
 
   // Assigns and notifies (every assignment notifies).
   template <class T, class V>

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/onboarding/OnboardingModel.h"
+#include "foundation/LinuxWords.h"
 
 namespace tallyvane {
 namespace {
@@ -66,7 +67,7 @@ OnboardingPage allowCapturePage(const OnboardingState& state) {
 
 }  // namespace
 
-OnboardingState OnboardingState::of(const OnboardingModel& model, std::string site) {
+OnboardingState OnboardingState::of(const OnboardingModel& model, std::string site, bool trayShown) {
   OnboardingState state;
   state.connected = model.connected();
   state.connecting = model.connecting();
@@ -80,6 +81,7 @@ OnboardingState OnboardingState::of(const OnboardingModel& model, std::string si
   state.captureDeclined = model.captureDeclined();
   state.error = model.error();
   state.signInSite = std::move(site);
+  state.trayShown = trayShown;
   return state;
 }
 
@@ -154,18 +156,33 @@ OnboardingPage allSetPage(const OnboardingState& state) {
   OnboardingPage page;
   page.art = OnboardingArt::menuBar;
   page.heading = "You\u2019re all set";
-  page.subheading = state.setupComplete
-                        ? "Tallyvane lives in your menu bar. Click the sundial to start a timer, and Auto "
-                          "Track fills in your day as you work."
-                        : "Tallyvane lives in your menu bar. Click the sundial to start a timer. Turn on "
-                          "Auto Track anytime from the menu.";
+  // Where the application lives on this desktop: its tray item, or this window on the taskbar.
+  if (state.trayShown) {
+    page.subheading = std::string(LinuxWords::sentence(
+        state.setupComplete
+            ? "Tallyvane lives in your menu bar. Click the sundial to start a timer, and Auto "
+              "Track fills in your day as you work."
+            : "Tallyvane lives in your menu bar. Click the sundial to start a timer. Turn on "
+              "Auto Track anytime from the menu."));
+  } else {
+    page.subheading = state.setupComplete
+                          ? "Your desktop shows no tray, so Tallyvane stays in this window on your taskbar. "
+                            "Auto Track fills in your day as you work."
+                          : "Your desktop shows no tray, so Tallyvane stays in this window on your taskbar. "
+                            "Turn on Auto Track anytime from here.";
+  }
   page.buttons = {
       button("Done", Style::prominent, OnboardingAction::done, true),
       state.setupComplete
           ? button("View Your Day", Style::standard, OnboardingAction::viewYourDay)
           : button("Turn On Auto Track", Style::standard, OnboardingAction::resumeAutoTrackSetup)};
-  page.footnote = state.loginEnabled ? "Tallyvane opens at login. Quit it from its menu."
-                                     : "Quit Tallyvane from its menu.";
+  if (state.trayShown) {
+    page.footnote = state.loginEnabled ? "Tallyvane opens at login. Quit it from its menu."
+                                       : "Quit Tallyvane from its menu.";
+  } else {
+    page.footnote = state.loginEnabled ? "Tallyvane opens at login. Quit it here with Ctrl+Q."
+                                       : "Quit Tallyvane here with Ctrl+Q.";
+  }
   return page;
 }
 

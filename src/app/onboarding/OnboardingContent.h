@@ -22,8 +22,9 @@ struct OnboardingState {
   bool captureDeclined = false;
   std::optional<std::string> error{};
   std::string signInSite{};
+  bool trayShown = true;  // the desktop shows the tray item
 
-  static OnboardingState of(const OnboardingModel& model, std::string signInSite);
+  static OnboardingState of(const OnboardingModel& model, std::string signInSite, bool trayShown = true);
   bool operator==(const OnboardingState&) const = default;
 };
 

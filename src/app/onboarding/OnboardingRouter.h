@@ -15,6 +15,9 @@ class OnboardingRouter {
   virtual void open(const QString& id) = 0;
   // Brings the application to the front.
   virtual void activate() = 0;
+  // Whether the desktop shows the application's tray item; without one the application lives in
+  // this window on the taskbar, and the last step says so.
+  virtual bool trayShown() const { return true; }
 };
 
 }  // namespace tallyvane

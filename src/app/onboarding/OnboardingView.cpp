@@ -311,7 +311,8 @@ void OnboardingView::perform(OnboardingAction action) {
 }
 
 void OnboardingView::render() {
-  const OnboardingState state = OnboardingState::of(model_, site_ ? site_() : std::string());
+  const OnboardingState state =
+      OnboardingState::of(model_, site_ ? site_() : std::string(), router_.trayShown());
   page_ = onboardingPage(state);
   const OnboardingStep step = onboardingStep(state);
   const bool stepChanged = step_.has_value() && *step_ != step;

@@ -32,6 +32,9 @@ class OnboardingView final : public QWidget {
   QWidget* content() const { return content_; }
   // What a button or link of the window does.
   void perform(OnboardingAction action);
+  // Draws the step again (the model announces its own changes; the shell calls this when the
+  // tray item comes or goes).
+  void redraw() { render(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

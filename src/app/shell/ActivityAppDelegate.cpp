@@ -48,6 +48,8 @@ void ActivityAppDelegate::reopen() {
   situation.canOpenWindows = router_.hasFactory(WindowRouter::onboardingId);
   switch (ReopenRule::decide(situation)) {
     case ReopenRule::Action::nothing:
+      // A shown window may lie under others': it comes forward and takes the focus.
+      router_.bringShownForward();
       break;
     case ReopenRule::Action::showActivity:
       showActivity(false);
@@ -66,7 +68,9 @@ void ActivityAppDelegate::showActivity(bool settings) {
   hideWhenReady_ = false;
   dock_.setHoldsForLaunch(false);
   dock_.scheduleUpdate();
-  router_.open(WindowRouter::activityId);
+  // Until the activity window exists the onboarding window (its last step once set up) stands in.
+  router_.open(router_.hasFactory(WindowRouter::activityId) ? WindowRouter::activityId
+                                                            : WindowRouter::onboardingId);
   if (settings)
     setShowingSettings(true);
 }

@@ -29,7 +29,8 @@ ApplicationComposition::ApplicationComposition(Services services, QObject* paren
   dependencies.screenAccessPreflight = services_.screenAccessPreflight;
   dependencies.executor = services_.executor;
   dependencies.pools = services_.pools;
-  dependencies.dataRoot = ActivityController::defaultDataRoot();
+  dependencies.dataRoot =
+      services_.dataRoot.empty() ? ActivityController::defaultDataRoot() : services_.dataRoot;
   dependencies.arguments = services_.arguments;
   dependencies.configuredServer = services_.configuredServer;
   dependencies.makeTransport = services_.makeTransport;
@@ -79,8 +80,11 @@ void ApplicationComposition::wireEvents() {
     connect(events, &SystemEvents::timeZoneChanged, timers, &TimerController::timeZoneChanged);
     connect(events, &SystemEvents::clockChanged, timers, &TimerController::systemClockChanged);
   }
-  if (NetworkMonitor* network = services_.network)
+  if (NetworkMonitor* network = services_.network) {
     connect(network, &NetworkMonitor::pathChanged, timers, &TimerController::networkPathChanged);
+    // The path as it is now: started offline, the stream connects as soon as the network comes.
+    timers->networkPathChanged(network->isUsable());
+  }
 }
 
 ApplicationControllers ApplicationComposition::controllers() {
@@ -102,8 +106,12 @@ ApplicationControllers ApplicationComposition::controllers() {
 }
 
 void ApplicationComposition::registerWindows(WindowRouter& router) {
-  router.registerFactory(WindowRouter::startTimerId,
-                         [this]() -> QWidget* { return new StartTimerView(*timers_, *tasks_); });
+  // Made anew at each opening, so it starts empty: Return never starts an earlier note again.
+  router.registerFactory(WindowRouter::startTimerId, [this]() -> QWidget* {
+    auto* view = new StartTimerView(*timers_, *tasks_);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    return view;
+  });
 }
 
 void ApplicationComposition::completeSignIn(const std::string& url, std::function<void()> done) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +50,8 @@ class ApplicationComposition final : public QObject, public SignInSink {
     UrlOpener* urlOpener = nullptr;
     std::function<bool()> screenAccessPreflight;
     std::function<std::shared_ptr<const QelTransport>()> makeTransport;
+    // Where the activity data lives; empty for the default under $XDG_DATA_HOME.
+    std::filesystem::path dataRoot;
     // The application's arguments without the program path, and the build's server setting.
     std::vector<std::string> arguments;
     std::optional<std::string> configuredServer;

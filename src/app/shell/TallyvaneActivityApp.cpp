@@ -1,5 +1,6 @@
 #include "app/shell/TallyvaneActivityApp.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <utility>
 
@@ -18,16 +19,24 @@ namespace tallyvane {
 // What the onboarding window reaches of the shell.
 class TallyvaneActivityApp::Router final : public OnboardingRouter {
  public:
-  explicit Router(WindowRouter& windows) : windows_(windows) {}
-  void close() override { windows_.close(WindowRouter::onboardingId); }
-  void open(const QString& id) override { windows_.open(id); }
+  explicit Router(TallyvaneActivityApp& app) : app_(app) {}
+  // Without a tray item the window is the way back to the application: it goes to the taskbar.
+  void close() override {
+    QWidget* window = app_.router_.window(WindowRouter::onboardingId);
+    if (window && !app_.trayShown())
+      window->showMinimized();
+    else
+      app_.router_.close(WindowRouter::onboardingId);
+  }
+  void open(const QString& id) override { app_.router_.open(id); }
   void activate() override {
-    if (QWidget* window = windows_.window(WindowRouter::onboardingId))
+    if (QWidget* window = app_.router_.window(WindowRouter::onboardingId))
       window->activateWindow();
   }
+  bool trayShown() const override { return app_.trayShown(); }
 
  private:
-  WindowRouter& windows_;
+  TallyvaneActivityApp& app_;
 };
 
 namespace {
@@ -70,7 +79,13 @@ TallyvaneActivityApp::TallyvaneActivityApp(Services services, const ControllerFa
     connect(updater, &AppUpdater::canCheckForUpdatesChanged, this,
             [this, updater] { commands_->checkForUpdates().setEnabled(updater->canCheckForUpdates()); });
   }
-  onboardingRouter_ = std::make_unique<Router>(router_);
+  onboardingRouter_ = std::make_unique<Router>(*this);
+  reachable_.setSingleShot(true);
+  reachable_.setInterval(trayWait);
+  connect(&reachable_, &QTimer::timeout, this, [this] {
+    if (!trayShown() && !router_.hasVisibleWindows())
+      delegate_->showActivity(false);
+  });
   connect(&router_, &WindowRouter::windowCreated, this,
           [this](const QString&, QWidget* window) { commands_->attachTo(*window); });
   registerWindows();
@@ -94,6 +109,7 @@ void TallyvaneActivityApp::registerWindows() {
             services_.desktopEntry);
         view->setWindowTitle(onboardingTitle);
         view->setAttribute(Qt::WA_DeleteOnClose);
+        view->installEventFilter(this);
         return view;
       },
       WindowRouter::Placement::centred);
@@ -109,8 +125,38 @@ void TallyvaneActivityApp::launch(const InstanceMessage& request) {
   if (model && (!model->connected() || !model->setupComplete()))
     router_.open(WindowRouter::onboardingId);
   delegate_->setHandledInitialWindow(true);
+  keepReachable();
   if (request.kind != InstanceMessage::Kind::reopen)
     receive(request);
+}
+
+bool TallyvaneActivityApp::trayShown() const {
+  return menuBarExtra_ && showsInMenuBar() && menuBarExtra_->hostAvailable();
+}
+
+void TallyvaneActivityApp::trayShownChanged() {
+  if (auto* view = dynamic_cast<OnboardingView*>(router_.window(WindowRouter::onboardingId)))
+    view->redraw();
+  keepReachable();
+}
+
+void TallyvaneActivityApp::keepReachable() {
+  if (trayShown())
+    reachable_.stop();
+  else if (!reachable_.isActive())
+    reachable_.start();
+}
+
+bool TallyvaneActivityApp::eventFilter(QObject* watched, QEvent* event) {
+  // Closing the onboarding window while no tray shows the application puts it on the taskbar; the
+  // quit closes every window on its way out, and that close goes through.
+  if (event->type() == QEvent::Close && !trayShown() && !delegate_->quitCoordinator().isQuitting() &&
+      watched == router_.window(WindowRouter::onboardingId)) {
+    event->ignore();
+    static_cast<QWidget*>(watched)->showMinimized();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void TallyvaneActivityApp::receive(const InstanceMessage& message) {
@@ -144,6 +190,10 @@ void TallyvaneActivityApp::setMenuBarExtra(MenuBarExtra* extra) {
   if (menuBarExtra_)
     menuBarExtra_->setInserted(showsInMenuBar());
   delegate_->dock().scheduleUpdate();
+  if (menuBarExtra_)
+    trayShownChanged();
+  else
+    reachable_.stop();
 }
 
 void TallyvaneActivityApp::menuBarExtraRemoved() {
@@ -163,6 +213,7 @@ void TallyvaneActivityApp::followPreference(const QString& key) {
   if (menuBarExtra_)
     menuBarExtra_->setInserted(showsInMenuBar());
   delegate_->dock().followStoredPreferences();
+  trayShownChanged();
 }
 
 }  // namespace tallyvane

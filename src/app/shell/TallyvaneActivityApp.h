@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,11 +76,23 @@ class TallyvaneActivityApp : public QObject {
   // The user took the tray item away: remembered as "showInMenuBar" false.
   void menuBarExtraRemoved();
   bool showsInMenuBar() const;
+  // Whether the desktop shows our tray item now. Without it the application is reached through a
+  // window on the taskbar: the onboarding window stays there (its "Done" and its close button
+  // minimise it) and, when none is shown, one opens `trayWait` after the start or after the tray
+  // item went away, unless the item shows meanwhile.
+  bool trayShown() const;
+  // The tray item came or went (the tray calls this).
+  void trayShownChanged();
+  static constexpr std::chrono::milliseconds trayWait{2000};
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Router;
   void registerWindows();
   void followPreference(const QString& key);
+  void keepReachable();
 
   Services services_;
   WindowRouter router_;
@@ -87,6 +101,7 @@ class TallyvaneActivityApp : public QObject {
   std::unique_ptr<Router> onboardingRouter_;
   std::unique_ptr<ShellCommands> commands_;
   MenuBarExtra* menuBarExtra_ = nullptr;
+  QTimer reachable_;
 };
 
 }  // namespace tallyvane

@@ -1,5 +1,6 @@
 #include "app/shell/WindowRouter.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -16,6 +17,14 @@ void centre(QWidget& window) {
     return;
   window.setGeometry(
       QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), screen->availableGeometry()));
+}
+
+void bringForward(QWidget& window) {
+  if (window.isMinimized())
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+  window.show();
+  window.raise();
+  window.activateWindow();
 }
 
 }  // namespace
@@ -45,15 +54,14 @@ QWidget* WindowRouter::open(const QString& id) {
       return nullptr;
     window->setObjectName(id);
     windows_.insert(id, window);
+    window->installEventFilter(this);
     Q_EMIT windowCreated(id, window);
     if (entry->placement == Placement::centred)
       centre(*window);
   }
-  if (window->isMinimized())
-    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-  window->show();
-  window->raise();
-  window->activateWindow();
+  bringForward(*window);
+  recent_.removeAll(id);
+  recent_.append(id);
   return window;
 }
 
@@ -72,6 +80,34 @@ bool WindowRouter::hasVisibleWindows() const {
       return true;
   }
   return false;
+}
+
+bool WindowRouter::bringShownForward() {
+  QWidget* last = nullptr;
+  for (const QString& id : std::as_const(recent_)) {
+    QWidget* shown = window(id);
+    if (!shown || !(shown->isVisible() || shown->isMinimized()))
+      continue;
+    if (shown->isMinimized())
+      shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
+    shown->raise();
+    last = shown;
+  }
+  if (!last)
+    return false;
+  bringForward(*last);
+  return true;
+}
+
+bool WindowRouter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    const QString id = watched->objectName();
+    if (windows_.value(id).data() == watched) {
+      recent_.removeAll(id);
+      recent_.append(id);
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace tallyvane

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -42,10 +43,16 @@ class WindowRouter : public QObject {
   void destroyAll();
   // Whether any window of the router is visible or minimised.
   bool hasVisibleWindows() const;
+  // Brings every shown window forward (restoring a minimised one) and activates the one the user
+  // used last, so a window buried under others' comes back. False when none is shown.
+  bool bringShownForward();
 
  Q_SIGNALS:
   // A window was made by its factory (not when an existing one is raised).
   void windowCreated(const QString& id, QWidget* window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Entry {
@@ -54,6 +61,8 @@ class WindowRouter : public QObject {
   };
   QHash<QString, Entry> factories_;
   QHash<QString, QPointer<QWidget>> windows_;
+  // Ids of made windows, the one activated last at the end.
+  QStringList recent_;
 };
 
 }  // namespace tallyvane

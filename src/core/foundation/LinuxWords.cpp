@@ -5,7 +5,7 @@
 namespace tallyvane::LinuxWords {
 namespace {
 
-constexpr std::array<Replacement, 15> table = {{
+constexpr std::array<Replacement, 17> table = {{
     {"Screen Recording access is required. Turn it on in System Settings, then reopen Tallyvane.",
      "Screen Recording access is required. Turn it on in Settings, then reopen Tallyvane."},
     // On X11 the display server answers the screen access check.
@@ -41,6 +41,15 @@ constexpr std::array<Replacement, 15> table = {{
     // The calendar zooms with Ctrl or Alt held where the other platform used Command or Option.
     {"Hold Command or Option and scroll over the calendar to zoom",
      "Hold Ctrl or Alt and scroll over the calendar to zoom"},
+    // The tray item sits in the desktop's panel.
+    {"Tallyvane lives in your menu bar. Click the sundial to start a timer, and Auto Track fills in your "
+     "day as you work.",
+     "Tallyvane lives in your panel. Click the sundial to start a timer, and Auto Track fills in your day "
+     "as you work."},
+    {"Tallyvane lives in your menu bar. Click the sundial to start a timer. Turn on Auto Track anytime "
+     "from the menu.",
+     "Tallyvane lives in your panel. Click the sundial to start a timer. Turn on Auto Track anytime from "
+     "the menu."},
 }};
 
 }  // namespace

@@ -196,14 +196,23 @@ TEST(OnboardingContentTest, ScreenAccessPagesOnLinux) {
   }
 }
 
-TEST(OnboardingContentTest, AllSetTextsAndButtonsBySetupAndLogin) {
+// The last step says where the application lives on this desktop: the panel's tray, or, with no
+// tray, the window itself on the taskbar.
+TEST(OnboardingContentTest, AllSetTextsAndButtonsBySetupLoginAndTray) {
   const std::string setUp =
-      "Tallyvane lives in your menu bar. Click the sundial to start a timer, and Auto Track fills in your "
-      "day as you work.";
+      "Tallyvane lives in your panel. Click the sundial to start a timer, and Auto Track fills in your day "
+      "as you work.";
   const std::string postponed =
-      "Tallyvane lives in your menu bar. Click the sundial to start a timer. Turn on Auto Track anytime "
-      "from the menu.";
+      "Tallyvane lives in your panel. Click the sundial to start a timer. Turn on Auto Track anytime from "
+      "the menu.";
+  const std::string setUpNoTray =
+      "Your desktop shows no tray, so Tallyvane stays in this window on your taskbar. Auto Track fills in "
+      "your day as you work.";
+  const std::string postponedNoTray =
+      "Your desktop shows no tray, so Tallyvane stays in this window on your taskbar. Turn on Auto Track "
+      "anytime from here.";
   const struct {
+    bool trayShown;
     bool setupComplete;
     bool loginEnabled;
     std::string subheading;
@@ -211,13 +220,18 @@ TEST(OnboardingContentTest, AllSetTextsAndButtonsBySetupAndLogin) {
     OnboardingAction secondAction;
     std::string footnote;
   } cases[] = {
-      {true, true, setUp, "View Your Day", OnboardingAction::viewYourDay,
+      {true, true, true, setUp, "View Your Day", OnboardingAction::viewYourDay,
        "Tallyvane opens at login. Quit it from its menu."},
-      {true, false, setUp, "View Your Day", OnboardingAction::viewYourDay, "Quit Tallyvane from its menu."},
-      {false, true, postponed, "Turn On Auto Track", OnboardingAction::resumeAutoTrackSetup,
-       "Tallyvane opens at login. Quit it from its menu."},
-      {false, false, postponed, "Turn On Auto Track", OnboardingAction::resumeAutoTrackSetup,
+      {true, true, false, setUp, "View Your Day", OnboardingAction::viewYourDay,
        "Quit Tallyvane from its menu."},
+      {true, false, true, postponed, "Turn On Auto Track", OnboardingAction::resumeAutoTrackSetup,
+       "Tallyvane opens at login. Quit it from its menu."},
+      {true, false, false, postponed, "Turn On Auto Track", OnboardingAction::resumeAutoTrackSetup,
+       "Quit Tallyvane from its menu."},
+      {false, true, true, setUpNoTray, "View Your Day", OnboardingAction::viewYourDay,
+       "Tallyvane opens at login. Quit it here with Ctrl+Q."},
+      {false, false, false, postponedNoTray, "Turn On Auto Track", OnboardingAction::resumeAutoTrackSetup,
+       "Quit Tallyvane here with Ctrl+Q."},
   };
   for (const auto& c : cases) {
     OnboardingState state;
@@ -225,7 +239,8 @@ TEST(OnboardingContentTest, AllSetTextsAndButtonsBySetupAndLogin) {
     state.setupComplete = c.setupComplete;
     state.autoTrackPostponed = !c.setupComplete;
     state.loginEnabled = c.loginEnabled;
-    SCOPED_TRACE(::testing::Message() << c.setupComplete << c.loginEnabled);
+    state.trayShown = c.trayShown;
+    SCOPED_TRACE(::testing::Message() << c.trayShown << c.setupComplete << c.loginEnabled);
     const OnboardingPage page = onboardingPage(state);
     EXPECT_EQ(page.art, OnboardingArt::menuBar);
     EXPECT_EQ(page.heading, "You\u2019re all set");

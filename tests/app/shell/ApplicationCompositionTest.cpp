@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
+#include <QTest>
 #include <memory>
 
+#include "app/autotrack/ActivityController.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/runtime/BlockingPool.h"
 #include "app/runtime/ManualExecutor.h"
 #include "app/shell/ApplicationComposition.h"
+#include "app/shell/ApplicationTray.h"
 #include "app/shell/WindowRouter.h"
+#include "app/timers/TimerController.h"
 #include "support/FakeTransport.h"
 #include "support/InMemoryCredentialStore.h"
 #include "support/app/FakeDesktop.h"
@@ -77,6 +84,57 @@ TEST_F(ApplicationCompositionTest, TheShellReachesTheControllersItBuilt) {
   composition.registerWindows(router);
   EXPECT_TRUE(router.hasFactory(WindowRouter::startTimerId));
   router.destroyAll();
+}
+
+// A browser that cannot be started ends the sign-in with a sentence in the window, instead of a
+// wait for ever.
+TEST_F(ApplicationCompositionTest, ASignInWhoseBrowserCannotStartSaysSo) {
+  opener.fails = true;
+  ApplicationComposition composition(services());
+  OnboardingModel& onboarding = *composition.controllers().onboarding;
+  onboarding.beginSignIn();
+  EXPECT_EQ(opener.opened.size(), 1U);
+  EXPECT_FALSE(onboarding.signingIn());
+  EXPECT_EQ(onboarding.error(), std::optional<std::string>(ActivityController::browserUnavailable));
+}
+
+// Started offline, the timer controller knows it, so the network's coming back starts the stream.
+TEST_F(ApplicationCompositionTest, TheTimerControllerHearsTheNetworkPathItStartsWith) {
+  for (const bool usable : {false, true}) {
+    path.setUsable(usable);
+    ApplicationComposition composition(services());
+    executor.runUntilIdle();
+    EXPECT_EQ(composition.timers().networkUsable(), usable);
+  }
+}
+
+// A "Start Timer" window opened again shows the form as new, not the note typed before.
+TEST_F(ApplicationCompositionTest, TheStartTimerWindowOpensEmptyEachTime) {
+  ApplicationComposition composition(services());
+  WindowRouter router;
+  composition.registerWindows(router);
+  QWidget* first = router.open(WindowRouter::startTimerId);
+  ASSERT_NE(first, nullptr);
+  auto* note = first->findChild<QLineEdit*>();
+  ASSERT_NE(note, nullptr);
+  QTest::keyClicks(note, QStringLiteral("Earlier note"));
+  first->close();
+  executor.runUntilIdle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  QWidget* again = router.open(WindowRouter::startTimerId);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->findChild<QLineEdit*>()->text(), QString());
+  router.destroyAll();
+}
+
+// The tray's money follows the user's locale.
+TEST_F(ApplicationCompositionTest, TheTrayLabelReadsMoneyInTheUsersLocale) {
+  ApplicationComposition composition(services());
+  const QLocale before;
+  QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+  EXPECT_EQ(ApplicationTray::labelState(composition.timers()).locale, "de_DE");
+  QLocale::setDefault(before);
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QPointer>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/onboarding/OnboardingView.h"
 #include "app/shell/MenuBarExtra.h"
 #include "app/shell/SignInAnswerQueue.h"
 #include "support/app/FakeOnboardingModel.h"
@@ -40,8 +44,9 @@ class RecordingSink : public SignInSink {
 class RecordingExtra : public MenuBarExtra {
  public:
   void setInserted(bool value) override { inserted.push_back(value); }
-  bool hostAvailable() const override { return true; }
+  bool hostAvailable() const override { return host; }
   std::vector<bool> inserted;
+  bool host = true;  // a panel shows the item
 };
 
 // One application with a controller made of fakes; `shutdown` holds the quit's `done` until the
@@ -153,6 +158,76 @@ TEST_F(AppFixture, ReopeningWithoutAWindowResumesSetupAndOpensOnboardingOnlyOnce
   app->receive({InstanceMessage::Kind::reopen, {}});  // a window is shown: nothing more
   EXPECT_EQ(model.calls.size(), 1u);
   EXPECT_EQ(app->router().window(WindowRouter::onboardingId), onboarding);
+}
+
+// A second start while a window lies under another application's brings it forward with the focus.
+TEST_F(AppFixture, ReopeningRaisesAndActivatesAShownWindowUnderAnother) {
+  auto app = make();
+  QWidget* onboarding = app->router().open(WindowRouter::onboardingId);
+  ASSERT_NE(onboarding, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(onboarding));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+  app->receive({InstanceMessage::Kind::reopen, {}});
+  EXPECT_TRUE(QTest::qWaitForWindowActive(onboarding));
+  EXPECT_EQ(QApplication::activeWindow(), onboarding);
+  EXPECT_TRUE(model.calls.empty()) << "a shown window only comes forward";
+}
+
+// Signed in and set up, a start shows no window while a tray shows the item; without a tray a
+// window stays on the taskbar, says so, and comes back on a second start.
+TEST_F(AppFixture, WithoutATrayTheApplicationStaysInAWindowOnTheTaskbar) {
+  FakeOnboardingModel::Values values;
+  values.connected = true;
+  values.setupComplete = true;
+  for (const bool host : {true, false}) {
+    SCOPED_TRACE(host);
+    auto app = make(values);
+    RecordingExtra extra;
+    extra.host = host;
+    app->setMenuBarExtra(&extra);
+    app->launch({InstanceMessage::Kind::reopen, {}});
+    EXPECT_FALSE(app->router().hasVisibleWindows()) << "a tray host may still answer";
+    if (host) {
+      QTest::qWait(static_cast<int>(TallyvaneActivityApp::trayWait.count()) + 500);
+      EXPECT_FALSE(app->router().hasVisibleWindows());
+      continue;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->router().hasVisibleWindows(); }, 20000));
+    auto* view = dynamic_cast<OnboardingView*>(app->router().window(WindowRouter::onboardingId));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->page().subheading.rfind("Your desktop shows no tray", 0), 0U) << view->page().subheading;
+
+    // "Done" and the window's close button put it on the taskbar; a second start brings it back.
+    view->perform(OnboardingAction::done);
+    EXPECT_TRUE(view->isMinimized());
+    view->showNormal();
+    EXPECT_FALSE(view->close());
+    EXPECT_TRUE(view->isMinimized());
+    app->receive({InstanceMessage::Kind::reopen, {}});
+    EXPECT_FALSE(view->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(view));
+
+    // A panel shows the item after all: the step names it, and "Done" closes the window.
+    extra.host = true;
+    app->trayShownChanged();
+    EXPECT_EQ(view->page().subheading.rfind("Tallyvane lives in your panel", 0), 0U)
+        << view->page().subheading;
+    const QPointer<QWidget> shown = view;
+    view->perform(OnboardingAction::done);
+    EXPECT_TRUE(!shown || !shown->isVisible());
+
+    // Without a tray again, a quit still closes the window it opens on its way out.
+    extra.host = false;
+    app->trayShownChanged();
+    app->router().open(WindowRouter::onboardingId);
+    app->delegate().requestQuit();
+    EXPECT_TRUE(app->router().window(WindowRouter::onboardingId)->close());
+    app->setMenuBarExtra(nullptr);
+  }
 }
 
 // A launcher action runs only where the controller allows it; a refused one is a plain reopen.

@@ -37,9 +37,10 @@ class FakeLoginItem final : public LoginItem {
 class FakeUrlOpener final : public UrlOpener {
  public:
   std::vector<QUrl> opened;
+  bool fails = false;  // no browser could be started
   bool open(const QUrl& url) override {
     opened.push_back(url);
-    return true;
+    return !fails;
   }
 };
 
