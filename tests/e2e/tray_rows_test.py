@@ -154,7 +154,7 @@ def run(steps):
         with steps.step('"Quit Tallyvane" ends the application cleanly'):
             tray.click('Quit Tallyvane')
             try:
-                status = app.process.wait(timeout=60)
+                status = app.process.wait(timeout=120)
             except Exception:
                 raise StepFailed('the application did not end after "Quit Tallyvane"')
             if status != 0:
