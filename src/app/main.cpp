@@ -286,17 +286,11 @@ int main(int argc, char* argv[]) {
            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString()) /
            "tallyvane-activity" / "updates"});
   ApplicationComposition* composition = nullptr;
-  TallyvaneActivityApp app({&preferences,
-                            &taskbar,
-                            &systemEvents,
-                            callbackScheme,
-                            origin,
-                            desktopEntry,
-                            {},
-                            &updates.updater()},
-                           [&services, &composition](ActivityAppDelegate& delegate) {
-                             return makeControllers(services, delegate, composition);
-                           });
+  TallyvaneActivityApp app(
+      {&preferences, &taskbar, &systemEvents, callbackScheme, origin, desktopEntry, {}, &updates.updater()},
+      [&services, &composition](ActivityAppDelegate& delegate) {
+        return makeControllers(services, delegate, composition);
+      });
   // The tray, the launcher's quicklist and the start-timer window, over the controllers the shell
   // keeps. The quicklist outlives the tray, which reads into it.
   std::unique_ptr<LauncherEntry> launcher;
