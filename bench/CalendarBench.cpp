@@ -1,0 +1,223 @@
+// The day calendar on the busiest day the store can hold: an observation every 15 seconds for 24
+// hours, their sessions and 40 time entries. Prints minimum, median and maximum over repeated runs
+// of building the calendar with its first paint, one zoom step, one scroll step and one change of
+// selection with the inspector opening, and the resident memory before and after the calendar is
+// shown. Run offscreen (QT_QPA_PLATFORM=offscreen) in a release build.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/calendar/ActivityCalendarView.h"
+#include "app/calendar/CalendarController.h"
+#include "app/calendar/CalendarLaneBinding.h"
+#include "app/calendar/CalendarSource.h"
+#include "app/calendar/TimeEntryInspector.h"
+#include "app/runtime/QtExecutor.h"
+#include "app/style/AppearancePreference.h"
+
+namespace tallyvane {
+namespace {
+
+const Calendar& berlin() {
+  static const Calendar calendar = Calendar::named("Europe/Berlin");
+  return calendar;
+}
+
+Uuid numbered(std::uint32_t kind, std::uint32_t n) {
+  Uuid::Bytes bytes{};
+  bytes[0] = static_cast<std::uint8_t>(kind);
+  for (std::size_t i = 0; i < 4; ++i) {
+    bytes[15 - i] = static_cast<std::uint8_t>(n >> (8 * i));
+  }
+  return Uuid(bytes);
+}
+
+// The controller's data for one full day, answered at once.
+class BusyDaySource final : public CalendarSource {
+ public:
+  explicit BusyDaySource(DateInterval day) {
+    static const char* applications[] = {"Editor", "Browser",  "Terminal", "Mail",
+                                         "Chat",   "Calendar", "Notes"};
+    static const char* categories[] = {"development", "research", "communication", "writing", "planning"};
+    std::vector<Observation> observations;
+    std::vector<ActivityEpisode> episodes;
+    std::vector<ActivityEpisodeInterval> slices;
+    const std::string text(1500, 'x');
+    std::uint32_t episode = 0;
+    const auto count = static_cast<std::uint32_t>((day.end - day.start) / 15);
+    for (std::uint32_t n = 0; n < count; ++n) {
+      Observation o;
+      o.id = numbered(1, n);
+      o.start = day.start + n * 15.0;
+      o.end = o.start + 15.0;
+      o.application = applications[n / 7 % 7];
+      o.bundleIdentifier = "com.example." + std::string(applications[n / 7 % 7]);
+      o.windowTitle = "Window " + std::to_string(n % 50);
+      o.text = text;
+      o.disposition = TrackingDisposition::work;
+      Classification classification;
+      classification.category.choice = categories[n / 11 % 5];
+      classification.project.choice = "p" + std::to_string(n / 13 % 10);
+      o.classification = classification;
+      slices.push_back({o.id, o.start, o.end});
+      observations.push_back(std::move(o));
+      if (slices.size() == 60 || n + 1 == count) {
+        ActivityEpisode made =
+            ActivityEpisode::make(numbered(2, episode), std::move(slices), ActivityEpisodeState::queued);
+        if (episode % 3 == 0) {
+          made.state = ActivityEpisodeState::complete;
+          made.result = ActivityEpisodeResult{"Worked on the release notes and the sync tests",
+                                              "Summary " + std::to_string(episode),
+                                              {},
+                                              "m",
+                                              "1",
+                                              0,
+                                              0,
+                                              made.end()};
+        }
+        episodes.push_back(std::move(made));
+        slices.clear();
+        ++episode;
+      }
+    }
+    observations_ = Observations(std::move(observations));
+    episodes_ = Episodes(std::move(episodes));
+    for (int i = 0; i < 10; ++i) {
+      projects_.push_back({"p" + std::to_string(i), "Project " + std::to_string(i), ""});
+    }
+    for (int i = 0; i < 40; ++i) {
+      TimerEntry entry;
+      entry.id = "t" + std::to_string(i);
+      entry.projectName = "Project " + std::to_string(i % 10);
+      entry.clientName = "Client";
+      entry.color = "#3366CC";
+      entry.status = "completed";
+      entry.startedAt = day.start + i * 2160.0;
+      entry.endedAt = entry.startedAt + 1800.0;
+      timers_.push_back(entry);
+    }
+  }
+
+  const Observations& observations() const override { return observations_; }
+  const Episodes& episodes() const override { return episodes_; }
+  const Projects& projects() const override { return projects_; }
+  std::int64_t revision() const override { return 1; }
+  std::string status() const override { return "Active"; }
+  std::optional<std::string> workspace() const override { return "w"; }
+  rt::Task<std::optional<std::vector<TimerEntry>>> loadTimers(DateInterval) override { co_return timers_; }
+  rt::Task<TimerEntry> saveTimer(TimerEntry entry, TimerEntryInterval, std::optional<std::string>) override {
+    co_return entry;
+  }
+  rt::Task<> deleteTimer(TimerEntry, std::optional<std::string>) override { co_return; }
+  rt::Task<> deleteActivity(ActivitySession, std::optional<std::string>) override { co_return; }
+
+ private:
+  Observations observations_;
+  Episodes episodes_;
+  Projects projects_;
+  std::vector<TimerEntry> timers_;
+};
+
+double residentMegabytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) {
+    return 0;
+  }
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) {
+      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+  }
+  return 0;
+}
+
+// Paints the widget the way the screen would: into an image.
+void paint(QWidget& widget) {
+  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  widget.render(&image);
+}
+
+void report(const char* name, std::vector<double> samples, double goal) {
+  std::sort(samples.begin(), samples.end());
+  std::printf("%-34s min %7.2f ms  median %7.2f ms  max %7.2f ms  (goal %.0f ms, runs %zu)\n", name,
+              samples.front(), samples[samples.size() / 2], samples.back(), goal, samples.size());
+}
+
+double since(const QElapsedTimer& timer) {
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+}  // namespace tallyvane
+
+int main(int argc, char** argv) {
+  using namespace tallyvane;
+  QApplication application(argc, argv);
+  const DateInterval day = *berlin().dayInterval(Date::fromUnix(1772362800));
+  BusyDaySource source(day);
+  FixedAppearancePreference preference;
+  rt::QtExecutor executor;
+  const auto icons = [](const std::optional<std::string>&) { return QImage(); };
+  constexpr int runs = 15;
+
+  const double before = residentMegabytes();
+  std::vector<double> builds, zooms, scrolls, selections;
+  double after = 0;
+  for (int run = 0; run < runs; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    CalendarController controller(source, CalendarText(berlin(), "en_US"), executor);
+    controller.showDay(day.start + 12 * 3600.0);
+    ActivityCalendarView view(controller, preference, icons);
+    auto* lane = new CalendarLaneBinding(view, preference);
+    static_cast<void>(lane);
+    view.resize(1280, 820);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    QApplication::processEvents();
+    paint(view);
+    builds.push_back(since(timer));
+    if (run == 0) {
+      std::printf("blocks %zu, observations %zu\n", controller.day().blocks().size(),
+                  source.observations().size());
+    }
+    for (int step = 0; step < 4; ++step) {
+      timer.restart();
+      view.zoom(step % 2 == 0 ? 80 : -80);
+      QApplication::processEvents();
+      paint(view);
+      zooms.push_back(since(timer));
+
+      timer.restart();
+      QScrollBar* bar = view.scrollArea().verticalScrollBar();
+      bar->setValue(bar->value() + 120);
+      QApplication::processEvents();
+      paint(view);
+      scrolls.push_back(since(timer));
+
+      timer.restart();
+      controller.clickCard(controller.day().blocks().at(static_cast<std::size_t>(10 + step)).id());
+      QApplication::processEvents();
+      paint(view);
+      selections.push_back(since(timer));
+    }
+    after = std::max(after, residentMegabytes());
+  }
+  report("build, lay out and first paint", builds, 50);
+  report("one zoom step", zooms, 8);
+  report("one scroll step", scrolls, 8);
+  report("selection with inspector opening", selections, 8);
+  std::printf("resident memory: %.1f MB before, %.1f MB with the calendar shown (+%.1f MB, goal 20 MB)\n",
+              before, after, after - before);
+  return 0;
+}
