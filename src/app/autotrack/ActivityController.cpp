@@ -746,4 +746,8 @@ rt::Task<> ActivityController::goToWorkspace(std::string id) {
     notice->announce(*deps_.announcer);
 }
 
+void ActivityController::clearSwitchNotice() {
+  publish(switchNotice_, std::nullopt, &ActivityController::switchNoticeChanged);
+}
+
 }  // namespace tallyvane

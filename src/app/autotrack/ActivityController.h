@@ -289,6 +289,8 @@ class ActivityController final : public QObject {
   rt::Task<> confirmMembership();
   rt::Task<bool> switchWorkspace(std::string id);
   rt::Task<> goToWorkspace(std::string id);
+  // The shown switch notice was dismissed or has been shown long enough.
+  void clearSwitchNotice();
   // For a membership loss, starts a membership check and answers true.
   bool followMembershipLoss(const std::exception_ptr& error);
 

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/activity/ActivityNoticeBar.h"
+#include "app/activity/SwitchNoticeExpiry.h"
+#include "app/style/ActivityAppearance.h"
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace tallyvane {
+
+class AppearancePreference;
+class BannerFrame;
+class CompanionSource;
+class ActivitySymbol;
+class TimerElsewhereBanner;
+class WorkspaceSwitchBanner;
+class WorkspaceSwitcher;
+
+// The content of the activity window "Tallyvane": the switch banner and the timer-elsewhere banner
+// across the top, then either the day calendar (with its notice bar and a toolbar holding the
+// workspace switcher) or a placeholder that sends the user to sign in or to set up Auto Track.
+class CompanionView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr QSize minimumContentSize{860, 570};
+
+  struct Actions {
+    // Presents the settings sheet.
+    std::function<void()> openSettings;
+    // The placeholder's button, after the postponement is cleared: hides this window and opens
+    // onboarding.
+    std::function<void()> openOnboarding;
+    // Opens the service's web application.
+    std::function<void()> manageWorkspaces;
+  };
+
+  // `calendar` (taken over; may be null) is shown while signed in with setup complete.
+  CompanionView(CompanionSource& source, const AppearancePreference& preference, rt::Executor& executor,
+                Actions actions, QWidget* calendar, QWidget* parent = nullptr);
+  ~CompanionView() override;
+
+  bool showsCalendar() const;
+  WorkspaceSwitchBanner& switchBanner() const { return *switchBanner_; }
+  TimerElsewhereBanner& timerBanner() const { return *timerBanner_; }
+  BannerFrame& noticeBar() const { return *noticeBar_; }
+  QLabel& noticeMessage() const { return *noticeMessage_; }
+  QPushButton& noticeButton() const { return *noticeButton_; }
+  WorkspaceSwitcher& calendarSwitcher() const { return *calendarSwitcher_; }
+  WorkspaceSwitcher& placeholderSwitcher() const { return *placeholderSwitcher_; }
+  QLabel& placeholderTitle() const { return *placeholderTitle_; }
+  QPushButton& placeholderButton() const { return *placeholderButton_; }
+
+ private:
+  QWidget* toolbar(WorkspaceSwitcher*& switcher);
+  void refresh();
+  void applyAppearance();
+
+  CompanionSource& source_;
+  const AppearancePreference& preference_;
+  Actions actions_;
+  std::optional<ActivityNoticeBar> shownBar_;
+  WorkspaceSwitchBanner* switchBanner_;
+  TimerElsewhereBanner* timerBanner_;
+  QStackedWidget* main_;
+  QWidget* calendarArea_;
+  QWidget* placeholder_;
+  BannerFrame* noticeBar_;
+  ActivitySymbol* noticeSymbol_;
+  QLabel* noticeMessage_;
+  QPushButton* noticeButton_;
+  WorkspaceSwitcher* calendarSwitcher_ = nullptr;
+  WorkspaceSwitcher* placeholderSwitcher_ = nullptr;
+  QLabel* placeholderTitle_;
+  QPushButton* placeholderButton_;
+  std::vector<BannerFrame*> toolbars_;
+  std::vector<QPushButton*> settingsButtons_;
+  std::unique_ptr<SwitchNoticeExpiry> expiry_;
+};
+
+}  // namespace tallyvane

@@ -1,0 +1,307 @@
+#include "app/activity/CompanionView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "app/activity/BannerFrame.h"
+#include "app/activity/CompanionSource.h"
+#include "app/activity/TimerElsewhereBanner.h"
+#include "app/activity/WorkspaceSwitchBanner.h"
+#include "app/activity/WorkspaceSwitcher.h"
+#include "app/runtime/ManualExecutor.h"
+#include "app/style/AppearancePreference.h"
+
+namespace tallyvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The controllers as the window sees them, set by the test.
+class FakeCompanionSource final : public CompanionSource {
+ public:
+  bool isConnected = true;
+  bool isSetUp = true;
+  bool isReady = true;
+  bool permission = true;
+  std::optional<std::string> failure;
+  std::optional<WorkspaceSwitchNotice> notice;
+  std::int64_t switches = 0;
+  WorkspaceChoices workspaceChoices;
+  std::optional<TimerElsewhereBannerModel> elsewhere;
+  std::vector<std::string> calls;
+
+  void publish() { Q_EMIT changed(); }
+
+  bool connected() const override { return isConnected; }
+  bool setupComplete() const override { return isSetUp; }
+  bool ready() const override { return isReady; }
+  bool screenPermission() const override { return permission; }
+  std::optional<std::string> error() const override { return failure; }
+  std::optional<WorkspaceSwitchNotice> switchNotice() const override { return notice; }
+  std::int64_t switchCount() const override { return switches; }
+  WorkspaceChoices choices() const override { return workspaceChoices; }
+  std::optional<TimerElsewhereBannerModel> timerElsewhere() const override { return elsewhere; }
+  void clearSwitchNotice() override {
+    calls.push_back("clear");
+    notice.reset();
+    publish();
+  }
+  void goToWorkspace(const std::string& id) override { calls.push_back("switch " + id); }
+  void stopTimer() override { calls.push_back("stop"); }
+  void requestScreenAccess() override { calls.push_back("screen access"); }
+  void resumeAutoTrackSetup() override { calls.push_back("resume"); }
+};
+
+RunningTimer timer() {
+  RunningTimer running;
+  running.id = "t1";
+  running.projectName = "Reports";
+  running.note = "Draft the quarterly report for the board";
+  running.workspaceId = "ws-b";
+  return running;
+}
+
+WorkspaceChoices choices() {
+  WorkspaceChoices made;
+  made.currentID = "ws-a";
+  made.currentName = "Acme Studio";
+  made.workspaces = {
+      {"ws-a", "Acme Studio", "member"}, {"ws-b", "Bright Ideas", "owner"}, {"ws-c", "Clients", "client"}};
+  made.timer = timer();
+  made.elapsedSeconds = 4380;
+  return made;
+}
+
+TimerElsewhereBannerModel elsewhere() {
+  return {TimerWorkspace{"ws-b", "Bright Ideas"}, timer(), 4380, false};
+}
+
+class CompanionViewTest : public testing::Test {
+ protected:
+  rt::ManualExecutor executor;
+  FakeCompanionSource source;
+  FixedAppearancePreference preference{ActivityAppearance::ColorScheme::light};
+  std::vector<std::string> actions;
+  std::unique_ptr<CompanionView> view;
+
+  void make() {
+    source.workspaceChoices = choices();
+    auto* calendar = new QLabel(QStringLiteral("calendar"));
+    view = std::make_unique<CompanionView>(source, preference, executor,
+                                           CompanionView::Actions{[this] { actions.push_back("settings"); },
+                                                                  [this] { actions.push_back("onboarding"); },
+                                                                  [this] { actions.push_back("web"); }},
+                                           calendar);
+    view->resize(960, 640);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->show();
+    executor.runUntilIdle();
+  }
+};
+
+TEST_F(CompanionViewTest, ThePlaceholderSendsTheUserToSignInOrSetUp) {
+  struct Row {
+    bool connected;
+    bool setUp;
+    bool calendar;
+    QString title;
+    QString button;
+  };
+  for (const Row& row : std::vector<Row>{{false, false, false, "Sign in to Tallyvane", "Sign In\u2026"},
+                                         {false, true, false, "Sign in to Tallyvane", "Sign In\u2026"},
+                                         {true, false, false, "Auto Track is off", "Set Up Auto Track\u2026"},
+                                         {true, true, true, "", ""}}) {
+    source.isConnected = row.connected;
+    source.isSetUp = row.setUp;
+    make();
+    EXPECT_EQ(view->showsCalendar(), row.calendar);
+    EXPECT_GE(view->minimumWidth(), 860);
+    EXPECT_GE(view->minimumHeight(), 570);
+    if (row.calendar)
+      continue;
+    EXPECT_EQ(view->placeholderTitle().text(), row.title);
+    EXPECT_EQ(view->placeholderButton().text(), row.button);
+    EXPECT_EQ(view->placeholderSwitcher().isVisibleTo(view.get()), row.connected);
+    source.calls.clear();
+    actions.clear();
+    QTest::mouseClick(&view->placeholderButton(), Qt::LeftButton);
+    EXPECT_EQ(source.calls, std::vector<std::string>{"resume"});
+    EXPECT_EQ(actions, std::vector<std::string>{"onboarding"});
+  }
+}
+
+TEST_F(CompanionViewTest, TheNoticeBarsButtonDoesWhatItSays) {
+  make();
+  EXPECT_FALSE(view->noticeBar().isVisibleTo(view.get()));
+  source.isReady = false;
+  source.permission = false;
+  source.publish();
+  ASSERT_TRUE(view->noticeBar().isVisibleTo(view.get()));
+  EXPECT_EQ(view->noticeButton().text(), "Open Settings");
+  QTest::mouseClick(&view->noticeButton(), Qt::LeftButton);
+  EXPECT_EQ(source.calls, std::vector<std::string>{"screen access"});
+
+  source.permission = true;
+  source.publish();
+  EXPECT_EQ(view->noticeMessage().text(), "Getting your activity ready\u2026");
+  EXPECT_FALSE(view->noticeButton().isVisibleTo(view.get()));
+
+  source.isReady = true;
+  source.failure = "Couldn\u2019t save your settings. Try again.";
+  source.publish();
+  EXPECT_EQ(view->noticeMessage().text(), QString::fromStdString(*source.failure));
+  QTest::mouseClick(&view->noticeButton(), Qt::LeftButton);
+  EXPECT_EQ(actions, std::vector<std::string>{"settings"});
+}
+
+TEST_F(CompanionViewTest, BannersComeAndGoWithTheirStateAndTheirButtonsAct) {
+  make();
+  EXPECT_FALSE(view->switchBanner().isVisibleTo(view.get()));
+  EXPECT_FALSE(view->timerBanner().isVisibleTo(view.get()));
+
+  source.elsewhere = elsewhere();
+  source.notice = WorkspaceSwitchNotice{Uuid::random(), "Switched to Acme Studio", std::nullopt, false};
+  source.publish();
+  ASSERT_TRUE(view->timerBanner().isVisibleTo(view.get()));
+  QTest::mouseClick(&view->timerBanner().switchButton(), Qt::LeftButton);
+  QTest::mouseClick(&view->timerBanner().stopButton(), Qt::LeftButton);
+  EXPECT_EQ(source.calls, (std::vector<std::string>{"switch ws-b", "stop"}));
+  source.elsewhere->busy = true;
+  source.publish();
+  EXPECT_FALSE(view->timerBanner().switchButton().isEnabled());
+  EXPECT_FALSE(view->timerBanner().stopButton().isEnabled());
+
+  // The dismiss square takes a click in its corner, not only on the cross.
+  ASSERT_TRUE(view->switchBanner().isVisibleTo(view.get()));
+  EXPECT_FALSE(view->switchBanner().detailLabel().isVisibleTo(view.get()));
+  EXPECT_EQ(view->switchBanner().dismissButton().size(), QSize(22, 22));
+  QTest::mouseClick(&view->switchBanner().dismissButton(), Qt::LeftButton, {}, QPoint(1, 1));
+  EXPECT_FALSE(source.notice);
+  EXPECT_FALSE(view->switchBanner().isVisibleTo(view.get()));
+
+  // A successful notice goes by itself after 8 s; a failed one stays.
+  source.notice = WorkspaceSwitchNotice{Uuid::random(), "Switched to Bright Ideas", "detail", false};
+  source.publish();
+  executor.advance(8s);
+  EXPECT_FALSE(source.notice);
+  source.notice =
+      WorkspaceSwitchNotice{Uuid::random(), "That workspace is not available.", std::nullopt, true};
+  source.publish();
+  executor.advance(1min);
+  EXPECT_TRUE(view->switchBanner().isVisibleTo(view.get()));
+}
+
+TEST_F(CompanionViewTest, TheSwitcherListKeepsTheCurrentRowAndSwitchesToAnother) {
+  make();
+  WorkspaceSwitcher& switcher = view->calendarSwitcher();
+  QTest::mouseClick(&switcher, Qt::LeftButton);
+  ASSERT_TRUE(switcher.list());
+  ASSERT_EQ(switcher.list()->rows().size(), 3u);
+  QTest::mouseClick(switcher.list()->rows()[0], Qt::LeftButton);
+  ASSERT_TRUE(switcher.list());
+  EXPECT_TRUE(source.calls.empty());
+  QTest::mouseClick(switcher.list()->rows()[1], Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(switcher.list() && switcher.list()->isVisible());
+  EXPECT_EQ(source.calls, std::vector<std::string>{"switch ws-b"});
+
+  QTest::mouseClick(&switcher, Qt::LeftButton);
+  ASSERT_TRUE(switcher.list());
+  QTest::mouseClick(&switcher.list()->manageLink(), Qt::LeftButton);
+  EXPECT_EQ(actions, std::vector<std::string>{"web"});
+}
+
+TEST_F(CompanionViewTest, ASwitchFlashesTheNameUnlessMotionIsReduced) {
+  for (const bool reduce : {false, true}) {
+    preference.setReduceMotion(reduce);
+    source.switches = 0;
+    make();
+    EXPECT_EQ(view->calendarSwitcher().flash(), 0.0);
+    source.switches = 1;
+    source.publish();
+    EXPECT_EQ(view->calendarSwitcher().flash(), reduce ? 0.0 : 1.0) << reduce;
+  }
+}
+
+QPalette darkPalette() {
+  QPalette palette;
+  palette.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+  palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+  palette.setColor(QPalette::Base, QColor(0x26, 0x26, 0x26));
+  palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+  palette.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
+  palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+  return palette;
+}
+
+TEST_F(CompanionViewTest, Screenshots) {
+  const QString folder = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
+  if (folder.isEmpty())
+    GTEST_SKIP() << "set TALLYVANE_SCREENSHOTS to a folder to save the activity window";
+  const QPalette light = QApplication::palette();
+  const auto save = [&folder](QWidget& widget, const QString& name) {
+    QApplication::processEvents();
+    ASSERT_TRUE(widget.grab().save(QDir(folder).filePath(name))) << name.toStdString();
+  };
+  for (const bool dark : {false, true}) {
+    const QString suffix = dark ? QStringLiteral("-dark") : QString();
+    preference.setColorScheme(dark ? ActivityAppearance::ColorScheme::dark
+                                   : ActivityAppearance::ColorScheme::light);
+    QApplication::setPalette(dark ? darkPalette() : light);
+
+    view.reset();
+    source.elsewhere.reset();
+    source.notice.reset();
+    source.failure.reset();
+    source.isReady = true;
+    source.permission = true;
+    source.isConnected = false;
+    source.isSetUp = false;
+    make();
+    save(*view, QStringLiteral("activity-signed-out%1.png").arg(suffix));
+    source.isConnected = true;
+    source.publish();
+    save(*view, QStringLiteral("activity-set-up%1.png").arg(suffix));
+
+    source.isSetUp = true;
+    source.isReady = false;
+    source.permission = false;
+    source.elsewhere = elsewhere();
+    source.notice =
+        WorkspaceSwitchNotice{Uuid::random(), "Switched to Acme Studio",
+                              "Timers and Auto Track on this computer now use this workspace.", false};
+    source.publish();
+    save(*view, QStringLiteral("activity-banners%1.png").arg(suffix));
+
+    source.elsewhere.reset();
+    source.notice = WorkspaceSwitchNotice{
+        Uuid::random(), "Couldn\u2019t switch to Bright Ideas. Check your connection and try again.",
+        std::nullopt, true};
+    source.permission = true;
+    source.publish();
+    save(*view, QStringLiteral("activity-failed-switch%1.png").arg(suffix));
+
+    source.notice.reset();
+    source.isReady = true;
+    source.failure = "Couldn\u2019t save your settings. Try again.";
+    source.workspaceChoices.notice = WorkspaceChoices::noTrackingNotice;
+    source.publish();
+    save(*view, QStringLiteral("activity-error%1.png").arg(suffix));
+
+    QTest::mouseClick(&view->calendarSwitcher(), Qt::LeftButton);
+    ASSERT_TRUE(view->calendarSwitcher().list());
+    save(*view->calendarSwitcher().list(), QStringLiteral("activity-switcher%1.png").arg(suffix));
+    view->calendarSwitcher().list()->close();
+  }
+  QApplication::setPalette(light);
+}
+
+}  // namespace
+}  // namespace tallyvane
