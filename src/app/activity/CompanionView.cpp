@@ -92,6 +92,7 @@ CompanionView::CompanionView(CompanionSource& source, const AppearancePreference
     calendar = new QWidget(calendarArea_);
   }
   calendar->setParent(calendarArea_);
+  calendar_ = calendar;
   calendarColumn->addWidget(calendar, 1);
   main_->addWidget(calendarArea_);
 
@@ -129,7 +130,18 @@ CompanionView::CompanionView(CompanionSource& source, const AppearancePreference
   refresh();
 }
 
-CompanionView::~CompanionView() = default;
+CompanionView::~CompanionView() {
+  overCalendar_.reset();
+  delete calendar_;
+  while (!underCalendar_.empty())
+    underCalendar_.pop_back();
+}
+
+void CompanionView::adoptCalendarParts(std::unique_ptr<QObject> over,
+                                       std::vector<std::unique_ptr<QObject>> under) {
+  overCalendar_ = std::move(over);
+  underCalendar_ = std::move(under);
+}
 
 QWidget* CompanionView::toolbar(WorkspaceSwitcher*& switcher) {
   auto* bar = new BannerFrame(this);

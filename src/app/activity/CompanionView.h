@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/activity/ActivityNoticeBar.h"
 #include "app/activity/SwitchNoticeExpiry.h"
@@ -46,6 +47,10 @@ class CompanionView : public QWidget {
                 Actions actions, QWidget* calendar, QWidget* parent = nullptr);
   ~CompanionView() override;
 
+  // Objects the calendar needs: `over` goes before the calendar widget, `under` (in reverse order)
+  // after it, so nothing outlives what it refers to.
+  void adoptCalendarParts(std::unique_ptr<QObject> over, std::vector<std::unique_ptr<QObject>> under);
+
   bool showsCalendar() const;
   WorkspaceSwitchBanner& switchBanner() const { return *switchBanner_; }
   TimerElsewhereBanner& timerBanner() const { return *timerBanner_; }
@@ -82,6 +87,9 @@ class CompanionView : public QWidget {
   std::vector<BannerFrame*> toolbars_;
   std::vector<QPushButton*> settingsButtons_;
   std::unique_ptr<SwitchNoticeExpiry> expiry_;
+  QWidget* calendar_ = nullptr;
+  std::unique_ptr<QObject> overCalendar_;
+  std::vector<std::unique_ptr<QObject>> underCalendar_;
 };
 
 }  // namespace tallyvane
