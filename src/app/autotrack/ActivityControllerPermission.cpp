@@ -176,7 +176,7 @@ void ActivityController::relaunch() {
       deps_.quit();
     return;
   }
-  setError(std::string(relaunchFailed));
+  setError(std::string(LinuxWords::sentence(relaunchFailed)));
 }
 
 void ActivityController::setProjects(Projects projects) {

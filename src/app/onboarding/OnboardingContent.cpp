@@ -115,7 +115,8 @@ OnboardingPage signInPage(const OnboardingState& state) {
   OnboardingPage page;
   page.art = OnboardingArt::sundial;
   page.heading = "Welcome to Tallyvane";
-  page.subheading = "Sign in to start timers from your menu bar and let Auto Track fill in your day.";
+  page.subheading = std::string(LinuxWords::sentence(
+      "Sign in to start timers from your menu bar and let Auto Track fill in your day."));
   page.actionAreaHeight = 96;
   if (!state.signingIn && !state.connecting) {
     page.buttons = {button("Sign In with Browser", Style::prominent, OnboardingAction::beginSignIn, true),

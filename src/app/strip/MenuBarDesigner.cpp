@@ -23,6 +23,7 @@
 #include "app/strip/MenuBarItemLabel.h"
 #include "app/strip/MenuBarPalette.h"
 #include "app/strip/MenuBarStrip.h"
+#include "foundation/LinuxWords.h"
 
 namespace tallyvane {
 namespace {
@@ -34,7 +35,7 @@ constexpr int previewHeight = 26;
 class Preview final : public QWidget {
  public:
   Preview(bool running, QWidget* parent) : QWidget(parent), running_(running) {
-    setToolTip(QStringLiteral("Menu bar preview"));
+    setToolTip(QString::fromUtf8(LinuxWords::sentence("Menu bar preview")));
     setFixedHeight(previewHeight);
     MenuBarAccessibility::hide(*this);
   }
@@ -89,7 +90,8 @@ MenuBarDesigner::MenuBarDesigner(MenuBarLayoutBinding& timers, QWidget* parent)
   auto* itemsStack = new QVBoxLayout(items);
   itemsStack->setContentsMargins(0, 0, 0, 0);
   itemsStack->setSpacing(8);
-  hint_ = plainLabel(QStringLiteral("Drag items into the menu bar. Drag them back here to remove them."),
+  hint_ = plainLabel(QString::fromUtf8(LinuxWords::sentence(
+                         "Drag items into the menu bar. Drag them back here to remove them.")),
                      MenuBarDesignerStyle::callout(font()), items);
   hint_->setWordWrap(true);
   itemsStack->addWidget(hint_);

@@ -19,6 +19,7 @@
 #include "app/strip/MenuBarGlyphLabel.h"
 #include "app/strip/MenuBarItemLabel.h"
 #include "app/style/FlowLayout.h"
+#include "foundation/LinuxWords.h"
 
 namespace tallyvane {
 namespace {
@@ -32,7 +33,7 @@ const QString plainText = QStringLiteral("text/plain");
 MenuBarPalette::MenuBarPalette(MenuBarDragging& dragging, Edits edits, QWidget* parent)
     : QWidget(parent), dragging_(dragging), edits_(std::move(edits)) {
   setAcceptDrops(true);
-  setAccessibleName(QStringLiteral("Items for the menu bar"));
+  setAccessibleName(QString::fromUtf8(LinuxWords::sentence("Items for the menu bar")));
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);

@@ -17,6 +17,7 @@
 #include "app/strip/MenuBarGlyphLabel.h"
 #include "app/strip/MenuBarImage.h"
 #include "app/strip/MenuBarTypography.h"
+#include "foundation/LinuxWords.h"
 
 namespace tallyvane {
 namespace {
@@ -89,8 +90,8 @@ MenuBarStrip::MenuBarStrip(bool whileRunning, MenuBarDragging& dragging, Edits e
   setAcceptDrops(true);
   setFixedHeight(stripHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setAccessibleName(whileRunning ? QStringLiteral("Menu bar while a timer runs")
-                                 : QStringLiteral("Menu bar when no timer runs"));
+  setAccessibleName(QString::fromUtf8(
+      LinuxWords::sentence(whileRunning ? "Menu bar while a timer runs" : "Menu bar when no timer runs")));
   row_ = new QWidget(this);
   rowLayout_ = new QHBoxLayout(row_);
   rowLayout_->setContentsMargins(0, 0, 0, 0);

@@ -5,7 +5,7 @@
 namespace tallyvane::LinuxWords {
 namespace {
 
-constexpr std::array<Replacement, 17> table = {{
+constexpr std::array<Replacement, 30> table = {{
     {"Screen Recording access is required. Turn it on in System Settings, then reopen Tallyvane.",
      "Screen Recording access is required. Turn it on in Settings, then reopen Tallyvane."},
     // On X11 the display server answers the screen access check.
@@ -41,7 +41,9 @@ constexpr std::array<Replacement, 17> table = {{
     // The calendar zooms with Ctrl or Alt held where the other platform used Command or Option.
     {"Hold Command or Option and scroll over the calendar to zoom",
      "Hold Ctrl or Alt and scroll over the calendar to zoom"},
-    // The tray item sits in the desktop's panel.
+    // The other platform's menu bar is the panel that holds the tray, and its Dock is the taskbar.
+    {"Sign in to start timers from your menu bar and let Auto Track fill in your day.",
+     "Sign in to start timers from your panel and let Auto Track fill in your day."},
     {"Tallyvane lives in your menu bar. Click the sundial to start a timer, and Auto Track fills in your "
      "day as you work.",
      "Tallyvane lives in your panel. Click the sundial to start a timer, and Auto Track fills in your day "
@@ -50,6 +52,23 @@ constexpr std::array<Replacement, 17> table = {{
      "from the menu.",
      "Tallyvane lives in your panel. Click the sundial to start a timer. Turn on Auto Track anytime from "
      "the menu."},
+    {"Couldn\u2019t reopen Tallyvane. Quit it from the menu bar and open it again.",
+     "Couldn\u2019t reopen Tallyvane. Quit it from the panel and open it again."},
+    {"Menu bar while a timer runs", "Panel while a timer runs"},
+    {"Menu bar when no timer runs", "Panel when no timer runs"},
+    {"Items for the menu bar", "Items for the panel"},
+    {"Menu bar preview", "Panel preview"},
+    {"Drag items into the menu bar. Drag them back here to remove them.",
+     "Drag items into the panel. Drag them back here to remove them."},
+    {"Menu Bar", "Panel"},
+    {"Show in Menu Bar", "Show in Panel"},
+    {"Show in Dock", "Show in Taskbar"},
+    {"Always, while Tallyvane isn\u2019t in the menu bar.",
+     "Always, while Tallyvane isn\u2019t in the panel."},
+    {"Save screenshots on this Mac", "Save screenshots on this computer"},
+    // The default exclusions' name for the keyring tools (Seahorse, KWallet Manager) when none is
+    // installed.
+    {"Keychain Access", "Keyring manager"},
 }};
 
 }  // namespace

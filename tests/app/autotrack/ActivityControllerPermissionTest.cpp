@@ -246,8 +246,7 @@ TEST_F(AccessSetupTest, ARelaunchThatCannotStartKeepsTheApplicationOpen) {
   controller = std::make_unique<ActivityController>(std::move(deps));
   controller->relaunch();
   EXPECT_EQ(quits, 0);
-  EXPECT_EQ(controller->error(),
-            "Couldn\u2019t reopen Tallyvane. Quit it from the menu bar and open it again.");
+  EXPECT_EQ(controller->error(), "Couldn\u2019t reopen Tallyvane. Quit it from the panel and open it again.");
 }
 
 // A review observation the service already classified.

@@ -325,7 +325,7 @@ TEST_F(MenuBarDesignerTest, AccessibilityActionsMatchTheMenus) {
   ASSERT_TRUE(button);
   EXPECT_TRUE(button->state().invisible);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(&strip(true))->text(QAccessible::Name),
-            "Menu bar while a timer runs");
+            "Panel while a timer runs");
 
   QAccessibleInterface* note = QAccessible::queryAccessibleInterface(&entry(I::note));
   ASSERT_TRUE(note && note->actionInterface());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 namespace tallyvane {
@@ -10,8 +11,13 @@ namespace {
 TEST(LinuxWordsTest, ReplacedSentencesNameNoPlaceOfAnotherPlatform) {
   for (const auto& replacement : LinuxWords::replacements()) {
     EXPECT_EQ(LinuxWords::sentence(replacement.original), replacement.onLinux);
-    for (const char* word : {"System Settings", "macOS", "this Mac", "Keychain", "Login Items"}) {
-      EXPECT_EQ(std::string(replacement.onLinux).find(word), std::string::npos) << replacement.onLinux;
+    std::string lower(replacement.onLinux);
+    for (char& c : lower) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const char* word :
+         {"system settings", "macos", "this mac", "keychain", "login items", "menu bar", "dock"}) {
+      EXPECT_EQ(lower.find(word), std::string::npos) << replacement.onLinux;
     }
   }
 }
@@ -19,6 +25,9 @@ TEST(LinuxWordsTest, ReplacedSentencesNameNoPlaceOfAnotherPlatform) {
 TEST(LinuxWordsTest, OtherSentencesStayByteForByte) {
   EXPECT_EQ(LinuxWords::sentence("Private activity"), "Private activity");
   EXPECT_EQ(LinuxWords::sentence(""), "");
+  // The preference keys and wire values that name the other platform's places are not sentences.
+  EXPECT_EQ(LinuxWords::sentence("showInMenuBar"), "showInMenuBar");
+  EXPECT_EQ(LinuxWords::sentence("showInDock"), "showInDock");
 }
 
 }  // namespace
