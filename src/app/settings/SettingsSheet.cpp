@@ -1,0 +1,498 @@
+#include "app/settings/SettingsSheet.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "app/settings/ApplicationChooser.h"
+#include "app/settings/ExcludedApplications.h"
+#include "app/settings/SettingsAccount.h"
+#include "app/settings/SettingsModel.h"
+#include "app/settings/SettingsSections.h"
+#include "app/settings/SheetPreferences.h"
+#include "app/strip/MenuBarDesigner.h"
+#include "app/strip/MenuBarLayoutBinding.h"
+#include "app/style/ActivityAppearance.h"
+#include "app/style/PlainText.h"
+#include "app/system/DesktopApplicationIndex.h"
+#include "foundation/LinuxWords.h"
+
+namespace tallyvane {
+namespace {
+
+QString words(std::string_view sentence) {
+  return QString::fromUtf8(LinuxWords::sentence(sentence));
+}
+
+QLabel* mutedLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->setWordWrap(true);
+  label->setProperty("settingsMuted", true);
+  return label;
+}
+
+QPushButton* linkButton(const QString& text, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setFlat(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setProperty("settingsLink", true);
+  return button;
+}
+
+// A section: its header (a title, or a row holding one) above a card of rows.
+QWidget* section(QWidget* parent, QWidget* header, QVBoxLayout*& rows) {
+  auto* box = new QWidget(parent);
+  auto* stack = new QVBoxLayout(box);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(6);
+  stack->addWidget(header);
+  auto* card = new QFrame(box);
+  card->setObjectName(QStringLiteral("settingsCard"));
+  rows = new QVBoxLayout(card);
+  rows->setContentsMargins(12, 10, 12, 10);
+  rows->setSpacing(8);
+  stack->addWidget(card);
+  return box;
+}
+
+QLabel* sectionTitle(const QString& text, QWidget* parent) {
+  auto* title = new QLabel(parent);
+  title->setTextFormat(Qt::PlainText);
+  title->setText(text);
+  QFont font = title->font();
+  font.setBold(true);
+  title->setFont(font);
+  return title;
+}
+
+QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets, int stretchAfter) {
+  auto* line = new QWidget(parent);
+  auto* layout = new QHBoxLayout(line);
+  layout->setContentsMargins(0, 0, 0, 0);
+  int index = 0;
+  for (QWidget* widget : widgets) {
+    layout->addWidget(widget);
+    if (index++ == stretchAfter) {
+      layout->addStretch(1);
+    }
+  }
+  return line;
+}
+
+// A toggle with an optional caption under its text.
+QCheckBox* toggle(QVBoxLayout* rows, const QString& text, QLabel** caption) {
+  auto* box = new QCheckBox(text, rows->parentWidget());
+  rows->addWidget(box);
+  if (caption != nullptr) {
+    *caption = mutedLabel({}, rows->parentWidget());
+    (*caption)->setContentsMargins(24, 0, 0, 0);
+    rows->addWidget(*caption);
+  }
+  return box;
+}
+
+}  // namespace
+
+SettingsSheet::SettingsSheet(Services services, QWidget* parent)
+    : QDialog(parent), services_(std::move(services)), tasks_(services_.executor) {
+  setWindowTitle(QStringLiteral("Settings"));
+  setWindowModality(Qt::WindowModal);
+  setFixedSize(sheetWidth, sheetHeight);
+  build();
+  connect(&services_.model, &SettingsModel::changed, this, &SettingsSheet::refresh);
+  connect(&services_.preferences, &SheetPreferences::changed, this, &SettingsSheet::refresh);
+  connect(&services_.strip, &MenuBarLayoutBinding::changed, this, &SettingsSheet::refresh);
+  ActivityAppearance::follow(*this, [this](const ActivityAppearance&) { applyAppearance(); });
+  refresh();
+}
+
+SettingsSheet::~SettingsSheet() = default;
+
+void SettingsSheet::build() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(24, 24, 24, 24);
+  outer->setSpacing(16);
+
+  auto* title = new QLabel(QStringLiteral("Settings"), this);
+  QFont titleFont = title->font();
+  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+  titleFont.setBold(true);
+  title->setFont(titleFont);
+  auto* done = new QPushButton(QStringLiteral("Done"), this);
+  done->setDefault(true);
+  done->setAutoDefault(true);
+  connect(done, &QPushButton::clicked, this, &QDialog::accept);
+  outer->addWidget(row(this, {title, done}, 0));
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget(scroll);
+  content->setObjectName(QStringLiteral("settingsContent"));
+  auto* sections = new QVBoxLayout(content);
+  sections->setContentsMargins(0, 0, 0, 0);
+  sections->setSpacing(18);
+  sections->addWidget(accountSection());
+  sections->addWidget(generalSection());
+  sections->addWidget(panelSection());
+  sections->addWidget(autoTrackSection());
+  sections->addWidget(excludedSection());
+  sections->addWidget(updatesSection());
+  sections->addStretch(1);
+  scroll->setWidget(content);
+  outer->addWidget(scroll, 1);
+}
+
+QWidget* SettingsSheet::accountSection() {
+  QVBoxLayout* rows = nullptr;
+  QWidget* box = section(this, sectionTitle(QStringLiteral("Account"), this), rows);
+  QWidget* card = rows->parentWidget();
+
+  auto* signIn = new QPushButton(QStringLiteral("Sign In\u2026"), card);
+  connect(signIn, &QPushButton::clicked, this, [this] {
+    // The sheet closes first; only then does sign-in take over.
+    accept();
+    if (services_.signIn) {
+      services_.signIn();
+    }
+  });
+  signedOut_ = row(card, {mutedLabel(QStringLiteral("Not signed in"), card), signIn}, 0);
+
+  monogram_ = new QLabel(card);
+  monogram_->setTextFormat(Qt::PlainText);
+  monogram_->setFixedSize(34, 34);
+  monogram_->setAlignment(Qt::AlignCenter);
+  monogram_->setObjectName(QStringLiteral("settingsMonogram"));
+  monogram_->setAccessibleName({});
+  QFont semibold = monogram_->font();
+  semibold.setPixelSize(13);
+  semibold.setWeight(QFont::DemiBold);
+  monogram_->setFont(semibold);
+  auto* names = new QWidget(card);
+  auto* nameStack = new QVBoxLayout(names);
+  nameStack->setContentsMargins(0, 0, 0, 0);
+  nameStack->setSpacing(2);
+  accountTitle_ = new QLabel(names);
+  accountTitle_->setFont(semibold);
+  accountEmail_ = mutedLabel({}, names);
+  accountEmail_->setWordWrap(false);
+  for (QLabel* label : {accountTitle_, accountEmail_}) {
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    nameStack->addWidget(label);
+  }
+  accountKnown_ = row(card, {monogram_, names}, 1);
+  accountKnown_->layout()->setSpacing(12);
+
+  auto* tryAgain = linkButton(QStringLiteral("Try Again"), card);
+  // Not tied to the sheet's showing: a retry runs to its end.
+  connect(tryAgain, &QPushButton::clicked, this,
+          [this] { tasks_.spawn([this]() -> rt::Task<> { co_await services_.model.loadAccount(); }); });
+  loadFailed_ =
+      row(card, {mutedLabel(QStringLiteral("Your account details couldn\u2019t load."), card), tryAgain}, 1);
+
+  auto* spinner = new QProgressBar(card);
+  spinner->setRange(0, 0);
+  spinner->setTextVisible(false);
+  spinner->setFixedSize(48, 10);
+  loading_ = row(card, {spinner, mutedLabel(QStringLiteral("Loading your account\u2026"), card)}, 1);
+
+  signOut_ = new QPushButton(QStringLiteral("Sign Out"), card);
+  connect(signOut_, &QPushButton::clicked, this, [this] {
+    services_.model.disconnectSession();
+    accept();
+  });
+  auto* identity = new QWidget(card);
+  auto* identityLine = new QHBoxLayout(identity);
+  identityLine->setContentsMargins(0, 0, 0, 0);
+  identityLine->setSpacing(12);
+  for (QWidget* state : {signedOut_, accountKnown_, loadFailed_, loading_}) {
+    identityLine->addWidget(state, 1);
+  }
+  identityLine->addSpacing(8);
+  identityLine->addWidget(signOut_);
+  rows->addWidget(identity);
+
+  auto* web = new QPushButton(QStringLiteral("Open Tallyvane on the Web"), card);
+  connect(web, &QPushButton::clicked, this, [this] {
+    if (services_.openUrl) {
+      services_.openUrl(services_.webAppURL);
+    }
+  });
+  rows->addWidget(row(card, {web}, 0));
+  return box;
+}
+
+QWidget* SettingsSheet::generalSection() {
+  QVBoxLayout* rows = nullptr;
+  QWidget* box = section(this, sectionTitle(QStringLiteral("General"), this), rows);
+  QLabel* panelCaption = nullptr;
+  panel_ = toggle(rows, words("Show in Menu Bar"), &panelCaption);
+  panelCaption->setText(QStringLiteral("Your timer at a glance, and Tallyvane\u2019s menu."));
+  taskbar_ = toggle(rows, words("Show in Dock"), &taskbarCaption_);
+  login_ = toggle(rows, QStringLiteral("Open at Login"), nullptr);
+  // Each box shows what the preferences report afterwards, never its own flip.
+  connect(panel_, &QCheckBox::clicked, this, [this](bool on) {
+    services_.preferences.setShowsInPanel(on);
+    refresh();
+  });
+  connect(taskbar_, &QCheckBox::clicked, this, [this](bool on) {
+    services_.preferences.setShowsInTaskbar(on);
+    refresh();
+  });
+  connect(login_, &QCheckBox::clicked, this, [this](bool on) {
+    services_.model.setLaunchAtLogin(on);
+    refresh();
+  });
+  return box;
+}
+
+QWidget* SettingsSheet::panelSection() {
+  auto* header = new QWidget(this);
+  auto* headerLine = new QHBoxLayout(header);
+  headerLine->setContentsMargins(0, 0, 0, 0);
+  headerLine->addWidget(sectionTitle(words("Menu Bar"), header));
+  headerLine->addStretch(1);
+  restoreDefaults_ = linkButton(QStringLiteral("Restore Defaults"), header);
+  headerLine->addWidget(restoreDefaults_);
+  QVBoxLayout* rows = nullptr;
+  panelSection_ = section(this, header, rows);
+  designer_ = new MenuBarDesigner(services_.strip, rows->parentWidget());
+  rows->addWidget(designer_);
+  seconds_ = toggle(rows, QStringLiteral("Show seconds while a timer runs"), nullptr);
+  connect(restoreDefaults_, &QPushButton::clicked, this, [this] {
+    services_.strip.setLayout(MenuBarLayout::standard());
+    services_.preferences.setShowsSeconds(false);
+    refresh();
+  });
+  connect(seconds_, &QCheckBox::clicked, this, [this](bool on) {
+    services_.preferences.setShowsSeconds(on);
+    refresh();
+  });
+  return panelSection_;
+}
+
+QWidget* SettingsSheet::autoTrackSection() {
+  QVBoxLayout* rows = nullptr;
+  QWidget* box = section(this, sectionTitle(QStringLiteral("Auto Track"), this), rows);
+  screenshots_ = toggle(rows, words("Save screenshots on this Mac"), nullptr);
+  connect(screenshots_, &QCheckBox::clicked, this, [this](bool on) {
+    services_.model.setKeepScreenshots(on);
+    refresh();
+  });
+  return box;
+}
+
+QWidget* SettingsSheet::excludedSection() {
+  QVBoxLayout* rows = nullptr;
+  QWidget* box = section(this, sectionTitle(QStringLiteral("Excluded apps"), this), rows);
+  QWidget* card = rows->parentWidget();
+  auto* list = new QWidget(card);
+  exclusionRows_ = new QVBoxLayout(list);
+  exclusionRows_->setContentsMargins(0, 0, 0, 0);
+  exclusionRows_->setSpacing(4);
+  rows->addWidget(list);
+  auto* exclude = new QPushButton(QStringLiteral("Exclude an app\u2026"), card);
+  connect(exclude, &QPushButton::clicked, this, &SettingsSheet::excludeApp);
+  rows->addWidget(row(card, {exclude}, 0));
+  box->layout()->addWidget(mutedLabel(
+      QStringLiteral("Password managers, password fields, and private browser windows are always left out."),
+      box));
+  return box;
+}
+
+QWidget* SettingsSheet::updatesSection() {
+  QVBoxLayout* rows = nullptr;
+  QWidget* box = section(this, sectionTitle(QStringLiteral("Updates"), this), rows);
+  version_ = new QLabel(SettingsSections::versionText(services_.build), rows->parentWidget());
+  version_->setTextFormat(Qt::PlainText);
+  version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  rows->addWidget(
+      row(rows->parentWidget(), {new QLabel(QStringLiteral("Version"), rows->parentWidget()), version_}, 0));
+  return box;
+}
+
+void SettingsSheet::refresh() {
+  SettingsModel& model = services_.model;
+  SheetPreferences& preferences = services_.preferences;
+  refreshAccount();
+
+  const SettingsSections::General general = SettingsSections::general(
+      preferences.showsInPanel(), preferences.showsInTaskbar(), model.loginEnabled());
+  {
+    const QSignalBlocker panelBlock(panel_), taskbarBlock(taskbar_), loginBlock(login_);
+    panel_->setChecked(general.panelChecked);
+    taskbar_->setChecked(general.taskbarChecked);
+    taskbar_->setEnabled(general.taskbarEnabled);
+    taskbarCaption_->setText(general.taskbarCaption);
+    login_->setChecked(general.loginChecked);
+  }
+
+  panelSection_->setVisible(general.panelChecked);
+  const MenuBarLayout stripLayout = services_.strip.layout();
+  restoreDefaults_->setEnabled(SettingsSections::canRestoreDefaults(stripLayout, preferences.showsSeconds()));
+  {
+    const QSignalBlocker block(seconds_);
+    seconds_->setChecked(preferences.showsSeconds());
+    seconds_->setEnabled(SettingsSections::secondsToggleEnabled(stripLayout));
+  }
+
+  const bool keep = model.keepScreenshots();
+  {
+    const QSignalBlocker block(screenshots_);
+    screenshots_->setChecked(keep);
+  }
+  // Only a change seen while the sheet is shown is saved; the value found on opening is not.
+  if (seenKeepScreenshots_ && *seenKeepScreenshots_ != keep) {
+    seenKeepScreenshots_ = keep;
+    model.saveSettings();
+  }
+  refreshExclusions();
+}
+
+void SettingsSheet::refreshAccount() {
+  const SettingsModel& model = services_.model;
+  const std::optional<TallyvaneAccount> account = model.account();
+  const SettingsAccount::Row state =
+      SettingsAccount::row(model.connected(), account, model.accountUnavailable());
+  signedOut_->setVisible(state == SettingsAccount::Row::signedOut);
+  accountKnown_->setVisible(state == SettingsAccount::Row::accountKnown);
+  loadFailed_->setVisible(state == SettingsAccount::Row::loadFailed);
+  loading_->setVisible(state == SettingsAccount::Row::loading);
+  signOut_->setVisible(state != SettingsAccount::Row::signedOut);
+  if (account) {
+    monogram_->setText(SettingsAccount::monogram(*account));
+    accountTitle_->setText(SettingsAccount::title(*account));
+    const std::optional<QString> second = SettingsAccount::secondLine(*account);
+    accountEmail_->setText(second.value_or(QString()));
+    accountEmail_->setVisible(second.has_value());
+    accountKnown_->setAccessibleName(accountTitle_->text() +
+                                     (second ? QStringLiteral(", ") + *second : QString()));
+  }
+}
+
+void SettingsSheet::refreshExclusions() {
+  const std::string exclusions = services_.model.exclusions();
+  if (shownExclusions_ == exclusions || !isVisible()) {
+    return;
+  }
+  shownExclusions_ = exclusions;
+  // A row's own button may be what changed the list: its row goes once the click is over.
+  while (QLayoutItem* item = exclusionRows_->takeAt(0)) {
+    if (QWidget* old = item->widget()) {
+      old->hide();
+      old->deleteLater();
+    }
+    delete item;
+  }
+  QWidget* list = exclusionRows_->parentWidget();
+  for (const std::string& identity : ExcludedApplications::entries(exclusions)) {
+    const std::string name = ExcludedApplications::appName(applications(), identity);
+    QLabel* label = PlainText::label(name, list);
+    auto* remove = new QToolButton(list);
+    remove->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
+    remove->setText(QStringLiteral("\u2212"));
+    remove->setToolButtonStyle(remove->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    remove->setAutoRaise(true);
+    remove->setAccessibleName(QStringLiteral("Stop excluding ") + PlainText::qt(name));
+    connect(remove, &QToolButton::clicked, this, [this, identity] { removeExclusion(identity); });
+    QWidget* line = row(list, {label, remove}, 0);
+    exclusionRows_->addWidget(line);
+    line->show();
+  }
+}
+
+void SettingsSheet::removeExclusion(const std::string& identity) {
+  services_.model.setExclusions(ExcludedApplications::removing(services_.model.exclusions(), identity));
+  services_.model.saveSettings();
+  refresh();
+}
+
+void SettingsSheet::excludeApp() {
+  const DesktopApplicationIndex& index = applications();
+  const std::optional<std::string> identity = services_.chooseApplication
+                                                  ? services_.chooseApplication(*this, index)
+                                                  : runApplicationChooser(*this, index);
+  if (!identity) {
+    return;
+  }
+  const std::optional<std::string> added =
+      ExcludedApplications::adding(services_.model.exclusions(), *identity);
+  if (!added) {
+    return;
+  }
+  services_.model.setExclusions(*added);
+  services_.model.saveSettings();
+  refresh();
+}
+
+std::optional<std::string> SettingsSheet::runApplicationChooser(QWidget& parent,
+                                                                const DesktopApplicationIndex& index) {
+  ApplicationChooser chooser(index, &parent);
+  chooser.exec();
+  return chooser.chosenIdentity();
+}
+
+const DesktopApplicationIndex& SettingsSheet::applications() {
+  if (!index_) {
+    index_ = services_.applications ? services_.applications() : nullptr;
+    if (!index_) {
+      index_ = std::make_shared<const DesktopApplicationIndex>(std::vector<std::filesystem::path>{},
+                                                               std::vector<std::string>{});
+    }
+  }
+  return *index_;
+}
+
+void SettingsSheet::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Installed applications and the account are read afresh at every showing.
+  index_.reset();
+  shownExclusions_.reset();
+  seenKeepScreenshots_ = services_.model.keepScreenshots();
+  showingLoad_ = tasks_.spawn([this]() -> rt::Task<> { co_await services_.model.loadAccount(); });
+  refresh();
+}
+
+void SettingsSheet::hideEvent(QHideEvent* event) {
+  // A load still running ends with the sheet; a "Try Again" keeps running.
+  showingLoad_.cancel();
+  showingLoad_ = {};
+  seenKeepScreenshots_.reset();
+  QDialog::hideEvent(event);
+}
+
+void SettingsSheet::applyAppearance() {
+  const ActivityAppearance appearance = ActivityAppearance::of(palette());
+  const auto hex = [](const QColor& color) { return color.name(QColor::HexArgb); };
+  const QString sheet =
+      QStringLiteral(
+          "QDialog, #settingsContent { background: %1; color: %2; }"
+          "#settingsCard { background: %3; border: 1px solid %4; border-radius: 8px; }"
+          "QLabel { background: transparent; color: %2; }"
+          "QLabel[settingsMuted=\"true\"] { color: %5; }"
+          "QPushButton[settingsLink=\"true\"] { border: none; color: %6; padding: 0 2px; }"
+          "QPushButton[settingsLink=\"true\"]:disabled { color: %5; }"
+          "#settingsMonogram { background: %7; color: %8; border-radius: 17px; }")
+          .arg(hex(appearance.background), hex(appearance.ink), hex(appearance.surface), hex(appearance.line),
+               hex(appearance.muted), hex(ActivityAppearance::accent()), hex(appearance.accentSoft),
+               hex(appearance.accentText));
+  // A style sheet changes the palette, which calls this again: only a new one is applied.
+  if (sheet != styleSheet()) {
+    setStyleSheet(sheet);
+  }
+}
+
+}  // namespace tallyvane

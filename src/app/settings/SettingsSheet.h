@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QDialog>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/runtime/TaskScope.h"
+#include "foundation/BuildInformation.h"
+
+class QBoxLayout;
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace tallyvane {
+
+class DesktopApplicationIndex;
+class MenuBarDesigner;
+class MenuBarLayoutBinding;
+class SettingsModel;
+class SheetPreferences;
+
+namespace rt {
+class Executor;
+}
+
+// The application's one settings surface: a window-modal sheet over the activity window with the
+// account, the general presence preferences, the panel strip, Auto Track's screenshots, the
+// excluded applications and the version. It keeps no settings of its own: every control shows
+// what the model and preferences report after each change, and every change is handed straight
+// to them. Main thread only.
+class SettingsSheet final : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int sheetWidth = 540;
+  static constexpr int sheetHeight = 680;
+
+  struct Services {
+    SettingsModel& model;
+    SheetPreferences& preferences;
+    // The timer controller's strip layout, for the designer and "Restore Defaults".
+    MenuBarLayoutBinding& strip;
+    rt::Executor& executor;
+    BuildInformation build;
+    // The service's web application.
+    QUrl webAppURL;
+    // Hides the activity window and opens onboarding; run after the sheet has closed.
+    std::function<void()> signIn;
+    std::function<void(const QUrl&)> openUrl;
+    // The installed applications, read afresh each time the sheet is shown.
+    std::function<std::shared_ptr<const DesktopApplicationIndex>()> applications;
+    // Lets the user pick an installed application and gives its identity; by default the
+    // application chooser over `applications`.
+    std::function<std::optional<std::string>(QWidget& parent, const DesktopApplicationIndex&)>
+        chooseApplication;
+  };
+
+  SettingsSheet(Services services, QWidget* parent);
+  ~SettingsSheet() override;
+
+  // The chooser the sheet uses when `Services::chooseApplication` is empty.
+  static std::optional<std::string> runApplicationChooser(QWidget& parent,
+                                                          const DesktopApplicationIndex& index);
+
+  // Runs the chooser and adds what it gives; a cancelled chooser or an already listed identity
+  // changes and saves nothing.
+  void excludeApp();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void build();
+  QWidget* accountSection();
+  QWidget* generalSection();
+  QWidget* panelSection();
+  QWidget* autoTrackSection();
+  QWidget* excludedSection();
+  QWidget* updatesSection();
+  void refresh();
+  void refreshAccount();
+  void refreshExclusions();
+  void removeExclusion(const std::string& identity);
+  void applyAppearance();
+  const DesktopApplicationIndex& applications();
+
+  Services services_;
+  rt::TaskScope tasks_;
+  rt::TaskHandle showingLoad_;
+  std::shared_ptr<const DesktopApplicationIndex> index_;
+  // The screenshots value the sheet last saw while shown: a change from it is saved.
+  std::optional<bool> seenKeepScreenshots_;
+  std::optional<std::string> shownExclusions_;
+
+  // Account.
+  QWidget* signedOut_ = nullptr;
+  QWidget* accountKnown_ = nullptr;
+  QWidget* loadFailed_ = nullptr;
+  QWidget* loading_ = nullptr;
+  QPushButton* signOut_ = nullptr;
+  QLabel* monogram_ = nullptr;
+  QLabel* accountTitle_ = nullptr;
+  QLabel* accountEmail_ = nullptr;
+  // General.
+  QCheckBox* panel_ = nullptr;
+  QCheckBox* taskbar_ = nullptr;
+  QLabel* taskbarCaption_ = nullptr;
+  QCheckBox* login_ = nullptr;
+  // Panel strip.
+  QWidget* panelSection_ = nullptr;
+  QPushButton* restoreDefaults_ = nullptr;
+  MenuBarDesigner* designer_ = nullptr;
+  QCheckBox* seconds_ = nullptr;
+  // Auto Track.
+  QCheckBox* screenshots_ = nullptr;
+  // Excluded applications.
+  QBoxLayout* exclusionRows_ = nullptr;
+  QLabel* version_ = nullptr;
+};
+
+}  // namespace tallyvane

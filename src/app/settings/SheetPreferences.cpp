@@ -1,0 +1,7 @@
+#include "app/settings/SheetPreferences.h"
+
+namespace tallyvane {
+
+SheetPreferences::~SheetPreferences() = default;
+
+}  // namespace tallyvane

@@ -1,0 +1,444 @@
+#include "app/settings/SettingsSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/runtime/ManualExecutor.h"
+#include "app/settings/ApplicationChooser.h"
+#include "app/settings/SettingsModel.h"
+#include "app/settings/SettingsSections.h"
+#include "app/settings/SheetPreferences.h"
+#include "app/strip/MenuBarLayoutBinding.h"
+#include "app/system/DesktopApplicationIndex.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace tallyvane {
+namespace {
+
+class FakeSettingsModel final : public SettingsModel {
+ public:
+  bool isConnected = true;
+  std::optional<TallyvaneAccount> heldAccount = TallyvaneAccount{"u1", "Ada Lovelace", "ada@example.com"};
+  bool unavailable = false;
+  bool login = false;
+  // A launch-at-login change the desktop refuses leaves the login item as it was.
+  bool loginFails = false;
+  bool keep = false;
+  std::string excluded;
+  int saves = 0;
+  int loads = 0;
+  int disconnects = 0;
+
+  bool connected() const override { return isConnected; }
+  std::optional<TallyvaneAccount> account() const override { return heldAccount; }
+  bool accountUnavailable() const override { return unavailable; }
+  bool loginEnabled() const override { return login; }
+  bool loginNeedsApproval() const override { return false; }
+  bool runningOutsideApplications() const override { return false; }
+  bool keepScreenshots() const override { return keep; }
+  void setKeepScreenshots(bool value) override {
+    keep = value;
+    Q_EMIT changed();
+  }
+  std::string exclusions() const override { return excluded; }
+  void setExclusions(const std::string& value) override {
+    excluded = value;
+    Q_EMIT changed();
+  }
+  rt::Task<> loadAccount() override {
+    ++loads;
+    co_return;
+  }
+  void setLaunchAtLogin(bool enabled) override {
+    if (!loginFails) {
+      login = enabled;
+    }
+    Q_EMIT changed();
+  }
+  void saveSettings() override { ++saves; }
+  void disconnectSession() override {
+    ++disconnects;
+    isConnected = false;
+    heldAccount.reset();
+    Q_EMIT changed();
+  }
+};
+
+class FakePreferences final : public SheetPreferences {
+ public:
+  bool panel = true;
+  bool taskbar = false;
+  bool seconds = false;
+
+  bool showsInPanel() const override { return panel; }
+  void setShowsInPanel(bool value) override {
+    panel = value;
+    Q_EMIT changed();
+  }
+  bool showsInTaskbar() const override { return taskbar; }
+  void setShowsInTaskbar(bool value) override {
+    taskbar = value;
+    Q_EMIT changed();
+  }
+  bool showsSeconds() const override { return seconds; }
+  void setShowsSeconds(bool value) override {
+    seconds = value;
+    Q_EMIT changed();
+  }
+};
+
+struct Fixture {
+  FakeSettingsModel model;
+  FakePreferences preferences;
+  MenuBarLayout layout = MenuBarLayout::standard();
+  MenuBarLayoutBinding strip{[this] { return layout; },
+                             [this](const MenuBarLayout& next) {
+                               layout = next;
+                               Q_EMIT strip.changed();
+                             },
+                             [] { return MenuBarValues{}; }};
+  rt::ManualExecutor executor;
+  std::vector<std::string> chooserAnswers;
+  std::shared_ptr<const DesktopApplicationIndex> index = std::make_shared<DesktopApplicationIndex>(
+      std::vector<std::filesystem::path>{}, std::vector<std::string>{});
+  std::unique_ptr<SettingsSheet> sheet;
+
+  SettingsSheet& make(BuildInformation build = {}) {
+    sheet = std::make_unique<SettingsSheet>(
+        SettingsSheet::Services{.model = model,
+                                .preferences = preferences,
+                                .strip = strip,
+                                .executor = executor,
+                                .build = std::move(build),
+                                .webAppURL = QUrl(QStringLiteral("https://tallyvane.test/app")),
+                                .signIn = {},
+                                .openUrl = {},
+                                .applications = [this] { return index; },
+                                .chooseApplication = [this](QWidget&, const DesktopApplicationIndex&)
+                                    -> std::optional<std::string> {
+                                  if (chooserAnswers.empty()) {
+                                    return std::nullopt;
+                                  }
+                                  std::string answer = chooserAnswers.front();
+                                  chooserAnswers.erase(chooserAnswers.begin());
+                                  return answer;
+                                }},
+        nullptr);
+    sheet->setAttribute(Qt::WA_DontShowOnScreen);
+    sheet->show();
+    executor.runUntilIdle();
+    return *sheet;
+  }
+
+  template <class T = QAbstractButton>
+  T& button(const QString& text) const {
+    for (T* each : sheet->findChildren<T*>()) {
+      if (each->text() == text) {
+        return *each;
+      }
+    }
+    throw std::runtime_error("no button " + text.toStdString());
+  }
+  QCheckBox& box(const QString& text) const { return button<QCheckBox>(text); }
+  bool showsLabel(const QString& text) const {
+    for (QLabel* label : sheet->findChildren<QLabel*>()) {
+      if (label->text() == text && label->isVisibleTo(sheet.get())) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+TEST(SettingsSheetTest, IsAWindowModalSheetOfFixedSizeThatLoadsTheAccountOnEachShowing) {
+  Fixture f;
+  SettingsSheet& sheet = f.make();
+  EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
+  EXPECT_EQ(sheet.size(), QSize(540, 680));
+  EXPECT_EQ(f.model.loads, 1);
+  sheet.hide();
+  sheet.show();
+  f.executor.runUntilIdle();
+  EXPECT_EQ(f.model.loads, 2);
+  EXPECT_EQ(f.model.saves, 0);
+}
+
+TEST(SettingsSheetTest, GeneralSectionFollowsThePreferencesAndTheLoginItem) {
+  const struct {
+    bool panel;
+    bool taskbar;
+    bool login;
+    bool loginFails;
+    bool taskbarChecked;
+    bool taskbarEnabled;
+    QString caption;
+  } cases[] = {
+      {true, false, false, false, false, true, "While this window is open."},
+      {true, true, true, false, true, true, "While this window is open."},
+      {false, false, false, false, true, false, "Always, while Tallyvane isn\u2019t in the panel."},
+      {false, true, true, true, true, false, "Always, while Tallyvane isn\u2019t in the panel."},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(::testing::Message() << each.panel << each.taskbar << each.login << each.loginFails);
+    Fixture f;
+    f.preferences.panel = each.panel;
+    f.preferences.taskbar = each.taskbar;
+    f.model.login = each.login;
+    f.model.loginFails = each.loginFails;
+    f.make();
+    QCheckBox& taskbar = f.box("Show in Taskbar");
+    EXPECT_EQ(f.box("Show in Panel").isChecked(), each.panel);
+    EXPECT_EQ(taskbar.isChecked(), each.taskbarChecked);
+    EXPECT_EQ(taskbar.isEnabled(), each.taskbarEnabled);
+    EXPECT_TRUE(f.showsLabel(each.caption));
+    EXPECT_EQ(f.button("Restore Defaults").isVisibleTo(f.sheet.get()), each.panel);
+
+    // Clicking hands the change over; the box then shows what the login item reports.
+    QCheckBox& login = f.box("Open at Login");
+    login.click();
+    EXPECT_EQ(f.model.login, each.loginFails ? each.login : !each.login);
+    EXPECT_EQ(login.isChecked(), f.model.login);
+    f.box("Show in Panel").click();
+    EXPECT_EQ(f.preferences.panel, !each.panel);
+    EXPECT_EQ(f.preferences.taskbar, each.taskbar);
+  }
+}
+
+TEST(SettingsSheetTest, RestoreDefaultsAndTheSecondsToggleFollowTheLayout) {
+  using I = MenuBarItem;
+  const struct {
+    MenuBarLayout layout;
+    bool seconds;
+    bool canRestore;
+    bool secondsEnabled;
+  } cases[] = {
+      {MenuBarLayout::standard(), false, false, true},
+      {MenuBarLayout::standard(), true, true, true},
+      {MenuBarLayout({I::client}, {}), false, true, false},
+      {MenuBarLayout({I::client}, {}), true, true, false},
+      {MenuBarLayout({I::client, I::elapsed}, {I::todayTime}), false, true, true},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(SettingsSections::canRestoreDefaults(each.layout, each.seconds), each.canRestore);
+    EXPECT_EQ(SettingsSections::secondsToggleEnabled(each.layout), each.secondsEnabled);
+  }
+  Fixture f;
+  f.layout = MenuBarLayout({I::client}, {});
+  f.preferences.seconds = true;
+  f.make();
+  EXPECT_FALSE(f.box("Show seconds while a timer runs").isEnabled());
+  EXPECT_TRUE(f.box("Show seconds while a timer runs").isChecked());
+  f.button("Restore Defaults").click();
+  EXPECT_EQ(f.layout, MenuBarLayout::standard());
+  EXPECT_FALSE(f.preferences.seconds);
+  EXPECT_FALSE(f.button("Restore Defaults").isEnabled());
+  EXPECT_TRUE(f.box("Show seconds while a timer runs").isEnabled());
+}
+
+TEST(SettingsSheetTest, VersionText) {
+  using V = BuildInformation::Value;
+  const struct {
+    std::map<std::string, V, std::less<>> entries;
+    QString text;
+  } cases[] = {
+      {{}, "Development"},
+      {{{"shortVersion", V(std::string("1.4.2"))}, {"buildNumber", V(std::string("87"))}}, "1.4.2 (87)"},
+      {{{"shortVersion", V(std::string("1.4.2"))}}, "1.4.2"},
+      {{{"buildNumber", V(std::string("87"))}}, "Development (87)"},
+      {{{"shortVersion", V(std::int64_t{3})}, {"buildNumber", V(std::string(""))}}, "Development"},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(SettingsSections::versionText(BuildInformation{each.entries}), each.text);
+  }
+  Fixture f;
+  f.make(BuildInformation{{{"shortVersion", V(std::string("2.0"))}}});
+  EXPECT_TRUE(f.showsLabel("2.0"));
+}
+
+TEST(SettingsSheetTest, ScreenshotsAreSavedOnEachChangeWhileShownAndNeverOnOpening) {
+  Fixture f;
+  f.model.keep = true;
+  f.make();
+  EXPECT_EQ(f.model.saves, 0);
+  QCheckBox& box = f.box("Save screenshots on this computer");
+  EXPECT_TRUE(box.isChecked());
+  box.click();
+  box.click();
+  EXPECT_EQ(f.model.saves, 2);
+  EXPECT_TRUE(f.model.keep);
+  // A change made elsewhere while the sheet is shown is saved too; one made while it is hidden is
+  // not, nor is the value found when it opens again.
+  f.model.setKeepScreenshots(false);
+  EXPECT_EQ(f.model.saves, 3);
+  f.sheet->hide();
+  f.model.setKeepScreenshots(true);
+  f.sheet->show();
+  EXPECT_EQ(f.model.saves, 3);
+}
+
+TEST(SettingsSheetTest, AccountRowsAndSignOut) {
+  Fixture f;
+  f.make();
+  EXPECT_TRUE(f.showsLabel("Ada Lovelace"));
+  EXPECT_TRUE(f.showsLabel("ada@example.com"));
+  EXPECT_TRUE(f.showsLabel("AL"));
+  f.model.heldAccount.reset();
+  f.model.unavailable = true;
+  Q_EMIT f.model.changed();
+  EXPECT_TRUE(f.showsLabel("Your account details couldn\u2019t load."));
+  f.button("Try Again").click();
+  f.executor.runUntilIdle();
+  EXPECT_EQ(f.model.loads, 2);
+  f.model.unavailable = false;
+  Q_EMIT f.model.changed();
+  EXPECT_TRUE(f.showsLabel("Loading your account\u2026"));
+  f.button("Sign Out").click();
+  EXPECT_EQ(f.model.disconnects, 1);
+  EXPECT_FALSE(f.sheet->isVisible());
+  f.sheet->show();
+  EXPECT_TRUE(f.showsLabel("Not signed in"));
+  EXPECT_FALSE(f.button("Sign Out").isVisibleTo(f.sheet.get()));
+}
+
+TEST(SettingsSheetTest, ExcludedRowsRemoveEveryCopyAndAddOnlyNewIdentities) {
+  Fixture f;
+  f.model.excluded = "com.bitwarden.desktop\r\norg.unknown\u2028com.bitwarden.desktop\n\n";
+  f.make();
+  EXPECT_TRUE(f.showsLabel("Bitwarden"));
+  EXPECT_TRUE(f.showsLabel("Unavailable app"));
+  QToolButton* remove = nullptr;
+  for (QToolButton* each : f.sheet->findChildren<QToolButton*>()) {
+    if (each->accessibleName() == "Stop excluding Bitwarden") {
+      remove = each;
+    }
+  }
+  ASSERT_NE(remove, nullptr);
+  remove->click();
+  EXPECT_EQ(f.model.excluded, "org.unknown");
+  EXPECT_EQ(f.model.saves, 1);
+
+  f.chooserAnswers = {"org.unknown"};
+  f.button("Exclude an app\u2026").click();
+  EXPECT_EQ(f.model.excluded, "org.unknown");
+  EXPECT_EQ(f.model.saves, 1);
+  f.button("Exclude an app\u2026").click();  // cancelled
+  EXPECT_EQ(f.model.saves, 1);
+  f.chooserAnswers = {"org.keepassxc.KeePassXC"};
+  f.button("Exclude an app\u2026").click();
+  EXPECT_EQ(f.model.excluded, "org.unknown\norg.keepassxc.KeePassXC");
+  EXPECT_EQ(f.model.saves, 2);
+}
+
+void write(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+TEST(SettingsSheetTest, ChooserFiltersAsYouTypeAndGivesTheCapturedIdentity) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::filesystem::path data = folder.path().toStdString();
+  write(data / "applications/keepassxc.desktop", "[Desktop Entry]\nName=KeePassXC\n");
+  write(data / "applications/org.example.Notes.desktop", "[Desktop Entry]\nName=Notes\n");
+  write(data / "applications/code.desktop", "[Desktop Entry]\nName=Code\nStartupWMClass=Code\n");
+  const DesktopApplicationIndex index({data}, {});
+  ApplicationChooser chooser(index);
+  ASSERT_EQ(chooser.list()->count(), 3);
+  chooser.filterField()->setText(QStringLiteral("pass"));
+  int shown = 0;
+  for (int row = 0; row < chooser.list()->count(); ++row) {
+    shown += chooser.list()->item(row)->isHidden() ? 0 : 1;
+  }
+  EXPECT_EQ(shown, 1);
+  chooser.list()->currentItem()->setSelected(true);
+  chooser.accept();
+  EXPECT_EQ(chooser.chosenIdentity(), "org.keepassxc.KeePassXC");
+
+  ApplicationChooser cancelled(index);
+  cancelled.filterField()->setText(QStringLiteral("notes"));
+  cancelled.list()->currentItem()->setSelected(true);
+  cancelled.reject();
+  EXPECT_EQ(cancelled.chosenIdentity(), std::nullopt);
+}
+
+QPalette darkPalette() {
+  QPalette palette;
+  palette.setColor(QPalette::Window, QColor(0x18, 0x18, 0x16));
+  palette.setColor(QPalette::WindowText, QColor(0xF4, 0xF3, 0xEF));
+  palette.setColor(QPalette::Base, QColor(0x22, 0x22, 0x20));
+  palette.setColor(QPalette::Text, QColor(0xF4, 0xF3, 0xEF));
+  palette.setColor(QPalette::Button, QColor(0x2A, 0x2A, 0x28));
+  palette.setColor(QPalette::ButtonText, QColor(0xF4, 0xF3, 0xEF));
+  return palette;
+}
+
+// Writes the sheet in its account states and the chooser, light and dark, when
+// TALLYVANE_SCREENSHOTS names a folder.
+TEST(SettingsSheetScreenshots, Screenshots) {
+  const QString folder = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
+  if (folder.isEmpty()) {
+    GTEST_SKIP() << "set TALLYVANE_SCREENSHOTS to a folder to save the settings sheet";
+  }
+  const struct {
+    const char* name;
+    bool connected;
+    bool account;
+    bool unavailable;
+  } states[] = {
+      {"signed-in", true, true, false},
+      {"signed-out", false, false, false},
+      {"loading", true, false, false},
+      {"failed", true, false, true},
+  };
+  for (bool dark : {false, true}) {
+    const QString scheme = dark ? "dark" : "light";
+    for (const auto& state : states) {
+      Fixture f;
+      f.model.isConnected = state.connected;
+      if (!state.account) {
+        f.model.heldAccount.reset();
+      }
+      f.model.unavailable = state.unavailable;
+      f.model.excluded = "com.1password.1password\ncom.bitwarden.desktop\norg.unknown";
+      f.make(BuildInformation{{{"shortVersion", std::string("1.4.2")}, {"buildNumber", std::string("87")}}});
+      if (dark) {
+        f.sheet->setPalette(darkPalette());
+      }
+      const QString path =
+          QDir(folder).filePath(QStringLiteral("settings-%1-%2.png").arg(state.name, scheme));
+      EXPECT_TRUE(f.sheet->grab().save(path)) << path.toStdString();
+    }
+    QTemporaryDir data;
+    const std::filesystem::path root = data.path().toStdString();
+    for (const char* name : {"Calculator", "Files", "KeePassXC", "Notes", "Terminal", "Text Editor"}) {
+      write(root / "applications" / (std::string(name) + ".desktop"),
+            std::string("[Desktop Entry]\nName=") + name + "\nIcon=" + name + "\n");
+    }
+    const DesktopApplicationIndex index({root}, {});
+    ApplicationChooser chooser(index);
+    chooser.setAttribute(Qt::WA_DontShowOnScreen);
+    if (dark) {
+      chooser.setPalette(darkPalette());
+    }
+    chooser.show();
+    chooser.filterField()->setText(QStringLiteral("e"));
+    const QString path = QDir(folder).filePath(QStringLiteral("settings-chooser-%1.png").arg(scheme));
+    EXPECT_TRUE(chooser.grab().save(path)) << path.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace tallyvane
