@@ -479,16 +479,15 @@ void SettingsSheet::applyAppearance() {
   const auto hex = [](const QColor& color) { return color.name(QColor::HexArgb); };
   const QString sheet =
       QStringLiteral(
-          "QDialog, #settingsContent { background: %1; color: %2; }"
-          "#settingsCard { background: %3; border: 1px solid %4; border-radius: 8px; }"
-          "QLabel { background: transparent; color: %2; }"
-          "QLabel[settingsMuted=\"true\"] { color: %5; }"
-          "QPushButton[settingsLink=\"true\"] { border: none; color: %6; padding: 0 2px; }"
-          "QPushButton[settingsLink=\"true\"]:disabled { color: %5; }"
-          "#settingsMonogram { background: %7; color: %8; border-radius: 17px; }")
-          .arg(hex(appearance.background), hex(appearance.ink), hex(appearance.surface), hex(appearance.line),
-               hex(appearance.muted), hex(ActivityAppearance::accent()), hex(appearance.accentSoft),
-               hex(appearance.accentText));
+          "#settingsContent { background: transparent; }"
+          "#settingsCard { background: %2; border: 1px solid %3; border-radius: 8px; }"
+          "QLabel { background: transparent; color: %1; }"
+          "QLabel[settingsMuted=\"true\"] { color: %4; }"
+          "QPushButton[settingsLink=\"true\"] { border: none; color: %5; padding: 0 2px; }"
+          "QPushButton[settingsLink=\"true\"]:disabled { color: %4; }"
+          "#settingsMonogram { background: %6; color: %7; border-radius: 17px; }")
+          .arg(hex(appearance.ink), hex(appearance.surface), hex(appearance.line), hex(appearance.muted),
+               hex(ActivityAppearance::accent()), hex(appearance.accentSoft), hex(appearance.accentText));
   // A style sheet changes the palette, which calls this again: only a new one is applied.
   if (sheet != styleSheet()) {
     setStyleSheet(sheet);
