@@ -200,8 +200,9 @@ QWidget* SettingsSheet::accountSection() {
   // Not tied to the sheet's showing: a retry runs to its end.
   connect(tryAgain, &QPushButton::clicked, this,
           [this] { tasks_.spawn([this]() -> rt::Task<> { co_await services_.model.loadAccount(); }); });
-  loadFailed_ =
-      row(card, {mutedLabel(QStringLiteral("Your account details couldn\u2019t load."), card), tryAgain}, 1);
+  QLabel* failure = mutedLabel(QStringLiteral("Your account details couldn\u2019t load."), card);
+  failure->setWordWrap(false);
+  loadFailed_ = row(card, {failure, tryAgain}, 1);
 
   auto* spinner = new QProgressBar(card);
   spinner->setRange(0, 0);

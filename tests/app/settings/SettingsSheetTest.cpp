@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -417,6 +418,7 @@ TEST(SettingsSheetScreenshots, Screenshots) {
       if (dark) {
         f.sheet->setPalette(darkPalette());
       }
+      QApplication::processEvents();
       const QString path =
           QDir(folder).filePath(QStringLiteral("settings-%1-%2.png").arg(state.name, scheme));
       EXPECT_TRUE(f.sheet->grab().save(path)) << path.toStdString();
@@ -435,6 +437,7 @@ TEST(SettingsSheetScreenshots, Screenshots) {
     }
     chooser.show();
     chooser.filterField()->setText(QStringLiteral("e"));
+    QApplication::processEvents();
     const QString path = QDir(folder).filePath(QStringLiteral("settings-chooser-%1.png").arg(scheme));
     EXPECT_TRUE(chooser.grab().save(path)) << path.toStdString();
   }
