@@ -208,7 +208,9 @@ QWidget* SettingsSheet::accountSection() {
   spinner->setRange(0, 0);
   spinner->setTextVisible(false);
   spinner->setFixedSize(48, 10);
-  loading_ = row(card, {spinner, mutedLabel(QStringLiteral("Loading your account\u2026"), card)}, 1);
+  QLabel* loadingText = mutedLabel(QStringLiteral("Loading your account\u2026"), card);
+  loadingText->setWordWrap(false);
+  loading_ = row(card, {spinner, loadingText}, 1);
 
   signOut_ = new QPushButton(QStringLiteral("Sign Out"), card);
   connect(signOut_, &QPushButton::clicked, this, [this] {
