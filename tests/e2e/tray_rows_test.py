@@ -19,6 +19,7 @@ from tallyvane_e2e import (ONBOARDING, RECENT_NOTE, RECENT_ROW, WORKSPACE, Appli
                            write_seeded_state, xdotool)
 
 START_TIMER = 'Start Timer'
+ACTIVITY = 'Tallyvane'
 SIGNED_OUT = ['Sign in to use timers and Auto Track.', 'Sign In\u2026', 'Settings\u2026',
               'Open Tallyvane on the Web', 'Quit Tallyvane']
 
@@ -107,20 +108,24 @@ def run(steps):
                        lambda: os.path.exists(os.environ['TALLYVANE_BROWSER_LOG']) and
                        'GET /app 200' in open(os.environ['TALLYVANE_BROWSER_LOG'], encoding='utf-8').read(), 60)
 
-        with steps.step('"Sign In\u2026" and "Settings\u2026" bring the onboarding window back'):
-            for row in ('Sign In\u2026', 'Settings\u2026'):
-                window = buried(ONBOARDING)
-                tray.click(row)
-                comes_forward(window, 'the onboarding window after %r' % row)
+        with steps.step('"Sign In\u2026" brings the onboarding window back, "Settings\u2026" shows the activity window'):
+            window = buried(ONBOARDING)
+            tray.click('Sign In\u2026')
+            comes_forward(window, 'the onboarding window after "Sign In\u2026"')
+            tray.click('Settings\u2026')
+            opens(ACTIVITY, 'the activity window after "Settings\u2026"')
+            close_window(opens('Settings', 'the settings sheet'), 'the settings sheet')
 
         sign_in(steps, tray, service, app, bundle)
 
-        with steps.step('"Open Tallyvane" and "Set Up Auto Track\u2026" bring the onboarding window back'):
-            rows = ['Open Tallyvane'] + (['Set Up Auto Track\u2026'] if 'Set Up Auto Track\u2026' in tray.labels() else [])
-            for row in rows:
+        with steps.step('"Open Tallyvane" shows the activity window, "Set Up Auto Track\u2026" the onboarding window'):
+            window = buried(ACTIVITY)
+            tray.click('Open Tallyvane')
+            comes_forward(window, 'the activity window after "Open Tallyvane"')
+            if 'Set Up Auto Track\u2026' in tray.labels():
                 window = buried(ONBOARDING)
-                tray.click(row)
-                comes_forward(window, 'the onboarding window after %r' % row)
+                tray.click('Set Up Auto Track\u2026')
+                comes_forward(window, 'the onboarding window after "Set Up Auto Track\u2026"')
 
         with steps.step('"Start New Timer\u2026" opens the start window, from the tray and the quicklist'):
             quicklist = Quicklist(tray)

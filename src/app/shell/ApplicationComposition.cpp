@@ -1,16 +1,26 @@
 #include "app/shell/ApplicationComposition.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QUrl>
 #include <utility>
 
+#include "app/activity/CompanionView.h"
 #include "app/autotrack/ActivityController.h"
 #include "app/autotrack/TimerControlAdapter.h"
+#include "app/calendar/ActivityCalendarSource.h"
+#include "app/calendar/ActivityCalendarView.h"
+#include "app/calendar/CalendarController.h"
+#include "app/calendar/CalendarLaneBinding.h"
+#include "app/calendar/CalendarText.h"
+#include "app/calendar/TimeEntryInspector.h"
 #include "app/onboarding/ActivityOnboardingModel.h"
 #include "app/shell/ApplicationTray.h"
 #include "app/shell/Relaunch.h"
 #include "app/shell/WindowRouter.h"
 #include "app/system/NetworkMonitor.h"
 #include "app/system/SystemEvents.h"
+#include "app/system/UrlOpener.h"
 #include "app/timers/StartTimerView.h"
 #include "app/timers/TimerController.h"
 #include "app/tray/DockMenu.h"
@@ -55,12 +65,16 @@ ApplicationComposition::ApplicationComposition(Services services, QObject* paren
   activity_ = std::make_unique<ActivityController>(std::move(dependencies));
   onboarding_ = std::make_unique<ActivityOnboardingModel>(*activity_);
   tasks_ = std::make_unique<rt::TaskScope>(*services_.executor);
+  companion_ = std::make_unique<ActivityCompanionSource>(*activity_, *timers_);
+  appearance_ = std::make_unique<FixedAppearancePreference>();
+  icons_ = std::make_unique<ApplicationIconCache>(ApplicationIconLocator({}, {}));
   wireEvents();
 }
 
 ApplicationComposition::~ApplicationComposition() {
   // Starts and sign-ins in flight end before the controllers they call go.
   tasks_.reset();
+  companion_.reset();
   onboarding_.reset();
   activity_.reset();
   timers_.reset();
@@ -99,6 +113,10 @@ ApplicationControllers ApplicationComposition::controllers() {
     });
   };
   controllers.stopTimer = [this] { timers_->stop(); };
+  controllers.companion = companion_.get();
+  controllers.makeActivityWindow = [this](CompanionView::Actions actions) {
+    return makeActivityWindow(std::move(actions));
+  };
   controllers.allowsLauncherAction = [this](DockMenu::LauncherAction action) {
     return DockMenu::allows(action, activity_->connected(), ApplicationTray::timerState(*timers_));
   };
@@ -112,6 +130,39 @@ void ApplicationComposition::registerWindows(WindowRouter& router) {
     view->setAttribute(Qt::WA_DeleteOnClose);
     return view;
   });
+}
+
+QWidget* ApplicationComposition::makeActivityWindow(CompanionView::Actions actions) {
+  if (!actions.manageWorkspaces) {
+    actions.manageWorkspaces = [this] {
+      if (services_.urlOpener)
+        services_.urlOpener->open(
+            QUrl(QString::fromStdString(ApplicationTray::webAddress(activity_->client().baseURL()))));
+    };
+  }
+  auto source = std::make_unique<ActivityCalendarSource>(*activity_);
+  auto calendarController = std::make_unique<CalendarController>(
+      *source, CalendarText(Calendar::current(), QLocale().name().toStdString()), *services_.executor);
+  ApplicationIconCache* icons = icons_.get();
+  auto* calendar =
+      new ActivityCalendarView(*calendarController, *appearance_,
+                               [icons](const std::optional<std::string>& id) { return icons->icon(id); });
+  auto binding = std::make_unique<CalendarLaneBinding>(*calendar, *appearance_);
+  auto* view =
+      new CompanionView(*companion_, *appearance_, *services_.executor, std::move(actions), calendar);
+  std::vector<std::unique_ptr<QObject>> under;
+  under.push_back(std::move(source));
+  under.push_back(std::move(calendarController));
+  view->adoptCalendarParts(std::move(binding), std::move(under));
+  // Every activation of the application checks screen access again.
+  ActivityController* activity = activity_.get();
+  rt::TaskScope* tasks = tasks_.get();
+  connect(qApp, &QGuiApplication::applicationStateChanged, view,
+          [activity, tasks](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+              tasks->spawn([activity]() -> rt::Task<> { co_await activity->refreshPermission(); });
+          });
+  return view;
 }
 
 void ApplicationComposition::completeSignIn(const std::string& url, std::function<void()> done) {

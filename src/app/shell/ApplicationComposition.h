@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/activity/ActivityCompanionSource.h"
+#include "app/autotrack/ApplicationIconCache.h"
 #include "app/runtime/Pools.h"
 #include "app/runtime/TaskScope.h"
 #include "app/shell/ApplicationControllers.h"
 #include "app/shell/SignInAnswerQueue.h"
+#include "app/style/AppearancePreference.h"
 #include "net/QelTransport.h"
 #include "service/TallyvaneCredentialStore.h"
 
@@ -78,12 +81,17 @@ class ApplicationComposition final : public QObject, public SignInSink {
 
  private:
   void wireEvents();
+  QWidget* makeActivityWindow(CompanionView::Actions actions);
 
   Services services_;
   // The timer controller outlives the Auto Track controller, which drives it through an adapter.
   std::unique_ptr<TimerController> timers_;
   std::unique_ptr<ActivityController> activity_;
   std::unique_ptr<ActivityOnboardingModel> onboarding_;
+  // The activity window's view of the controllers, its colours and the icons of its cards.
+  std::unique_ptr<ActivityCompanionSource> companion_;
+  std::unique_ptr<FixedAppearancePreference> appearance_;
+  std::unique_ptr<ApplicationIconCache> icons_;
   // Starts from the start-timer window and sign-in completions; last, so destroyed first.
   std::unique_ptr<rt::TaskScope> tasks_;
 };

@@ -3,12 +3,14 @@
 #include <functional>
 #include <memory>
 
+#include "app/activity/CompanionView.h"
 #include "app/shell/InstanceMessage.h"
 #include "app/shell/QuitCoordinator.h"
 #include "app/tray/DockMenu.h"
 
 namespace tallyvane {
 
+class CompanionSource;
 class OnboardingModel;
 class SignInSink;
 
@@ -28,6 +30,10 @@ struct ApplicationControllers {
   // Whether a launcher action ("start-new", "stop-timer") may run now: not while signed out, and
   // only where the launcher's own menu would offer it. Without it every such action is refused.
   std::function<bool(DockMenu::LauncherAction action)> allowsLauncherAction;
+  // What the activity window shows, and the window's maker (given the shell's actions; the
+  // manage action may be left for the maker). Without them there is no activity window.
+  CompanionSource* companion = nullptr;
+  std::function<QWidget*(CompanionView::Actions actions)> makeActivityWindow;
   // Keeps what the factory built alive until the shell's windows are gone.
   std::shared_ptr<void> owner;
 };

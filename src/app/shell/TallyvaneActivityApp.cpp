@@ -2,8 +2,12 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPointer>
+#include <QWindow>
 #include <utility>
 
+#include "app/activity/CompanionSource.h"
+#include "app/activity/PlaceholderSettingsSheet.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingRouter.h"
 #include "app/onboarding/OnboardingView.h"
@@ -86,8 +90,11 @@ TallyvaneActivityApp::TallyvaneActivityApp(Services services, const ControllerFa
     if (!trayShown() && !router_.hasVisibleWindows())
       delegate_->showActivity(false);
   });
-  connect(&router_, &WindowRouter::windowCreated, this,
-          [this](const QString&, QWidget* window) { commands_->attachTo(*window); });
+  connect(&router_, &WindowRouter::windowCreated, this, [this](const QString& id, QWidget* window) {
+    commands_->attachTo(*window);
+    if (id == WindowRouter::activityId)
+      activityWindowCreated(*window);
+  });
   registerWindows();
 }
 
@@ -100,6 +107,23 @@ TallyvaneActivityApp::~TallyvaneActivityApp() {
 void TallyvaneActivityApp::registerWindows() {
   if (!controllers_.onboarding)
     return;
+  if (controllers_.makeActivityWindow) {
+    router_.registerFactory(
+        WindowRouter::activityId,
+        [this]() -> QWidget* {
+          CompanionView::Actions actions;
+          actions.openSettings = [this] { delegate_->setShowingSettings(true); };
+          actions.openOnboarding = [this] {
+            hideActivity();
+            router_.open(WindowRouter::onboardingId);
+          };
+          QWidget* window = controllers_.makeActivityWindow(std::move(actions));
+          window->setWindowTitle(activityTitle);
+          window->resize(1120, 760);
+          return window;
+        },
+        WindowRouter::Placement::centred);
+  }
   router_.registerFactory(
       WindowRouter::onboardingId,
       [this]() -> QWidget* {
@@ -115,6 +139,76 @@ void TallyvaneActivityApp::registerWindows() {
       WindowRouter::Placement::centred);
 }
 
+void TallyvaneActivityApp::showFirstWindow() {
+  const CompanionSource& companion = *controllers_.companion;
+  FirstWindowRules::Flags flags{delegate_->handledInitialWindow(), delegate_->hideWhenReady(),
+                                delegate_->dock().holdsForLaunch()};
+  const FirstWindowRules::Situation situation{companion.connected(), companion.setupComplete(),
+                                              controllers_.onboarding->autoTrackPostponed(),
+                                              companion.ready()};
+  const FirstWindowRules::Steps steps = FirstWindowRules::firstShow(situation, flags);
+  apply(steps, flags);
+  // The window is made only when the rules leave it on screen, so a launch never flashes it.
+  if (!steps.hide)
+    router_.open(WindowRouter::activityId);
+}
+
+void TallyvaneActivityApp::followController() {
+  CompanionSource* companion = controllers_.companion;
+  ready_.emplace(companion->ready());
+  connected_.emplace(companion->connected());
+  connect(companion, &CompanionSource::changed, this, [this, companion] {
+    if (const auto ready = ready_->next(companion->ready())) {
+      FirstWindowRules::Flags flags{true, delegate_->hideWhenReady(), delegate_->dock().holdsForLaunch()};
+      apply(FirstWindowRules::readyChanged(*ready, flags), flags);
+    }
+    if (const auto connected = connected_->next(companion->connected())) {
+      FirstWindowRules::Flags flags{true, delegate_->hideWhenReady(), delegate_->dock().holdsForLaunch()};
+      apply(FirstWindowRules::connectionChanged(*connected), flags);
+    }
+  });
+}
+
+void TallyvaneActivityApp::apply(const FirstWindowRules::Steps& steps, const FirstWindowRules::Flags& flags) {
+  delegate_->setHandledInitialWindow(flags.handledInitialWindow);
+  delegate_->setHideWhenReady(flags.hideWhenReady);
+  delegate_->dock().setHoldsForLaunch(flags.holdsForLaunch);
+  if (steps.updatePresence)
+    delegate_->dock().scheduleUpdate();
+  if (steps.hide)
+    hideActivity();
+  if (steps.openOnboarding)
+    router_.open(WindowRouter::onboardingId);
+}
+
+void TallyvaneActivityApp::hideActivity() {
+  QWidget* window = router_.window(WindowRouter::activityId);
+  if (!window || !window->isVisible())
+    return;
+  // Without a tray item the window is the application's only way back: it goes to the taskbar.
+  if (menuBarExtra_ && menuBarExtra_->hostAvailable() && showsInMenuBar())
+    window->hide();
+  else
+    window->showMinimized();
+}
+
+void TallyvaneActivityApp::activityWindowCreated(QWidget& window) {
+  window.winId();
+  if (QWindow* handle = window.windowHandle(); handle && handle != delegate_->dock().window()) {
+    delegate_->dock().setWindow(handle);
+    delegate_->dock().scheduleUpdate();
+  }
+  QPointer<QWidget> guarded(&window);
+  connect(delegate_.get(), &ActivityAppDelegate::showingSettingsChanged, &window,
+          [this, guarded](bool showing) {
+            if (!showing || !guarded)
+              return;
+            auto* sheet = new PlaceholderSettingsSheet(*guarded);
+            connect(sheet, &QDialog::finished, this, [this] { delegate_->setShowingSettings(false); });
+            sheet->open();
+          });
+}
+
 void TallyvaneActivityApp::checkForUpdates() {
   if (services_.updater)
     services_.updater->checkForUpdates();
@@ -122,8 +216,12 @@ void TallyvaneActivityApp::checkForUpdates() {
 
 void TallyvaneActivityApp::launch(const InstanceMessage& request) {
   OnboardingModel* model = controllers_.onboarding;
-  if (model && (!model->connected() || !model->setupComplete()))
+  if (controllers_.companion && router_.hasFactory(WindowRouter::activityId)) {
+    showFirstWindow();
+    followController();
+  } else if (model && (!model->connected() || !model->setupComplete())) {
     router_.open(WindowRouter::onboardingId);
+  }
   delegate_->setHandledInitialWindow(true);
   keepReachable();
   if (request.kind != InstanceMessage::Kind::reopen)

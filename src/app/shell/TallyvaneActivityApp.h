@@ -6,8 +6,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/activity/FirstWindowRules.h"
 #include "app/shell/ActivityAppDelegate.h"
 #include "app/shell/ApplicationControllers.h"
 #include "app/shell/InstanceMessage.h"
@@ -92,6 +94,13 @@ class TallyvaneActivityApp : public QObject {
   class Router;
   void registerWindows();
   void followPreference(const QString& key);
+  // The first-window, ready and connection-loss rules of the activity window.
+  void showFirstWindow();
+  void followController();
+  void apply(const FirstWindowRules::Steps& steps, const FirstWindowRules::Flags& flags);
+  // Takes the activity window off the screen (down to the taskbar when no tray can bring it back).
+  void hideActivity();
+  void activityWindowCreated(QWidget& window);
   void keepReachable();
 
   Services services_;
@@ -101,6 +110,8 @@ class TallyvaneActivityApp : public QObject {
   std::unique_ptr<Router> onboardingRouter_;
   std::unique_ptr<ShellCommands> commands_;
   MenuBarExtra* menuBarExtra_ = nullptr;
+  std::optional<ValueChange<bool>> ready_;
+  std::optional<ValueChange<bool>> connected_;
   QTimer reachable_;
 };
 

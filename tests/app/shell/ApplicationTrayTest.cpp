@@ -133,7 +133,7 @@ TEST_F(ApplicationTrayTest, SignedOutRowsOpenSignInSettingsAndTheWebApplicationA
 
   click("Settings\u2026");
   EXPECT_TRUE(app->delegate().showingSettings());
-  EXPECT_TRUE(shown(WindowRouter::onboardingId)) << "the onboarding window stands in for the activity window";
+  EXPECT_TRUE(shown(WindowRouter::activityId));
 
   click("Open Tallyvane on the Web");
   ASSERT_EQ(opener.opened.size(), 1U);
@@ -157,7 +157,7 @@ TEST_F(ApplicationTrayTest, SignedInRowsResumeSetupAndOpenTheirWindows) {
   app->router().destroyAll();
 
   click("Open Tallyvane");
-  EXPECT_TRUE(shown(WindowRouter::onboardingId));
+  EXPECT_TRUE(shown(WindowRouter::activityId));
   app->router().destroyAll();
 
   click("Start New Timer\u2026");
