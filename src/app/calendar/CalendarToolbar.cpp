@@ -12,6 +12,7 @@
 
 #include "app/calendar/ActivityCalendarView.h"
 #include "app/calendar/ActivityMonthPicker.h"
+#include "app/calendar/ButtonGlyph.h"
 #include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarFont.h"
 #include "app/calendar/CalendarZoomControls.h"
@@ -28,25 +29,11 @@ constexpr int groupGap = 12;
 
 // A chevron in the button's text colour for each state, so a disabled look follows the palette.
 QIcon chevron(bool right, const QPalette& palette) {
-  QIcon icon;
-  for (const auto& [mode, group] :
-       {std::pair{QIcon::Normal, QPalette::Active}, std::pair{QIcon::Disabled, QPalette::Disabled}}) {
-    for (qreal ratio : {1.0, 2.0}) {
-      QPixmap pixmap(QSize(14, 14) * ratio);
-      pixmap.setDevicePixelRatio(ratio);
-      pixmap.fill(Qt::transparent);
-      QPainter painter(&pixmap);
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.setPen(
-          QPen(palette.color(group, QPalette::ButtonText), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      const double tip = right ? 9.5 : 4.5;
-      const double tail = right ? 5 : 9;
-      painter.drawPolyline(QPolygonF({QPointF(tail, 2.5), QPointF(tip, 7), QPointF(tail, 11.5)}));
-      painter.end();
-      icon.addPixmap(pixmap, mode);
-    }
-  }
-  return icon;
+  return buttonGlyph(palette, 1.8, [right](QPainter& painter) {
+    const double tip = right ? 9.5 : 4.5;
+    const double tail = right ? 5 : 9;
+    painter.drawPolyline(QPolygonF({QPointF(tail, 2.5), QPointF(tip, 7), QPointF(tail, 11.5)}));
+  });
 }
 
 QToolButton* dayButton(bool right, const char* text, QWidget* parent) {

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "app/calendar/ActivityCalendarView.h"
+#include "app/calendar/ButtonGlyph.h"
 #include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarFont.h"
 #include "foundation/LinuxWords.h"
@@ -16,25 +17,12 @@ namespace {
 
 // The minus and plus glyphs, drawn in the button's text colour for each state.
 QIcon glyph(bool plus, const QPalette& palette) {
-  QIcon icon;
-  for (const auto& [mode, group] :
-       {std::pair{QIcon::Normal, QPalette::Active}, std::pair{QIcon::Disabled, QPalette::Disabled}}) {
-    for (qreal ratio : {1.0, 2.0}) {
-      QPixmap pixmap(QSize(14, 14) * ratio);
-      pixmap.setDevicePixelRatio(ratio);
-      pixmap.fill(Qt::transparent);
-      QPainter painter(&pixmap);
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.setPen(QPen(palette.color(group, QPalette::ButtonText), 1.6, Qt::SolidLine, Qt::RoundCap));
-      painter.drawLine(QPointF(2.5, 7), QPointF(11.5, 7));
-      if (plus) {
-        painter.drawLine(QPointF(7, 2.5), QPointF(7, 11.5));
-      }
-      painter.end();
-      icon.addPixmap(pixmap, mode);
+  return buttonGlyph(palette, 1.6, [plus](QPainter& painter) {
+    painter.drawLine(QPointF(2.5, 7), QPointF(11.5, 7));
+    if (plus) {
+      painter.drawLine(QPointF(7, 2.5), QPointF(7, 11.5));
     }
-  }
-  return icon;
+  });
 }
 
 QToolButton* zoomButton(bool plus, const char* help, const char* accessible, QWidget* parent) {
