@@ -10,10 +10,13 @@
 #include "app/activity/ActivitySymbol.h"
 #include "app/activity/BannerFrame.h"
 #include "app/activity/BannerText.h"
+#include "app/activity/BannerTransition.h"
 #include "app/activity/CompanionSource.h"
 #include "app/activity/TimerElsewhereBanner.h"
 #include "app/activity/WorkspaceSwitchBanner.h"
 #include "app/activity/WorkspaceSwitcher.h"
+#include "app/calendar/ActivityCalendarView.h"
+#include "app/calendar/CalendarToolbar.h"
 #include "app/style/AppearancePreference.h"
 #include "app/style/BrandLockup.h"
 #include "app/style/SundialMark.h"
@@ -44,15 +47,39 @@ class SettingsButton final : public QPushButton {
 }  // namespace
 
 CompanionView::CompanionView(CompanionSource& source, const AppearancePreference& preference,
-                             rt::Executor& executor, Actions actions, QWidget* calendar, QWidget* parent)
-    : QWidget(parent), source_(source), preference_(preference), actions_(std::move(actions)) {
+                             rt::Executor& executor, Actions actions, ActivityCalendarView* calendar,
+                             QWidget* parent)
+    : QWidget(parent),
+      source_(source),
+      preference_(preference),
+      actions_(std::move(actions)),
+      calendar_(calendar) {
   setMinimumSize(minimumContentSize);
   setAutoFillBackground(true);
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
 
-  switchBanner_ = new WorkspaceSwitchBanner([this] { source_.clearSwitchNotice(); }, this);
+  // The toolbar row stands where the window's tool bar would: the calendar's own (its day
+  // navigation, zoom and status, with the switcher and "Settings" at the end) or the placeholder's.
+  toolbars_ = new QStackedWidget(this);
+  toolbars_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  calendarToolbar_ = new BannerFrame(toolbars_);
+  calendarToolbar_->row().setContentsMargins(14, 8, 12, 9);
+  CalendarToolbar& tools = calendar_->toolbar();
+  calendarSwitcher_ = makeSwitcher(&tools);
+  tools.setAccessory(calendarSwitcher_);
+  tools.setOpenSettings([this] {
+    if (actions_.openSettings)
+      actions_.openSettings();
+  });
+  calendarToolbar_->row().addWidget(&tools);
+  tools.show();
+  toolbars_->addWidget(calendarToolbar_);
+  toolbars_->addWidget(placeholderToolbar());
+
+  switchBanner_ = new WorkspaceSwitchBanner([this] { source_.clearSwitchNotice(); });
+  switchTransition_ = new BannerTransition(switchBanner_, preference_, this);
   timerBanner_ = new TimerElsewhereBanner(
       [this] {
         if (const auto model = source_.timerElsewhere())
@@ -60,16 +87,16 @@ CompanionView::CompanionView(CompanionSource& source, const AppearancePreference
       },
       [this] { source_.stopTimer(); }, this);
   main_ = new QStackedWidget(this);
-  stack->addWidget(switchBanner_);
+  stack->addWidget(toolbars_);
+  stack->addWidget(switchTransition_);
   stack->addWidget(timerBanner_);
   stack->addWidget(main_, 1);
 
-  // The calendar area: toolbar, notice bar, calendar.
+  // The calendar area: notice bar, calendar.
   calendarArea_ = new QWidget(main_);
   auto* calendarColumn = new QVBoxLayout(calendarArea_);
   calendarColumn->setContentsMargins(0, 0, 0, 0);
   calendarColumn->setSpacing(0);
-  calendarColumn->addWidget(toolbar(calendarSwitcher_));
   noticeBar_ = new BannerFrame(calendarArea_);
   noticeSymbol_ = new ActivitySymbol(ActivitySymbol::Shape::display, 15, noticeBar_);
   noticeMessage_ = BannerText::label(13, QFont::Normal, noticeBar_);
@@ -88,21 +115,13 @@ CompanionView::CompanionView(CompanionSource& source, const AppearancePreference
   noticeBar_->row().addWidget(noticeMessage_, 1);
   noticeBar_->row().addWidget(noticeButton_);
   calendarColumn->addWidget(noticeBar_);
-  if (!calendar) {
-    calendar = new QWidget(calendarArea_);
-  }
-  calendar->setParent(calendarArea_);
-  calendar_ = calendar;
-  calendarColumn->addWidget(calendar, 1);
+  calendar_->setParent(calendarArea_);
+  calendarColumn->addWidget(calendar_, 1);
   main_->addWidget(calendarArea_);
 
-  // The placeholder: toolbar, then the mark, a title and one button in the middle.
+  // The placeholder: the mark, a title and one button in the middle.
   placeholder_ = new QWidget(main_);
-  auto* placeholderColumn = new QVBoxLayout(placeholder_);
-  placeholderColumn->setContentsMargins(0, 0, 0, 0);
-  placeholderColumn->setSpacing(0);
-  placeholderColumn->addWidget(toolbar(placeholderSwitcher_));
-  auto* middle = new QVBoxLayout;
+  auto* middle = new QVBoxLayout(placeholder_);
   middle->setSpacing(16);
   middle->addStretch(1);
   auto* mark = new SundialMark(44, placeholder_);
@@ -119,7 +138,6 @@ CompanionView::CompanionView(CompanionSource& source, const AppearancePreference
   });
   middle->addWidget(placeholderButton_, 0, Qt::AlignHCenter);
   middle->addStretch(1);
-  placeholderColumn->addLayout(middle, 1);
   main_->addWidget(placeholder_);
 
   connect(&source_, &CompanionSource::changed, this, &CompanionView::refresh);
@@ -132,6 +150,7 @@ CompanionView::CompanionView(CompanionSource& source, const AppearancePreference
 
 CompanionView::~CompanionView() {
   overCalendar_.reset();
+  // The calendar takes its toolbar, and the switcher in it, along.
   delete calendar_;
   while (!underCalendar_.empty())
     underCalendar_.pop_back();
@@ -143,28 +162,34 @@ void CompanionView::adoptCalendarParts(std::unique_ptr<QObject> over,
   underCalendar_ = std::move(under);
 }
 
-QWidget* CompanionView::toolbar(WorkspaceSwitcher*& switcher) {
-  auto* bar = new BannerFrame(this);
-  bar->row().setContentsMargins(14, 8, 12, 9);
-  bar->row().addWidget(new BrandLockup(bar));
-  bar->row().addStretch(1);
-  switcher = new WorkspaceSwitcher(
+CalendarToolbar& CompanionView::calendarToolbar() const {
+  return calendar_->toolbar();
+}
+
+WorkspaceSwitcher* CompanionView::makeSwitcher(QWidget* parent) {
+  return new WorkspaceSwitcher(
       preference_, [this](const std::string& id) { source_.goToWorkspace(id); },
       [this] {
         if (actions_.manageWorkspaces)
           actions_.manageWorkspaces();
       },
-      bar);
-  bar->row().addWidget(switcher);
-  auto* settings = new SettingsButton(bar);
-  connect(settings, &QPushButton::clicked, this, [this] {
+      parent);
+}
+
+QWidget* CompanionView::placeholderToolbar() {
+  placeholderToolbar_ = new BannerFrame(toolbars_);
+  placeholderToolbar_->row().setContentsMargins(14, 8, 12, 9);
+  placeholderToolbar_->row().addWidget(new BrandLockup(placeholderToolbar_));
+  placeholderToolbar_->row().addStretch(1);
+  placeholderSwitcher_ = makeSwitcher(placeholderToolbar_);
+  placeholderToolbar_->row().addWidget(placeholderSwitcher_);
+  placeholderSettings_ = new SettingsButton(placeholderToolbar_);
+  connect(placeholderSettings_, &QPushButton::clicked, this, [this] {
     if (actions_.openSettings)
       actions_.openSettings();
   });
-  bar->row().addWidget(settings);
-  toolbars_.push_back(bar);
-  settingsButtons_.push_back(settings);
-  return bar;
+  placeholderToolbar_->row().addWidget(placeholderSettings_);
+  return placeholderToolbar_;
 }
 
 bool CompanionView::showsCalendar() const {
@@ -175,13 +200,15 @@ void CompanionView::refresh() {
   const bool connected = source_.connected();
   const bool calendar = connected && source_.setupComplete();
   main_->setCurrentWidget(calendar ? calendarArea_ : placeholder_);
+  toolbars_->setCurrentWidget(calendar ? calendarToolbar_ : placeholderToolbar_);
 
+  // A banner on its way out keeps the notice it showed.
   if (const auto notice = source_.switchNotice()) {
-    if (!switchBanner_->isVisibleTo(this) || !(switchBanner_->notice() == *notice))
+    if (!switchTransition_->revealed() || !(switchBanner_->notice() == *notice))
       switchBanner_->setNotice(*notice);
-    switchBanner_->show();
+    switchTransition_->reveal();
   } else {
-    switchBanner_->hide();
+    switchTransition_->conceal();
   }
   if (const auto elsewhere = source_.timerElsewhere()) {
     timerBanner_->setModel(*elsewhere);
@@ -228,12 +255,10 @@ void CompanionView::applyAppearance() {
   noticeSymbol_->setColor(appearance.muted);
   BannerText::color(*noticeMessage_, appearance.ink);
   BannerText::color(*placeholderTitle_, appearance.ink);
-  for (BannerFrame* bar : toolbars_)
+  for (BannerFrame* bar : {calendarToolbar_, placeholderToolbar_})
     bar->setColors(appearance.background, appearance.line);
-  for (QPushButton* settings : settingsButtons_) {
-    static_cast<SettingsButton*>(settings)->color = appearance.muted;
-    settings->update();
-  }
+  static_cast<SettingsButton*>(placeholderSettings_)->color = appearance.muted;
+  placeholderSettings_->update();
 }
 
 }  // namespace tallyvane

@@ -15,17 +15,21 @@ class QStackedWidget;
 
 namespace tallyvane {
 
+class ActivityCalendarView;
 class AppearancePreference;
 class BannerFrame;
+class BannerTransition;
+class CalendarToolbar;
 class CompanionSource;
 class ActivitySymbol;
 class TimerElsewhereBanner;
 class WorkspaceSwitchBanner;
 class WorkspaceSwitcher;
 
-// The content of the activity window "Tallyvane": the switch banner and the timer-elsewhere banner
-// across the top, then either the day calendar (with its notice bar and a toolbar holding the
-// workspace switcher) or a placeholder that sends the user to sign in or to set up Auto Track.
+// The content of the activity window "Tallyvane": a toolbar row (the calendar's own, with the
+// workspace switcher as its accessory, or the placeholder's), the switch banner and the
+// timer-elsewhere banner under it, then either the day calendar with its notice bar or a
+// placeholder that sends the user to sign in or to set up Auto Track.
 class CompanionView : public QWidget {
   Q_OBJECT
 
@@ -42,9 +46,9 @@ class CompanionView : public QWidget {
     std::function<void()> manageWorkspaces;
   };
 
-  // `calendar` (taken over; may be null) is shown while signed in with setup complete.
+  // `calendar` (taken over, with its toolbar) is shown while signed in with setup complete.
   CompanionView(CompanionSource& source, const AppearancePreference& preference, rt::Executor& executor,
-                Actions actions, QWidget* calendar, QWidget* parent = nullptr);
+                Actions actions, ActivityCalendarView* calendar, QWidget* parent = nullptr);
   ~CompanionView() override;
 
   // Objects the calendar needs: `over` goes before the calendar widget, `under` (in reverse order)
@@ -53,6 +57,8 @@ class CompanionView : public QWidget {
 
   bool showsCalendar() const;
   WorkspaceSwitchBanner& switchBanner() const { return *switchBanner_; }
+  BannerTransition& switchBannerTransition() const { return *switchTransition_; }
+  CalendarToolbar& calendarToolbar() const;
   TimerElsewhereBanner& timerBanner() const { return *timerBanner_; }
   BannerFrame& noticeBar() const { return *noticeBar_; }
   QLabel& noticeMessage() const { return *noticeMessage_; }
@@ -63,7 +69,8 @@ class CompanionView : public QWidget {
   QPushButton& placeholderButton() const { return *placeholderButton_; }
 
  private:
-  QWidget* toolbar(WorkspaceSwitcher*& switcher);
+  WorkspaceSwitcher* makeSwitcher(QWidget* parent);
+  QWidget* placeholderToolbar();
   void refresh();
   void applyAppearance();
 
@@ -72,7 +79,11 @@ class CompanionView : public QWidget {
   Actions actions_;
   std::optional<ActivityNoticeBar> shownBar_;
   WorkspaceSwitchBanner* switchBanner_;
+  BannerTransition* switchTransition_;
   TimerElsewhereBanner* timerBanner_;
+  QStackedWidget* toolbars_;
+  BannerFrame* calendarToolbar_;
+  BannerFrame* placeholderToolbar_;
   QStackedWidget* main_;
   QWidget* calendarArea_;
   QWidget* placeholder_;
@@ -84,10 +95,9 @@ class CompanionView : public QWidget {
   WorkspaceSwitcher* placeholderSwitcher_ = nullptr;
   QLabel* placeholderTitle_;
   QPushButton* placeholderButton_;
-  std::vector<BannerFrame*> toolbars_;
-  std::vector<QPushButton*> settingsButtons_;
+  QPushButton* placeholderSettings_;
   std::unique_ptr<SwitchNoticeExpiry> expiry_;
-  QWidget* calendar_ = nullptr;
+  ActivityCalendarView* calendar_;
   std::unique_ptr<QObject> overCalendar_;
   std::vector<std::unique_ptr<QObject>> underCalendar_;
 };

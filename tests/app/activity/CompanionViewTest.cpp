@@ -11,12 +11,21 @@
 #include <vector>
 
 #include "app/activity/BannerFrame.h"
+#include "app/activity/BannerTransition.h"
 #include "app/activity/CompanionSource.h"
 #include "app/activity/TimerElsewhereBanner.h"
 #include "app/activity/WorkspaceSwitchBanner.h"
 #include "app/activity/WorkspaceSwitcher.h"
+#include "app/autotrack/ApplicationIconCache.h"
+#include "app/calendar/ActivityCalendarView.h"
+#include "app/calendar/CalendarController.h"
+#include "app/calendar/CalendarFixtures.h"
+#include "app/calendar/CalendarLaneBinding.h"
+#include "app/calendar/CalendarToolbar.h"
+#include "app/calendar/TimeEntryInspector.h"
 #include "app/runtime/ManualExecutor.h"
 #include "app/style/AppearancePreference.h"
+#include "support/app/FakeCalendarSource.h"
 
 namespace tallyvane {
 namespace {
@@ -83,22 +92,31 @@ TimerElsewhereBannerModel elsewhere() {
   return {TimerWorkspace{"ws-b", "Bright Ideas"}, timer(), 4380, false};
 }
 
-class CompanionViewTest : public testing::Test {
+// Tuesday 17 March 2026, 15:00 UTC.
+const Date now = testing::local(Calendar::utc(), 2026, 3, 17, 15, 0);
+
+class CompanionViewTest : public ::testing::Test {
  protected:
-  rt::ManualExecutor executor;
+  rt::ManualExecutor executor{std::chrono::seconds(static_cast<std::int64_t>(now.unixSeconds()))};
   FakeCompanionSource source;
   FixedAppearancePreference preference{ActivityAppearance::ColorScheme::light};
+  testing::FakeCalendarSource calendarSource;
+  CalendarController calendarController{calendarSource, CalendarText(Calendar::utc(), "en_US"), executor};
+  ApplicationIconCache icons{ApplicationIconLocator({}, {})};
   std::vector<std::string> actions;
   std::unique_ptr<CompanionView> view;
 
   void make() {
     source.workspaceChoices = choices();
-    auto* calendar = new QLabel(QStringLiteral("calendar"));
+    auto* calendar = new ActivityCalendarView(
+        calendarController, preference,
+        [this](const std::optional<std::string>& identity) { return icons.icon(identity); });
     view = std::make_unique<CompanionView>(source, preference, executor,
                                            CompanionView::Actions{[this] { actions.push_back("settings"); },
                                                                   [this] { actions.push_back("onboarding"); },
                                                                   [this] { actions.push_back("web"); }},
                                            calendar);
+    view->adoptCalendarParts(std::make_unique<CalendarLaneBinding>(*calendar, preference), {});
     view->resize(960, 640);
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->show();
@@ -122,6 +140,8 @@ TEST_F(CompanionViewTest, ThePlaceholderSendsTheUserToSignInOrSetUp) {
     source.isSetUp = row.setUp;
     make();
     EXPECT_EQ(view->showsCalendar(), row.calendar);
+    // The calendar brings its own toolbar; the placeholder has its own.
+    EXPECT_EQ(view->calendarToolbar().isVisibleTo(view.get()), row.calendar);
     EXPECT_GE(view->minimumWidth(), 860);
     EXPECT_GE(view->minimumHeight(), 570);
     if (row.calendar)
@@ -184,6 +204,7 @@ TEST_F(CompanionViewTest, BannersComeAndGoWithTheirStateAndTheirButtonsAct) {
   EXPECT_EQ(view->switchBanner().dismissButton().size(), QSize(22, 22));
   QTest::mouseClick(&view->switchBanner().dismissButton(), Qt::LeftButton, {}, QPoint(1, 1));
   EXPECT_FALSE(source.notice);
+  view->switchBannerTransition().finish();
   EXPECT_FALSE(view->switchBanner().isVisibleTo(view.get()));
 
   // A successful notice goes by itself after 8 s; a failed one stays.
@@ -218,6 +239,46 @@ TEST_F(CompanionViewTest, TheSwitcherListKeepsTheCurrentRowAndSwitchesToAnother)
   EXPECT_EQ(actions, std::vector<std::string>{"web"});
 }
 
+// The calendar's toolbar is the window's: the switcher stands in it as its accessory, and its
+// "Settings" opens the settings as the notice bar's button does.
+TEST_F(CompanionViewTest, TheCalendarsToolbarHoldsTheSwitcherAndOpensSettings) {
+  make();
+  CalendarToolbar& toolbar = view->calendarToolbar();
+  ASSERT_TRUE(toolbar.isVisibleTo(view.get()));
+  EXPECT_TRUE(toolbar.isAncestorOf(&view->calendarSwitcher()));
+  EXPECT_TRUE(view->calendarSwitcher().isVisibleTo(view.get()));
+  EXPECT_LT(toolbar.mapTo(view.get(), QPoint(0, 0)).y(),
+            view->noticeBar().mapTo(view.get(), QPoint(0, 0)).y());
+  QTest::mouseClick(&toolbar.settingsButton(), Qt::LeftButton);
+  EXPECT_EQ(actions, std::vector<std::string>{"settings"});
+}
+
+// The switch banner moves in from the top edge while it fades in, and back out, unless motion is
+// reduced; on its way out it keeps showing the notice it had.
+TEST_F(CompanionViewTest, TheSwitchBannerComesAndGoesWithMotionUnlessMotionIsReduced) {
+  for (const bool reduce : {false, true}) {
+    preference.setReduceMotion(reduce);
+    make();
+    BannerTransition& transition = view->switchBannerTransition();
+    source.notice = WorkspaceSwitchNotice{Uuid::random(), "Switched to Bright Ideas", std::nullopt, false};
+    source.publish();
+    EXPECT_TRUE(view->switchBanner().isVisibleTo(view.get())) << reduce;
+    EXPECT_EQ(transition.moving(), !reduce);
+    EXPECT_EQ(transition.progress(), reduce ? 1.0 : 0.0);
+    transition.finish();
+    QApplication::processEvents();
+    EXPECT_EQ(transition.progress(), 1.0);
+    EXPECT_EQ(transition.height(), view->switchBanner().height()) << reduce;
+
+    source.clearSwitchNotice();
+    EXPECT_EQ(view->switchBanner().isVisibleTo(view.get()), !reduce);
+    EXPECT_EQ(view->switchBanner().titleLabel().text(), "Switched to Bright Ideas");
+    transition.finish();
+    EXPECT_FALSE(view->switchBanner().isVisibleTo(view.get()));
+    EXPECT_EQ(transition.progress(), 0.0);
+  }
+}
+
 TEST_F(CompanionViewTest, ASwitchFlashesTheNameUnlessMotionIsReduced) {
   for (const bool reduce : {false, true}) {
     preference.setReduceMotion(reduce);
@@ -238,6 +299,9 @@ QPalette darkPalette() {
   palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
   palette.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
   palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+  palette.setColor(QPalette::PlaceholderText, QColor(0xB3, 0xB1, 0xA7));
+  // Disabled buttons read as disabled in the dark scheme too.
+  palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x6E, 0x6D, 0x66));
   return palette;
 }
 
@@ -246,7 +310,34 @@ TEST_F(CompanionViewTest, Screenshots) {
   if (folder.isEmpty())
     GTEST_SKIP() << "set TALLYVANE_SCREENSHOTS to a folder to save the activity window";
   const QPalette light = QApplication::palette();
-  const auto save = [&folder](QWidget& widget, const QString& name) {
+  static const auto at = [](int hour, int minute) {
+    return testing::local(Calendar::utc(), 2026, 3, 17, hour, minute);
+  };
+  const testing::DayData day = testing::dayData({
+      {1, at(8, 5), 1500, "Reviewed the quarterly roadmap", "planning", "Notes"},
+      {2, at(9, 0), 3000, "Fixed flaky sync tests in the client", "development", "Editor"},
+      {3, at(10, 5), 900, "Standup and planning", "meetings", "Meet"},
+      {4, at(12, 40), 1200, "Answered support mail", "communication", "Mail"},
+      {5, at(14, 5), 1800, "", "design", "Sketch"},
+  });
+  calendarSource.setData(day.observations, day.episodes);
+  preference.setReduceMotion(true);
+  const auto save = [this, &folder](QWidget& widget, const QString& name) {
+    executor.runUntilIdle();
+    // The day's time entries, once the lane asks for them.
+    for (auto& call : calendarSource.loadCalls) {
+      TimerEntry entry;
+      entry.id = "0F0E0D0C-0B0A-4908-8706-050403020100";
+      entry.projectName = "Website";
+      entry.clientName = "Acme";
+      entry.color = "#3366CC";
+      entry.status = "completed";
+      entry.startedAt = at(9, 0);
+      entry.endedAt = at(10, 30);
+      call.held->answer(std::vector<TimerEntry>{entry});
+    }
+    calendarSource.loadCalls.clear();
+    executor.runUntilIdle();
     QApplication::processEvents();
     ASSERT_TRUE(widget.grab().save(QDir(folder).filePath(name))) << name.toStdString();
   };
