@@ -17,13 +17,14 @@
 #include "BuildConfiguration.h"
 #include "app/autotrack/ActivityController.h"
 #include "app/capture/ScreenCapture.h"
+#include "app/capture/ScreenCaptureDesktop.h"
 #include "app/runtime/Pools.h"
 #include "app/runtime/QtExecutor.h"
 #include "app/shell/ApplicationComposition.h"
 #include "app/shell/ApplicationControllers.h"
+#include "app/shell/ApplicationServices.h"
 #include "app/shell/ApplicationTray.h"
 #include "app/shell/ApplicationUpdates.h"
-#include "app/shell/DisconnectedOnboardingModel.h"
 #include "app/shell/LaunchArguments.h"
 #include "app/shell/SingleInstanceChannel.h"
 #include "app/shell/TallyvaneActivityApp.h"
@@ -90,64 +91,6 @@ QUrl installDesktopEntry(const std::string& callbackScheme) {
   return {};
 }
 
-// The services the controller is built from. Nothing here is shown before the controller exists.
-struct ApplicationServices {
-  rt::QtExecutor* executor;
-  rt::Pools pools;
-  Preferences* preferences;
-  SystemEvents* systemEvents;
-  NetworkMonitor* network;
-  TallyvaneCredentialStore* credentials;
-  LoginItem* loginItem;
-  UrlOpener* urlOpener;
-  std::function<bool()> screenAccessPreflight;
-  std::vector<std::string> persistentArguments;
-  std::function<void(ActivityControllerDependencies&)> addCollection;
-};
-
-// ---- The controller seam ---------------------------------------------------------------------
-// Builds the application's controllers and tells the shell what it needs of them; `made` keeps
-// the composition for the tray and the windows. An origin the controller refuses is reported,
-// and the onboarding window then shows a model that is not connected.
-ApplicationControllers makeControllers(const ApplicationServices& services, ActivityAppDelegate& delegate,
-                                       ApplicationComposition*& made) {
-  try {
-    ApplicationComposition::Services parts;
-    parts.executor = services.executor;
-    parts.pools = services.pools;
-    parts.preferences = services.preferences;
-    parts.systemEvents = services.systemEvents;
-    parts.network = services.network;
-    parts.credentials = services.credentials;
-    parts.loginItem = services.loginItem;
-    parts.urlOpener = services.urlOpener;
-    parts.screenAccessPreflight = services.screenAccessPreflight;
-    parts.makeTransport = [] { return std::make_shared<const LiveQelTransport>(); };
-    try {
-      parts.dataRoot = XdgPaths::applicationDataHome() / "Tallyvane Activity";
-    } catch (const std::exception&) {
-      parts.dataRoot.clear();  // no home folder: the controller's own default
-    }
-    parts.arguments = services.persistentArguments;
-    parts.quit = [&delegate] { delegate.requestQuit(); };
-    parts.addCollection = services.addCollection;
-    parts.configuredServer = configuredServer();
-    auto composition = std::make_shared<ApplicationComposition>(std::move(parts));
-    ApplicationControllers controllers = composition->controllers();
-    made = composition.get();
-    controllers.owner = composition;
-    return controllers;
-  } catch (const UserFacingError& error) {
-    complain(error.what());
-  }
-  auto model = std::make_shared<DisconnectedOnboardingModel>();
-  ApplicationControllers controllers;
-  controllers.onboarding = model.get();
-  controllers.owner = model;
-  return controllers;
-}
-// -----------------------------------------------------------------------------------------------
-
 // The address the command line asked for, for the refusal's message.
 std::string requestedServer(const std::vector<std::string>& persistent) {
   for (std::size_t i = 0; i + 1 < persistent.size(); ++i) {
@@ -187,9 +130,9 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
-  std::string origin;
+  // A service origin that cannot be used ends the start before anything is built.
   try {
-    origin = ActivityController::serviceOrigin(launch.persistent, configuredServer());
+    ActivityController::serviceOrigin(launch.persistent, configuredServer());
   } catch (const UserFacingError& error) {
     refuseStart(error.what(), requestedServer(launch.persistent));
     return 1;
@@ -248,70 +191,78 @@ int main(int argc, char* argv[]) {
     screenCapture = std::make_unique<ScreenCapture>(*screen, secureInput, recognizer, systemEvents, executor,
                                                     *shared.capture);
   }
-  // What the collection loop reads from the desktop; without an X display it sees no session and
-  // collects nothing.
-  const auto addCollection = [screen, capturer = screenCapture.get(),
-                              &secureInput](ActivityControllerDependencies& dependencies) {
-    if (screen == nullptr || capturer == nullptr)
-      return;
-    dependencies.sessionIsAvailable = [capturer] { return capturer->sessionIsAvailable(); };
-    dependencies.captureScreen = [capturer](bool retainImage) { return capturer->capture(retainImage); };
-    dependencies.validateScreenAccess = [capturer] { return capturer->validateAccess(); };
-    dependencies.frontmostIdentity = [screen] {
-      const std::optional<FrontApplication> front = screen->frontmostApplication();
-      return front ? front->bundleIdentifier : std::string();
-    };
-    dependencies.secureInputIsOn = [&secureInput] { return secureInput.secureInputIsOn(); };
-    dependencies.inputQuery = [screen](std::int32_t, std::uint32_t) {
-      return screen->secondsSinceLastInput();
-    };
-    dependencies.ownIdentity = std::string(BuildConfiguration::bundleIdentifier);
-  };
-
-  const ApplicationServices services{&executor,
-                                     pools.pools(),
-                                     &preferences,
-                                     &systemEvents,
-                                     &network,
-                                     &credentials,
-                                     &loginItem,
-                                     &urlOpener,
-                                     [screen] { return screen != nullptr && screen->screenAccessPreflight(); },
-                                     launch.persistent,
-                                     addCollection};
+  // What Auto Track reads from the desktop; without an X display there is none, and nothing is
+  // collected. Destroyed before the capture it reads.
+  std::unique_ptr<ScreenCaptureDesktop> desktop;
+  if (screenCapture) {
+    desktop = std::make_unique<ScreenCaptureDesktop>(
+        *screenCapture, *screen, secureInput,
+        [screen](std::int32_t, std::uint32_t) { return screen->secondsSinceLastInput(); });
+  }
   // Update packages are downloaded into the user's cache folder.
   ApplicationUpdates updates(
       {&executor, shared.network, std::make_shared<const LiveQelTransport>(), &urlOpener,
        std::filesystem::path(
            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString()) /
            "tallyvane-activity" / "updates"});
-  ApplicationComposition* composition = nullptr;
-  TallyvaneActivityApp app(
-      {&preferences, &taskbar, &systemEvents, callbackScheme, origin, desktopEntry, {}, &updates.updater()},
-      [&services, &composition](ActivityAppDelegate& delegate) {
-        return makeControllers(services, delegate, composition);
-      });
-  // The tray, the launcher's quicklist and the start-timer window, over the controllers the shell
-  // keeps. The quicklist outlives the tray, which reads into it.
-  std::unique_ptr<LauncherEntry> launcher;
-  std::unique_ptr<ApplicationTray> tray;
-  if (composition) {
-    composition->registerWindows(app.router());
-    tray = std::make_unique<ApplicationTray>(
-        composition->timers(), composition->activity(), app, urlOpener,
-        [] { return std::make_unique<StatusNotifierItem>(QDBusConnection::sessionBus()); });
-    if (QDBusConnection::sessionBus().isConnected()) {
-      launcher = std::make_unique<LauncherEntry>(QDBusConnection::sessionBus(),
-                                                 qstring(BuildConfiguration::bundleIdentifier));
-      tray->setQuicklist(launcher.get());
-    }
-    app.setMenuBarExtra(tray.get());
+
+  // The Linux services, handed to the shell and the composition as one value.
+  ApplicationServices services;
+  services.executor = &executor;
+  services.pools = shared;
+  services.preferences = &preferences;
+  services.systemEvents = &systemEvents;
+  services.network = &network;
+  services.credentials = &credentials;
+  services.loginItem = &loginItem;
+  services.urlOpener = &urlOpener;
+  services.taskbar = &taskbar;
+  services.desktop = desktop.get();
+  services.ownIdentity = std::string(BuildConfiguration::bundleIdentifier);
+  services.makeTransport = [] { return std::make_shared<const LiveQelTransport>(); };
+  services.arguments = launch.persistent;
+  services.configuredServer = configuredServer();
+  try {
+    services.dataRoot = XdgPaths::applicationDataHome() / "Tallyvane Activity";
+  } catch (const std::exception&) {
+    services.dataRoot.clear();  // no home folder: the controller's own default
   }
-  updates.registerWindow(app.router());
-  QObject::connect(&*channel, &SingleInstanceChannel::messageReceived, &app, &TallyvaneActivityApp::receive);
+  services.callbackScheme = callbackScheme;
+  services.desktopEntry = desktopEntry;
+  services.updates = &updates;
+
+  // The origin was checked above. The composition registers every window; a start whose
+  // controllers cannot be built ends as a refused origin does.
+  ApplicationComposition* composition = nullptr;
+  std::optional<TallyvaneActivityApp> app;
+  try {
+    app.emplace(services, [&services, &composition](ActivityAppDelegate& delegate) {
+      auto made = std::make_shared<ApplicationComposition>(services, [&delegate] { delegate.requestQuit(); });
+      composition = made.get();
+      ApplicationControllers controllers = made->controllers();
+      controllers.owner = std::move(made);
+      return controllers;
+    });
+  } catch (const UserFacingError& error) {
+    refuseStart(error.what(), {});
+    return 1;
+  }
+  // The tray and the launcher's quicklist, over the controllers the shell keeps. The quicklist
+  // outlives the tray, which reads into it.
+  std::unique_ptr<LauncherEntry> launcher;
+  const auto tray = std::make_unique<ApplicationTray>(
+      composition->timers(), composition->activity(), *app, urlOpener,
+      [] { return std::make_unique<StatusNotifierItem>(QDBusConnection::sessionBus()); });
+  if (QDBusConnection::sessionBus().isConnected()) {
+    launcher = std::make_unique<LauncherEntry>(QDBusConnection::sessionBus(),
+                                               qstring(BuildConfiguration::bundleIdentifier));
+    tray->setQuicklist(launcher.get());
+  }
+  app->setMenuBarExtra(tray.get());
+  QObject::connect(&*channel, &SingleInstanceChannel::messageReceived, &*app, &TallyvaneActivityApp::receive);
   systemEvents.start();
-  app.launch(launch.request);
+  app->launch(launch.request);
   const int status = QApplication::exec();
-  app.setMenuBarExtra(nullptr);
+  app->setMenuBarExtra(nullptr);
   return status;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/activity/CompanionView.h"
+#include "app/activity/PlaceholderSettingsSheet.h"
 #include "app/autotrack/ActivityController.h"
 #include "app/autotrack/TimerControlAdapter.h"
 #include "app/calendar/ActivityCalendarSource.h"
@@ -14,9 +15,15 @@
 #include "app/calendar/CalendarLaneBinding.h"
 #include "app/calendar/CalendarText.h"
 #include "app/calendar/TimeEntryInspector.h"
+#include "app/capture/CaptureDesktop.h"
 #include "app/onboarding/ActivityOnboardingModel.h"
+#include "app/onboarding/OnboardingView.h"
+#include "app/onboarding/SignInSite.h"
+#include "app/shell/ActivityAppDelegate.h"
 #include "app/shell/ApplicationTray.h"
+#include "app/shell/ApplicationUpdates.h"
 #include "app/shell/Relaunch.h"
+#include "app/shell/TallyvaneActivityApp.h"
 #include "app/shell/WindowRouter.h"
 #include "app/system/NetworkMonitor.h"
 #include "app/system/SystemEvents.h"
@@ -27,8 +34,28 @@
 
 namespace tallyvane {
 
-ApplicationComposition::ApplicationComposition(Services services, QObject* parent)
+ApplicationComposition::ApplicationComposition(ApplicationServices services, std::function<void()> quit,
+                                               QObject* parent)
     : QObject(parent), services_(std::move(services)) {
+  // One transport for both controllers' clients. The origin is settled by the Auto Track
+  // controller's own rule; the one timer controller is made first with that client and kept here,
+  // outliving the Auto Track controller that drives it through an adapter.
+  const std::shared_ptr<const QelTransport> transport = services_.makeTransport();
+  services_.makeTransport = [transport] { return transport; };
+  timers_ = std::make_unique<TimerController>(
+      *services_.executor, services_.pools, *services_.preferences,
+      TallyvaneClient(ActivityController::serviceOrigin(services_.arguments, services_.configuredServer),
+                      transport));
+  activity_ = std::make_unique<ActivityController>(dependencies(std::move(quit)));
+  onboarding_ = std::make_unique<ActivityOnboardingModel>(*activity_);
+  tasks_ = std::make_unique<rt::TaskScope>(*services_.executor);
+  companion_ = std::make_unique<ActivityCompanionSource>(*activity_, *timers_);
+  appearance_ = std::make_unique<FixedAppearancePreference>();
+  icons_ = std::make_unique<ApplicationIconCache>(ApplicationIconLocator({}, {}));
+  wireEvents();
+}
+
+ActivityControllerDependencies ApplicationComposition::dependencies(std::function<void()> quit) const {
   ActivityControllerDependencies dependencies;
   dependencies.preferences = services_.preferences;
   dependencies.credentials = services_.credentials;
@@ -36,7 +63,6 @@ ApplicationComposition::ApplicationComposition(Services services, QObject* paren
   dependencies.urlOpener = services_.urlOpener;
   dependencies.systemEvents = services_.systemEvents;
   dependencies.network = services_.network;
-  dependencies.screenAccessPreflight = services_.screenAccessPreflight;
   dependencies.executor = services_.executor;
   dependencies.pools = services_.pools;
   dependencies.dataRoot =
@@ -44,31 +70,36 @@ ApplicationComposition::ApplicationComposition(Services services, QObject* paren
   dependencies.arguments = services_.arguments;
   dependencies.configuredServer = services_.configuredServer;
   dependencies.makeTransport = services_.makeTransport;
+  dependencies.makeTimers = [timers =
+                                 timers_.get()](const TallyvaneClient&) -> std::unique_ptr<TimerControl> {
+    return std::make_unique<TimerControlAdapter>(*timers);
+  };
   dependencies.startRelaunch = [](const std::vector<std::string>& arguments) {
     QStringList list;
     for (const std::string& argument : arguments)
       list.append(QString::fromStdString(argument));
     return Relaunch::start(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath(), list);
   };
-  dependencies.quit = services_.quit;
-  if (services_.addCollection)
-    services_.addCollection(dependencies);
+  dependencies.quit = std::move(quit);
   // The icons the service asks for come from the desktop's own application entries.
   dependencies.iconLocator = ApplicationIconLocator::fromEnvironment();
-  // The Auto Track controller settles the origin and hands its client over; the one timer
-  // controller is made with it and kept here, the controller driving it through an adapter.
-  dependencies.makeTimers = [this](const TallyvaneClient& client) -> std::unique_ptr<TimerControl> {
-    timers_ = std::make_unique<TimerController>(*services_.executor, services_.pools, *services_.preferences,
-                                                client);
-    return std::make_unique<TimerControlAdapter>(*timers_);
+  dependencies.ownIdentity = services_.ownIdentity;
+  // What the collection reads from the desktop. Without a desktop (no X display) the screen
+  // counts as unreadable and nothing is collected.
+  CaptureDesktop* desktop = services_.desktop;
+  if (!desktop)
+    return dependencies;
+  dependencies.screenAccessPreflight = [desktop] { return desktop->screenAccessPreflight(); };
+  dependencies.sessionIsAvailable = [desktop] { return desktop->sessionIsAvailable(); };
+  dependencies.frontmostIdentity = [desktop] { return desktop->frontmostIdentity(); };
+  dependencies.secureInputIsOn = [desktop] { return desktop->secureInputIsOn(); };
+  // An unknown idle time reads as a negative one, which the controller takes as unknown.
+  dependencies.inputQuery = [desktop](std::int32_t, std::uint32_t) {
+    return desktop->secondsSinceLastInput().value_or(-1.0);
   };
-  activity_ = std::make_unique<ActivityController>(std::move(dependencies));
-  onboarding_ = std::make_unique<ActivityOnboardingModel>(*activity_);
-  tasks_ = std::make_unique<rt::TaskScope>(*services_.executor);
-  companion_ = std::make_unique<ActivityCompanionSource>(*activity_, *timers_);
-  appearance_ = std::make_unique<FixedAppearancePreference>();
-  icons_ = std::make_unique<ApplicationIconCache>(ApplicationIconLocator({}, {}));
-  wireEvents();
+  dependencies.captureScreen = [desktop](bool retainImage) { return desktop->capture(retainImage); };
+  dependencies.validateScreenAccess = [desktop] { return desktop->validateAccess(); };
+  return dependencies;
 }
 
 ApplicationComposition::~ApplicationComposition() {
@@ -114,8 +145,8 @@ ApplicationControllers ApplicationComposition::controllers() {
   };
   controllers.stopTimer = [this] { timers_->stop(); };
   controllers.companion = companion_.get();
-  controllers.makeActivityWindow = [this](CompanionView::Actions actions) {
-    return makeActivityWindow(std::move(actions));
+  controllers.registerWindows = [this](WindowRouter& router, const ShellWindows& shell) {
+    registerWindows(router, shell);
   };
   controllers.allowsLauncherAction = [this](DockMenu::LauncherAction action) {
     return DockMenu::allows(action, activity_->connected(), ApplicationTray::timerState(*timers_));
@@ -123,16 +154,41 @@ ApplicationControllers ApplicationComposition::controllers() {
   return controllers;
 }
 
-void ApplicationComposition::registerWindows(WindowRouter& router) {
+void ApplicationComposition::registerWindows(WindowRouter& router, const ShellWindows& shell) {
+  // The web site the sign-in step names is the one of the origin the controller settled.
+  if (shell.onboarding)
+    registerOnboardingWindow(router, *onboarding_, *shell.onboarding, activity_->client().baseURL(),
+                             services_.desktopEntry);
   // Made anew at each opening, so it starts empty: Return never starts an earlier note again.
   router.registerFactory(WindowRouter::startTimerId, [this]() -> QWidget* {
     auto* view = new StartTimerView(*timers_, *tasks_);
     view->setAttribute(Qt::WA_DeleteOnClose);
     return view;
   });
+  router.registerFactory(
+      WindowRouter::activityId, [this, shell]() -> QWidget* { return makeActivityWindow(shell); },
+      WindowRouter::Placement::centred);
+  if (services_.updates)
+    services_.updates->registerWindow(router);
 }
 
-QWidget* ApplicationComposition::makeActivityWindow(CompanionView::Actions actions) {
+void ApplicationComposition::registerOnboardingWindow(WindowRouter& router, OnboardingModel& model,
+                                                      OnboardingRouter& shell, const std::string& origin,
+                                                      const QUrl& desktopEntry) {
+  router.registerFactory(
+      WindowRouter::onboardingId,
+      [&model, &shell, origin, desktopEntry]() -> QWidget* {
+        auto* view = new OnboardingView(
+            model, shell, [origin] { return signInSite(origin); }, desktopEntry);
+        view->setWindowTitle(TallyvaneActivityApp::onboardingTitle);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        return view;
+      },
+      WindowRouter::Placement::centred);
+}
+
+QWidget* ApplicationComposition::makeActivityWindow(const ShellWindows& shell) {
+  CompanionView::Actions actions = shell.activity;
   if (!actions.manageWorkspaces) {
     actions.manageWorkspaces = [this] {
       if (services_.urlOpener)
@@ -154,6 +210,8 @@ QWidget* ApplicationComposition::makeActivityWindow(CompanionView::Actions actio
   under.push_back(std::move(source));
   under.push_back(std::move(calendarController));
   view->adoptCalendarParts(std::move(binding), std::move(under));
+  view->setWindowTitle(TallyvaneActivityApp::activityTitle);
+  view->resize(1120, 760);
   // Every activation of the application checks screen access again.
   ActivityController* activity = activity_.get();
   rt::TaskScope* tasks = tasks_.get();
@@ -162,7 +220,21 @@ QWidget* ApplicationComposition::makeActivityWindow(CompanionView::Actions actio
             if (state == Qt::ApplicationActive)
               tasks->spawn([activity]() -> rt::Task<> { co_await activity->refreshPermission(); });
           });
+  if (shell.delegate)
+    presentSettings(*view, *shell.delegate);
   return view;
+}
+
+void ApplicationComposition::presentSettings(QWidget& window, ActivityAppDelegate& delegate) {
+  // The sheet is window-modal over the activity window; closing it ends the shell's request.
+  connect(
+      &delegate, &ActivityAppDelegate::showingSettingsChanged, &window, [&window, &delegate](bool showing) {
+        if (!showing)
+          return;
+        auto* sheet = new PlaceholderSettingsSheet(window);
+        connect(sheet, &QDialog::finished, &delegate, [&delegate] { delegate.setShowingSettings(false); });
+        sheet->open();
+      });
 }
 
 void ApplicationComposition::completeSignIn(const std::string& url, std::function<void()> done) {

@@ -13,6 +13,7 @@
 #include "app/runtime/Pools.h"
 #include "app/runtime/TaskScope.h"
 #include "app/shell/ApplicationControllers.h"
+#include "app/shell/ApplicationServices.h"
 #include "app/shell/SignInAnswerQueue.h"
 #include "app/style/AppearancePreference.h"
 #include "net/QelTransport.h"
@@ -23,50 +24,23 @@ namespace tallyvane {
 class ActivityController;
 struct ActivityControllerDependencies;
 class ActivityOnboardingModel;
-class LoginItem;
-class NetworkMonitor;
-class Preferences;
-class SystemEvents;
+class OnboardingModel;
 class TimerController;
-class UrlOpener;
 class WindowRouter;
-namespace rt {
-class Executor;
-}
 
-// Builds the application's controllers from the services main.cpp made (the Linux ones passed in
-// through their interfaces) and wires them: the timer controller made for the Auto Track
-// controller, the system's events and the network path to the timer controller, and what the shell
-// needs of both. Destroyed after the shell's windows, before the services. Main thread only.
+// The one place the application is put together. From the services main.cpp made (the Linux ones
+// passed in through their interfaces) it builds the timer controller first, with the client of the
+// one origin rule, and hands it to the Auto Track controller; it gives that controller the desktop
+// it reads, wires the system's events and the network path to the timer controller, tells the
+// shell what it needs of both and registers every window. Destroyed after the shell's windows,
+// before the services. Main thread only.
 class ApplicationComposition final : public QObject, public SignInSink {
   Q_OBJECT
 
  public:
-  struct Services {
-    rt::Executor* executor = nullptr;
-    rt::Pools pools;
-    Preferences* preferences = nullptr;
-    SystemEvents* systemEvents = nullptr;
-    NetworkMonitor* network = nullptr;
-    TallyvaneCredentialStore* credentials = nullptr;
-    LoginItem* loginItem = nullptr;
-    UrlOpener* urlOpener = nullptr;
-    std::function<bool()> screenAccessPreflight;
-    std::function<std::shared_ptr<const QelTransport>()> makeTransport;
-    // Where the activity data lives; empty for the default under $XDG_DATA_HOME.
-    std::filesystem::path dataRoot;
-    // The application's arguments without the program path, and the build's server setting.
-    std::vector<std::string> arguments;
-    std::optional<std::string> configuredServer;
-    // Asks the application to quit by its usual way out (a relaunch ends this process so).
-    std::function<void()> quit;
-    // Adds what the collection loop reads from the desktop (the capture, the front application,
-    // idle time, secure input); nothing is collected without it.
-    std::function<void(ActivityControllerDependencies&)> addCollection;
-  };
-
+  // `quit` asks the application to quit by its usual way out (a relaunch ends this process so).
   // Throws what ActivityController throws for an invalid service origin.
-  explicit ApplicationComposition(Services services, QObject* parent = nullptr);
+  ApplicationComposition(ApplicationServices services, std::function<void()> quit, QObject* parent = nullptr);
   ~ApplicationComposition() override;
 
   ActivityController& activity() { return *activity_; }
@@ -74,16 +48,22 @@ class ApplicationComposition final : public QObject, public SignInSink {
 
   // What the shell takes; `owner` is left for the caller, who keeps this object alive.
   ApplicationControllers controllers();
-  // The "start-timer" window over the timer controller.
-  void registerWindows(WindowRouter& router);
+  // Every window: onboarding, "start-timer", the activity window with its settings sheet and,
+  // with an updater, the update window.
+  void registerWindows(WindowRouter& router, const ShellWindows& shell);
+  // The onboarding window over `model`, naming the web site of `origin`; made anew at each opening.
+  static void registerOnboardingWindow(WindowRouter& router, OnboardingModel& model, OnboardingRouter& shell,
+                                       const std::string& origin, const QUrl& desktopEntry);
 
   void completeSignIn(const std::string& url, std::function<void()> done) override;
 
  private:
+  ActivityControllerDependencies dependencies(std::function<void()> quit) const;
   void wireEvents();
-  QWidget* makeActivityWindow(CompanionView::Actions actions);
+  QWidget* makeActivityWindow(const ShellWindows& shell);
+  void presentSettings(QWidget& window, ActivityAppDelegate& delegate);
 
-  Services services_;
+  ApplicationServices services_;
   // The timer controller outlives the Auto Track controller, which drives it through an adapter.
   std::unique_ptr<TimerController> timers_;
   std::unique_ptr<ActivityController> activity_;

@@ -10,13 +10,28 @@
 
 namespace tallyvane {
 
+class ActivityAppDelegate;
 class CompanionSource;
 class OnboardingModel;
+class OnboardingRouter;
 class SignInSink;
+class WindowRouter;
 
-// What the shell needs of the application's controller. main.cpp fills it once, right after the
-// shell's delegate and URL intake exist and before any window is made; a member left empty makes
-// the shell do without (no sign-in delivery, an immediate quit, ...).
+// What the application's windows reach of the shell.
+struct ShellWindows {
+  // The onboarding window's way back to the shell.
+  OnboardingRouter* onboarding = nullptr;
+  // The activity window's settings and onboarding actions; its manage action is left to the
+  // window's maker.
+  CompanionView::Actions activity;
+  // Holds whether the settings sheet is shown: the activity window presents it when asked and
+  // clears the request when it closes.
+  ActivityAppDelegate* delegate = nullptr;
+};
+
+// What the shell needs of the application's controllers. The composition fills it once, right
+// after the shell's delegate and URL intake exist and before any window is made; a member left
+// empty makes the shell do without (no windows, no sign-in delivery, an immediate quit, ...).
 struct ApplicationControllers {
   // The controller as the onboarding window and the reopen rule see it.
   OnboardingModel* onboarding = nullptr;
@@ -30,10 +45,10 @@ struct ApplicationControllers {
   // Whether a launcher action ("start-new", "stop-timer") may run now: not while signed out, and
   // only where the launcher's own menu would offer it. Without it every such action is refused.
   std::function<bool(DockMenu::LauncherAction action)> allowsLauncherAction;
-  // What the activity window shows, and the window's maker (given the shell's actions; the
-  // manage action may be left for the maker). Without them there is no activity window.
+  // What the activity window shows, for the shell's first-window rules.
   CompanionSource* companion = nullptr;
-  std::function<QWidget*(CompanionView::Actions actions)> makeActivityWindow;
+  // Registers every window of the application with the router, in one place.
+  std::function<void(WindowRouter& router, const ShellWindows& shell)> registerWindows;
   // Keeps what the factory built alive until the shell's windows are gone.
   std::shared_ptr<void> owner;
 };

@@ -2,16 +2,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QPointer>
 #include <QWindow>
 #include <utility>
 
 #include "app/activity/CompanionSource.h"
-#include "app/activity/PlaceholderSettingsSheet.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingRouter.h"
 #include "app/onboarding/OnboardingView.h"
-#include "app/onboarding/SignInSite.h"
+#include "app/shell/ApplicationUpdates.h"
 #include "app/shell/MenuBarExtra.h"
 #include "app/system/Preferences.h"
 #include "app/system/SystemEvents.h"
@@ -54,8 +52,8 @@ DockPresence::Preferences dockPreferences(Preferences* preferences) {
 
 }  // namespace
 
-TallyvaneActivityApp::TallyvaneActivityApp(Services services, const ControllerFactory& makeControllers,
-                                           QObject* parent)
+TallyvaneActivityApp::TallyvaneActivityApp(ApplicationServices services,
+                                           const ControllerFactory& makeControllers, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
   // 1. The delegate and the window presence; from here on URLs are taken and queued.
   delegate_ = std::make_unique<ActivityAppDelegate>(
@@ -73,7 +71,7 @@ TallyvaneActivityApp::TallyvaneActivityApp(Services services, const ControllerFa
   delegate_->attach(controllers_);
 
   // 3. The windows and the commands.
-  AppUpdater* updater = services_.updater;
+  AppUpdater* updater = this->updater();
   commands_ = std::make_unique<ShellCommands>(
       ShellCommands::Actions{[this] { delegate_->showActivity(true); }, [this] { delegate_->requestQuit(); },
                              [this] { checkForUpdates(); }},
@@ -94,49 +92,26 @@ TallyvaneActivityApp::TallyvaneActivityApp(Services services, const ControllerFa
     commands_->attachTo(*window);
     if (id == WindowRouter::activityId)
       activityWindowCreated(*window);
+    else if (id == WindowRouter::onboardingId)
+      window->installEventFilter(this);
   });
-  registerWindows();
+  if (controllers_.registerWindows) {
+    ShellWindows shell;
+    shell.onboarding = onboardingRouter_.get();
+    shell.activity.openSettings = [this] { delegate_->setShowingSettings(true); };
+    shell.activity.openOnboarding = [this] {
+      hideActivity();
+      router_.open(WindowRouter::onboardingId);
+    };
+    shell.delegate = delegate_.get();
+    controllers_.registerWindows(router_, shell);
+  }
 }
 
 TallyvaneActivityApp::~TallyvaneActivityApp() {
   // The windows show the controller: they go first, then the controller, then the delegate.
   router_.destroyAll();
   delegate_->attach({});
-}
-
-void TallyvaneActivityApp::registerWindows() {
-  if (!controllers_.onboarding)
-    return;
-  if (controllers_.makeActivityWindow) {
-    router_.registerFactory(
-        WindowRouter::activityId,
-        [this]() -> QWidget* {
-          CompanionView::Actions actions;
-          actions.openSettings = [this] { delegate_->setShowingSettings(true); };
-          actions.openOnboarding = [this] {
-            hideActivity();
-            router_.open(WindowRouter::onboardingId);
-          };
-          QWidget* window = controllers_.makeActivityWindow(std::move(actions));
-          window->setWindowTitle(activityTitle);
-          window->resize(1120, 760);
-          return window;
-        },
-        WindowRouter::Placement::centred);
-  }
-  router_.registerFactory(
-      WindowRouter::onboardingId,
-      [this]() -> QWidget* {
-        const std::string server = services_.serverUrl;
-        auto* view = new OnboardingView(
-            *controllers_.onboarding, *onboardingRouter_, [server] { return signInSite(server); },
-            services_.desktopEntry);
-        view->setWindowTitle(onboardingTitle);
-        view->setAttribute(Qt::WA_DeleteOnClose);
-        view->installEventFilter(this);
-        return view;
-      },
-      WindowRouter::Placement::centred);
 }
 
 void TallyvaneActivityApp::showFirstWindow() {
@@ -198,20 +173,15 @@ void TallyvaneActivityApp::activityWindowCreated(QWidget& window) {
     delegate_->dock().setWindow(handle);
     delegate_->dock().scheduleUpdate();
   }
-  QPointer<QWidget> guarded(&window);
-  connect(delegate_.get(), &ActivityAppDelegate::showingSettingsChanged, &window,
-          [this, guarded](bool showing) {
-            if (!showing || !guarded)
-              return;
-            auto* sheet = new PlaceholderSettingsSheet(*guarded);
-            connect(sheet, &QDialog::finished, this, [this] { delegate_->setShowingSettings(false); });
-            sheet->open();
-          });
+}
+
+AppUpdater* TallyvaneActivityApp::updater() const {
+  return services_.updates ? &services_.updates->updater() : nullptr;
 }
 
 void TallyvaneActivityApp::checkForUpdates() {
-  if (services_.updater)
-    services_.updater->checkForUpdates();
+  if (AppUpdater* updater = this->updater())
+    updater->checkForUpdates();
 }
 
 void TallyvaneActivityApp::launch(const InstanceMessage& request) {

@@ -12,6 +12,7 @@
 #include "app/activity/FirstWindowRules.h"
 #include "app/shell/ActivityAppDelegate.h"
 #include "app/shell/ApplicationControllers.h"
+#include "app/shell/ApplicationServices.h"
 #include "app/shell/InstanceMessage.h"
 #include "app/shell/ShellCommands.h"
 #include "app/shell/WindowRouter.h"
@@ -20,34 +21,16 @@ namespace tallyvane {
 
 class AppUpdater;
 class MenuBarExtra;
-class Preferences;
-class SystemEvents;
-class TaskbarPresence;
 
 // The application object: it makes the shell's parts in a fixed order and wires them. First the
 // delegate with the taskbar presence, so the URL intake takes callbacks from the start; then the
-// one controller (through the factory main.cpp supplies); then the window factories and the
+// controllers (through the factory main.cpp supplies), which register every window; then the
 // commands. Windows are opened by id through `router()`; an incoming URL never opens one.
 // Main thread only.
 class TallyvaneActivityApp : public QObject {
   Q_OBJECT
 
  public:
-  struct Services {
-    Preferences* preferences = nullptr;
-    TaskbarPresence* taskbar = nullptr;
-    // Its sessionEnding (log-out, shutdown, a termination signal) is a quit request.
-    SystemEvents* systemEvents = nullptr;
-    std::string callbackScheme;
-    // The service's base URL, for the web site the sign-in step names.
-    std::string serverUrl;
-    // The installed launcher entry, offered as a drag by the onboarding window.
-    QUrl desktopEntry;
-    // Ends the event loop (QCoreApplication::quit by default).
-    std::function<void()> exitLoop;
-    // The update wrapper; none: no update command.
-    AppUpdater* updater = nullptr;
-  };
   // Builds the controller. Called once, after the delegate exists; `delegate` is ready to receive.
   using ControllerFactory = std::function<ApplicationControllers(ActivityAppDelegate& delegate)>;
 
@@ -55,14 +38,16 @@ class TallyvaneActivityApp : public QObject {
   static inline const QString onboardingTitle = QStringLiteral("Welcome to Tallyvane");
   static inline const QString startTimerTitle = QStringLiteral("Start Timer");
 
-  TallyvaneActivityApp(Services services, const ControllerFactory& makeControllers,
+  // Reads the preferences, the taskbar, the system events, the callback scheme, the loop's end and
+  // the updater of `services`.
+  TallyvaneActivityApp(ApplicationServices services, const ControllerFactory& makeControllers,
                        QObject* parent = nullptr);
   ~TallyvaneActivityApp() override;
 
   ActivityAppDelegate& delegate() { return *delegate_; }
   WindowRouter& router() { return router_; }
   ShellCommands& commands() { return *commands_; }
-  AppUpdater* updater() const { return services_.updater; }
+  AppUpdater* updater() const;
 
   // "Check for Updates…", the tray's update row and the settings sheet's button: the update
   // checker's own check, whose window comes forward; nothing without a checker.
@@ -92,7 +77,6 @@ class TallyvaneActivityApp : public QObject {
 
  private:
   class Router;
-  void registerWindows();
   void followPreference(const QString& key);
   // The first-window, ready and connection-loss rules of the activity window.
   void showFirstWindow();
@@ -103,7 +87,7 @@ class TallyvaneActivityApp : public QObject {
   void activityWindowCreated(QWidget& window);
   void keepReachable();
 
-  Services services_;
+  ApplicationServices services_;
   WindowRouter router_;
   std::unique_ptr<ActivityAppDelegate> delegate_;
   ApplicationControllers controllers_;

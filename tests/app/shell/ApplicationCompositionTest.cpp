@@ -9,57 +9,44 @@
 
 #include "app/autotrack/ActivityController.h"
 #include "app/onboarding/OnboardingModel.h"
-#include "app/runtime/BlockingPool.h"
-#include "app/runtime/ManualExecutor.h"
+#include "app/onboarding/OnboardingRouter.h"
+#include "app/onboarding/OnboardingView.h"
+#include "app/onboarding/SignInSite.h"
 #include "app/shell/ApplicationComposition.h"
 #include "app/shell/ApplicationTray.h"
+#include "app/shell/TallyvaneActivityApp.h"
 #include "app/shell/WindowRouter.h"
 #include "app/timers/TimerController.h"
-#include "support/FakeTransport.h"
-#include "support/InMemoryCredentialStore.h"
-#include "support/app/FakeDesktop.h"
-#include "support/app/FakeNetworkMonitor.h"
-#include "support/app/FakeSystemEvents.h"
-#include "support/app/InMemoryPreferences.h"
+#include "support/app/FakeApplicationServices.h"
+#include "support/app/FakeCaptureDesktop.h"
 
 namespace tallyvane::testing {
 namespace {
 
-// The composition over fakes: nothing runs on the main thread unless the test runs it.
-class ApplicationCompositionTest : public ::testing::Test {
+class NoOnboardingRouter : public OnboardingRouter {
+ public:
+  void close() override {}
+  void open(const QString&) override {}
+  void activate() override {}
+};
+
+// The composition over fakes, with a desktop the test sets.
+class ApplicationCompositionTest : public ::testing::Test, protected FakeApplicationServices {
  protected:
-  ApplicationComposition::Services services() {
-    ApplicationComposition::Services made;
-    made.executor = &executor;
-    made.pools.network = &network;
-    made.pools.lowPriority = &network;
-    made.pools.makeSerial = [] { return std::make_shared<rt::SerialExecutor>("store"); };
-    made.preferences = &preferences;
-    made.systemEvents = &events;
-    made.network = &path;
-    made.credentials = &credentials;
-    made.loginItem = &loginItem;
-    made.urlOpener = &opener;
-    made.makeTransport = [this] { return transport; };
-    made.arguments = {"--server", "http://127.0.0.1:8123"};
+  ApplicationServices services() {
+    ApplicationServices made = FakeApplicationServices::services();
+    made.desktop = &desktop;
     return made;
   }
 
-  rt::ManualExecutor executor;
-  rt::ThreadPool network{"network", 1};
-  InMemoryPreferences preferences;
-  FakeSystemEvents events;
-  FakeNetworkMonitor path;
-  InMemoryCredentialStore credentials;
-  FakeLoginItem loginItem;
-  FakeUrlOpener opener;
-  std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
+  FakeCaptureDesktop desktop;
+  NoOnboardingRouter onboardingRouter;
 };
 
 // The shell's onboarding window reaches the Auto Track controller through the composition: a
 // sign-in started there opens the service's page, and the window hears of each change.
 TEST_F(ApplicationCompositionTest, TheShellReachesTheControllersItBuilt) {
-  ApplicationComposition composition(services());
+  ApplicationComposition composition(services(), [] {});
   const ApplicationControllers controllers = composition.controllers();
   ASSERT_NE(controllers.onboarding, nullptr);
   EXPECT_EQ(controllers.signIn, &composition);
@@ -81,16 +68,38 @@ TEST_F(ApplicationCompositionTest, TheShellReachesTheControllersItBuilt) {
   EXPECT_TRUE(executor.runUntil([&done] { return done; }));
 
   WindowRouter router;
-  composition.registerWindows(router);
+  composition.registerWindows(router, {&onboardingRouter, {}, nullptr});
   EXPECT_TRUE(router.hasFactory(WindowRouter::startTimerId));
+  EXPECT_TRUE(router.hasFactory(WindowRouter::activityId));
+  // The onboarding window names the web site of the origin the controller settled.
+  auto* onboarding = dynamic_cast<OnboardingView*>(router.open(WindowRouter::onboardingId));
+  ASSERT_NE(onboarding, nullptr);
+  EXPECT_EQ(onboarding->windowTitle(), TallyvaneActivityApp::onboardingTitle);
+  EXPECT_NE(onboarding->page().footnote.find(signInSite("http://127.0.0.1:8123")), std::string::npos)
+      << onboarding->page().footnote;
   router.destroyAll();
+}
+
+// What Auto Track reads of the desktop comes from the one desktop handed in; without one the
+// screen counts as unreadable.
+TEST_F(ApplicationCompositionTest, TheAutoTrackControllerReadsTheDesktopHandedIn) {
+  for (const bool readable : {true, false}) {
+    desktop.preflight = readable;
+    ApplicationComposition composition(services(), [] {});
+    EXPECT_EQ(composition.activity().screenPermission(), readable);
+  }
+  ApplicationServices without = services();
+  without.desktop = nullptr;
+  desktop.preflight = true;
+  ApplicationComposition composition(without, [] {});
+  EXPECT_FALSE(composition.activity().screenPermission());
 }
 
 // A browser that cannot be started ends the sign-in with a sentence in the window, instead of a
 // wait for ever.
 TEST_F(ApplicationCompositionTest, ASignInWhoseBrowserCannotStartSaysSo) {
   opener.fails = true;
-  ApplicationComposition composition(services());
+  ApplicationComposition composition(services(), [] {});
   OnboardingModel& onboarding = *composition.controllers().onboarding;
   onboarding.beginSignIn();
   EXPECT_EQ(opener.opened.size(), 1U);
@@ -102,7 +111,7 @@ TEST_F(ApplicationCompositionTest, ASignInWhoseBrowserCannotStartSaysSo) {
 TEST_F(ApplicationCompositionTest, TheTimerControllerHearsTheNetworkPathItStartsWith) {
   for (const bool usable : {false, true}) {
     path.setUsable(usable);
-    ApplicationComposition composition(services());
+    ApplicationComposition composition(services(), [] {});
     executor.runUntilIdle();
     EXPECT_EQ(composition.timers().networkUsable(), usable);
   }
@@ -110,9 +119,9 @@ TEST_F(ApplicationCompositionTest, TheTimerControllerHearsTheNetworkPathItStarts
 
 // A "Start Timer" window opened again shows the form as new, not the note typed before.
 TEST_F(ApplicationCompositionTest, TheStartTimerWindowOpensEmptyEachTime) {
-  ApplicationComposition composition(services());
+  ApplicationComposition composition(services(), [] {});
   WindowRouter router;
-  composition.registerWindows(router);
+  composition.registerWindows(router, {&onboardingRouter, {}, nullptr});
   QWidget* first = router.open(WindowRouter::startTimerId);
   ASSERT_NE(first, nullptr);
   auto* note = first->findChild<QLineEdit*>();
@@ -130,7 +139,7 @@ TEST_F(ApplicationCompositionTest, TheStartTimerWindowOpensEmptyEachTime) {
 
 // The tray's money follows the user's locale.
 TEST_F(ApplicationCompositionTest, TheTrayLabelReadsMoneyInTheUsersLocale) {
-  ApplicationComposition composition(services());
+  ApplicationComposition composition(services(), [] {});
   const QLocale before;
   QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
   EXPECT_EQ(ApplicationTray::labelState(composition.timers()).locale, "de_DE");

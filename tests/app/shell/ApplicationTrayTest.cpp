@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "app/autotrack/ActivityController.h"
-#include "app/runtime/BlockingPool.h"
-#include "app/runtime/ManualExecutor.h"
 #include "app/shell/ApplicationComposition.h"
 #include "app/shell/TallyvaneActivityApp.h"
 #include "app/system/StatusNotifierTray.h"
 #include "app/system/TaskbarPresence.h"
-#include "support/FakeTransport.h"
-#include "support/InMemoryCredentialStore.h"
-#include "support/TemporaryFolder.h"
 #include "support/app/ActivityControllerAccess.h"
-#include "support/app/FakeDesktop.h"
-#include "support/app/FakeNetworkMonitor.h"
-#include "support/app/FakeSystemEvents.h"
-#include "support/app/InMemoryPreferences.h"
+#include "support/app/FakeApplicationServices.h"
 
 namespace tallyvane::testing {
 namespace {
@@ -52,34 +44,17 @@ const MenuRow* rowNamed(const std::vector<MenuRow>& rows, const std::string& tex
 
 // The tray over the real controllers and shell, the services faked: each row's closure is run as
 // a click would run it, and its effect read from the controllers and the windows.
-class ApplicationTrayTest : public ::testing::Test {
+class ApplicationTrayTest : public ::testing::Test, protected FakeApplicationServices {
  protected:
   ApplicationTrayTest() {
-    ApplicationComposition::Services made;
-    made.executor = &executor;
-    made.pools.network = &network;
-    made.pools.lowPriority = &network;
-    made.pools.makeSerial = [] { return std::make_shared<rt::SerialExecutor>("store"); };
-    made.preferences = &preferences;
-    made.systemEvents = &events;
-    made.network = &path;
-    made.credentials = &credentials;
-    made.loginItem = &loginItem;
-    made.urlOpener = &opener;
-    made.makeTransport = [this] { return transport; };
-    made.arguments = {"--server", "http://127.0.0.1:8123"};
-    made.dataRoot = folder.path();
-    composition = std::make_unique<ApplicationComposition>(std::move(made));
-
-    TallyvaneActivityApp::Services shell;
-    shell.preferences = &preferences;
-    shell.taskbar = &taskbar;
-    shell.callbackScheme = "app.tallyvane.mac";
-    shell.serverUrl = "http://127.0.0.1:8123";
-    shell.exitLoop = [this] { ++exits; };
-    app = std::make_unique<TallyvaneActivityApp>(
-        std::move(shell), [this](ActivityAppDelegate&) { return composition->controllers(); });
-    composition->registerWindows(app->router());
+    ApplicationServices made = services();
+    made.taskbar = &taskbar;
+    made.callbackScheme = "app.tallyvane.mac";
+    made.exitLoop = [this] { ++exits; };
+    app = std::make_unique<TallyvaneActivityApp>(made, [this, made](ActivityAppDelegate& delegate) {
+      composition = std::make_unique<ApplicationComposition>(made, [&delegate] { delegate.requestQuit(); });
+      return composition->controllers();
+    });
     tray = std::make_unique<ApplicationTray>(composition->timers(), composition->activity(), *app, opener,
                                              [] { return std::make_unique<FakeTray>(); });
     app->setMenuBarExtra(tray.get());
@@ -106,17 +81,7 @@ class ApplicationTrayTest : public ::testing::Test {
     return window && window->isVisible();
   }
 
-  rt::ManualExecutor executor;
-  rt::ThreadPool network{"network", 1};
-  TemporaryFolder folder;
-  InMemoryPreferences preferences;
-  FakeSystemEvents events;
-  FakeNetworkMonitor path;
-  InMemoryCredentialStore credentials;
-  FakeLoginItem loginItem;
-  FakeUrlOpener opener;
   NoTaskbar taskbar;
-  std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
   int exits = 0;
   std::unique_ptr<ApplicationComposition> composition;
   std::unique_ptr<TallyvaneActivityApp> app;

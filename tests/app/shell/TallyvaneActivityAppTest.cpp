@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/onboarding/OnboardingView.h"
+#include "app/shell/ApplicationComposition.h"
 #include "app/shell/MenuBarExtra.h"
 #include "app/shell/SignInAnswerQueue.h"
 #include "support/app/FakeOnboardingModel.h"
@@ -58,21 +59,31 @@ class AppFixture : public ::testing::Test {
     model.values = values;
     if (!factory) {
       factory = [this](ActivityAppDelegate&) {
-        ApplicationControllers controllers;
-        controllers.onboarding = &model;
+        ApplicationControllers controllers = withOnboarding();
         controllers.signIn = &sink;
         controllers.shutdown = [this](std::function<void()> done) { finishShutdown = std::move(done); };
         return controllers;
       };
     }
-    TallyvaneActivityApp::Services services;
+    ApplicationServices services;
     services.preferences = &preferences;
     services.taskbar = &taskbar;
     services.systemEvents = &systemEvents;
     services.callbackScheme = scheme;
-    services.serverUrl = "https://tallyvane.app";
     services.exitLoop = [this] { ++exits; };
     return std::make_unique<TallyvaneActivityApp>(std::move(services), factory);
+  }
+
+  // Controllers over the fake model, whose onboarding window is registered as the composition
+  // registers it.
+  ApplicationControllers withOnboarding() {
+    ApplicationControllers controllers;
+    controllers.onboarding = &model;
+    controllers.registerWindows = [this](WindowRouter& router, const ShellWindows& shell) {
+      ApplicationComposition::registerOnboardingWindow(router, model, *shell.onboarding,
+                                                       "https://tallyvane.app", {});
+    };
+    return controllers;
   }
 
   testing::InMemoryPreferences preferences;
@@ -91,8 +102,7 @@ TEST_F(AppFixture, TheDelegateTakesUrlsBeforeTheControllerExistsAndWindowsComeLa
     delegate.receiveUrl(callback);
     seen.push_back("pending " + std::to_string(delegate.pendingSignInAnswers()));
     seen.push_back(sink.urls.empty() ? "not delivered" : "delivered");
-    ApplicationControllers controllers;
-    controllers.onboarding = &model;
+    ApplicationControllers controllers = withOnboarding();
     controllers.signIn = &sink;
     return controllers;
   });
@@ -236,8 +246,7 @@ TEST_F(AppFixture, ALauncherActionRunsOnlyWhenAllowedAndIsOtherwiseAReopen) {
     int stops = 0;
     std::vector<DockMenu::LauncherAction> asked;
     auto app = make({}, [&](ActivityAppDelegate&) {
-      ApplicationControllers controllers;
-      controllers.onboarding = &model;
+      ApplicationControllers controllers = withOnboarding();
       controllers.stopTimer = [&] { ++stops; };
       controllers.allowsLauncherAction = [&](DockMenu::LauncherAction kind) {
         asked.push_back(kind);
@@ -283,8 +292,7 @@ TEST_F(AppFixture, EveryQuitWaitsForTheControllersShutdown) {
 
 TEST_F(AppFixture, WithoutAShutdownAQuitEndsAtOnce) {
   auto app = make({}, [this](ActivityAppDelegate&) {
-    ApplicationControllers controllers;
-    controllers.onboarding = &model;
+    ApplicationControllers controllers = withOnboarding();
     return controllers;
   });
   app->commands().quit().trigger();
