@@ -430,9 +430,15 @@ Sample commandLine(const Frame& frame, const fs::path& scratch) {
   return sample;
 }
 
-// A window on the display showing a frame.
+// A window on the display showing a frame, undecorated in the screen's corner: the largest frames
+// are as large as the test screen, and a title bar would make the window manager shorten the
+// window, so the capture would miss the lines the command line reads.
 class FrameWindow : public QRasterWindow {
  public:
+  FrameWindow() {
+    setFlags(Qt::Window | Qt::FramelessWindowHint);
+    setPosition(0, 0);
+  }
   void show(const QImage& image) {
     image_ = image;
     painted_ = false;
