@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "evidence/PixelDigest.h"
+#include "platform/ocr/TextPolarity.h"
 
 namespace tallyvane {
 namespace {
@@ -25,19 +26,13 @@ std::vector<std::uint8_t> grayOf(const ScreenImage& image) {
   const auto count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
   std::vector<std::uint8_t> gray(count);
   const std::uint8_t* pixel = image.pixels.data();
-  std::uint64_t sum = 0;
   for (std::size_t at = 0; at < count; ++at, pixel += 4) {
     // B, G, R byte order.
     gray[at] = static_cast<std::uint8_t>((pixel[2] * 299 + pixel[1] * 587 + pixel[0] * 114) / 1000);
-    sum += gray[at];
   }
-  // Light text on a dark page is read faster and as well once the whole page is negated; negating
-  // part of a page (a band, a line) can garble a line that crosses the part's edge.
-  if (count > 0 && sum / count < 128) {
-    for (std::uint8_t& value : gray) {
-      value = static_cast<std::uint8_t>(255 - value);
-    }
-  }
+  // Before tiling: a tile's edge could cut a dark ground, and the part left in the next tile would
+  // be judged without it.
+  TextPolarity::normalize(gray, image.width, image.height);
   return gray;
 }
 

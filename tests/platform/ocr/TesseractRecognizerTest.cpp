@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "evidence/ScreenText.h"
+#include "platform/ocr/TextPolarity.h"
 #include "platform/ocr/TextTiles.h"
 
 namespace tallyvane {
@@ -110,11 +111,21 @@ struct Drawing {
   void set(int x, int y, std::uint8_t value) {
     gray[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = value;
   }
-  void text(const Block& block) {
+  std::uint8_t at(int x, int y) const {
+    return gray[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
+  void text(const Block& block, std::uint8_t ink = 30) {
     for (int y = block.y; y < block.y + block.height; ++y) {
       // Strokes that wander like letters', so no column is inked on every row.
       for (int x = block.x + y % 4; x < block.x + block.width; x += 4) {
-        set(x, y, 30);
+        set(x, y, ink);
+      }
+    }
+  }
+  void fill(const Block& block, std::uint8_t value) {
+    for (int y = block.y; y < block.y + block.height; ++y) {
+      for (int x = block.x; x < block.x + block.width; ++x) {
+        set(x, y, value);
       }
     }
   }
@@ -210,6 +221,116 @@ TEST(TesseractRecognizerTest, TilesBalanceInkAndNeverCutALine) {
       EXPECT_LE(largest * row.count, total * 2) << row.name << ": one tile holds too much of the ink";
     }
   }
+}
+
+TEST(TesseractRecognizerTest, DarkGroundsTurnLightWithTheirTextAndNothingElseChanges) {
+  struct Text {
+    Block block;
+    std::uint8_t ink;
+  };
+  struct Fill {
+    Block block;
+    std::uint8_t value;
+  };
+  struct Light {
+    int x;
+    int y;
+    bool light;
+  };
+  struct Row {
+    const char* name;
+    int width;
+    int height;
+    std::vector<Fill> fills;
+    std::vector<Text> texts;
+    std::vector<Light> after;  // besides the texts' own strokes, which must end dark on light
+    bool unchanged;
+  };
+  const Row rows[] = {
+      {"dark text on a light page", 120, 60, {}, {{{10, 20, 80, 12}, 30}}, {{100, 50, true}}, true},
+      {"light text in a dark window",
+       120,
+       60,
+       {{{0, 0, 120, 60}, 30}},
+       {{{10, 20, 80, 12}, 220}},
+       {{100, 50, true}},
+       false},
+      // A message bubble or a status bar: only the bar and its text change.
+      {"a dark bar across a light page",
+       200,
+       140,
+       {{{0, 40, 200, 30}, 90}},
+       {{{10, 48, 100, 12}, 240}, {{10, 100, 150, 12}, 30}},
+       {{180, 45, true}, {180, 120, true}},
+       false},
+      // A light panel in a dark window keeps its dark text.
+      {"a light panel in a dark window",
+       200,
+       200,
+       {{{0, 0, 200, 200}, 30}, {{40, 40, 120, 80}, 240}},
+       {{{50, 60, 80, 12}, 30}, {{40, 150, 100, 12}, 220}},
+       {{150, 110, true}, {10, 10, true}},
+       false},
+      // A bold stroke is thinner than a ground: it stays ink.
+      {"a thick stroke", 150, 60, {{{20, 20, 100, 12}, 20}}, {}, {{60, 26, false}, {5, 5, true}}, true},
+      // A light letter's counter goes with the letter, never left as a dark blot inside it.
+      {"a light ring in a dark window",
+       60,
+       60,
+       {{{0, 0, 60, 60}, 30}, {{20, 20, 14, 14}, 230}, {{22, 22, 10, 10}, 30}},
+       {},
+       {{20, 25, false}, {26, 26, true}, {5, 5, true}},
+       false},
+  };
+  for (const Row& row : rows) {
+    Drawing drawing(row.width, row.height);
+    for (const Fill& fill : row.fills) {
+      drawing.fill(fill.block, fill.value);
+    }
+    for (const Text& text : row.texts) {
+      drawing.text(text.block, text.ink);
+    }
+    const std::vector<std::uint8_t> before = drawing.gray;
+    TextPolarity::normalize(drawing.gray, row.width, row.height);
+    EXPECT_EQ(drawing.gray == before, row.unchanged) << row.name;
+    for (const Text& text : row.texts) {
+      const int strokeX = text.block.x + text.block.y % 4;
+      EXPECT_LT(drawing.at(strokeX, text.block.y), 100) << row.name << ": a stroke at " << strokeX;
+      EXPECT_GT(drawing.at(strokeX + 2, text.block.y), 180) << row.name << ": between strokes at " << strokeX;
+    }
+    for (const Light& probe : row.after) {
+      EXPECT_EQ(drawing.at(probe.x, probe.y) >= 128, probe.light)
+          << row.name << ": at " << probe.x << "," << probe.y << " " << int{drawing.at(probe.x, probe.y)};
+    }
+  }
+}
+
+TEST(TesseractRecognizerTest, ReadsLightTextOnAColouredFillBesideDarkTextOnThePage) {
+  // A chat window: the other side's lines on the page, one's own in a blue bubble.
+  QImage image(900, 260, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QFont font("DejaVu Sans");
+  font.setPixelSize(20);
+  painter.setFont(font);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0x0B, 0x84, 0xFF));
+  painter.drawRoundedRect(420, 90, 440, 48, 22, 22);
+  painter.setPen(Qt::black);
+  painter.drawText(40, 50, "HARBOR LANTERN QUARTZ");
+  painter.drawText(40, 210, "MARBLE FALCON RIVER");
+  painter.setPen(Qt::white);
+  painter.drawText(446, 121, "ORCHID VELVET SUMMIT");
+  painter.end();
+  ScreenImage screen{image.width(), image.height(), {}};
+  screen.pixels.resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) *
+                       4);
+  std::memcpy(screen.pixels.data(), image.constBits(), screen.pixels.size());
+
+  TesseractRecognizer recognizer(TesseractRecognizer::Options{2, {}, "eng"});
+  EXPECT_EQ(ScreenText::recognizedText(recognizer.recognize(screen)),
+            "HARBOR LANTERN QUARTZ\nORCHID VELVET SUMMIT\nMARBLE FALCON RIVER");
 }
 
 TEST(TesseractRecognizerTest, ReadsASidebarBesideAPageAndEndsIdleEngines) {

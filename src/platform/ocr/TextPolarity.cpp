@@ -1,0 +1,229 @@
+#include "platform/ocr/TextPolarity.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <numeric>
+#include <utility>
+
+namespace tallyvane::TextPolarity {
+namespace {
+
+constexpr std::uint8_t darkBelow = 128;
+
+// A run of pixels of one colour (dark or light) in one row, [left, right).
+struct Run {
+  int left = 0;
+  int right = 0;
+  bool dark = false;
+  bool holdsSquare = false;  // a fillSide square of its colour ends inside it
+  std::uint64_t graySum = 0;
+};
+
+struct Forest {
+  std::vector<std::size_t> parent;
+
+  std::size_t find(std::size_t at) {
+    while (parent[at] != at) {
+      parent[at] = parent[parent[at]];
+      at = parent[at];
+    }
+    return at;
+  }
+  void unite(std::size_t a, std::size_t b) {
+    a = find(a);
+    b = find(b);
+    if (a != b) {
+      parent[std::max(a, b)] = std::min(a, b);
+    }
+  }
+};
+
+// A connected area of one colour (8-neighbours), with what decides its colour on the page.
+struct Area {
+  int left = 0;
+  int top = 0;
+  int right = 0;  // past the last column
+  int bottom = 0;
+  bool dark = false;
+  bool ground = false;
+  std::uint64_t graySum = 0;
+  std::uint64_t pixels = 0;
+  std::size_t encloser = npos;
+  // The dark ground whose colours this area takes on the page, if any.
+  std::size_t lightenedBy = npos;
+
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  std::uint64_t box() const {
+    return static_cast<std::uint64_t>(right - left) * static_cast<std::uint64_t>(bottom - top);
+  }
+  bool encloses(const Area& other) const {
+    return left <= other.left && top <= other.top && right >= other.right && bottom >= other.bottom &&
+           box() > other.box();
+  }
+};
+
+// Cuts the rows into runs, noting for each run whether a solid square of its colour ends in it.
+void cutIntoRuns(const std::vector<std::uint8_t>& gray, int width, int height, std::vector<Run>& runs,
+                 std::vector<std::size_t>& rowStart) {
+  // The side of the largest one-coloured square ending at each pixel, for this row and the last.
+  std::vector<std::uint16_t> above(static_cast<std::size_t>(width), 0);
+  std::vector<std::uint16_t> here(static_cast<std::size_t>(width), 0);
+  const std::uint8_t* pixel = gray.data();
+  const std::uint8_t* previous = nullptr;
+  for (int y = 0; y < height; ++y) {
+    rowStart.push_back(runs.size());
+    for (int x = 0; x < width; ++x) {
+      const bool dark = pixel[x] < darkBelow;
+      if (x == 0 || dark != runs.back().dark) {
+        runs.push_back(Run{x, x, dark, false, 0});
+      }
+      Run& run = runs.back();
+      run.right = x + 1;
+      run.graySum += pixel[x];
+      std::uint16_t side = 1;
+      if (x > 0 && previous != nullptr && dark == (pixel[x - 1] < darkBelow) &&
+          dark == (previous[x] < darkBelow) && dark == (previous[x - 1] < darkBelow)) {
+        side = static_cast<std::uint16_t>(
+            std::min({here[static_cast<std::size_t>(x - 1)], above[static_cast<std::size_t>(x)],
+                      above[static_cast<std::size_t>(x - 1)]}) +
+            1);
+      }
+      here[static_cast<std::size_t>(x)] = side;
+      if (side >= fillSide) {
+        run.holdsSquare = true;
+      }
+    }
+    std::swap(above, here);
+    previous = pixel;
+    pixel += width;
+  }
+  rowStart.push_back(runs.size());
+}
+
+// Calls `same(a, b)` for runs of one colour that touch, corners included, and `other(a, b)` for
+// runs of the two colours that share an edge.
+template <class Same, class Other>
+void forEachTouch(const std::vector<Run>& runs, const std::vector<std::size_t>& rowStart, int height,
+                  const Same& same, const Other& other) {
+  for (int y = 0; y < height; ++y) {
+    const std::size_t begin = rowStart[static_cast<std::size_t>(y)];
+    const std::size_t end = rowStart[static_cast<std::size_t>(y) + 1];
+    for (std::size_t at = begin + 1; at < end; ++at) {
+      other(at - 1, at);
+    }
+    if (y == 0) {
+      continue;
+    }
+    // The runs of the row above, from the first that reaches this run's left neighbour.
+    std::size_t up = rowStart[static_cast<std::size_t>(y) - 1];
+    for (std::size_t at = begin; at < end; ++at) {
+      const Run& run = runs[at];
+      while (runs[up].right < run.left) {
+        ++up;
+      }
+      for (std::size_t over = up; over < begin && runs[over].left <= run.right; ++over) {
+        if (runs[over].dark == run.dark) {
+          same(over, at);
+        } else if (runs[over].left < run.right && runs[over].right > run.left) {
+          other(over, at);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void normalize(std::vector<std::uint8_t>& gray, int width, int height) {
+  if (width <= 0 || height <= 0 ||
+      gray.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return;
+  }
+  std::vector<Run> runs;
+  std::vector<std::size_t> rowStart;
+  cutIntoRuns(gray, width, height, runs, rowStart);
+
+  Forest forest{std::vector<std::size_t>(runs.size())};
+  std::iota(forest.parent.begin(), forest.parent.end(), std::size_t{0});
+  forEachTouch(
+      runs, rowStart, height, [&forest](std::size_t a, std::size_t b) { forest.unite(a, b); },
+      [](std::size_t, std::size_t) {});
+
+  std::vector<std::size_t> areaOfRoot(runs.size(), Area::npos);
+  std::vector<std::size_t> areaOfRun(runs.size());
+  std::vector<Area> areas;
+  for (int y = 0; y < height; ++y) {
+    for (std::size_t at = rowStart[static_cast<std::size_t>(y)];
+         at < rowStart[static_cast<std::size_t>(y) + 1]; ++at) {
+      const Run& run = runs[at];
+      std::size_t& index = areaOfRoot[forest.find(at)];
+      if (index == Area::npos) {
+        index = areas.size();
+        areas.push_back(Area{run.left, y, run.right, y + 1, run.dark});
+      }
+      Area& area = areas[index];
+      area.left = std::min(area.left, run.left);
+      area.right = std::max(area.right, run.right);
+      area.bottom = y + 1;
+      area.ground = area.ground || run.holdsSquare;
+      area.graySum += run.graySum;
+      area.pixels += static_cast<std::uint64_t>(run.right - run.left);
+      areaOfRun[at] = index;
+    }
+  }
+  // The area that surrounds another is the smallest neighbour whose box holds the other's.
+  const auto surround = [&areas](std::size_t inner, std::size_t outer) {
+    Area& area = areas[inner];
+    if (areas[outer].encloses(area) &&
+        (area.encloser == Area::npos || areas[area.encloser].box() > areas[outer].box())) {
+      area.encloser = outer;
+    }
+  };
+  forEachTouch(
+      runs, rowStart, height, [](std::size_t, std::size_t) {},
+      [&areaOfRun, &surround](std::size_t a, std::size_t b) {
+        surround(areaOfRun[a], areaOfRun[b]);
+        surround(areaOfRun[b], areaOfRun[a]);
+      });
+
+  // Outer areas decide first: a dark ground is lightened, a light ground keeps its colours, and
+  // anything else (text, the counters of its letters) goes with what surrounds it.
+  std::vector<std::size_t> order(areas.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&areas](std::size_t a, std::size_t b) { return areas[a].box() > areas[b].box(); });
+  bool anyDarkGround = false;
+  for (const std::size_t index : order) {
+    Area& area = areas[index];
+    if (area.ground) {
+      area.lightenedBy = area.dark ? index : Area::npos;
+      anyDarkGround = anyDarkGround || area.dark;
+    } else if (area.encloser != Area::npos) {
+      area.lightenedBy = areas[area.encloser].lightenedBy;
+    }
+  }
+  if (!anyDarkGround) {
+    return;
+  }
+
+  // The ground's own gray becomes white and white becomes black, stretched in between.
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = gray.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (std::size_t at = rowStart[static_cast<std::size_t>(y)];
+         at < rowStart[static_cast<std::size_t>(y) + 1]; ++at) {
+      const std::size_t by = areas[areaOfRun[at]].lightenedBy;
+      if (by == Area::npos) {
+        continue;
+      }
+      const int ground = static_cast<int>(areas[by].graySum / std::max<std::uint64_t>(areas[by].pixels, 1));
+      const int span = std::max(1, 255 - ground);
+      for (int x = runs[at].left; x < runs[at].right; ++x) {
+        const int value = 255 - (static_cast<int>(row[x]) - ground) * 255 / span;
+        row[x] = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+      }
+    }
+  }
+}
+
+}  // namespace tallyvane::TextPolarity
