@@ -15,6 +15,7 @@ import sys
 import time
 
 import dbus
+import dbus.bus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SESSION_SCHEMA = 'app.tallyvane.activity.Session'
@@ -118,12 +119,14 @@ def sanitizer_environment():
 class Application:
     '''tallyvane-activity as a child process, its output kept in a file.'''
 
-    def __init__(self, program, arguments, log_path):
+    def __init__(self, program, arguments, log_path, accessible=False):
         self.program = program
         self.log = open(log_path, 'a', encoding='utf-8')
         self.started = time.time()
-        self.process = subprocess.Popen([program, *arguments], stdout=self.log, stderr=subprocess.STDOUT,
-                                        env=sanitizer_environment())
+        env = sanitizer_environment()
+        if accessible:
+            env['QT_LINUX_ACCESSIBILITY_ALWAYS_ON'] = '1'
+        self.process = subprocess.Popen([program, *arguments], stdout=self.log, stderr=subprocess.STDOUT, env=env)
 
     @property
     def pid(self):
@@ -261,9 +264,123 @@ def write_seeded_state(path):
         json.dump({'entries': [entry]}, out)
 
 
+class Accessibility:
+    '''The application's windows as a screen reader sees them, over the AT-SPI bus (the
+    application runs with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1): elements are found by role and
+    accessible name, and used through real pointer events at their place on the screen.'''
+
+    ROOT = '/org/a11y/atspi/accessible/root'
+    ACCESSIBLE = 'org.a11y.atspi.Accessible'
+
+    def __init__(self, pid):
+        self.pid = pid
+        session = dbus.SessionBus()
+        address = session.get_object('org.a11y.Bus', '/org/a11y/bus').GetAddress(dbus_interface='org.a11y.Bus')
+        self.bus = dbus.bus.BusConnection(address)
+
+    def _application(self):
+        registry = self.bus.get_object('org.a11y.atspi.Registry', self.ROOT)
+        for name, _ in registry.GetChildren(dbus_interface=self.ACCESSIBLE):
+            try:
+                pid = self.bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus').GetConnectionUnixProcessID(
+                    name, dbus_interface='org.freedesktop.DBus')
+            except dbus.DBusException:
+                continue
+            if pid == self.pid:
+                return str(name)
+        return None
+
+    def _property(self, name, path, key):
+        return self.bus.get_object(name, path).Get(self.ACCESSIBLE, key, dbus_interface=dbus.PROPERTIES_IFACE)
+
+    def elements(self, window=None, with_states=False):
+        '''Every shown element as (name, role name, (x, y, width, height)), under the window
+        titled `window` when given; with its first word of states when asked.'''
+        application = self._application()
+        if application is None:
+            return []
+        found = []
+
+        def walk(path, depth, inside):
+            node = self.bus.get_object(application, path)
+            try:
+                name = str(self._property(application, path, 'Name'))
+                role = str(node.GetRoleName(dbus_interface=self.ACCESSIBLE))
+                states = node.GetState(dbus_interface=self.ACCESSIBLE)
+            except dbus.DBusException:
+                return
+            showing = bool(states[0] & (1 << 25)) if len(states) else False
+            if depth == 1:
+                inside = window is None or name == window
+            if depth > 0 and not showing:
+                return
+            if inside and depth > 1:
+                try:
+                    extents = node.GetExtents(dbus.UInt32(0), dbus_interface='org.a11y.atspi.Component')
+                    place = tuple(int(v) for v in extents)
+                    found.append((name, role, place, int(states[0])) if with_states else (name, role, place))
+                except dbus.DBusException:
+                    pass
+            if depth > 40:
+                return
+            try:
+                children = node.GetChildren(dbus_interface=self.ACCESSIBLE)
+            except dbus.DBusException:
+                return
+            for _, child in children:
+                walk(str(child), depth + 1, inside)
+
+        walk(self.ROOT, 0, window is None)
+        return found
+
+    def find(self, name, role=None, window=None, exact=True):
+        '''The first shown element whose name is `name` (or starts with it), or None.'''
+        for element in self.elements(window):
+            matches = element[0] == name if exact else element[0].startswith(name)
+            if matches and (role is None or element[1] == role) and element[2][2] > 0:
+                return element
+        return None
+
+    def wait_for(self, what, name, timeout, role=None, window=None, exact=True):
+        return wait_until(what, lambda: self.find(name, role, window, exact), timeout)
+
+    @staticmethod
+    def centre(element):
+        x, y, width, height = element[2]
+        return x + width // 2, y + height // 2
+
+    def click(self, element):
+        x, y = self.centre(element)
+        # Without --sync: it waits for a move that never comes when the pointer is already there.
+        xdotool('mousemove', str(x), str(y))
+        time.sleep(0.1)
+        xdotool('click', '1')
+
+    def enabled(self, element):
+        '''Whether the shown element at the same place with the same name is enabled.'''
+        for name, role, extents, states in self.elements(with_states=True):
+            if name == element[0] and extents == element[2]:
+                return bool(states & (1 << 8))
+        return False
+
+    def drag_from(self, x, y, dy, steps=8):
+        '''Presses at (x, y), moves the pointer `dy` pixels down in small steps and releases it
+        there.'''
+        xdotool('mousemove', str(x), str(y))
+        time.sleep(0.1)
+        xdotool('mousedown', '1')
+        for step in range(1, steps + 1):
+            xdotool('mousemove', '--sync', str(x), str(y + dy * step // steps))
+            time.sleep(0.05)
+        xdotool('mouseup', '1')
+
+
 def xdotool(*arguments):
     '''xdotool's output, or '' when it fails.'''
-    result = subprocess.run(['xdotool', *arguments], capture_output=True, text=True, timeout=10)
+    try:
+        result = subprocess.run(['xdotool', *arguments], capture_output=True, text=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        return ''
     return result.stdout.strip() if result.returncode == 0 else ''
 
 

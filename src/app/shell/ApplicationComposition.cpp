@@ -1,5 +1,6 @@
 #include "app/shell/ApplicationComposition.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QUrl>
@@ -25,6 +26,7 @@
 #include "app/shell/Relaunch.h"
 #include "app/shell/TallyvaneActivityApp.h"
 #include "app/shell/WindowRouter.h"
+#include "app/style/PortalAppearancePreference.h"
 #include "app/system/NetworkMonitor.h"
 #include "app/system/SystemEvents.h"
 #include "app/system/UrlOpener.h"
@@ -50,7 +52,12 @@ ApplicationComposition::ApplicationComposition(ApplicationServices services, std
   onboarding_ = std::make_unique<ActivityOnboardingModel>(*activity_);
   tasks_ = std::make_unique<rt::TaskScope>(*services_.executor);
   companion_ = std::make_unique<ActivityCompanionSource>(*activity_, *timers_);
-  appearance_ = std::make_unique<FixedAppearancePreference>();
+  // The desktop's colour scheme and motion wishes come from its portal; a portal that does not
+  // answer leaves them as the fixed preference has them (no scheme wish, motion on).
+  if (QDBusConnection::sessionBus().isConnected())
+    appearance_ = std::make_unique<PortalAppearancePreference>();
+  else
+    appearance_ = std::make_unique<FixedAppearancePreference>();
   icons_ = std::make_unique<ApplicationIconCache>(ApplicationIconLocator({}, {}));
   wireEvents();
 }

@@ -70,7 +70,7 @@ class ApplicationComposition final : public QObject, public SignInSink {
   std::unique_ptr<ActivityOnboardingModel> onboarding_;
   // The activity window's view of the controllers, its colours and the icons of its cards.
   std::unique_ptr<ActivityCompanionSource> companion_;
-  std::unique_ptr<FixedAppearancePreference> appearance_;
+  std::unique_ptr<AppearancePreference> appearance_;
   std::unique_ptr<ApplicationIconCache> icons_;
   // Starts from the start-timer window and sign-in completions; last, so destroyed first.
   std::unique_ptr<rt::TaskScope> tasks_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QProcess>
@@ -104,6 +105,52 @@ TEST_F(PortalAppearancePreferenceTest, ReadsAndFollowsTheDesktopsWishes) {
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return !preference.colorScheme() && !preference.reduceMotion(); }, 10000));
   EXPECT_EQ(changed.count(), 3);
+}
+
+// The same through python3-dbusmock standing in for xdg-desktop-portal, which answers Read with the
+// value in one variant (as portals of version 2 do) and announces changes with SettingChanged.
+TEST_F(PortalAppearancePreferenceTest, FollowsAPortalServedByDbusmock) {
+  QProcess check;
+  check.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
+  if (!check.waitForFinished(30000) || check.exitCode() != 0)
+    GTEST_SKIP() << "python3-dbusmock is not installed";
+  const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
+  const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+  QProcess mock;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+  mock.setProcessEnvironment(environment);
+  mock.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-m"), QStringLiteral("dbusmock"), service,
+                                                  path, QStringLiteral("org.freedesktop.portal.Settings")});
+  QDBusConnection control = connect(QStringLiteral("portal"));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return control.interface()->isServiceRegistered(service).value(); }, 30000));
+  const auto mockCall = [&](const QString& method, const QVariantList& arguments) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Mock"), method);
+    call.setArguments(arguments);
+    const QDBusMessage reply = control.call(call);
+    EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+  };
+  mockCall(QStringLiteral("AddMethod"),
+           {QString(), QStringLiteral("Read"), QStringLiteral("ss"), QStringLiteral("v"),
+            QStringLiteral(
+                "ret = {('org.freedesktop.appearance', 'color-scheme'): dbus.UInt32(1)}[tuple(args)]")});
+
+  PortalAppearancePreference preference(connect(QStringLiteral("reader")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return preference.colorScheme().has_value(); }, 10000));
+  EXPECT_EQ(preference.colorScheme(), ActivityAppearance::ColorScheme::dark);
+  EXPECT_FALSE(preference.reduceMotion());
+
+  mockCall(QStringLiteral("EmitSignal"),
+           {QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"),
+            QStringLiteral("ssv"),
+            QVariant::fromValue(QVariantList{QStringLiteral("org.freedesktop.appearance"),
+                                             QStringLiteral("color-scheme"), QVariant(2u)})});
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return preference.colorScheme() == ActivityAppearance::ColorScheme::light; }, 10000));
+  mock.kill();
+  mock.waitForFinished();
 }
 
 TEST_F(PortalAppearancePreferenceTest, WithoutAPortalThePaletteDecidesAndMotionStaysOn) {
