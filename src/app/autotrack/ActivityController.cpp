@@ -182,7 +182,6 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
   ++connectionVersion_;
 
   contextSchedule_ = ActivityContextSyncSchedule();
-  availabilityFailures_ = 0;
   recoveredDeferredWork_ = false;
 
   if (!(account_ && account_->id == session.userID)) {
@@ -203,7 +202,7 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
   publish(observations_, Observations{}, &ActivityController::observationsChanged);
   ++dataRevision_;
   publish(episodes_, Episodes{}, &ActivityController::episodesChanged);
-  classificationCache_.clear();
+  classifier_.collectionOpened();
   sync_.collectionOpened();
 
   publish(connected_, true, &ActivityController::connectedChanged);
@@ -270,7 +269,7 @@ rt::Task<> ActivityController::connectSteps(TallyvaneSession session, std::optio
     co_return;
 
   stopCollection();
-  if (classifier_)
+  if (classifier_.running())
     co_await classifier_.finished();
   if (shuttingDown_ || connectionVersion_ != epoch)
     co_return;
@@ -338,7 +337,7 @@ rt::Task<> ActivityController::connectSteps(TallyvaneSession session, std::optio
   setError(std::nullopt);
   synchronizationError_.reset();
   authenticationFailed_ = false;
-  blockedUntil_.reset();
+  classifier_.liftBackOff();
   retryClassifications();
 
   co_await refreshWorkspaces();
@@ -492,18 +491,14 @@ void ActivityController::disconnectSession() {
   savedProjects_.clear();
   publish(workspaceName_, std::string(), &ActivityController::workspaceNameChanged);
 
-  classificationCache_.clear();
   authenticationFailed_ = false;
-  blockedUntil_.reset();
-  availabilityFailures_ = 0;
   synchronizationError_.reset();
   captureError_.reset();
   setError(std::nullopt);
   store_ = Store();
 
   publish(status_, std::string("Sign in to Tallyvane"), &ActivityController::statusChanged);
-  publish(classificationStatus_, std::string("Waiting for Tallyvane"),
-          &ActivityController::classificationStatusChanged);
+  classifier_.reset();
 
   try {
     deps_.credentials->deleteSession(client_.baseURL());
@@ -540,7 +535,25 @@ rt::Task<> ActivityController::applyProjects(std::vector<WorkProject> projects, 
   ++dataRevision_;
   publish(projects_, projects, &ActivityController::projectsChanged);
   savedProjects_ = std::move(projects);
-  classificationCache_.clear();
+  classifier_.forgetAnswers();
+}
+
+std::optional<WorkerAccount> ActivityController::workerAccount() const {
+  if (shuttingDown_ || connecting_ || !connected_ || authenticationFailed_ || !store_ || !session_ ||
+      !workspaceID_)
+    return std::nullopt;
+  return WorkerAccount{connectionVersion_, store_, {client_, *session_, *workspaceID_}};
+}
+
+void ActivityController::showSynchronizationError(std::string sentence) {
+  synchronizationError_ = std::move(sentence);
+  setError(synchronizationError_);
+}
+
+void ActivityController::clearSynchronizationError() {
+  if (error_ && error_ == synchronizationError_)
+    setError(std::nullopt);
+  synchronizationError_.reset();
 }
 
 ActivityController::Store ActivityController::storeHandle(std::shared_ptr<ActivityStore> store) {

@@ -6,7 +6,6 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -15,14 +14,15 @@
 
 #include "activity/ActivityEpisode.h"
 #include "activity/ActivitySession.h"
-#include "activity/Classification.h"
 #include "activity/Observation.h"
 #include "activity/WorkProject.h"
 #include "app/autotrack/ApplicationIconLocator.h"
 #include "app/autotrack/ApplicationIconUploader.h"
+#include "app/autotrack/ClassificationWorker.h"
 #include "app/autotrack/EpisodeSyncWorker.h"
 #include "app/autotrack/IdentifierList.h"
 #include "app/autotrack/TimerControl.h"
+#include "app/autotrack/WorkerAccount.h"
 #include "app/autotrack/WorkspaceSwitchNotice.h"
 #include "app/capture/CapturedScreen.h"
 #include "app/runtime/Executor.h"
@@ -169,12 +169,6 @@ class ActivityController final : public QObject {
   // The open account's store with its serial executor.
   using Store = rt::StoreHandle<ActivityStore>;
 
-  struct CachedClassification {
-    Classification result;
-    Uuid source;
-    Date expires;
-  };
-
   static constexpr const char* defaultExclusions =
       "com.1password.1password\ncom.apple.Passwords\ncom.bitwarden.desktop\ncom.apple.keychainaccess";
   static constexpr const char* restoreFailed =
@@ -234,7 +228,7 @@ class ActivityController final : public QObject {
   bool loginNeedsApproval() const { return loginNeedsApproval_; }
   bool screenPermission() const { return screenPermission_; }
   bool captureDeclined() const { return captureDeclined_; }
-  const std::string& classificationStatus() const { return classificationStatus_; }
+  const std::string& classificationStatus() const { return classifier_.status(); }
   const std::string& idleExemptApplications() const { return idleExemptApplications_; }
   const std::string& exclusions() const { return exclusions_; }
   bool captureAccessValidated() const { return captureAccessValidated_; }
@@ -357,26 +351,12 @@ class ActivityController final : public QObject {
       "Couldn\u2019t read your saved activity. Check available storage.";
   // Maintenance when due, then the open store's episodes and observations, then the workers.
   rt::Task<> refresh(bool onlyIfMaintenanceDue);
-  void retryClassifications();
-  void reclassifyReview();
   // End of worker loop and refresh.
 
-  // Classification and context refresh (ActivityControllerClassification.cpp,
-  // ActivityControllerContext.cpp).
-  void classifyPending();
+  // Context refresh (ActivityControllerContext.cpp).
   void refreshContextIfNeeded(bool afterWake);
-  // Clear a source's sentence, and `error` only while it still shows that sentence.
-  void clearSynchronizationError();
-  bool classifying() const { return classifier_.running(); }
   bool refreshingContext() const { return contextRefresh_.running(); }
-  const std::optional<Date>& blockedUntil() const { return blockedUntil_; }
-  bool authenticationFailed() const { return authenticationFailed_; }
-  std::int64_t availabilityFailures() const { return availabilityFailures_; }
-  const OptionalText& synchronizationError() const { return synchronizationError_; }
-  const std::map<std::string, CachedClassification>& classificationCache() const {
-    return classificationCache_;
-  }
-  // End of classification and context refresh.
+  // End of context refresh.
 
   // Summaries, sync, calendar edits and models (ActivityControllerSummaries.cpp,
   // ActivityControllerSync.cpp, ActivityControllerEdits.cpp).
@@ -514,30 +494,29 @@ class ActivityController final : public QObject {
 
   // Worker loop and refresh: private.
   rt::Task<> workerLoop();
-  // Resets classification work in the open store, then refreshes and classifies again while the
-  // connection holds; `liftBackOff` also ends the classifier's back-off and latch.
-  void resetClassifications(void (ActivityStore::*reset)(), const char* failedText, bool liftBackOff);
   // End of worker loop and refresh: private.
 
-  // Classification and context refresh: private.
-  // What a classification pass or a context refresh works with, taken when it starts.
-  struct WorkerContext {
-    Store store;
-    std::int64_t version = 0;
-    TallyvaneWorkspaceBinding service;
-  };
-  rt::Task<> classificationPass(WorkerContext context);
-  // After a pass, however it ended: "Activity saved" unless a failure is shown.
-  void classificationEnded();
-  rt::Task<> classifyAll(WorkerContext context);
-  // Classifies one due observation and stores the outcome; false when the pass ends here.
-  rt::Task<bool> classifyOne(WorkerContext context, Observation copy);
-  void recordClassificationFailure(const std::exception_ptr& error, Observation& copy);
-  rt::Task<ObservationList> storedObservations(Store store);
-  rt::Task<> contextRefreshTask(WorkerContext context);
-  rt::Task<> refreshContext(WorkerContext context);
+  // The account a worker run is started for: none while signed out, connecting, quitting or
+  // refused by the service.
+  std::optional<WorkerAccount> workerAccount() const;
+  // A source's sentence shown as the error; clearing it clears `error` only while it still shows
+  // that sentence.
+  void showSynchronizationError(std::string sentence);
+  void clearSynchronizationError();
+
+  // Classification (ActivityControllerClassification.cpp): the front of ClassificationWorker.
+  // Starts a pass when its conditions hold; returns at once.
+  void classifyPending();
+  void retryClassifications();
+  void reclassifyReview();
+  ClassificationWorker::Owner classifierOwner();
+  // End of classification.
+
+  // Context refresh: private.
+  rt::Task<> contextRefreshTask(WorkerAccount context);
+  rt::Task<> refreshContext(WorkerAccount context);
   void contextRefreshFailed(const std::exception_ptr& error, bool stopped, std::int64_t version);
-  // End of classification and context refresh: private.
+  // End of context refresh: private.
 
   // Summaries, sync, calendar edits and models: private.
   rt::Task<> summarizeRun(std::int64_t connection, Store store, TallyvaneSession session,
@@ -591,7 +570,6 @@ class ActivityController final : public QObject {
   bool loginNeedsApproval_ = false;
   bool screenPermission_ = false;
   bool captureDeclined_ = false;
-  std::string classificationStatus_ = "Waiting for Tallyvane";
   std::string idleExemptApplications_;
   std::string exclusions_ = defaultExclusions;
   std::filesystem::path root_;
@@ -608,12 +586,11 @@ class ActivityController final : public QObject {
   std::vector<Store> openedStores_;
   rt::TaskHandle loop_;
   // The workers: each slot holds the one running task of its kind and empties itself at its end.
-  rt::TaskSlot classifier_{tasks_};
+  ClassificationWorker classifier_{tasks_, *deps_.executor, deps_.pools, classifierOwner()};
   rt::TaskSlot summaryWorker_{tasks_};
   EpisodeSyncWorker sync_{tasks_, *deps_.executor, deps_.pools, deps_.iconLocator, syncOwner()};
   rt::TaskSlot contextRefresh_{tasks_};
   ActivityContextSyncSchedule contextSchedule_;
-  std::int64_t availabilityFailures_ = 0;
   bool recoveredDeferredWork_ = false;
   OptionalText synchronizationError_;
   OptionalText captureError_;
@@ -624,13 +601,11 @@ class ActivityController final : public QObject {
   std::set<std::string> suspensionReasons_;
   std::int64_t generation_ = 0;
   std::optional<Observation> pending_;
-  std::optional<Date> blockedUntil_;
   bool authenticationFailed_ = false;
   Date lastPrune_ = Date::distantPast();
   bool shuttingDown_ = false;
   CaptureScheduler captureScheduler_;
   Projects savedProjects_;
-  std::map<std::string, CachedClassification> classificationCache_;
 
   // Last: destroyed first, so no task outlives the state it reads.
   rt::TaskScope tasks_;

@@ -57,8 +57,8 @@ void ActivityController::stopCollection() {
   captureScheduler_.cancelQueuedCapture();
   ++generation_;
   loop_.cancel();
-  for (const rt::TaskSlot* worker : {&classifier_, &summaryWorker_})
-    worker->cancel();
+  classifier_.cancel();
+  summaryWorker_.cancel();
   sync_.cancel();
   publish(status_, std::string(waitingStatus), &ActivityController::statusChanged);
   std::optional<Observation> closed = CaptureInterval::closed(pending_, now());

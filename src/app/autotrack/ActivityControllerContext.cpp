@@ -17,19 +17,18 @@ namespace tallyvane {
 // deferred while the service was out of reach, and follows a lost membership.
 
 void ActivityController::refreshContextIfNeeded(bool afterWake) {
-  if (shuttingDown_ || connecting_ || !connected_ || authenticationFailed_ || contextRefresh_)
+  if (contextRefresh_ || !contextSchedule_.isDue(rt::wallDate(*deps_.executor), afterWake))
     return;
-  if (!contextSchedule_.isDue(rt::wallDate(*deps_.executor), afterWake))
+  std::optional<WorkerAccount> account = workerAccount();
+  if (!account)
     return;
-  if (!store_ || !session_ || !workspaceID_)
-    return;
-  WorkerContext context{store_, connectionVersion_, {client_, *session_, *workspaceID_}};
   // Classification resumes with the projects now stored.
-  contextRefresh_.start([this, context]() -> rt::Task<> { co_await contextRefreshTask(context); },
-                        [this] { classifyPending(); });
+  contextRefresh_.start(
+      [this, context = std::move(*account)]() -> rt::Task<> { co_await contextRefreshTask(context); },
+      [this] { classifyPending(); });
 }
 
-rt::Task<> ActivityController::contextRefreshTask(WorkerContext context) {
+rt::Task<> ActivityController::contextRefreshTask(WorkerAccount context) {
   try {
     co_await refreshContext(std::move(context));
   } catch (...) {
@@ -37,15 +36,15 @@ rt::Task<> ActivityController::contextRefreshTask(WorkerContext context) {
   }
 }
 
-rt::Task<> ActivityController::refreshContext(WorkerContext context) {
+rt::Task<> ActivityController::refreshContext(WorkerAccount context) {
   // Classification and a change of context never overlap.
-  if (classifier_) {
+  if (classifier_.running()) {
     classifier_.cancel();
     co_await classifier_.finished();
   }
   const std::stop_token stop = co_await rt::currentStopToken();
   if (stop.stop_requested() || shuttingDown_ || connecting_ || !connected_ ||
-      connectionVersion_ != context.version)
+      connectionVersion_ != context.connection)
     co_return;
 
   std::exception_ptr failure;
@@ -55,16 +54,16 @@ rt::Task<> ActivityController::refreshContext(WorkerContext context) {
     });
     const TallyvaneConnection connection = co_await std::move(call);
     co_await rt::checkCancellation();
-    if (connecting_ || connectionVersion_ != context.version)
+    if (connecting_ || connectionVersion_ != context.connection)
       co_return;
-    co_await applyProjects(connection.projects, context.store, context.version);
-    if (connectionVersion_ == context.version) {
+    co_await applyProjects(connection.projects, context.store, context.connection);
+    if (connectionVersion_ == context.connection) {
       publish(workspaceName_, connection.workspace.name, &ActivityController::workspaceNameChanged);
       if (namespace_)
         deps_.preferences->setString("workspace." + *namespace_, connection.workspace.name);
     }
     co_await rt::checkCancellation();
-    if (connectionVersion_ != context.version)
+    if (connectionVersion_ != context.connection)
       co_return;
 
     const std::int64_t earlierFailures = contextSchedule_.failures();
@@ -76,7 +75,7 @@ rt::Task<> ActivityController::refreshContext(WorkerContext context) {
     };
     co_await context.store.call(std::move(retry));
     // The flag and the schedule belong to this collection; a newer one keeps its own.
-    if (connectionVersion_ != context.version)
+    if (connectionVersion_ != context.connection)
       co_return;
     recoveredDeferredWork_ = true;
     contextSchedule_.succeeded(now);
@@ -86,7 +85,7 @@ rt::Task<> ActivityController::refreshContext(WorkerContext context) {
     failure = std::current_exception();
   }
   if (failure) {
-    contextRefreshFailed(failure, stop.stop_requested(), context.version);
+    contextRefreshFailed(failure, stop.stop_requested(), context.connection);
     co_return;
   }
 
@@ -114,13 +113,12 @@ void ActivityController::contextRefreshFailed(const std::exception_ptr& error, b
       authenticationFailed_ = true;
     } else if (ActivitySyncRetryPolicy::availabilityDelay(caught, 1)) {
       // Classification waits as long as the context does.
-      blockedUntil_ = std::max(blockedUntil_.value_or(Date::distantPast()), contextSchedule_.nextAttempt());
+      classifier_.holdUntil(contextSchedule_.nextAttempt());
     }
   });
-  synchronizationError_ = ActivityErrorText::friendlyError(
+  showSynchronizationError(ActivityErrorText::friendlyError(
       error, std::string(LinuxWords::sentence(
-                 "Your activity is saved on this Mac. Tallyvane will reconnect automatically.")));
-  setError(synchronizationError_);
+                 "Your activity is saved on this Mac. Tallyvane will reconnect automatically."))));
 }
 
 }  // namespace tallyvane

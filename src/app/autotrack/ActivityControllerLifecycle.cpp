@@ -85,7 +85,8 @@ rt::Task<> ActivityController::shutdown() {
   ++generation_;
   for (const rt::TaskHandle* task : {&loop_, &workerWakeup_})
     task->cancel();
-  for (const rt::TaskSlot* worker : {&classifier_, &contextRefresh_, &summaryWorker_})
+  classifier_.cancel();
+  for (const rt::TaskSlot* worker : {&contextRefresh_, &summaryWorker_})
     worker->cancel();
   sync_.cancel();
   // A summary being written is let finish its write before the last observation is saved.

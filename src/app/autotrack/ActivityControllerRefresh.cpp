@@ -23,9 +23,6 @@ constexpr std::int64_t screenshotBudget = 500'000'000;
 constexpr rt::Duration periodAfterSetup = 15s;
 constexpr rt::Duration periodBeforeSetup = 2s;
 
-constexpr const char* retryFailed = "Couldn\u2019t read your saved activity. Try again.";
-constexpr const char* reclassifyFailed = "Couldn\u2019t update your saved activity. Try again.";
-
 }  // namespace
 
 rt::Task<> ActivityController::workerLoop() {
@@ -110,46 +107,6 @@ rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
   }
   summarizePending();
   syncPending();
-}
-
-void ActivityController::retryClassifications() {
-  if (store_)
-    resetClassifications(&ActivityStore::retryFailedClassifications, retryFailed, true);
-}
-
-void ActivityController::reclassifyReview() {
-  // The classifier's slot empties itself when it ends.
-  classifier_.cancel();
-  classificationCache_.clear();
-  if (store_)
-    resetClassifications(&ActivityStore::reclassifyReview, reclassifyFailed, false);
-}
-
-void ActivityController::resetClassifications(void (ActivityStore::*reset)(), const char* failedText,
-                                              bool liftBackOff) {
-  tasks_.spawn(
-      [this, reset, failedText, liftBackOff, store = store_, epoch = connectionVersion_]() -> rt::Task<> {
-        std::function<void(ActivityStore&)> call = [reset](ActivityStore& target) { (target.*reset)(); };
-        std::exception_ptr failure;
-        try {
-          co_await store.call(std::move(call));
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        if (Cancelled::isCancellation(failure) || connectionVersion_ != epoch)
-          co_return;
-        if (failure) {
-          setError(std::string(failedText));
-          co_return;
-        }
-        if (liftBackOff) {
-          authenticationFailed_ = false;
-          blockedUntil_.reset();
-          availabilityFailures_ = 0;
-        }
-        co_await refresh(false);
-        classifyPending();
-      });
 }
 
 }  // namespace tallyvane

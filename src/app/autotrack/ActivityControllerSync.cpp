@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "app/autotrack/ActivityController.h"
 
 namespace tallyvane {
@@ -5,11 +7,8 @@ namespace tallyvane {
 // The front of the episode sync worker (EpisodeSyncWorker).
 
 void ActivityController::syncPending() {
-  if (shuttingDown_ || connecting_ || !connected_ || authenticationFailed_)
-    return;
-  if (!store_ || !session_ || !workspaceID_)
-    return;
-  sync_.start({connectionVersion_, store_, client_, *session_, *workspaceID_});
+  if (std::optional<WorkerAccount> account = workerAccount())
+    sync_.start(std::move(*account));
 }
 
 EpisodeSyncWorker::Owner ActivityController::syncOwner() {

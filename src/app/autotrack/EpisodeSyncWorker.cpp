@@ -32,7 +32,7 @@ Date EpisodeSyncWorker::now() const {
   return rt::wallDate(*executor_);
 }
 
-void EpisodeSyncWorker::start(Account account) {
+void EpisodeSyncWorker::start(WorkerAccount account) {
   if (worker_.running() || now() < retryAfter_)
     return;
   worker_.start([this, account = std::move(account)]() -> rt::Task<> {
@@ -59,7 +59,7 @@ void EpisodeSyncWorker::collectionOpened() {
     icons_->collectionOpened();
 }
 
-rt::Task<> EpisodeSyncWorker::run(Account account) {
+rt::Task<> EpisodeSyncWorker::run(WorkerAccount account) {
   for (;;) {
     co_await rt::checkCancellation();
     if (!owner_.isCurrent(account.connection))
@@ -75,8 +75,8 @@ rt::Task<> EpisodeSyncWorker::run(Account account) {
         co_return;
 
       co_await rt::checkCancellation();
-      auto send = rt::runBlocking(*pools_.network, &TallyvaneActivity::sync, account.client, request,
-                                  account.session, account.workspace);
+      auto send = rt::runBlocking(*pools_.network, &TallyvaneActivity::sync, account.service.client, request,
+                                  account.service.session, account.service.workspaceID);
       receipt = co_await std::move(send);
 
       co_await rt::checkCancellation();
@@ -99,8 +99,8 @@ rt::Task<> EpisodeSyncWorker::run(Account account) {
     failures_ = 0;
     retryAfter_ = Date::distantPast();
     ApplicationIconUploader& uploader = iconUploader();
-    uploader.uploadIcons(receipt->missingApplicationIcons(), account.client, account.session,
-                         account.workspace, [this, connection = account.connection] {
+    uploader.uploadIcons(receipt->missingApplicationIcons(), account.service.client, account.service.session,
+                         account.service.workspaceID, [this, connection = account.connection] {
                            return !owner_.isShuttingDown() && owner_.isCurrent(connection);
                          });
     iconUpload_ = uploader.iconUpload();

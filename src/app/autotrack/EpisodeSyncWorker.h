@@ -5,21 +5,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "app/autotrack/ApplicationIconLocator.h"
 #include "app/autotrack/ApplicationIconUploader.h"
+#include "app/autotrack/WorkerAccount.h"
 #include "app/runtime/Executor.h"
 #include "app/runtime/Pools.h"
-#include "app/runtime/StoreHandle.h"
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
 #include "app/runtime/TaskSlot.h"
 #include "foundation/Date.h"
-#include "service/TallyvaneClient.h"
-#include "service/TallyvaneSession.h"
-#include "store/ActivityStore.h"
 
 namespace tallyvane {
 
@@ -41,14 +36,6 @@ class EpisodeSyncWorker {
     // The service refused the session.
     std::function<void()> authenticationFailed;
   };
-  // One run's account: what it was started for.
-  struct Account {
-    std::int64_t connection = 0;
-    rt::StoreHandle<ActivityStore> store;
-    TallyvaneClient client;
-    TallyvaneSession session;
-    std::string workspace;
-  };
 
   // Runs in `scope` (not touched here, so it may be constructed after this worker).
   EpisodeSyncWorker(rt::TaskScope& scope, rt::Executor& executor, rt::Pools pools,
@@ -57,7 +44,7 @@ class EpisodeSyncWorker {
   EpisodeSyncWorker& operator=(const EpisodeSyncWorker&) = delete;
 
   // Starts a run unless one is running or the back-off after a failure still holds; returns at once.
-  void start(Account account);
+  void start(WorkerAccount account);
   // Stops the running sync and every icon upload of the collection.
   void cancel();
   // A collection was opened: no back-off, and every icon may be offered again.
@@ -72,7 +59,7 @@ class EpisodeSyncWorker {
   ApplicationIconUploader& iconUploader();
 
  private:
-  rt::Task<> run(Account account);
+  rt::Task<> run(WorkerAccount account);
   void failed(const std::exception_ptr& failure, std::int64_t connection);
   Date now() const;
 

@@ -27,7 +27,7 @@ TEST_F(ClassificationTest, ClassifiesNewestFirstAndReusesTheAnswerToAnIdenticalR
   EXPECT_EQ(second.classification->classifiedAt, first.classification->classifiedAt);
   EXPECT_EQ(first.attempts, 1);
   EXPECT_EQ(second.attempts, 1);
-  EXPECT_EQ(controller->classificationCache().size(), 1U);
+  EXPECT_EQ(classifier().cache().size(), 1U);
   EXPECT_EQ(controller->classificationStatus(), "Activity saved");
 }
 
@@ -46,24 +46,24 @@ TEST_F(ClassificationTest, ACachedAnswerLastsSixHundredSecondsFromItsRequestAndI
   classify();
   EXPECT_EQ(classifyRequests(), 2U);
   EXPECT_EQ(stored(late.id).classification->reusedFromObservationID, std::nullopt);
-  ASSERT_EQ(controller->classificationCache().size(), 1U);
-  EXPECT_EQ(controller->classificationCache().begin()->second.source, late.id);
+  ASSERT_EQ(classifier().cache().size(), 1U);
+  EXPECT_EQ(classifier().cache().begin()->second.source, late.id);
 }
 
 TEST_F(ClassificationTest, TheCacheIsEmptiedWhenItHoldsTwoHundredFiftySixAnswers) {
   capture(0, "screen 0");
   classify();
-  ASSERT_EQ(controller->classificationCache().size(), 1U);
+  ASSERT_EQ(classifier().cache().size(), 1U);
   // 254 more answers of earlier screens, so that the next one fills the cache.
-  const auto answer = controller->classificationCache().begin()->second;
+  const auto answer = classifier().cache().begin()->second;
   for (int i = 1; i < 255; ++i)
     ActivityControllerAccess::cacheAnswer(*controller, "earlier screen " + std::to_string(i), answer);
   capture(0, "screen 255");
   classify();
-  EXPECT_EQ(controller->classificationCache().size(), 256U);
+  EXPECT_EQ(classifier().cache().size(), 256U);
   capture(0, "one more screen");
   classify();
-  EXPECT_EQ(controller->classificationCache().size(), 1U);
+  EXPECT_EQ(classifier().cache().size(), 1U);
   EXPECT_EQ(classifyRequests(), 3U);
 }
 
@@ -90,7 +90,7 @@ TEST_F(ClassificationTest, ExplicitContentMakesTheObservationPrivateAndIsStillCa
   const Observation kept = stored(seen.id);
   EXPECT_EQ(kept.disposition, TrackingDisposition::privateActivity);
   EXPECT_EQ(kept.classification, std::nullopt);
-  EXPECT_EQ(controller->classificationCache().size(), 1U);
+  EXPECT_EQ(classifier().cache().size(), 1U);
 }
 
 TEST_F(ClassificationTest, AnObservationNotYetDueIsSkippedUntouched) {
@@ -152,17 +152,17 @@ TEST_P(ClassificationFailureTest, RecordsTheFailureBlocksAndSaysSo) {
   } else {
     EXPECT_EQ(failed.nextAttempt, std::nullopt);
   }
-  EXPECT_EQ(controller->blockedUntil(), failed.nextAttempt);
-  EXPECT_EQ(controller->authenticationFailed(), c.authentication);
-  EXPECT_EQ(controller->availabilityFailures(), c.availabilityFailures);
+  EXPECT_EQ(classifier().blockedUntil(), failed.nextAttempt);
+  EXPECT_EQ(ActivityControllerAccess::authenticationFailed(*controller), c.authentication);
+  EXPECT_EQ(classifier().availabilityFailures(), c.availabilityFailures);
   EXPECT_EQ(controller->error(), c.sentence);
-  EXPECT_EQ(controller->synchronizationError(), c.sentence);
+  EXPECT_EQ(ActivityControllerAccess::synchronizationError(*controller), c.sentence);
   EXPECT_EQ(controller->classificationStatus(), c.status);
   // The pass ended at the failure; the next one waits for the block or the latch.
   EXPECT_EQ(stored(next.id).attempts, 0);
   EXPECT_EQ(classifyRequests(), 1U);
-  controller->classifyPending();
-  EXPECT_EQ(controller->classifying(), !c.retryIn && !c.authentication);
+  ActivityControllerAccess::classifyPending(*controller);
+  EXPECT_EQ(classifier().running(), !c.retryIn && !c.authentication);
   settle([this] { return idle(); });
 }
 
@@ -196,18 +196,18 @@ TEST_F(ClassificationTest, ConsecutiveOutagesWaitLongerAndAnAnswerResetsTheCount
   classify();
   executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(60));
   classify();
-  EXPECT_EQ(controller->availabilityFailures(), 2);
+  EXPECT_EQ(classifier().availabilityFailures(), 2);
   EXPECT_EQ(stored(seen.id).nextAttempt, now() + 120);
-  EXPECT_EQ(controller->blockedUntil(), now() + 120);
+  EXPECT_EQ(classifier().blockedUntil(), now() + 120);
 
   routeClassify(alphaProjects());
   executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(120));
   classify();
   EXPECT_TRUE(stored(seen.id).classification);
-  EXPECT_EQ(controller->availabilityFailures(), 0);
-  EXPECT_EQ(controller->blockedUntil(), std::nullopt);
+  EXPECT_EQ(classifier().availabilityFailures(), 0);
+  EXPECT_EQ(classifier().blockedUntil(), std::nullopt);
   EXPECT_EQ(controller->error(), std::nullopt);
-  EXPECT_EQ(controller->synchronizationError(), std::nullopt);
+  EXPECT_EQ(ActivityControllerAccess::synchronizationError(*controller), std::nullopt);
   EXPECT_EQ(controller->classificationStatus(), "Activity saved");
 }
 
@@ -221,15 +221,15 @@ TEST_F(ClassificationTest, ALostMembershipRecordsNothingAndChecksTheMembershipOn
   EXPECT_EQ(kept.attempts, 0);
   EXPECT_EQ(kept.failure, std::nullopt);
   EXPECT_EQ(controller->error(), std::nullopt);
-  EXPECT_FALSE(controller->authenticationFailed());
-  EXPECT_EQ(controller->blockedUntil(), std::nullopt);
+  EXPECT_FALSE(ActivityControllerAccess::authenticationFailed(*controller));
+  EXPECT_EQ(classifier().blockedUntil(), std::nullopt);
 }
 
 TEST_F(ClassificationTest, AnAnswerForAWorkspaceLeftMeanwhileIsDropped) {
   transport->hold("POST", classifyPath());
   capture(0);
   const std::shared_ptr<ActivityStore> previous = controller->store();
-  controller->classifyPending();
+  ActivityControllerAccess::classifyPending(*controller);
   settle([this] { return transport->pending().size() == 1; });
   const std::size_t ticket = transport->pending().front().ticket;
   run([this] { return controller->goToWorkspace("ws-b"); });
@@ -241,7 +241,7 @@ TEST_F(ClassificationTest, AnAnswerForAWorkspaceLeftMeanwhileIsDropped) {
     EXPECT_EQ(observation.classification, std::nullopt);
     EXPECT_EQ(observation.attempts, 0);
   }
-  EXPECT_TRUE(controller->classificationCache().empty());
+  EXPECT_TRUE(classifier().cache().empty());
 }
 
 TEST_F(ClassificationTest, AFailedReadSaysSoAndTheStatusStillEnds) {
@@ -257,14 +257,14 @@ TEST_F(ClassificationTest, NothingStartsWhileBlockedLatchedOrConnecting) {
   refuseClassify(503, "UNAVAILABLE", {{"Retry-After", "90"}});
   capture(0);
   classify();
-  ASSERT_EQ(controller->blockedUntil(), now() + 90);
+  ASSERT_EQ(classifier().blockedUntil(), now() + 90);
   executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(89));
-  controller->classifyPending();
-  EXPECT_FALSE(controller->classifying());
+  ActivityControllerAccess::classifyPending(*controller);
+  EXPECT_FALSE(classifier().running());
   // At the very moment the block ends, a pass starts.
   executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(1));
-  controller->classifyPending();
-  EXPECT_TRUE(controller->classifying());
+  ActivityControllerAccess::classifyPending(*controller);
+  EXPECT_TRUE(classifier().running());
   settle([this] { return idle(); });
 }
 

@@ -50,7 +50,7 @@ TEST_F(ContextTest, TheSameProjectsChangeNothingButTheNameIsStillWritten) {
   EXPECT_EQ(controller->projects(), decoded(alphaProjects()));
   EXPECT_EQ(projectChanges, 0);
   EXPECT_EQ(preferences.dataValue(key("projects.")), storedProjects);
-  EXPECT_EQ(controller->classificationCache().size(), 1U);
+  EXPECT_EQ(classifier().cache().size(), 1U);
   EXPECT_EQ(store->count("reclassifyReview"), 1U);  // only the start-up refresh's first list
   EXPECT_EQ(controller->contextSchedule().failures(), 0);
   EXPECT_EQ(controller->contextSchedule().nextAttempt(), now() + 300);
@@ -59,7 +59,7 @@ TEST_F(ContextTest, TheSameProjectsChangeNothingButTheNameIsStillWritten) {
 TEST_F(ContextTest, ChangedProjectsAreStoredOnceAndEmptyTheAnswerCache) {
   capture(0);
   classify();
-  ASSERT_EQ(controller->classificationCache().size(), 1U);
+  ASSERT_EQ(classifier().cache().size(), 1U);
   const std::int64_t revision = controller->dataRevision();
   const std::vector<WorkProject> changed = decoded(betaProjects());
   const auto apply = [&] {
@@ -71,7 +71,7 @@ TEST_F(ContextTest, ChangedProjectsAreStoredOnceAndEmptyTheAnswerCache) {
   apply();
   EXPECT_EQ(controller->dataRevision(), revision + 1);
   EXPECT_EQ(controller->projects(), changed);
-  EXPECT_TRUE(controller->classificationCache().empty());
+  EXPECT_TRUE(classifier().cache().empty());
   EXPECT_EQ(store->count("reclassifyReview"), 2U);
   EXPECT_EQ(StrictJson::parse(*preferences.dataValue(key("projects."))), betaProjects());
 
@@ -114,10 +114,10 @@ TEST_F(ContextTest, EightOutagesLeaveSevenFailuresAndClassificationWaitsAsLong) 
   EXPECT_EQ(contextReads(), 9U);
   EXPECT_EQ(controller->contextSchedule().failures(), 7);
   EXPECT_EQ(controller->contextSchedule().nextAttempt(), now() + 3600);
-  EXPECT_EQ(controller->blockedUntil(), now() + 3600);
+  EXPECT_EQ(classifier().blockedUntil(), now() + 3600);
   EXPECT_EQ(controller->error(), reconnecting);
-  EXPECT_EQ(controller->synchronizationError(), reconnecting);
-  EXPECT_FALSE(controller->authenticationFailed());
+  EXPECT_EQ(ActivityControllerAccess::synchronizationError(*controller), reconnecting);
+  EXPECT_FALSE(ActivityControllerAccess::authenticationFailed(*controller));
 }
 
 TEST_F(ContextTest, ARetryAfterMovesTheBlockLaterButNeverEarlier) {
@@ -126,18 +126,18 @@ TEST_F(ContextTest, ARetryAfterMovesTheBlockLaterButNeverEarlier) {
                                            {{"Retry-After", "900"}}));
   refreshContext();
   EXPECT_EQ(controller->contextSchedule().nextAttempt(), now() + 900);
-  EXPECT_EQ(controller->blockedUntil(), now() + 900);
+  EXPECT_EQ(classifier().blockedUntil(), now() + 900);
 
   // Classification now waits longer than the context does: the later block stays.
   executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(900));
   refuseClassify(503, "UNAVAILABLE", {{"Retry-After", "5000"}});
   capture(0);
   classify();
-  const std::optional<Date> classificationBlock = controller->blockedUntil();
+  const std::optional<Date> classificationBlock = classifier().blockedUntil();
   ASSERT_EQ(classificationBlock, now() + 5000);
   refreshContext();
   EXPECT_EQ(controller->contextSchedule().nextAttempt(), now() + 900);
-  EXPECT_EQ(controller->blockedUntil(), classificationBlock);
+  EXPECT_EQ(classifier().blockedUntil(), classificationBlock);
 }
 
 TEST_F(ContextTest, ALostMembershipStartsOneCheckAndARefusedSessionLatches) {
@@ -148,12 +148,12 @@ TEST_F(ContextTest, ALostMembershipStartsOneCheckAndARefusedSessionLatches) {
   executor.runUntilIdle();
   EXPECT_EQ(workspaceReads(), before + 1);
   EXPECT_EQ(controller->error(), std::nullopt);
-  EXPECT_FALSE(controller->authenticationFailed());
+  EXPECT_FALSE(ActivityControllerAccess::authenticationFailed(*controller));
   EXPECT_EQ(controller->contextSchedule().failures(), 1);
 
   refuseContext("ws-a", 403, "FORBIDDEN");
   refreshContext();
-  EXPECT_TRUE(controller->authenticationFailed());
+  EXPECT_TRUE(ActivityControllerAccess::authenticationFailed(*controller));
   EXPECT_EQ(controller->error(), "Sign in to Tallyvane again to keep syncing activity.");
   EXPECT_EQ(workspaceReads(), before + 1);
   // No refresh starts while the session is refused, however late it is.
@@ -165,15 +165,15 @@ TEST_F(ContextTest, ALostMembershipStartsOneCheckAndARefusedSessionLatches) {
 TEST_F(ContextTest, TheRunningClassificationEndsBeforeTheContextIsRead) {
   transport->hold("POST", classifyPath());
   const Observation seen = capture(0);
-  controller->classifyPending();
+  ActivityControllerAccess::classifyPending(*controller);
   settle([this] { return transport->pending().size() == 1; });
   transport->hold("GET", contextPath("ws-a"));
   startDueRefresh();
   // The classification was called off and had ended before the context was asked for.
   settle([this] { return contextHeld() && transport->pending().size() == 1; });
-  EXPECT_FALSE(controller->classifying());
-  controller->classifyPending();  // nothing starts while the refresh runs
-  EXPECT_FALSE(controller->classifying());
+  EXPECT_FALSE(classifier().running());
+  ActivityControllerAccess::classifyPending(*controller);  // nothing starts while the refresh runs
+  EXPECT_FALSE(classifier().running());
   EXPECT_EQ(stored(seen.id).classification, std::nullopt);
 
   // At its end the refresh starts classification again.
@@ -207,7 +207,7 @@ TEST_F(ContextTest, ASuccessClearsOnlyItsOwnSentence) {
   routeContext("ws-a", "alpha");
   refreshContext();
   EXPECT_EQ(controller->error(), std::nullopt);
-  EXPECT_EQ(controller->synchronizationError(), std::nullopt);
+  EXPECT_EQ(ActivityControllerAccess::synchronizationError(*controller), std::nullopt);
 
   refuseContext("ws-a", 503, "UNAVAILABLE");
   refreshContext();
@@ -217,7 +217,7 @@ TEST_F(ContextTest, ASuccessClearsOnlyItsOwnSentence) {
   ASSERT_EQ(controller->error(), "Couldn\u2019t connect to Tallyvane. Try again.");
   routeContext("ws-a", "alpha");
   refreshContext();
-  EXPECT_EQ(controller->synchronizationError(), std::nullopt);
+  EXPECT_EQ(ActivityControllerAccess::synchronizationError(*controller), std::nullopt);
   EXPECT_EQ(controller->error(), "Couldn\u2019t connect to Tallyvane. Try again.");
 }
 

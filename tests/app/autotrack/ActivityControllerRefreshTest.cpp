@@ -170,7 +170,7 @@ TEST_F(WorkerLoopTest, RetryingMakesFailedClassificationsDueAndShowsThem) {
 
   // The classifier that the retry starts waits for its answer, so what is shown is the reset.
   transport->hold("POST", "/api/internal/workspaces/ws-a/activity/classify");
-  controller->retryClassifications();
+  ActivityControllerAccess::retryClassifications(*controller);
   settle([this] {
     return controller->observations().size() == 1 && controller->observations().front().attempts == 0;
   });
@@ -205,13 +205,13 @@ class StuckStore : public ActivityStore {
 
 TEST_F(WorkerLoopTest, AStoreThatCannotResetClassificationsSaysWhichWorkFailed) {
   struct Case {
-    void (ActivityController::*operation)();
+    void (*operation)(ActivityController&);
     const char* text;
   };
-  for (const Case& check :
-       {Case{&ActivityController::retryClassifications, "Couldn\u2019t read your saved activity. Try again."},
-        Case{&ActivityController::reclassifyReview,
-             "Couldn\u2019t update your saved activity. Try again."}}) {
+  for (const Case& check : {Case{&ActivityControllerAccess::retryClassifications,
+                                 "Couldn\u2019t read your saved activity. Try again."},
+                            Case{&ActivityControllerAccess::reclassifyReview,
+                                 "Couldn\u2019t update your saved activity. Try again."}}) {
     SCOPED_TRACE(check.text);
     restart();
     ActivityControllerDependencies deps = workerDependencies();
@@ -223,7 +223,7 @@ TEST_F(WorkerLoopTest, AStoreThatCannotResetClassificationsSaysWhichWorkFailed) 
     connectAda();
     ASSERT_EQ(controller->error(), std::nullopt);
     *stuck = true;
-    (controller.get()->*check.operation)();
+    check.operation(*controller);
     settleTasks();
     EXPECT_EQ(controller->error(), check.text);
   }

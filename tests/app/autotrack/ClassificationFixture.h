@@ -142,7 +142,8 @@ class ClassificationTest : public AutoTrackTest {
             200, Json{{"workspace", {{"id", "ws-a"}, {"name", name}}}, {"projects", projects}}.dump()));
   }
 
-  bool idle() const { return !controller->classifying() && !controller->refreshingContext(); }
+  ClassificationWorker& classifier() const { return ActivityControllerAccess::classifier(*controller); }
+  bool idle() const { return !classifier().running() && !controller->refreshingContext(); }
   std::size_t classifyRequests() const { return requestsTo("POST", classifyPath()).size(); }
   std::size_t contextReads() const { return requestsTo("GET", contextPath("ws-a")).size(); }
   std::size_t workspaceReads() const { return requestsTo("GET", "/api/internal/workspaces").size(); }
@@ -165,7 +166,7 @@ class ClassificationTest : public AutoTrackTest {
   // Runs one classification pass to its end.
   void classify() {
     settle([this] { return idle(); });
-    controller->classifyPending();
+    ActivityControllerAccess::classifyPending(*controller);
     settle([this] { return idle(); });
   }
   // Lets the context refresh fall due and runs it to its end.

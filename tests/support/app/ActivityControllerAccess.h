@@ -39,10 +39,23 @@ struct ActivityControllerAccess {
     controller.captureError_ = std::move(captureError);
     controller.error_ = std::move(error);
   }
+  // The classification worker and its front.
+  static ClassificationWorker& classifier(ActivityController& controller) { return controller.classifier_; }
+  static void classifyPending(ActivityController& controller) { controller.classifyPending(); }
+  static void retryClassifications(ActivityController& controller) { controller.retryClassifications(); }
+  static void reclassifyReview(ActivityController& controller) { controller.reclassifyReview(); }
   // Another answer under `key`, as if an earlier request had been answered.
   static void cacheAnswer(ActivityController& controller, const std::string& key,
-                          ActivityController::CachedClassification answer) {
-    controller.classificationCache_[key] = std::move(answer);
+                          ClassificationWorker::CachedClassification answer) {
+    controller.classifier_.cache_[key] = std::move(answer);
+  }
+  // The service refused the session; every worker waits for a new connection or a retry.
+  static bool authenticationFailed(const ActivityController& controller) {
+    return controller.authenticationFailed_;
+  }
+  // The sentence of the last failed exchange a worker shows (none once one succeeded).
+  static const ActivityController::OptionalText& synchronizationError(const ActivityController& controller) {
+    return controller.synchronizationError_;
   }
   static const rt::TaskHandle& loop(const ActivityController& controller) { return controller.loop_; }
   // The loops that never end on their own (collection and worker) still running.
