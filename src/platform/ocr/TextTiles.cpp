@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace tallyvane::TextTiles {
 namespace {
@@ -18,6 +19,9 @@ constexpr int smallestSide = 24;
 // or when they are this many text heights wide; narrower gaps are the spaces between words.
 constexpr double gapInTextHeights = 2.5;
 constexpr int smallestGap = 16;
+// Only rectangles this tall look for borders of their own: in a lower one, a letter's stem would
+// run down most of it.
+constexpr int tallEnoughForOwnBorders = 120;
 
 struct Ink {
   int width = 0;
@@ -122,68 +126,93 @@ int textHeight(const std::vector<std::uint64_t>& rows) {
   return runs[runs.size() / 2];
 }
 
-void splitInto(const Ink& ink, TextTile tile, std::size_t count, std::vector<TextTile>& tiles) {
-  std::vector<std::uint64_t> rows(static_cast<std::size_t>(tile.height), 0);
-  std::vector<std::uint64_t> columns(static_cast<std::size_t>(tile.width), 0);
-  std::uint64_t* columnInk = columns.data();
-  for (int y = 0; y < tile.height; ++y) {
-    const std::uint8_t* strokes = &ink(tile.left, tile.top + y);
-    std::uint64_t rowInk = 0;
-    for (int x = 0; x < tile.width; ++x) {
-      rowInk += strokes[x];
-      columnInk[x] += strokes[x];
-    }
-    rows[static_cast<std::size_t>(y)] = rowInk;
-  }
-  tile.ink = 0;
-  for (const std::uint64_t row : rows) {
-    tile.ink += row;
-  }
-  if (tile.ink == 0) {
-    return;  // nothing to read
-  }
-  if (count <= 1) {
-    tiles.push_back(tile);
-    return;
-  }
-  const std::uint64_t wanted = tile.ink * (count / 2) / count;
+// A rectangle with its ink and the cut that halves its ink best, if it can be cut at all.
+struct Piece {
+  TextTile tile;
+  std::optional<Cut> cut;
+};
+
+// The best cut of a rectangle whose ink per row and per column is given; `border` marks the
+// columns (of the rectangle) that count as borders besides the frame's own.
+std::optional<Cut> bestCutOf(const Ink& ink, const TextTile& tile, const std::vector<std::uint64_t>& rows,
+                             const std::vector<std::uint64_t>& columns, std::uint64_t total,
+                             const std::vector<bool>& border) {
+  const std::uint64_t wanted = total / 2;
   const std::optional<Cut> across = bestCut(rows, tile.top, wanted, true, [](int, int) { return true; });
   const int wideGap = std::max(smallestGap, static_cast<int>(gapInTextHeights * textHeight(rows)));
   const std::optional<Cut> between =
-      bestCut(columns, tile.left, wanted, false, [&ink, &tile, wideGap](int begin, int end) {
+      bestCut(columns, tile.left, wanted, false, [&ink, &tile, &border, wideGap](int begin, int end) {
         if (end - begin >= wideGap) {
           return true;
         }
         for (int x = begin; x < end; ++x) {
-          if (ink.border[static_cast<std::size_t>(tile.left + x)]) {
+          if (ink.border[static_cast<std::size_t>(tile.left + x)] || border[static_cast<std::size_t>(x)]) {
             return true;
           }
         }
         return false;
       });
   // Whole lines are what an engine reads best: a row wins a tie.
-  const std::optional<Cut> cut = !between || (across && across->error <= between->error) ? across : between;
-  if (!cut) {
-    tiles.push_back(tile);
-    return;
+  return !between || (across && across->error <= between->error) ? across : between;
+}
+
+Piece measure(const Ink& ink, TextTile tile) {
+  const auto sumOf = [&ink, &tile](std::vector<std::uint64_t>& rows, std::vector<std::uint64_t>& columns,
+                                   const std::vector<bool>& border) {
+    std::uint64_t* columnInk = columns.data();
+    std::uint64_t total = 0;
+    for (int y = 0; y < tile.height; ++y) {
+      const std::uint8_t* strokes = &ink(tile.left, tile.top + y);
+      std::uint64_t rowInk = 0;
+      for (int x = 0; x < tile.width; ++x) {
+        const std::uint64_t stroke = border[static_cast<std::size_t>(x)] ? 0 : strokes[x];
+        rowInk += stroke;
+        columnInk[x] += stroke;
+      }
+      rows[static_cast<std::size_t>(y)] = rowInk;
+      total += rowInk;
+    }
+    return total;
+  };
+  std::vector<bool> border(static_cast<std::size_t>(tile.width), false);
+  std::vector<std::uint64_t> rows(static_cast<std::size_t>(tile.height), 0);
+  std::vector<std::uint64_t> columns(static_cast<std::size_t>(tile.width), 0);
+  tile.ink = sumOf(rows, columns, border);
+  if (tile.ink == 0) {
+    return {tile, std::nullopt};
   }
-  const auto firstCount = std::clamp<std::size_t>(
-      static_cast<std::size_t>(std::llround(static_cast<double>(count) * static_cast<double>(cut->before) /
-                                            static_cast<double>(tile.ink))),
-      1, count - 1);
+  std::optional<Cut> cut = bestCutOf(ink, tile, rows, columns, tile.ink, border);
+  if (cut || tile.height < tallEnoughForOwnBorders) {
+    return {tile, cut};
+  }
+  // A scroll bar's thumb, a box's sides or a selection's edges beside some of the lines: columns
+  // inked down most of this rectangle, though not of the frame, are its borders.
+  bool any = false;
+  for (std::size_t x = 0; x < columns.size(); ++x) {
+    border[x] = static_cast<double>(columns[x]) >= borderShare * tile.height;
+    any = any || border[x];
+  }
+  if (!any) {
+    return {tile, cut};
+  }
+  std::fill(columns.begin(), columns.end(), 0);
+  const std::uint64_t text = sumOf(rows, columns, border);
+  return {tile, text == 0 ? std::nullopt : bestCutOf(ink, tile, rows, columns, text, border)};
+}
+
+std::pair<TextTile, TextTile> cutApart(const TextTile& tile, const Cut& cut) {
   TextTile first = tile;
   TextTile second = tile;
-  if (cut->acrossRows) {
-    first.height = cut->at - tile.top;
-    second.top = cut->at;
-    second.height = tile.top + tile.height - cut->at;
+  if (cut.acrossRows) {
+    first.height = cut.at - tile.top;
+    second.top = cut.at;
+    second.height = tile.top + tile.height - cut.at;
   } else {
-    first.width = cut->at - tile.left;
-    second.left = cut->at;
-    second.width = tile.left + tile.width - cut->at;
+    first.width = cut.at - tile.left;
+    second.left = cut.at;
+    second.width = tile.left + tile.width - cut.at;
   }
-  splitInto(ink, first, firstCount, tiles);
-  splitInto(ink, second, count - firstCount, tiles);
+  return {first, second};
 }
 
 }  // namespace
@@ -194,8 +223,31 @@ std::vector<TextTile> split(const std::vector<std::uint8_t>& gray, int width, in
       gray.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return tiles;
   }
-  splitInto(inkOf(gray, width, height), TextTile{0, 0, width, height, 0}, std::max<std::size_t>(count, 1),
-            tiles);
+  // The heaviest piece is halved until there are enough, so the heaviest tile, which sets when
+  // the last engine finishes, is as light as the cuts allow.
+  const Ink ink = inkOf(gray, width, height);
+  std::vector<Piece> pieces;
+  const auto keep = [&pieces](Piece piece) {
+    if (piece.tile.ink > 0) {
+      pieces.push_back(std::move(piece));
+    }
+  };
+  keep(measure(ink, TextTile{0, 0, width, height, 0}));
+  while (pieces.size() < std::max<std::size_t>(count, 1)) {
+    const auto heaviest = std::max_element(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+      return !a.cut || (b.cut && a.tile.ink < b.tile.ink);
+    });
+    if (heaviest == pieces.end() || !heaviest->cut) {
+      break;
+    }
+    const auto [first, second] = cutApart(heaviest->tile, *heaviest->cut);
+    pieces.erase(heaviest);
+    keep(measure(ink, first));
+    keep(measure(ink, second));
+  }
+  for (const Piece& piece : pieces) {
+    tiles.push_back(piece.tile);
+  }
   return tiles;
 }
 

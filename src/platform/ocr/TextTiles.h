@@ -21,9 +21,11 @@ struct TextTile {
 // Cuts a window's frame into tiles that engines read in parallel, never through a line of text.
 // Ink is a sharp change of gray along a row; columns inked on nearly every row are borders and
 // grid lines (a sidebar's edge, a gutter, a scroll bar, a table's rules) and count as blank, so
-// are rows that are blank apart from them, and a horizontal rule is a blank row. Each cut halves
-// a rectangle's ink as evenly as a blank row, or a wide blank gap between columns of text (a
-// sidebar beside a page), allows, until there are `count` tiles or nothing more can be cut.
+// are rows that are blank apart from them, and a horizontal rule is a blank row; a tall rectangle
+// that cannot be cut otherwise also treats as borders the columns inked down most of it (a scroll
+// bar's thumb beside some lines). The heaviest tile is cut next, halving its ink as evenly as a
+// blank row, or a wide blank gap between columns of text (a sidebar beside a page), allows, until
+// there are `count` tiles or nothing more can be cut.
 namespace TextTiles {
 
 std::vector<TextTile> split(const std::vector<std::uint8_t>& gray, int width, int height, std::size_t count);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -129,8 +130,8 @@ struct Drawing {
       }
     }
   }
-  void column(int x) {
-    for (int y = 0; y < height; ++y) {
+  void column(int x, int from = 0, int to = -1) {
+    for (int y = from; y < (to < 0 ? height : to); ++y) {
       set(x, y, 120);
     }
   }
@@ -156,10 +157,15 @@ TEST(TesseractRecognizerTest, TilesBalanceInkAndNeverCutALine) {
     std::vector<Block> lines;
     std::size_t count;
     std::size_t tiles;
+    std::vector<std::array<int, 3>> partColumns = {};  // x, from row, to row
   };
   std::vector<Block> grid;
   for (int y = 8; y < 400; y += 40) {
     grid.push_back({130, y, 200, 12});
+  }
+  std::vector<Block> longGrid;
+  for (int y = 8; y < 800; y += 40) {
+    longGrid.push_back({30, y, 300, 12});
   }
   std::vector<Block> sidebarAndPage;
   for (int y = 10; y < 380; y += 30) {
@@ -182,6 +188,9 @@ TEST(TesseractRecognizerTest, TilesBalanceInkAndNeverCutALine) {
       {"one solid block", 300, 300, {}, {}, {{10, 10, 280, 280}}, 4, 1},
       {"nothing drawn", 300, 300, {40}, {30}, {}, 4, 0},
       {"one reader", 400, 400, {100}, {}, grid, 1, 1},
+      // A scroll bar's thumb runs down the middle lines but not most of the frame: within the
+      // part it spans, its edges are borders too, or that part would stay one heavy tile.
+      {"a scroll bar's thumb", 400, 800, {}, {}, longGrid, 8, 8, {{380, 200, 560}, {392, 200, 560}}},
       // All the ink near the top: the tiles share the ink, not the height.
       {"ink near the top",
        400,
@@ -199,6 +208,9 @@ TEST(TesseractRecognizerTest, TilesBalanceInkAndNeverCutALine) {
     }
     for (const int y : row.ruleRows) {
       drawing.row(y);
+    }
+    for (const auto& [x, from, to] : row.partColumns) {
+      drawing.column(x, from, to);
     }
     for (const Block& line : row.lines) {
       drawing.text(line);
