@@ -28,6 +28,11 @@ QIcon iconOf(const ApplicationIconLocator& locator, const std::string& value) {
 
 ApplicationChooser::ApplicationChooser(const DesktopApplicationIndex& index, QWidget* parent)
     : QDialog(parent) {
+  // A dialog does not take its parent's palette by itself: the chooser shows the colours of the
+  // sheet that opens it.
+  if (parent != nullptr) {
+    setPalette(parent->palette());
+  }
   setWindowTitle(QStringLiteral("Exclude an App"));
   setWindowModality(Qt::WindowModal);
   resize(420, 480);

@@ -1,9 +1,11 @@
 #include "app/settings/SettingsSheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -13,6 +15,7 @@
 
 #include <utility>
 
+#include "app/settings/AccountIdentity.h"
 #include "app/settings/ApplicationChooser.h"
 #include "app/settings/ExcludedApplications.h"
 #include "app/settings/SettingsAccount.h"
@@ -22,8 +25,10 @@
 #include "app/strip/MenuBarDesigner.h"
 #include "app/strip/MenuBarLayoutBinding.h"
 #include "app/style/ActivityAppearance.h"
+#include "app/style/AppearancePreference.h"
 #include "app/style/PlainText.h"
 #include "app/system/DesktopApplicationIndex.h"
+#include "app/updates/AppUpdater.h"
 #include "foundation/LinuxWords.h"
 
 namespace tallyvane {
@@ -42,6 +47,39 @@ QLabel* mutedLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
+// A section's rounded card, drawn in the sheet's surface colour.
+class Card final : public QFrame {
+ public:
+  using QFrame::QFrame;
+
+  void setColors(const QColor& fill, const QColor& border) {
+    fill_ = fill;
+    border_ = border;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(border_, 1));
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  }
+
+ private:
+  QColor fill_;
+  QColor border_;
+};
+
+void setRoleColor(QWidget& widget, QPalette::ColorRole role, const QColor& enabled, const QColor& disabled) {
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::Active, role, enabled);
+  palette.setColor(QPalette::Inactive, role, enabled);
+  palette.setColor(QPalette::Disabled, role, disabled);
+  widget.setPalette(palette);
+}
+
 QPushButton* linkButton(const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setFlat(true);
@@ -57,8 +95,7 @@ QWidget* section(QWidget* parent, QWidget* header, QVBoxLayout*& rows) {
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(6);
   stack->addWidget(header);
-  auto* card = new QFrame(box);
-  card->setObjectName(QStringLiteral("settingsCard"));
+  auto* card = new Card(box);
   rows = new QVBoxLayout(card);
   rows->setContentsMargins(12, 10, 12, 10);
   rows->setSpacing(8);
@@ -113,7 +150,12 @@ SettingsSheet::SettingsSheet(Services services, QWidget* parent)
   connect(&services_.model, &SettingsModel::changed, this, &SettingsSheet::refresh);
   connect(&services_.preferences, &SheetPreferences::changed, this, &SettingsSheet::refresh);
   connect(&services_.strip, &MenuBarLayoutBinding::changed, this, &SettingsSheet::refresh);
-  ActivityAppearance::follow(*this, [this](const ActivityAppearance&) { applyAppearance(); });
+  if (services_.appearance != nullptr) {
+    connect(services_.appearance, &AppearancePreference::changed, this, &SettingsSheet::applyAppearance);
+  }
+  // The application's palette is the scheme when the desktop states no wish.
+  QCoreApplication::instance()->installEventFilter(this);
+  applyAppearance();
   refresh();
 }
 
@@ -140,7 +182,7 @@ void SettingsSheet::build() {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content = new QWidget(scroll);
-  content->setObjectName(QStringLiteral("settingsContent"));
+  content->setAutoFillBackground(false);
   auto* sections = new QVBoxLayout(content);
   sections->setContentsMargins(0, 0, 0, 0);
   sections->setSpacing(18);
@@ -170,31 +212,7 @@ QWidget* SettingsSheet::accountSection() {
   });
   signedOut_ = row(card, {mutedLabel(QStringLiteral("Not signed in"), card), signIn}, 0);
 
-  monogram_ = new QLabel(card);
-  monogram_->setTextFormat(Qt::PlainText);
-  monogram_->setFixedSize(34, 34);
-  monogram_->setAlignment(Qt::AlignCenter);
-  monogram_->setObjectName(QStringLiteral("settingsMonogram"));
-  monogram_->setAccessibleName({});
-  QFont semibold = monogram_->font();
-  semibold.setPixelSize(13);
-  semibold.setWeight(QFont::DemiBold);
-  monogram_->setFont(semibold);
-  auto* names = new QWidget(card);
-  auto* nameStack = new QVBoxLayout(names);
-  nameStack->setContentsMargins(0, 0, 0, 0);
-  nameStack->setSpacing(2);
-  accountTitle_ = new QLabel(names);
-  accountTitle_->setFont(semibold);
-  accountEmail_ = mutedLabel({}, names);
-  accountEmail_->setWordWrap(false);
-  for (QLabel* label : {accountTitle_, accountEmail_}) {
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    nameStack->addWidget(label);
-  }
-  accountKnown_ = row(card, {monogram_, names}, 1);
-  accountKnown_->layout()->setSpacing(12);
+  identity_ = new AccountIdentity(card);
 
   auto* tryAgain = linkButton(QStringLiteral("Try Again"), card);
   // Not tied to the sheet's showing: a retry runs to its end.
@@ -221,7 +239,7 @@ QWidget* SettingsSheet::accountSection() {
   auto* identityLine = new QHBoxLayout(identity);
   identityLine->setContentsMargins(0, 0, 0, 0);
   identityLine->setSpacing(12);
-  for (QWidget* state : {signedOut_, accountKnown_, loadFailed_, loading_}) {
+  for (QWidget* state : {signedOut_, static_cast<QWidget*>(identity_), loadFailed_, loading_}) {
     identityLine->addWidget(state, 1);
   }
   identityLine->addSpacing(8);
@@ -319,11 +337,22 @@ QWidget* SettingsSheet::excludedSection() {
 QWidget* SettingsSheet::updatesSection() {
   QVBoxLayout* rows = nullptr;
   QWidget* box = section(this, sectionTitle(QStringLiteral("Updates"), this), rows);
-  version_ = new QLabel(SettingsSections::versionText(services_.build), rows->parentWidget());
+  QWidget* card = rows->parentWidget();
+  version_ = new QLabel(SettingsSections::versionText(services_.build), card);
   version_->setTextFormat(Qt::PlainText);
   version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  rows->addWidget(
-      row(rows->parentWidget(), {new QLabel(QStringLiteral("Version"), rows->parentWidget()), version_}, 0));
+  rows->addWidget(row(card, {new QLabel(QStringLiteral("Version"), card), version_}, 0));
+  // Whether updating is enabled is fixed for the build: the button is there for good, or never.
+  if (AppUpdater* updater = services_.updater; updater && updater->isEnabled()) {
+    checkForUpdates_ = new QPushButton(QStringLiteral("Check for Updates\u2026"), card);
+    connect(checkForUpdates_, &QPushButton::clicked, this, [this] {
+      if (services_.checkForUpdates) {
+        services_.checkForUpdates();
+      }
+    });
+    connect(updater, &AppUpdater::canCheckForUpdatesChanged, this, &SettingsSheet::refresh);
+    rows->addWidget(row(card, {checkForUpdates_}, 0));
+  }
   return box;
 }
 
@@ -362,6 +391,9 @@ void SettingsSheet::refresh() {
     seenKeepScreenshots_ = keep;
     model.saveSettings();
   }
+  if (checkForUpdates_ != nullptr) {
+    checkForUpdates_->setEnabled(services_.updater->canCheckForUpdates());
+  }
   refreshExclusions();
 }
 
@@ -371,18 +403,13 @@ void SettingsSheet::refreshAccount() {
   const SettingsAccount::Row state =
       SettingsAccount::row(model.connected(), account, model.accountUnavailable());
   signedOut_->setVisible(state == SettingsAccount::Row::signedOut);
-  accountKnown_->setVisible(state == SettingsAccount::Row::accountKnown);
+  identity_->setVisible(state == SettingsAccount::Row::accountKnown);
   loadFailed_->setVisible(state == SettingsAccount::Row::loadFailed);
   loading_->setVisible(state == SettingsAccount::Row::loading);
   signOut_->setVisible(state != SettingsAccount::Row::signedOut);
   if (account) {
-    monogram_->setText(SettingsAccount::monogram(*account));
-    accountTitle_->setText(SettingsAccount::title(*account));
-    const std::optional<QString> second = SettingsAccount::secondLine(*account);
-    accountEmail_->setText(second.value_or(QString()));
-    accountEmail_->setVisible(second.has_value());
-    accountKnown_->setAccessibleName(accountTitle_->text() +
-                                     (second ? QStringLiteral(", ") + *second : QString()));
+    identity_->setAccount(SettingsAccount::monogram(*account), SettingsAccount::title(*account),
+                          SettingsAccount::secondLine(*account));
   }
 }
 
@@ -477,24 +504,51 @@ void SettingsSheet::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
 }
 
-void SettingsSheet::applyAppearance() {
-  const ActivityAppearance appearance = ActivityAppearance::of(palette());
-  const auto hex = [](const QColor& color) { return color.name(QColor::HexArgb); };
-  const QString sheet =
-      QStringLiteral(
-          "#settingsContent { background: transparent; }"
-          "#settingsCard { background: %2; border: 1px solid %3; border-radius: 8px; }"
-          "QLabel { background: transparent; color: %1; }"
-          "QLabel[settingsMuted=\"true\"] { color: %4; }"
-          "QPushButton[settingsLink=\"true\"] { border: none; color: %5; padding: 0 2px; }"
-          "QPushButton[settingsLink=\"true\"]:disabled { color: %4; }"
-          "#settingsMonogram { background: %6; color: %7; border-radius: 17px; }")
-          .arg(hex(appearance.ink), hex(appearance.surface), hex(appearance.line), hex(appearance.muted),
-               hex(ActivityAppearance::accent()), hex(appearance.accentSoft), hex(appearance.accentText));
-  // A style sheet changes the palette, which calls this again: only a new one is applied.
-  if (sheet != styleSheet()) {
-    setStyleSheet(sheet);
+bool SettingsSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
+    applyAppearance();
   }
+  return QDialog::eventFilter(watched, event);
+}
+
+void SettingsSheet::applyAppearance() {
+  // The scheme is the desktop's wish, else the application's palette: never the sheet's own
+  // palette, which is set here from the scheme.
+  const QPalette application = QApplication::palette();
+  const ActivityAppearance appearance = services_.appearance != nullptr
+                                            ? services_.appearance->appearance(application)
+                                            : ActivityAppearance::of(application);
+  QPalette colours = application;
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    colours.setColor(group, QPalette::Window, appearance.background);
+    colours.setColor(group, QPalette::WindowText, appearance.ink);
+    colours.setColor(group, QPalette::Base, appearance.surface);
+    colours.setColor(group, QPalette::AlternateBase, appearance.softSurface);
+    colours.setColor(group, QPalette::Text, appearance.ink);
+    colours.setColor(group, QPalette::Button, appearance.softSurface);
+    colours.setColor(group, QPalette::ButtonText, appearance.ink);
+    colours.setColor(group, QPalette::PlaceholderText, appearance.muted);
+    colours.setColor(group, QPalette::ToolTipBase, appearance.surface);
+    colours.setColor(group, QPalette::ToolTipText, appearance.ink);
+  }
+  colours.setColor(QPalette::Disabled, QPalette::Window, appearance.background);
+  colours.setColor(QPalette::Disabled, QPalette::Base, appearance.surface);
+  colours.setColor(QPalette::Disabled, QPalette::Button, appearance.softSurface);
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    colours.setColor(QPalette::Disabled, role, appearance.muted);
+  }
+  setPalette(colours);
+  // The roles set here for single widgets are their own: a later palette of the sheet leaves them.
+  for (QWidget* widget : findChildren<QWidget*>()) {
+    if (widget->property("settingsMuted").toBool()) {
+      setRoleColor(*widget, QPalette::WindowText, appearance.muted, appearance.muted);
+    } else if (widget->property("settingsLink").toBool()) {
+      setRoleColor(*widget, QPalette::ButtonText, ActivityAppearance::accent(), appearance.muted);
+    } else if (auto* card = dynamic_cast<Card*>(widget)) {
+      card->setColors(appearance.surface, appearance.line);
+    }
+  }
+  identity_->setColors(appearance.accentSoft, appearance.accentText);
 }
 
 }  // namespace tallyvane

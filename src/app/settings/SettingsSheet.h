@@ -20,6 +20,9 @@ class QWidget;
 
 namespace tallyvane {
 
+class AccountIdentity;
+class AppearancePreference;
+class AppUpdater;
 class DesktopApplicationIndex;
 class MenuBarDesigner;
 class MenuBarLayoutBinding;
@@ -60,6 +63,13 @@ class SettingsSheet final : public QDialog {
     // application chooser over `applications`.
     std::function<std::optional<std::string>(QWidget& parent, const DesktopApplicationIndex&)>
         chooseApplication;
+    // The desktop's colour scheme, which the activity window follows too; none: the application's
+    // palette decides.
+    const AppearancePreference* appearance = nullptr;
+    // The update wrapper; none, or updating disabled: the Updates section shows only the version.
+    AppUpdater* updater = nullptr;
+    // "Check for Updates…": brings the application forward and runs the update check.
+    std::function<void()> checkForUpdates;
   };
 
   SettingsSheet(Services services, QWidget* parent);
@@ -76,6 +86,7 @@ class SettingsSheet final : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build();
@@ -102,13 +113,10 @@ class SettingsSheet final : public QDialog {
 
   // Account.
   QWidget* signedOut_ = nullptr;
-  QWidget* accountKnown_ = nullptr;
   QWidget* loadFailed_ = nullptr;
   QWidget* loading_ = nullptr;
   QPushButton* signOut_ = nullptr;
-  QLabel* monogram_ = nullptr;
-  QLabel* accountTitle_ = nullptr;
-  QLabel* accountEmail_ = nullptr;
+  AccountIdentity* identity_ = nullptr;
   // General.
   QCheckBox* panel_ = nullptr;
   QCheckBox* taskbar_ = nullptr;
@@ -123,7 +131,9 @@ class SettingsSheet final : public QDialog {
   QCheckBox* screenshots_ = nullptr;
   // Excluded applications.
   QBoxLayout* exclusionRows_ = nullptr;
+  // Updates.
   QLabel* version_ = nullptr;
+  QPushButton* checkForUpdates_ = nullptr;
 };
 
 }  // namespace tallyvane

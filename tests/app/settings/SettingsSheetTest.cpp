@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -17,12 +19,16 @@
 
 #include "app/runtime/ManualExecutor.h"
 #include "app/settings/ApplicationChooser.h"
+#include "app/settings/SettingsAccount.h"
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsSections.h"
 #include "app/settings/SheetPreferences.h"
 #include "app/strip/MenuBarLayoutBinding.h"
+#include "app/style/AppearancePreference.h"
 #include "app/system/DesktopApplicationIndex.h"
+#include "app/updates/AppUpdater.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -101,6 +107,27 @@ class FakePreferences final : public SheetPreferences {
   }
 };
 
+class FakeUpdateController final : public UpdateController {
+ public:
+  bool canCheck = true;
+  void start() override {}
+  bool canCheckForUpdates() const override { return canCheck; }
+  void checkForUpdates() override {}
+  void setCanCheck(bool value) {
+    canCheck = value;
+    Q_EMIT canCheckForUpdatesChanged(value);
+  }
+};
+
+// A build whose updating is enabled: a feed on loopback and a well-formed key.
+BuildInformation updatingBuild() {
+  BuildInformation info;
+  info.entries.emplace(std::string(BuildInformation::updateFeedKey), "http://127.0.0.1:9/appcast.xml");
+  info.entries.emplace(std::string(BuildInformation::updatePublicKeyKey),
+                       "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=");
+  return info;
+}
+
 struct Fixture {
   FakeSettingsModel model;
   FakePreferences preferences;
@@ -115,6 +142,9 @@ struct Fixture {
   std::vector<std::string> chooserAnswers;
   std::shared_ptr<const DesktopApplicationIndex> index = std::make_shared<DesktopApplicationIndex>(
       std::vector<std::filesystem::path>{}, std::vector<std::string>{});
+  FixedAppearancePreference appearance;
+  AppUpdater* updater = nullptr;
+  int checks = 0;
   std::unique_ptr<SettingsSheet> sheet;
 
   SettingsSheet& make(BuildInformation build = {}) {
@@ -136,7 +166,10 @@ struct Fixture {
                                   std::string answer = chooserAnswers.front();
                                   chooserAnswers.erase(chooserAnswers.begin());
                                   return answer;
-                                }},
+                                },
+                                .appearance = &appearance,
+                                .updater = updater,
+                                .checkForUpdates = [this] { ++checks; }},
         nullptr);
     sheet->setAttribute(Qt::WA_DontShowOnScreen);
     sheet->show();
@@ -314,6 +347,103 @@ TEST(SettingsSheetTest, AccountRowsAndSignOut) {
   EXPECT_FALSE(f.button("Sign Out").isVisibleTo(f.sheet.get()));
 }
 
+// The account reads as one element made of its texts; the monogram only repeats the name.
+TEST(SettingsSheetTest, TheAccountIsOneAccessibleElement) {
+  const struct {
+    TallyvaneAccount account;
+    QString spoken;
+  } cases[] = {
+      {{"u1", "Ada Lovelace", "ada@example.com"}, "Ada Lovelace, ada@example.com"},
+      {{"u1", "", "ada@example.com"}, "ada@example.com"},
+      {{"u1", "Ada Lovelace", ""}, "Ada Lovelace"},
+      {{"u1", "", ""}, "Signed in"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.spoken.toStdString());
+    Fixture f;
+    f.model.heldAccount = each.account;
+    f.make();
+    QAccessibleInterface* element = nullptr;
+    for (QWidget* widget : f.sheet->findChildren<QWidget*>()) {
+      QAccessibleInterface* candidate = QAccessible::queryAccessibleInterface(widget);
+      if (candidate && candidate->role() == QAccessible::StaticText &&
+          candidate->text(QAccessible::Name) == each.spoken) {
+        element = candidate;
+      }
+    }
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->childCount(), 0);
+    EXPECT_TRUE(f.showsLabel(SettingsAccount::title(each.account)));
+  }
+}
+
+// Updating is fixed for the build: the button is there only when it is enabled, and follows
+// whether the checker can check now.
+TEST(SettingsSheetTest, CheckForUpdatesShowsOnlyWhileUpdatingIsEnabled) {
+  const struct {
+    bool updater;
+    bool updating;
+    bool canCheck;
+  } cases[] = {{false, false, false}, {true, false, true}, {true, true, true}, {true, true, false}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(::testing::Message() << each.updater << each.updating << each.canCheck);
+    FakeUpdateController* checker = nullptr;
+    AppUpdater updater(each.updating ? updatingBuild() : BuildInformation{}, [&](UpdateDriverDelegate&) {
+      auto made = std::make_unique<FakeUpdateController>();
+      made->canCheck = each.canCheck;
+      checker = made.get();
+      return made;
+    });
+    Fixture f;
+    f.updater = each.updater ? &updater : nullptr;
+    f.make();
+    EXPECT_TRUE(f.showsLabel("Development"));
+    QPushButton* check = nullptr;
+    for (QPushButton* button : f.sheet->findChildren<QPushButton*>()) {
+      if (button->text() == QStringLiteral("Check for Updates\u2026")) {
+        check = button;
+      }
+    }
+    ASSERT_EQ(check != nullptr, each.updating);
+    if (check == nullptr) {
+      continue;
+    }
+    EXPECT_TRUE(check->isVisibleTo(f.sheet.get()));
+    EXPECT_EQ(check->isEnabled(), each.canCheck);
+    check->click();
+    EXPECT_EQ(f.checks, each.canCheck ? 1 : 0);
+    checker->setCanCheck(!each.canCheck);
+    EXPECT_EQ(check->isEnabled(), !each.canCheck);
+  }
+}
+
+// The sheet takes the scheme the activity window takes: the desktop's wish first, else the
+// application's palette, and follows either when it changes.
+TEST(SettingsSheetTest, FollowsTheDesktopsColourSchemeLikeTheActivityWindow) {
+  using Scheme = ActivityAppearance::ColorScheme;
+  const ActivityAppearance dark(Scheme::dark), light(Scheme::light);
+  Fixture f;
+  f.appearance.setColorScheme(Scheme::dark);
+  f.make();
+  QCheckBox& login = f.box("Open at Login");
+  EXPECT_EQ(f.sheet->palette().color(QPalette::Window), dark.background);
+  EXPECT_EQ(login.palette().color(QPalette::WindowText), dark.ink);
+  f.appearance.setColorScheme(Scheme::light);
+  EXPECT_EQ(f.sheet->palette().color(QPalette::Window), light.background);
+  EXPECT_EQ(login.palette().color(QPalette::WindowText), light.ink);
+
+  f.appearance.setColorScheme(std::nullopt);
+  const QPalette before = QApplication::palette();
+  QPalette darkApplication;
+  darkApplication.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+  darkApplication.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+  QApplication::setPalette(darkApplication);
+  EXPECT_EQ(f.sheet->palette().color(QPalette::Window), dark.background);
+  EXPECT_EQ(login.palette().color(QPalette::WindowText), dark.ink);
+  QApplication::setPalette(before);
+  EXPECT_EQ(f.sheet->palette().color(QPalette::Window), light.background);
+}
+
 TEST(SettingsSheetTest, ExcludedRowsRemoveEveryCopyAndAddOnlyNewIdentities) {
   Fixture f;
   f.model.excluded = "com.bitwarden.desktop\r\norg.unknown\u2028com.bitwarden.desktop\n\n";
@@ -404,10 +534,22 @@ TEST(SettingsSheetScreenshots, Screenshots) {
       {"loading", true, false, false},
       {"failed", true, false, true},
   };
+  const QPalette light = QApplication::palette();
   for (bool dark : {false, true}) {
     const QString scheme = dark ? "dark" : "light";
+    // As the desktop would have it: the application's palette and the portal's wish agree.
+    QApplication::setPalette(dark ? darkPalette() : light);
+    const auto wish = dark ? ActivityAppearance::ColorScheme::dark : ActivityAppearance::ColorScheme::light;
+    FakeUpdateController* checker = nullptr;
+    AppUpdater updater(updatingBuild(), [&](UpdateDriverDelegate&) {
+      auto made = std::make_unique<FakeUpdateController>();
+      checker = made.get();
+      return made;
+    });
     for (const auto& state : states) {
       Fixture f;
+      f.appearance.setColorScheme(wish);
+      f.updater = &updater;
       f.model.isConnected = state.connected;
       if (!state.account) {
         f.model.heldAccount.reset();
@@ -415,32 +557,42 @@ TEST(SettingsSheetScreenshots, Screenshots) {
       f.model.unavailable = state.unavailable;
       f.model.excluded = "com.1password.1password\ncom.bitwarden.desktop\norg.unknown";
       f.make(BuildInformation{{{"shortVersion", std::string("1.4.2")}, {"buildNumber", std::string("87")}}});
-      if (dark) {
-        f.sheet->setPalette(darkPalette());
-      }
       QApplication::processEvents();
       const QString path =
           QDir(folder).filePath(QStringLiteral("settings-%1-%2.png").arg(state.name, scheme));
       EXPECT_TRUE(f.sheet->grab().save(path)) << path.toStdString();
+      if (std::string_view(state.name) == "signed-in") {
+        // The sheet scrolled to its end: the excluded applications and the updates.
+        for (QScrollArea* scroll : f.sheet->findChildren<QScrollArea*>()) {
+          scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        }
+        QApplication::processEvents();
+        const QString end = QDir(folder).filePath(QStringLiteral("settings-end-%1.png").arg(scheme));
+        EXPECT_TRUE(f.sheet->grab().save(end)) << end.toStdString();
+      }
     }
     QTemporaryDir data;
     const std::filesystem::path root = data.path().toStdString();
     for (const char* name : {"Calculator", "Files", "KeePassXC", "Notes", "Terminal", "Text Editor"}) {
-      write(root / "applications" / (std::string(name) + ".desktop"),
+      std::string id = name;
+      std::erase(id, ' ');
+      write(root / "applications" / (id + ".desktop"),
             std::string("[Desktop Entry]\nName=") + name + "\nIcon=" + name + "\n");
     }
+    // The chooser as the sheet opens it, in the sheet's colours.
+    Fixture f;
+    f.appearance.setColorScheme(wish);
+    f.make();
     const DesktopApplicationIndex index({root}, {});
-    ApplicationChooser chooser(index);
+    ApplicationChooser chooser(index, f.sheet.get());
     chooser.setAttribute(Qt::WA_DontShowOnScreen);
-    if (dark) {
-      chooser.setPalette(darkPalette());
-    }
     chooser.show();
     chooser.filterField()->setText(QStringLiteral("e"));
     QApplication::processEvents();
     const QString path = QDir(folder).filePath(QStringLiteral("settings-chooser-%1.png").arg(scheme));
     EXPECT_TRUE(chooser.grab().save(path)) << path.toStdString();
   }
+  QApplication::setPalette(light);
 }
 
 }  // namespace
