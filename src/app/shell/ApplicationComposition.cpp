@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "app/activity/CompanionView.h"
-#include "app/activity/PlaceholderSettingsSheet.h"
 #include "app/autotrack/ActivityController.h"
 #include "app/autotrack/TimerControlAdapter.h"
 #include "app/calendar/ActivityCalendarSource.h"
@@ -20,6 +19,7 @@
 #include "app/onboarding/ActivityOnboardingModel.h"
 #include "app/onboarding/OnboardingView.h"
 #include "app/onboarding/SignInSite.h"
+#include "app/settings/SettingsSheet.h"
 #include "app/shell/ActivityAppDelegate.h"
 #include "app/shell/ApplicationTray.h"
 #include "app/shell/ApplicationUpdates.h"
@@ -59,6 +59,8 @@ ApplicationComposition::ApplicationComposition(ApplicationServices services, std
   else
     appearance_ = std::make_unique<FixedAppearancePreference>();
   icons_ = std::make_unique<ApplicationIconCache>(ApplicationIconLocator({}, {}));
+  settings_ = std::make_unique<SettingsSheetMaker>(*activity_, *timers_, *services_.executor,
+                                                   services_.urlOpener, *appearance_);
   wireEvents();
 }
 
@@ -112,6 +114,7 @@ ActivityControllerDependencies ApplicationComposition::dependencies(std::functio
 ApplicationComposition::~ApplicationComposition() {
   // Starts and sign-ins in flight end before the controllers they call go.
   tasks_.reset();
+  settings_.reset();
   companion_.reset();
   onboarding_.reset();
   activity_.reset();
@@ -228,20 +231,30 @@ QWidget* ApplicationComposition::makeActivityWindow(const ShellWindows& shell) {
               tasks->spawn([activity]() -> rt::Task<> { co_await activity->refreshPermission(); });
           });
   if (shell.delegate)
-    presentSettings(*view, *shell.delegate);
+    presentSettings(*view, shell);
   return view;
 }
 
-void ApplicationComposition::presentSettings(QWidget& window, ActivityAppDelegate& delegate) {
-  // The sheet is window-modal over the activity window; closing it ends the shell's request.
-  connect(
-      &delegate, &ActivityAppDelegate::showingSettingsChanged, &window, [&window, &delegate](bool showing) {
-        if (!showing)
-          return;
-        auto* sheet = new PlaceholderSettingsSheet(window);
-        connect(sheet, &QDialog::finished, &delegate, [&delegate] { delegate.setShowingSettings(false); });
-        sheet->open();
-      });
+void ApplicationComposition::presentSettings(QWidget& window, const ShellWindows& shell) {
+  ActivityAppDelegate& delegate = *shell.delegate;
+  SettingsSheetShell sheetShell;
+  sheetShell.dock = &delegate.dock();
+  sheetShell.updater = services_.updates ? &services_.updates->updater() : nullptr;
+  // The sheet has closed by then: the window steps back for onboarding.
+  sheetShell.signIn = shell.activity.openOnboarding;
+  sheetShell.checkForUpdates = shell.checkForUpdates;
+  // A new sheet at each showing, window-modal over the activity window; closing it ends the
+  // shell's request.
+  connect(&delegate, &ActivityAppDelegate::showingSettingsChanged, &window,
+          [this, &window, &delegate, sheetShell](bool showing) {
+            if (!showing)
+              return;
+            SettingsSheet* sheet = settings_->make(window, sheetShell);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            connect(sheet, &QDialog::finished, &delegate,
+                    [&delegate] { delegate.setShowingSettings(false); });
+            sheet->open();
+          });
 }
 
 void ApplicationComposition::completeSignIn(const std::string& url, std::function<void()> done) {

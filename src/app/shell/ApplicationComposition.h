@@ -14,6 +14,7 @@
 #include "app/runtime/TaskScope.h"
 #include "app/shell/ApplicationControllers.h"
 #include "app/shell/ApplicationServices.h"
+#include "app/shell/SettingsSheetMaker.h"
 #include "app/shell/SignInAnswerQueue.h"
 #include "app/style/AppearancePreference.h"
 #include "net/QelTransport.h"
@@ -61,7 +62,7 @@ class ApplicationComposition final : public QObject, public SignInSink {
   ActivityControllerDependencies dependencies(std::function<void()> quit) const;
   void wireEvents();
   QWidget* makeActivityWindow(const ShellWindows& shell);
-  void presentSettings(QWidget& window, ActivityAppDelegate& delegate);
+  void presentSettings(QWidget& window, const ShellWindows& shell);
 
   ApplicationServices services_;
   // The timer controller outlives the Auto Track controller, which drives it through an adapter.
@@ -72,6 +73,7 @@ class ApplicationComposition final : public QObject, public SignInSink {
   std::unique_ptr<ActivityCompanionSource> companion_;
   std::unique_ptr<AppearancePreference> appearance_;
   std::unique_ptr<ApplicationIconCache> icons_;
+  std::unique_ptr<SettingsSheetMaker> settings_;
   // Starts from the start-timer window and sign-in completions; last, so destroyed first.
   std::unique_ptr<rt::TaskScope> tasks_;
 };

@@ -27,6 +27,8 @@ struct ShellWindows {
   // Holds whether the settings sheet is shown: the activity window presents it when asked and
   // clears the request when it closes.
   ActivityAppDelegate* delegate = nullptr;
+  // The settings sheet's "Check for Updates…": the shell's one update check.
+  std::function<void()> checkForUpdates;
 };
 
 // What the shell needs of the application's controllers. The composition fills it once, right

@@ -103,6 +103,7 @@ TallyvaneActivityApp::TallyvaneActivityApp(ApplicationServices services,
       hideActivity();
       router_.open(WindowRouter::onboardingId);
     };
+    shell.checkForUpdates = [this] { checkForUpdates(); };
     shell.delegate = delegate_.get();
     controllers_.registerWindows(router_, shell);
   }

@@ -68,7 +68,7 @@ TEST_F(ApplicationCompositionTest, TheShellReachesTheControllersItBuilt) {
   EXPECT_TRUE(executor.runUntil([&done] { return done; }));
 
   WindowRouter router;
-  composition.registerWindows(router, {&onboardingRouter, {}, nullptr});
+  composition.registerWindows(router, {&onboardingRouter, {}, nullptr, {}});
   EXPECT_TRUE(router.hasFactory(WindowRouter::startTimerId));
   EXPECT_TRUE(router.hasFactory(WindowRouter::activityId));
   // The onboarding window names the web site of the origin the controller settled.
@@ -121,7 +121,7 @@ TEST_F(ApplicationCompositionTest, TheTimerControllerHearsTheNetworkPathItStarts
 TEST_F(ApplicationCompositionTest, TheStartTimerWindowOpensEmptyEachTime) {
   ApplicationComposition composition(services(), [] {});
   WindowRouter router;
-  composition.registerWindows(router, {&onboardingRouter, {}, nullptr});
+  composition.registerWindows(router, {&onboardingRouter, {}, nullptr, {}});
   QWidget* first = router.open(WindowRouter::startTimerId);
   ASSERT_NE(first, nullptr);
   auto* note = first->findChild<QLineEdit*>();

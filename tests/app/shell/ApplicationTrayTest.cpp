@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/autotrack/ActivityController.h"
+#include "app/settings/SettingsSheet.h"
 #include "app/shell/ApplicationComposition.h"
 #include "app/shell/TallyvaneActivityApp.h"
 #include "app/system/StatusNotifierTray.h"
@@ -96,9 +98,27 @@ TEST_F(ApplicationTrayTest, SignedOutRowsOpenSignInSettingsAndTheWebApplicationA
   EXPECT_TRUE(opener.opened.empty());
   app->router().destroyAll();
 
+  // "Settings…" shows the activity window with the settings sheet over it, window-modal; the sheet's
+  // "Sign In…" closes it and makes way for the onboarding window.
   click("Settings\u2026");
   EXPECT_TRUE(app->delegate().showingSettings());
   EXPECT_TRUE(shown(WindowRouter::activityId));
+  QWidget* window = app->router().window(WindowRouter::activityId);
+  auto* sheet = window->findChild<SettingsSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+  QPushButton* signIn = nullptr;
+  for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("Sign In\u2026") && button->isVisibleTo(sheet))
+      signIn = button;
+  }
+  ASSERT_NE(signIn, nullptr);
+  signIn->click();
+  EXPECT_FALSE(app->delegate().showingSettings());
+  EXPECT_TRUE(shown(WindowRouter::onboardingId));
+  EXPECT_FALSE(window->isVisible() && !window->isMinimized());
+  app->router().destroyAll();
 
   click("Open Tallyvane on the Web");
   ASSERT_EQ(opener.opened.size(), 1U);
