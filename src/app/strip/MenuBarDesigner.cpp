@@ -186,6 +186,18 @@ void MenuBarDesigner::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
+void MenuBarDesigner::hideEvent(QHideEvent* event) {
+  // A drag does not outlive the designer's showing (the sheet closed, the panel section went): a
+  // queued start never runs, a running drag is cancelled, and the next showing starts clean.
+  if (dragRunning_) {
+    QDrag::cancel();
+  } else if (dragStarting_) {
+    releasedEarly_ = true;
+  }
+  dragging_.current.reset();
+  QWidget::hideEvent(event);
+}
+
 void MenuBarDesigner::assign(const MenuBarLayout& layout) {
   timers_.setLayout(layout);
 }
@@ -229,7 +241,9 @@ void MenuBarDesigner::run(const MenuBarDrag& drag) {
   dragging_.current = drag;
   // However the drag ends (dropped on a target, released elsewhere, cancelled), it no longer runs:
   // a later drag from another program must not find this one's item.
+  dragRunning_ = true;
   const auto ended = qScopeGuard([this, session] {
+    dragRunning_ = false;
     dragging_.current.reset();
     dragStarting_ = false;
     session->deleteLater();

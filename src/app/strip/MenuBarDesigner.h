@@ -39,6 +39,7 @@ class MenuBarDesigner final : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -54,6 +55,8 @@ class MenuBarDesigner final : public QWidget {
   bool dragStarting_ = false;
   // The button came up before the queued drag could start.
   bool releasedEarly_ = false;
+  // The desktop's drag runs (inside `run`).
+  bool dragRunning_ = false;
   MenuBarStrip* running_ = nullptr;
   MenuBarStrip* idle_ = nullptr;
   MenuBarPalette* palette_ = nullptr;

@@ -191,6 +191,11 @@ void MenuBarPalette::dragLeaveEvent(QDragLeaveEvent*) {
   setRemoving(false);
 }
 
+void MenuBarPalette::hideEvent(QHideEvent* event) {
+  setRemoving(false);
+  QWidget::hideEvent(event);
+}
+
 void MenuBarPalette::dropEvent(QDropEvent* event) {
   setRemoving(false);
   const std::optional<MenuBarDrag> drag = std::exchange(dragging_.current, std::nullopt);

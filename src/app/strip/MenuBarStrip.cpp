@@ -300,6 +300,12 @@ void MenuBarStrip::dragLeaveEvent(QDragLeaveEvent*) {
   setHover(std::nullopt);
 }
 
+void MenuBarStrip::hideEvent(QHideEvent* event) {
+  // Hidden in the middle of a drag (the sheet closed): no caret waits for the next showing.
+  setHover(std::nullopt);
+  QWidget::hideEvent(event);
+}
+
 void MenuBarStrip::dropEvent(QDropEvent* event) {
   setHover(std::nullopt);
   const std::optional<MenuBarDrag> drag = std::exchange(dragging_.current, std::nullopt);

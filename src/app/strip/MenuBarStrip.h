@@ -61,6 +61,7 @@ class MenuBarStrip final : public QWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:

@@ -448,6 +448,43 @@ TEST_F(MenuBarDesignerTest, ButtonReleasedBeforeTheDragStartsEndsIt) {
   EXPECT_FALSE(designer.dragging().current);
 }
 
+// Hiding the designer (its sheet closes) ends what a drag left: a start still queued never runs,
+// and no strip or palette keeps a drop indicator for the next showing.
+TEST_F(MenuBarDesignerTest, HidingTheDesignerEndsTheDragItLeft) {
+  show(MenuBarLayout({I::client}, {}));
+  int runs = 0;
+  designer.setDragRunner([&](QDrag&) {
+    ++runs;
+    return Qt::IgnoreAction;
+  });
+  MenuBarChip& client = chip(true, I::client);
+  const QPointF start(3, 3);
+  const QPointF far(40, 3);
+  QMouseEvent press(QEvent::MouseButtonPress, start, client.mapToGlobal(start), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent drag(QEvent::MouseMove, far, client.mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&client, &press);
+  QApplication::sendEvent(&client, &drag);
+  ASSERT_TRUE(designer.dragging().current);
+  const std::unique_ptr<QMimeData> mime(plainText("Client"));
+  EXPECT_TRUE(enter(strip(true), QPoint(20, 16), *mime).accepted);
+  EXPECT_TRUE(strip(true).hover());
+  EXPECT_TRUE(enter(designer.itemPalette(), QPoint(20, 16), *mime).accepted);
+  EXPECT_TRUE(designer.itemPalette().removing());
+
+  designer.hide();
+  settle();
+  EXPECT_EQ(runs, 0);
+  EXPECT_FALSE(designer.dragging().current);
+  EXPECT_FALSE(strip(true).hover());
+  EXPECT_FALSE(strip(true).caretX());
+  designer.show();
+  settle();
+  EXPECT_FALSE(strip(true).hover());
+  EXPECT_FALSE(designer.itemPalette().removing());
+}
+
 // The same through the platform's own drag, which the offscreen platform ends at once.
 TEST_F(MenuBarDesignerTest, ChipDragThroughThePlatformIsForgottenWhenItEnds) {
   show(MenuBarLayout({I::client}, {}));
