@@ -30,13 +30,16 @@ CalendarController::CalendarController(CalendarSource& source, CalendarText text
 CalendarController::~CalendarController() = default;
 
 CalendarLane::Operations CalendarController::operations() {
-  // The mutations name the workspace the calendar shows when the user acts.
+  // An entry's changes name the workspace it was loaded for, an activity's deletion the workspace
+  // the calendar shows when the user acts.
   return CalendarLane::Operations{
       [this](DateInterval interval) { return source_.loadTimers(interval); },
-      [this](TimerEntry entry, TimerEntryInterval interval) {
-        return source_.saveTimer(std::move(entry), interval, state_.workspace);
+      [this](TimerEntry entry, TimerEntryInterval interval, std::optional<std::string> workspace) {
+        return source_.saveTimer(std::move(entry), interval, std::move(workspace));
       },
-      [this](TimerEntry entry) { return source_.deleteTimer(std::move(entry), state_.workspace); },
+      [this](TimerEntry entry, std::optional<std::string> workspace) {
+        return source_.deleteTimer(std::move(entry), std::move(workspace));
+      },
       [this](ActivitySession session) {
         return source_.deleteActivity(std::move(session), state_.workspace);
       },

@@ -46,6 +46,7 @@ rt::Task<std::optional<std::vector<TimerEntry>>> CalendarLane::load(DateInterval
 rt::Task<> CalendarLane::followTimers(DateInterval day) {
   update([](CalendarLaneState& state) {
     state.timers.clear();
+    state.timersWorkspace.reset();
     state.timerLane = TimerLaneState::loading;
   });
   while (true) {
@@ -55,6 +56,7 @@ rt::Task<> CalendarLane::followTimers(DateInterval day) {
       continue;
     }
     const int revision = state_.timerRevision;
+    const std::optional<std::string> workspace = currentKey_().workspace;
     std::optional<std::vector<TimerEntry>> list = co_await load(day);
     co_await rt::checkCancellation();
     if (revision != state_.timerRevision || state_.busy()) {
@@ -63,6 +65,7 @@ rt::Task<> CalendarLane::followTimers(DateInterval day) {
     update([&](CalendarLaneState& state) {
       if (list) {
         state.applyTimers(std::move(*list));
+        state.timersWorkspace = workspace;
         state.timerLane = TimerLaneState::loaded;
       } else if (state.timerLane == TimerLaneState::loading) {
         state.timerLane = TimerLaneState::unavailable;
@@ -113,17 +116,21 @@ void CalendarLane::adjust(const TimerEntry& entry, TimerEntryEditBounds::Edge ed
 }
 
 void CalendarLane::save(const TimerEntry& entry, const DateInterval& day) {
-  tasks_.spawn([this, entry, day]() -> rt::Task<> { co_await saveSelectedTimer(entry, day); });
+  tasks_.spawn([this, entry, day, workspace = state_.timersWorkspace]() -> rt::Task<> {
+    co_await saveSelectedTimer(entry, day, workspace);
+  });
 }
 
 void CalendarLane::deleteSelection(std::optional<ActivitySession> activity, std::optional<TimerEntry> timer,
                                    const DateInterval& day) {
-  tasks_.spawn([this, activity = std::move(activity), timer = std::move(timer), day]() -> rt::Task<> {
-    co_await deleteSelected(activity, timer, day);
+  tasks_.spawn([this, activity = std::move(activity), timer = std::move(timer), day,
+                workspace = state_.timersWorkspace]() -> rt::Task<> {
+    co_await deleteSelected(activity, timer, day, workspace);
   });
 }
 
-rt::Task<> CalendarLane::saveSelectedTimer(TimerEntry entry, DateInterval day) {
+rt::Task<> CalendarLane::saveSelectedTimer(TimerEntry entry, DateInterval day,
+                                           std::optional<std::string> workspace) {
   const CalendarLaneState& state = state_;
   const bool unchanged = entry.interval() && state.timerDraft == entry.interval();
   if (state.mutationInProgress || state.selectedTimerID != entry.id || !state.timerDraft || unchanged) {
@@ -139,7 +146,7 @@ rt::Task<> CalendarLane::saveSelectedTimer(TimerEntry entry, DateInterval day) {
     });
     co_return;
   }
-  const TimerLaneKey key = TimerLaneKey::of(day, currentKey_().workspace);
+  const TimerLaneKey key = TimerLaneKey::of(day, workspace);
   update([&](CalendarLaneState& s) {
     s.mutationInProgress = true;
     s.mutationError.reset();
@@ -148,7 +155,7 @@ rt::Task<> CalendarLane::saveSelectedTimer(TimerEntry entry, DateInterval day) {
   });
   std::exception_ptr failure;
   try {
-    TimerEntry updated = co_await operations_.saveTimer(entry, draft);
+    TimerEntry updated = co_await operations_.saveTimer(entry, draft, workspace);
     if (matches(key)) {
       update([&](CalendarLaneState& s) {
         std::replace_if(
@@ -176,11 +183,13 @@ rt::Task<> CalendarLane::saveSelectedTimer(TimerEntry entry, DateInterval day) {
 }
 
 rt::Task<> CalendarLane::deleteSelected(std::optional<ActivitySession> activity,
-                                        std::optional<TimerEntry> timer, DateInterval day) {
+                                        std::optional<TimerEntry> timer, DateInterval day,
+                                        std::optional<std::string> workspace) {
   if (state_.mutationInProgress || (!activity && !timer)) {
     co_return;
   }
-  const TimerLaneKey key = TimerLaneKey::of(day, currentKey_().workspace);
+  // An entry's deletion goes with the workspace it was loaded for; an activity's with the one shown.
+  const TimerLaneKey key = TimerLaneKey::of(day, timer ? workspace : currentKey_().workspace);
   update([](CalendarLaneState& s) {
     s.mutationInProgress = true;
     s.mutationError.reset();
@@ -189,7 +198,7 @@ rt::Task<> CalendarLane::deleteSelected(std::optional<ActivitySession> activity,
   std::exception_ptr failure;
   try {
     if (timer) {
-      co_await operations_.deleteTimer(*timer);
+      co_await operations_.deleteTimer(*timer, workspace);
     } else {
       co_await operations_.deleteActivity(*activity);
     }

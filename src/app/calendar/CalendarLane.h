@@ -22,8 +22,9 @@ namespace tallyvane {
 //
 // Loads and changes never cross: the loop waits in 0.2 s steps while a save, a deletion or a drag
 // runs, and drops a load that a change overlapped (the revision moved) and loads again at once.
-// A save or deletion applies its outcome only while the shown day and workspace are those it
-// started with.
+// A change of an entry names the workspace its entry was loaded for, read when the user acts (the
+// release of a drag, a click), so a change the user began before a workspace switch never lands in
+// the new workspace; its outcome applies only while the shown day and that workspace are shown.
 class CalendarLane : public QObject {
   Q_OBJECT
 
@@ -31,8 +32,9 @@ class CalendarLane : public QObject {
   struct Operations {
     // No list means that loading failed.
     std::function<rt::Task<std::optional<std::vector<TimerEntry>>>(DateInterval)> loadTimers;
-    std::function<rt::Task<TimerEntry>(TimerEntry, TimerEntryInterval)> saveTimer;
-    std::function<rt::Task<>(TimerEntry)> deleteTimer;
+    // The changes of an entry name the workspace it was loaded for.
+    std::function<rt::Task<TimerEntry>(TimerEntry, TimerEntryInterval, std::optional<std::string>)> saveTimer;
+    std::function<rt::Task<>(TimerEntry, std::optional<std::string>)> deleteTimer;
     std::function<rt::Task<>(ActivitySession)> deleteActivity;
   };
 
@@ -66,9 +68,9 @@ class CalendarLane : public QObject {
 
   // The loop and the two changes, for tests that await them.
   rt::Task<> followTimers(DateInterval day);
-  rt::Task<> saveSelectedTimer(TimerEntry entry, DateInterval day);
+  rt::Task<> saveSelectedTimer(TimerEntry entry, DateInterval day, std::optional<std::string> workspace);
   rt::Task<> deleteSelected(std::optional<ActivitySession> activity, std::optional<TimerEntry> timer,
-                            DateInterval day);
+                            DateInterval day, std::optional<std::string> workspace);
 
   Date now() const { return rt::wallDate(*executor_); }
 

@@ -19,6 +19,9 @@ namespace tallyvane {
 // and the synchronous transitions; CalendarLane runs the asynchronous ones on the runtime.
 struct CalendarLaneState {
   std::vector<TimerEntry> timers;
+  // The workspace `timers` were loaded for: an edit of one of them names it, even when the
+  // calendar moved to another workspace while the edit was under way.
+  std::optional<std::string> timersWorkspace;
   TimerLaneState timerLane = TimerLaneState::loading;
   // Raised when a save or deletion starts and again when it ends: a load that overlapped one is
   // never applied.

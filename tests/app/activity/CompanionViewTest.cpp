@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "activity/TallyvaneAPIError.h"
 #include "app/activity/BannerFrame.h"
 #include "app/activity/BannerTransition.h"
 #include "app/activity/CompanionSource.h"
@@ -22,7 +23,9 @@
 #include "app/calendar/CalendarFixtures.h"
 #include "app/calendar/CalendarLaneBinding.h"
 #include "app/calendar/CalendarToolbar.h"
+#include "app/calendar/ResizeHandle.h"
 #include "app/calendar/TimeEntryInspector.h"
+#include "app/calendar/TimerBlock.h"
 #include "app/runtime/ManualExecutor.h"
 #include "app/style/AppearancePreference.h"
 #include "support/app/FakeCalendarSource.h"
@@ -289,6 +292,52 @@ TEST_F(CompanionViewTest, ASwitchFlashesTheNameUnlessMotionIsReduced) {
     source.publish();
     EXPECT_EQ(view->calendarSwitcher().flash(), reduce ? 0.0 : 1.0) << reduce;
   }
+}
+
+// A change of a time entry names the workspace the entry was loaded for. A drag of an entry's end
+// edge that is still under way when the workspace changes is saved naming the old workspace, which
+// the controller refuses (as it refuses every change for another workspace than its current one);
+// the new workspace's lane neither shows that failure nor the entry.
+TEST_F(CompanionViewTest, ADragAcrossAWorkspaceSwitchNamesTheOldWorkspaceAndIsRefused) {
+  make();
+  ASSERT_EQ(calendarSource.loadCalls.size(), 1u);
+  TimerEntry entry;
+  entry.id = "0F0E0D0C-0B0A-4908-8706-050403020100";
+  entry.projectName = "Website";
+  entry.status = "completed";
+  entry.startedAt = now - 3 * 3600;
+  entry.endedAt = now - 2 * 3600;
+  calendarSource.loadCalls[0].held->answer(std::vector<TimerEntry>{entry});
+  executor.runUntilIdle();
+  const QList<TimerBlock*> blocks = view->findChildren<TimerBlock*>();
+  ASSERT_EQ(blocks.size(), 1);
+  ResizeHandle& end = blocks[0]->handle(TimerEntryEditBounds::Edge::end);
+  QWidget& canvas = *blocks[0]->parentWidget();
+  const QPoint pressed = end.mapTo(&canvas, end.rect().center());
+  const auto move = [&](int pixels) {
+    const QPoint local = end.mapFrom(&canvas, pressed + QPoint(0, pixels));
+    QMouseEvent event(QEvent::MouseMove, QPointF(local), end.mapToGlobal(QPointF(local)), Qt::NoButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(&end, &event);
+  };
+
+  QTest::mousePress(&end, Qt::LeftButton, {}, end.rect().center());
+  move(20);
+  move(40);
+  calendarSource.setWorkspace("w-2");
+  move(60);
+  QTest::mouseRelease(&end, Qt::LeftButton, {}, end.mapFrom(&canvas, pressed + QPoint(0, 60)));
+  executor.runUntilIdle();
+
+  ASSERT_EQ(calendarSource.saveCalls.size(), 1u);
+  EXPECT_EQ(calendarSource.saveCalls[0].entry.id, entry.id);
+  EXPECT_EQ(calendarSource.saveCalls[0].workspace, "w-1");
+  calendarSource.saveCalls[0].held->fail(std::make_exception_ptr(TallyvaneAPIError::missingToken()));
+  executor.runUntilIdle();
+  const CalendarLaneState& lane = calendarController.lane();
+  EXPECT_FALSE(lane.mutationInProgress);
+  EXPECT_FALSE(lane.mutationError);
+  EXPECT_TRUE(lane.timers.empty());
 }
 
 QPalette darkPalette() {

@@ -68,12 +68,12 @@ struct HeldOperations {
           heldLoads.push_back(std::make_shared<HeldAnswer<List>>());
           return HeldAnswer<List>::wait(heldLoads.back());
         },
-        [this](TimerEntry, TimerEntryInterval interval) {
+        [this](TimerEntry, TimerEntryInterval interval, std::optional<std::string>) {
           saves.push_back(interval);
           heldSaves.push_back(std::make_shared<HeldAnswer<TimerEntry>>());
           return HeldAnswer<TimerEntry>::wait(heldSaves.back());
         },
-        [this](TimerEntry entry) {
+        [this](TimerEntry entry, std::optional<std::string>) {
           deletions.push_back(entry.id);
           heldDeletions.push_back(std::make_shared<HeldAnswer<bool>>());
           return done(heldDeletions.back());
