@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "evidence/PixelDigest.h"
 #include "platform/ocr/TextPolarity.h"
@@ -89,6 +90,9 @@ TesseractRecognizer::TesseractRecognizer() : TesseractRecognizer(Options{}) {}
 
 TesseractRecognizer::TesseractRecognizer(Options options) : options_(std::move(options)) {
   options_.engines = std::max<std::size_t>(1, options_.engines);
+  if (const unsigned cores = std::thread::hardware_concurrency(); cores > 0) {
+    options_.engines = std::min<std::size_t>(options_.engines, cores);
+  }
   options_.tilesPerEngine = std::max<std::size_t>(1, options_.tilesPerEngine);
 }
 

@@ -398,6 +398,14 @@ TEST(TesseractRecognizerTest, ReadsASidebarBesideAPageAndEndsIdleEngines) {
   EXPECT_EQ(after.find("COBALT"), std::string::npos) << after;
 }
 
+TEST(TesseractRecognizerTest, NeverRunsMoreEnginesThanCores) {
+  TesseractRecognizer recognizer(TesseractRecognizer::Options{256, {}, "eng"});
+  EXPECT_EQ(ScreenText::recognizedText(recognizer.recognize(page(800, 520, threeLines))),
+            "HARBOR LANTERN\nORCHID VELVET\nQUARTZ MERIDIAN");
+  EXPECT_GE(recognizer.engineCount(), 1u);
+  EXPECT_LE(recognizer.engineCount(), std::max(1u, std::thread::hardware_concurrency()));
+}
+
 TEST(TesseractRecognizerTest, MissingModelAndEmptyImageFail) {
   TesseractRecognizer missing(TesseractRecognizer::Options{1, "/nonexistent/tessdata", "eng"});
   EXPECT_THROW(missing.recognize(page(200, 100, {{10, 50, "X"}})), std::runtime_error);
