@@ -27,10 +27,14 @@ SYNC = r'POST /api/internal/workspaces/%s/activity/sync 200' % WORKSPACE
 
 
 def click_until(screen, element, what, predicate, timeout=30):
-    '''Clicks `element` until `predicate` holds: the first click on a window the window manager
-    has not yet focused may only focus it.'''
+    '''Clicks `element` (or what the callable `element` finds at that moment, as a refresh may move
+    it) until `predicate` holds: the first click on a window the window manager has not yet
+    focused may only focus it.'''
     def clicked():
-        screen.click(element)
+        found = element() if callable(element) else element
+        if found is None:
+            return None
+        screen.click(found)
         return wait_until(what, predicate, 5)
     return wait_until(what, lambda: _quietly(clicked), timeout)
 
@@ -99,8 +103,9 @@ def run(steps):
             activate(window, 'the activity window')
 
         with steps.step('the episode shows as a session card, whose inspector shows its summary'):
-            card = screen.wait_for('the session card', episode['title'] + ',', 60, role='push button', window=ACTIVITY,
-                                   exact=False)
+            screen.wait_for('the session card', episode['title'] + ',', 60, role='push button', window=ACTIVITY,
+                            exact=False)
+            card = lambda: screen.find(episode['title'] + ',', role='push button', window=ACTIVITY, exact=False)
             click_until(screen, card, 'the summary in the inspector',
                         lambda: screen.find(episode['summary'], role='label', window=ACTIVITY))
 
@@ -135,7 +140,7 @@ def run(steps):
             if saved['endedAt'] <= stopped['endedAt']:
                 raise StepFailed('the end moved from %s to %s, not later' % (stopped['endedAt'], saved['endedAt']))
 
-        with steps.step('another workspace chosen in the switcher moves the tray’s timers there'):
+        with steps.step('another workspace chosen in the switcher moves the tray\u2019s timers there'):
             tray.click(RECENT_ROW)
             service.wait_for('the timer started again', r'POST /api/internal/workspaces/%s/timers/start 200' % WORKSPACE,
                              30, after=1)
@@ -150,124 +155,15 @@ def run(steps):
                 time.sleep(0.2)
             service.wait_for('the switch to Studio 10', r'GET /api/internal/workspaces/ws-studio-10/activity/context 200', 60)
             tray.wait_for_row('Switch to Studio 2', 60)
-            screen.wait_for('the switcher naming Studio 10', 'Workspace, Studio 10', 30, role='push button', window=ACTIVITY)
-    except StepFailed:
-        return None
-
-
-def lane_blocks(screen):
-    return [e for e in screen.elements(ACTIVITY) if e[0].startswith('Timer, ') and e[1] == 'push button']
-
-
-def entries(state_path):
-    with open(state_path, encoding='utf-8') as state:
-        return json.load(state).get('entries', [])
-
-
-def run(steps):
-    activity, devservice, bundle = sys.argv[1:4]
-    work = tempfile.mkdtemp(prefix='e2e-', dir=os.environ['HOME'])
-    os.environ['TALLYVANE_BROWSER_LOG'] = os.path.join(work, 'browser.log')
-    state_path = os.path.join(work, 'state.json')
-    write_seeded_state(state_path)
-    service = DevService(devservice, os.path.join(work, 'service.log'), ['--approve', '--state', state_path])
-    app = None
-    viewer = None
-    try:
-        tray = Tray()
-        app = Application(activity, ['--server', service.origin], os.path.join(work, 'app.log'), accessible=True)
-        screen = Accessibility(app.pid)
-        sign_in(steps, tray, service, app, bundle)
-
-        with steps.step('Auto Track is set up from the onboarding window'):
-            if 'Set Up Auto Track\u2026' in tray.labels():
-                tray.click('Set Up Auto Track\u2026')
-            tray.wait_for_row('Auto Track: On', 120, enabled=False)
-
-        with steps.step('"View Your Day" opens the activity window'):
-            button = screen.wait_for('the "View Your Day" button', 'View Your Day', 60, role='push button')
-            window = click_until(screen, button, 'the activity window', lambda: window_named(ACTIVITY))
-            wait_until('the activity window shown', lambda: window_state(window) == 'Normal', 30)
-
-        with steps.step('a timer runs from the tray\u2019s "Start Again"'):
-            tray.wait_for_row(RECENT_ROW, 60)
-            tray.click(RECENT_ROW)
-            service.wait_for('the timer started', r'POST /api/internal/workspaces/%s/timers/start 200' % WORKSPACE, 30)
-
-        with steps.step('an episode closed by a screen lock is summarised and synced'):
-            viewer, known = show_known_window(work)
-            activate(known, 'the known-text window')
-            wait_until('a stored observation', lambda: service.count(r'POST .*/activity/classify 200') > 0, 90)
-            logind_session('Lock')
-            logind_session('SetLockedHint', 'true')
-            service.wait_for('the episode synced', SYNC, 120)
-            episode = wait_until('a synced episode with a title',
-                                 lambda: [e for e in synced_episodes(state_path)
-                                          if str(e.get('title', '')).startswith('Worked in ')], 60)[0]
-            logind_session('Unlock')
-            logind_session('SetLockedHint', 'false')
-            tray.click('Open Tallyvane')
-            window = wait_until('the activity window', lambda: window_named(ACTIVITY), 60)
-            wait_until('the activity window shown', lambda: window_state(window) == 'Normal', 30)
-            activate(window, 'the activity window')
-
-        with steps.step('the episode shows as a session card, whose inspector shows its summary'):
-            card = screen.wait_for('the session card', episode['title'] + ',', 60, role='push button', window=ACTIVITY,
-                                   exact=False)
-            click_until(screen, card, 'the summary in the inspector',
-                        lambda: screen.find(episode['summary'], role='label', window=ACTIVITY))
-
-        with steps.step('"Delete activity" removes it, and the next sync tells the service'):
-            syncs = service.count(SYNC)
-            delete = screen.wait_for('the "Delete activity" button', 'Delete activity', 30, role='push button')
-            click_until(screen, delete, 'the deletion alert', lambda: screen.find('Delete', role='push button'))
-            screen.click(screen.find('Delete', role='push button'))
-            wait_until('the card gone', lambda: not screen.find(episode['title'] + ',', window=ACTIVITY, exact=False), 30)
-            service.wait_for('the next sync', SYNC, 120, after=syncs)
-            wait_until('the episode deleted on the service',
-                       lambda: not [e for e in synced_episodes(state_path) if e['episodeId'] == episode['episodeId']], 30)
-
-        with steps.step('the timer stopped from the tray shows in the lane, and dragging its end edge saves it'):
-            earlier = set(name for name, _, _ in lane_blocks(screen))
-            tray.click('Stop Timer')
-            service.wait_for('the timer stopped', r'POST /api/internal/workspaces/%s/timers/[-0-9a-f]+/stop 200' % WORKSPACE, 30)
-            stopped = [e for e in entries(state_path) if e.get('note') == RECENT_NOTE][0]
-            # A day away and back loads the lane again at once.
-            screen.click(screen.find('Next day', role='push button', window=ACTIVITY))
-            today = screen.wait_for('the "Today" button', 'Today', 30, role='push button', window=ACTIVITY)
-            wait_until('"Today" enabled', lambda: screen.enabled(today), 30)
-            screen.click(today)
-            block = wait_until('the new entry in the lane',
-                               lambda: [b for b in lane_blocks(screen) if b[0] not in earlier], 60)[0]
-            x, y, width, height = block[2]
-            # The end edge is the bottom half of the block, at most 10 pixels.
-            screen.drag_from(x + width // 2, y + height - 2, 60)
-            service.wait_for('the new end saved',
-                             r'PATCH /api/internal/workspaces/%s/time-entries/%s 200' % (WORKSPACE, stopped['id']), 30)
-            saved = [e for e in entries(state_path) if e['id'] == stopped['id']][0]
-            if saved['endedAt'] <= stopped['endedAt']:
-                raise StepFailed('the end moved from %s to %s, not later' % (stopped['endedAt'], saved['endedAt']))
-
-        with steps.step('another workspace chosen in the switcher moves the tray’s timers there'):
-            tray.click(RECENT_ROW)
-            service.wait_for('the timer started again', r'POST /api/internal/workspaces/%s/timers/start 200' % WORKSPACE,
-                             30, after=1)
-            switcher = screen.wait_for('the workspace switcher', 'Workspace, Studio 2', 30, role='push button',
-                                       window=ACTIVITY)
-            screen.click(switcher)
-            import time
-            time.sleep(3)
-            import subprocess
-            subprocess.run(['import', '-window', 'root', '/tmp/act-switcher.png'])
-            app_name = screen._application()
-            for _, child in screen.bus.get_object(app_name, screen.ROOT).GetChildren(dbus_interface=screen.ACCESSIBLE):
-                node = screen.bus.get_object(app_name, str(child))
-                print('TOP', screen._property(app_name, str(child), 'Name'), [int(x) for x in node.GetState(dbus_interface=screen.ACCESSIBLE)])
-            for element in screen.elements():
-                if 'Studio' in element[0] or 'Workspace' in element[0]:
-                    print(element)
+            screen.wait_for('the switcher naming Studio 10', 'Workspace, Studio 10', 30, role='push button',
+                            window=ACTIVITY, exact=False)
+            screen.wait_for('the timer-elsewhere banner', 'Switch to Studio 2', 30, role='push button', window=ACTIVITY)
     except StepFailed:
         print_logs(work, ('app.log', 'service.log', 'browser.log'))
+        if app is not None and app.running():
+            print('---- the activity window as the accessibility bus shows it')
+            for element in _quietly(lambda: screen.elements(ACTIVITY)) or []:
+                print(element)
         raise
     finally:
         if viewer is not None:
