@@ -3,15 +3,20 @@
 desktop of tests/env/with-desktop and tests/e2e/desktop-services: from process start to the tray
 item registered with the watcher, and to the first timer state shown (the label of a running
 timer). Signs in once through the browser and starts a timer, then starts the application
-afresh RUNS times, restoring the sign-in from the keyring each time. With --tick it then waits
-for Auto Track and reports the application's CPU time per 15-second tick.
-usage: startup_bench.py <tallyvane-activity> <tallyvane-devservice> <bundle id> [runs] [--tick]'''
+afresh RUNS times, restoring the sign-in from the keyring each time. Before each of those starts
+the minimal Qt tray program starts once on the same desktop, and its time to a registered item is
+the peer the application's is compared with. With --tick it then waits for Auto Track and reports
+the application's CPU time per 15-second tick.
+usage: startup_bench.py <tallyvane-activity> <tallyvane-devservice> <bundle id> <minimal tray>
+                        [runs] [--tick]'''
 
 import os
 import statistics
 import sys
 import tempfile
 import time
+
+import dbus
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'e2e'))
@@ -47,10 +52,32 @@ def one_start(activity, origin, work, tray):
         raise
 
 
+def peer_start(minimal, work, tray):
+    '''Seconds from the minimal tray program's start to its item registered. Qt's own tray item
+    registers under its connection's unique name, so the registration is found by its owner.'''
+    bus = tray.bus
+    names = dbus.Interface(bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus'), 'org.freedesktop.DBus')
+
+    def owner(name):
+        try:
+            return int(names.GetConnectionUnixProcessID(name))
+        except dbus.DBusException:
+            return None
+
+    before = len(tray.registrations())
+    peer = Application(minimal, [], os.path.join(work, 'minimal.log'))
+    try:
+        return wait_until('the minimal tray item',
+                          lambda: next((at for at, name in tray.registrations()[before:] if owner(name) == peer.pid),
+                                       None), 60) - peer.started
+    finally:
+        peer.kill()
+
+
 def run(steps):
     arguments = [a for a in sys.argv[1:] if a != '--tick']
-    activity, devservice, bundle = arguments[:3]
-    runs = int(arguments[3]) if len(arguments) > 3 else 5
+    activity, devservice, bundle, minimal = arguments[:4]
+    runs = int(arguments[4]) if len(arguments) > 4 else 5
     work = tempfile.mkdtemp(prefix='bench-', dir=os.environ['HOME'])
     state = os.path.join(work, 'state.json')
     write_seeded_state(state)
@@ -68,7 +95,7 @@ def run(steps):
                 raise StepFailed('the application did not end cleanly')
             app = None
 
-        registered, shown = [], []
+        registered, shown, peer = [], [], []
         port = service.origin.rsplit(':', 1)[1]
         with steps.step('%d starts with the sign-in restored' % runs):
             for _ in range(runs):
@@ -77,6 +104,7 @@ def run(steps):
                 service.stop()
                 service = DevService(devservice, os.path.join(work, 'service.log'),
                                      ['--approve', '--state', state, '--port', port])
+                peer.append(peer_start(minimal, work, tray))
                 to_item, to_label, app = one_start(activity, service.origin, work, tray)
                 registered.append(to_item)
                 shown.append(to_label)
@@ -90,8 +118,11 @@ def run(steps):
 
         line('start -> tray item registered', registered)
         line('start -> timer shown in the label', shown)
-        print('each run (ms, item / label): ' +
-              ', '.join('%.0f/%.0f' % (1000 * a, 1000 * b) for a, b in zip(registered, shown)))
+        line('minimal Qt tray: start -> item', peer)
+        print('tray item vs the minimal Qt tray: %.2fx (medians)' % (statistics.median(registered) /
+                                                                      statistics.median(peer)))
+        print('each run (ms, item / label / minimal item): ' +
+              ', '.join('%.0f/%.0f/%.0f' % (1000 * a, 1000 * b, 1000 * c) for a, b, c in zip(registered, shown, peer)))
 
         if '--tick' in sys.argv:
             with steps.step('CPU time per tick with Auto Track on'):
