@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 '''Start-up figures of the running application against the development service, on the private
 desktop of tests/env/with-desktop and tests/e2e/desktop-services: from process start to the tray
-item registered with the watcher, and to the first timer state shown (the label of a running
-timer). Signs in once through the browser and starts a timer, then starts the application
-afresh RUNS times, restoring the sign-in from the keyring each time. Before each of those starts
-the minimal Qt tray program starts once on the same desktop, and its time to a registered item is
-the peer the application's is compared with. With --tick it then waits for Auto Track and reports
-the application's CPU time per 15-second tick.
+item registered with the watcher, to the item's first answer to a property read (when a panel
+could first paint it), and to the first timer state shown (the label of a running timer). Signs
+in once through the browser and starts a timer, then starts the application afresh RUNS times,
+restoring the sign-in from the keyring each time. Before each of those starts the minimal Qt
+tray program starts once on the same desktop and is timed to the same two item points: the peer
+the application is compared with. With --tick it then waits for Auto Track and reports the
+application's CPU time per 15-second tick.
 usage: startup_bench.py <tallyvane-activity> <tallyvane-devservice> <bundle id> <minimal tray>
                         [runs] [--tick]'''
 
@@ -33,43 +34,53 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
 
 
+def item_times(tray, before, process):
+    '''Seconds from the process's start to its first tray item registered with the watcher, and
+    to that item's first answer to a property read, as a panel reads it before painting. Qt's own
+    tray item registers under its connection's unique name, so the item is found by its owner.'''
+    names = dbus.Interface(tray.bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus'),
+                           'org.freedesktop.DBus')
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        for at, name in tray.registrations()[before:]:
+            try:
+                if int(names.GetConnectionUnixProcessID(name)) != process.pid:
+                    continue
+                tray.bus.get_object(name, '/StatusNotifierItem', introspect=False).GetAll(
+                    'org.kde.StatusNotifierItem', dbus_interface='org.freedesktop.DBus.Properties', timeout=60)
+                return at - process.started, time.time() - process.started
+            except dbus.DBusException:
+                continue  # an item already gone again: the next one counts
+        time.sleep(0.005)
+    raise StepFailed('no tray item of process %d answered within 60 s' % process.pid)
+
+
 def one_start(activity, origin, work, tray):
-    '''Seconds from process start to the item registered and to the label of the running timer.'''
+    '''Seconds from process start to the item registered, to its first answer, and to the label of
+    the running timer.'''
     before = len(tray.registrations())
     app = Application(activity, ['--server', origin], os.path.join(work, 'app.log'))
     try:
+        registered, answered = item_times(tray, before, app)
+
         def labelled():
             name = tray.item_name(app.pid)
             return name if name and tray.label(name) else None
 
         name = wait_until('the timer in the label', labelled, 60)
-        mine = [(at, item) for at, item in tray.registrations()[before:]
-                if item.startswith('org.kde.StatusNotifierItem-%d-' % app.pid)]
-        shown = next(at for at, item in mine if item == name)
-        return mine[0][0] - app.started, shown - app.started, app
+        shown = next(at for at, item in tray.registrations()[before:] if item == name)
+        return registered, answered, shown - app.started, app
     except BaseException:
         app.kill()
         raise
 
 
 def peer_start(minimal, work, tray):
-    '''Seconds from the minimal tray program's start to its item registered. Qt's own tray item
-    registers under its connection's unique name, so the registration is found by its owner.'''
-    bus = tray.bus
-    names = dbus.Interface(bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus'), 'org.freedesktop.DBus')
-
-    def owner(name):
-        try:
-            return int(names.GetConnectionUnixProcessID(name))
-        except dbus.DBusException:
-            return None
-
+    '''Seconds from the minimal tray program's start to its item registered and answering.'''
     before = len(tray.registrations())
     peer = Application(minimal, [], os.path.join(work, 'minimal.log'))
     try:
-        return wait_until('the minimal tray item',
-                          lambda: next((at for at, name in tray.registrations()[before:] if owner(name) == peer.pid),
-                                       None), 60) - peer.started
+        return item_times(tray, before, peer)
     finally:
         peer.kill()
 
@@ -95,7 +106,7 @@ def run(steps):
                 raise StepFailed('the application did not end cleanly')
             app = None
 
-        registered, shown, peer = [], [], []
+        registered, answered, shown, peer_registered, peer_answered = [], [], [], [], []
         port = service.origin.rsplit(':', 1)[1]
         with steps.step('%d starts with the sign-in restored' % runs):
             for _ in range(runs):
@@ -104,25 +115,32 @@ def run(steps):
                 service.stop()
                 service = DevService(devservice, os.path.join(work, 'service.log'),
                                      ['--approve', '--state', state, '--port', port])
-                peer.append(peer_start(minimal, work, tray))
-                to_item, to_label, app = one_start(activity, service.origin, work, tray)
+                to_item, to_answer = peer_start(minimal, work, tray)
+                peer_registered.append(to_item)
+                peer_answered.append(to_answer)
+                to_item, to_answer, to_label, app = one_start(activity, service.origin, work, tray)
                 registered.append(to_item)
+                answered.append(to_answer)
                 shown.append(to_label)
                 if app.terminate(60) != 0:
                     raise StepFailed('the application did not end cleanly')
                 app = None
 
         def line(name, values):
-            print('%-34s median %6.0f ms   min %6.0f ms   max %6.0f ms   (%d runs)'
+            print('%-40s median %6.0f ms   min %6.0f ms   max %6.0f ms   (%d runs)'
                   % (name, 1000 * statistics.median(values), 1000 * min(values), 1000 * max(values), len(values)))
 
         line('start -> tray item registered', registered)
+        line('start -> tray item answers a panel', answered)
         line('start -> timer shown in the label', shown)
-        line('minimal Qt tray: start -> item', peer)
-        print('tray item vs the minimal Qt tray: %.2fx (medians)' % (statistics.median(registered) /
-                                                                      statistics.median(peer)))
-        print('each run (ms, item / label / minimal item): ' +
-              ', '.join('%.0f/%.0f/%.0f' % (1000 * a, 1000 * b, 1000 * c) for a, b, c in zip(registered, shown, peer)))
+        line('minimal Qt tray: start -> item registered', peer_registered)
+        line('minimal Qt tray: start -> item answers', peer_answered)
+        for what, mine, theirs in (('registered', registered, peer_registered), ('answers', answered, peer_answered)):
+            print('tray item %s vs the minimal Qt tray: %.2fx (medians)'
+                  % (what, statistics.median(mine) / statistics.median(theirs)))
+        print('each run (ms; item registered / answers / label; minimal registered / answers): ' +
+              ', '.join('%.0f/%.0f/%.0f; %.0f/%.0f' % tuple(1000 * v for v in run)
+                        for run in zip(registered, answered, shown, peer_registered, peer_answered)))
 
         if '--tick' in sys.argv:
             with steps.step('CPU time per tick with Auto Track on'):
