@@ -181,8 +181,7 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
     preferences.setBool("setupComplete." + accountNamespace, true);
   ++connectionVersion_;
 
-  contextSchedule_ = ActivityContextSyncSchedule();
-  recoveredDeferredWork_ = false;
+  contextRefresh_.collectionOpened();
 
   if (!(account_ && account_->id == session.userID)) {
     assign(account_, std::nullopt, &ActivityController::accountChanged);
@@ -249,7 +248,7 @@ void ActivityController::connectFailed(const std::exception_ptr& error, std::int
 rt::Task<> ActivityController::connectSteps(TallyvaneSession session, std::optional<std::string> workspace,
                                             std::vector<std::optional<std::string>> preferring,
                                             std::int64_t epoch) {
-  if (contextRefresh_) {
+  if (contextRefresh_.running()) {
     contextRefresh_.cancel();
     co_await contextRefresh_.finished();
   }
@@ -308,16 +307,13 @@ rt::Task<> ActivityController::connectSteps(TallyvaneSession session, std::optio
   }
   if (failure)
     co_return connectFailed(failure, epoch);
-  if (connectionVersion_ == epoch) {
-    publish(workspaceName_, connection->workspace.name, &ActivityController::workspaceNameChanged);
-    if (namespace_)
-      deps_.preferences->setString("workspace." + *namespace_, connection->workspace.name);
-  }
+  if (connectionVersion_ == epoch)
+    nameWorkspace(connection->workspace.name);
   if (shuttingDown_ || connectionVersion_ != epoch)
     co_return;
 
   const Date now = rt::wallDate(*deps_.executor);
-  const bool includeLegacy = !recoveredDeferredWork_;
+  const bool includeLegacy = !contextRefresh_.recoveredDeferredWork();
   // Named first: g++ 12 destroys a by-value capture made inside a co_await expression twice.
   auto retry = [now, includeLegacy](ActivityStore& store) {
     store.retryDeferredEpisodesAfterConnection(now, includeLegacy);
@@ -332,8 +328,7 @@ rt::Task<> ActivityController::connectSteps(TallyvaneSession session, std::optio
   if (shuttingDown_ || connectionVersion_ != epoch)
     co_return;
 
-  recoveredDeferredWork_ = true;
-  contextSchedule_.succeeded(rt::wallDate(*deps_.executor));
+  contextRefresh_.tookUpDeferredWork(rt::wallDate(*deps_.executor));
   setError(std::nullopt);
   synchronizationError_.reset();
   authenticationFailed_ = false;

@@ -16,6 +16,7 @@
 #include "activity/ActivitySession.h"
 #include "activity/Observation.h"
 #include "activity/WorkProject.h"
+#include "app/autotrack/ActivityContextRefresh.h"
 #include "app/autotrack/ApplicationIconLocator.h"
 #include "app/autotrack/ApplicationIconUploader.h"
 #include "app/autotrack/ClassificationWorker.h"
@@ -36,7 +37,6 @@
 #include "evidence/InputActivity.h"
 #include "foundation/Date.h"
 #include "net/QelTransport.h"
-#include "service/ActivityContextSyncSchedule.h"
 #include "service/MacSignInRequest.h"
 #include "service/TallyvaneAccount.h"
 #include "service/TallyvaneClient.h"
@@ -247,8 +247,6 @@ class ActivityController final : public QObject {
   const std::shared_ptr<ActivityStore>& store() const { return store_.store(); }
   bool signInPending() const { return signInRequest_.has_value(); }
   const std::optional<MacSignInRequest>& signInRequest() const { return signInRequest_; }
-  bool recoveredDeferredWork() const { return recoveredDeferredWork_; }
-  const ActivityContextSyncSchedule& contextSchedule() const { return contextSchedule_; }
   bool runningOutsideApplications() const;
 
   // Connected, set up, allowed to read the screen, and that access checked in this run.
@@ -352,11 +350,6 @@ class ActivityController final : public QObject {
   // Maintenance when due, then the open store's episodes and observations, then the workers.
   rt::Task<> refresh(bool onlyIfMaintenanceDue);
   // End of worker loop and refresh.
-
-  // Context refresh (ActivityControllerContext.cpp).
-  void refreshContextIfNeeded(bool afterWake);
-  bool refreshingContext() const { return contextRefresh_.running(); }
-  // End of context refresh.
 
   // Summaries, sync, calendar edits and models (ActivityControllerSummaries.cpp,
   // ActivityControllerSync.cpp, ActivityControllerEdits.cpp).
@@ -512,11 +505,13 @@ class ActivityController final : public QObject {
   ClassificationWorker::Owner classifierOwner();
   // End of classification.
 
-  // Context refresh: private.
-  rt::Task<> contextRefreshTask(WorkerAccount context);
-  rt::Task<> refreshContext(WorkerAccount context);
-  void contextRefreshFailed(const std::exception_ptr& error, bool stopped, std::int64_t version);
-  // End of context refresh: private.
+  // Context refresh (ActivityControllerContext.cpp): the front of ActivityContextRefresh.
+  // Starts a refresh when one is due (sooner `afterWake`) and its conditions hold.
+  void refreshContextIfNeeded(bool afterWake);
+  // Publishes and keeps the workspace's name as the service has it now.
+  void nameWorkspace(const std::string& name);
+  ActivityContextRefresh::Owner contextRefreshOwner();
+  // End of context refresh.
 
   // Summaries, sync, calendar edits and models: private.
   rt::Task<> summarizeRun(std::int64_t connection, Store store, TallyvaneSession session,
@@ -589,9 +584,8 @@ class ActivityController final : public QObject {
   ClassificationWorker classifier_{tasks_, *deps_.executor, deps_.pools, classifierOwner()};
   rt::TaskSlot summaryWorker_{tasks_};
   EpisodeSyncWorker sync_{tasks_, *deps_.executor, deps_.pools, deps_.iconLocator, syncOwner()};
-  rt::TaskSlot contextRefresh_{tasks_};
-  ActivityContextSyncSchedule contextSchedule_;
-  bool recoveredDeferredWork_ = false;
+  ActivityContextRefresh contextRefresh_{tasks_, *deps_.executor, deps_.pools, classifier_,
+                                         contextRefreshOwner()};
   OptionalText synchronizationError_;
   OptionalText captureError_;
   rt::TaskHandle workerWakeup_;

@@ -8,7 +8,7 @@ namespace tallyvane {
 
 void ActivityController::classifyPending() {
   // Classification and a change of context never overlap.
-  if (contextRefresh_)
+  if (contextRefresh_.running())
     return;
   if (std::optional<WorkerAccount> account = workerAccount())
     classifier_.start(std::move(*account));

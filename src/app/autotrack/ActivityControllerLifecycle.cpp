@@ -86,8 +86,8 @@ rt::Task<> ActivityController::shutdown() {
   for (const rt::TaskHandle* task : {&loop_, &workerWakeup_})
     task->cancel();
   classifier_.cancel();
-  for (const rt::TaskSlot* worker : {&contextRefresh_, &summaryWorker_})
-    worker->cancel();
+  contextRefresh_.cancel();
+  summaryWorker_.cancel();
   sync_.cancel();
   // A summary being written is let finish its write before the last observation is saved.
   if (summaryWorker_)

@@ -28,8 +28,8 @@ class ContextTest : public ClassificationTest {
   }
   void startDueRefresh() {
     executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(301));
-    controller->refreshContextIfNeeded(false);
-    ASSERT_TRUE(controller->refreshingContext());
+    ActivityControllerAccess::refreshContextIfNeeded(*controller, false);
+    ASSERT_TRUE(contextRefresh().running());
   }
 };
 
@@ -52,8 +52,8 @@ TEST_F(ContextTest, TheSameProjectsChangeNothingButTheNameIsStillWritten) {
   EXPECT_EQ(preferences.dataValue(key("projects.")), storedProjects);
   EXPECT_EQ(classifier().cache().size(), 1U);
   EXPECT_EQ(store->count("reclassifyReview"), 1U);  // only the start-up refresh's first list
-  EXPECT_EQ(controller->contextSchedule().failures(), 0);
-  EXPECT_EQ(controller->contextSchedule().nextAttempt(), now() + 300);
+  EXPECT_EQ(contextRefresh().schedule().failures(), 0);
+  EXPECT_EQ(contextRefresh().schedule().nextAttempt(), now() + 300);
 }
 
 TEST_F(ContextTest, ChangedProjectsAreStoredOnceAndEmptyTheAnswerCache) {
@@ -90,17 +90,17 @@ TEST_F(ContextTest, ChangedProjectsAreStoredOnceAndEmptyTheAnswerCache) {
 TEST_F(ContextTest, DeferredWorkIsTakenUpWithLegacyOnceAndClassificationsRetriedWhenDue) {
   // The first success of this collection (at start-up) took older deferred episodes along.
   EXPECT_EQ(store->legacyFlags(), std::vector<bool>{true});
-  EXPECT_TRUE(controller->recoveredDeferredWork());
+  EXPECT_TRUE(contextRefresh().recoveredDeferredWork());
   EXPECT_EQ(store->count("retryFailedClassifications"), 1U);
 
   refreshContext();  // a later success after none failed
   refuseContext("ws-a", 503, "UNAVAILABLE");
   refreshContext();
-  EXPECT_EQ(controller->contextSchedule().failures(), 1);
+  EXPECT_EQ(contextRefresh().schedule().failures(), 1);
   routeContext("ws-a", "alpha");
   refreshContext();  // a success after a failure
   EXPECT_EQ(store->legacyFlags(), (std::vector<bool>{true, false, false}));
-  EXPECT_EQ(controller->contextSchedule().failures(), 0);
+  EXPECT_EQ(contextRefresh().schedule().failures(), 0);
 
   // Only the success after a failure retried them again.
   settleTasks();
@@ -112,8 +112,8 @@ TEST_F(ContextTest, EightOutagesLeaveSevenFailuresAndClassificationWaitsAsLong) 
   for (int i = 0; i < 8; ++i)
     refreshContext();
   EXPECT_EQ(contextReads(), 9U);
-  EXPECT_EQ(controller->contextSchedule().failures(), 7);
-  EXPECT_EQ(controller->contextSchedule().nextAttempt(), now() + 3600);
+  EXPECT_EQ(contextRefresh().schedule().failures(), 7);
+  EXPECT_EQ(contextRefresh().schedule().nextAttempt(), now() + 3600);
   EXPECT_EQ(classifier().blockedUntil(), now() + 3600);
   EXPECT_EQ(controller->error(), reconnecting);
   EXPECT_EQ(ActivityControllerAccess::synchronizationError(*controller), reconnecting);
@@ -125,7 +125,7 @@ TEST_F(ContextTest, ARetryAfterMovesTheBlockLaterButNeverEarlier) {
                    FakeTransport::response(503, R"({"error":{"code":"UNAVAILABLE","message":"no"}})",
                                            {{"Retry-After", "900"}}));
   refreshContext();
-  EXPECT_EQ(controller->contextSchedule().nextAttempt(), now() + 900);
+  EXPECT_EQ(contextRefresh().schedule().nextAttempt(), now() + 900);
   EXPECT_EQ(classifier().blockedUntil(), now() + 900);
 
   // Classification now waits longer than the context does: the later block stays.
@@ -136,7 +136,7 @@ TEST_F(ContextTest, ARetryAfterMovesTheBlockLaterButNeverEarlier) {
   const std::optional<Date> classificationBlock = classifier().blockedUntil();
   ASSERT_EQ(classificationBlock, now() + 5000);
   refreshContext();
-  EXPECT_EQ(controller->contextSchedule().nextAttempt(), now() + 900);
+  EXPECT_EQ(contextRefresh().schedule().nextAttempt(), now() + 900);
   EXPECT_EQ(classifier().blockedUntil(), classificationBlock);
 }
 
@@ -149,7 +149,7 @@ TEST_F(ContextTest, ALostMembershipStartsOneCheckAndARefusedSessionLatches) {
   EXPECT_EQ(workspaceReads(), before + 1);
   EXPECT_EQ(controller->error(), std::nullopt);
   EXPECT_FALSE(ActivityControllerAccess::authenticationFailed(*controller));
-  EXPECT_EQ(controller->contextSchedule().failures(), 1);
+  EXPECT_EQ(contextRefresh().schedule().failures(), 1);
 
   refuseContext("ws-a", 403, "FORBIDDEN");
   refreshContext();
@@ -158,8 +158,8 @@ TEST_F(ContextTest, ALostMembershipStartsOneCheckAndARefusedSessionLatches) {
   EXPECT_EQ(workspaceReads(), before + 1);
   // No refresh starts while the session is refused, however late it is.
   executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::hours(2));
-  controller->refreshContextIfNeeded(false);
-  EXPECT_FALSE(controller->refreshingContext());
+  ActivityControllerAccess::refreshContextIfNeeded(*controller, false);
+  EXPECT_FALSE(contextRefresh().running());
 }
 
 TEST_F(ContextTest, TheRunningClassificationEndsBeforeTheContextIsRead) {
@@ -196,7 +196,7 @@ TEST_F(ContextTest, ASwitchWhileTheContextIsReadDropsItsAnswer) {
   EXPECT_EQ(controller->workspaceID(), "ws-b");
   EXPECT_EQ(controller->workspaceName(), "Beta");
   EXPECT_EQ(preferences.stringValue(oldKey), "alpha");
-  EXPECT_FALSE(controller->refreshingContext());
+  EXPECT_FALSE(contextRefresh().running());
   EXPECT_EQ(controller->error(), std::nullopt);
 }
 

@@ -82,7 +82,7 @@ TEST_F(StartupTest, ASessionWithoutAWorkspaceKeyConnectsInATask) {
   EXPECT_EQ(started.account()->name, "Ada");
   EXPECT_EQ(started.workspaces().size(), 2U);
   EXPECT_EQ(timers->workspaces, started.workspaces());
-  EXPECT_TRUE(started.recoveredDeferredWork());
+  EXPECT_TRUE(ActivityControllerAccess::contextRefresh(started).recoveredDeferredWork());
 }
 
 TEST_F(StartupTest, ASignedOutServerReadsNoKeyring) {

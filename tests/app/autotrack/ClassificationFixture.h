@@ -143,7 +143,10 @@ class ClassificationTest : public AutoTrackTest {
   }
 
   ClassificationWorker& classifier() const { return ActivityControllerAccess::classifier(*controller); }
-  bool idle() const { return !classifier().running() && !controller->refreshingContext(); }
+  ActivityContextRefresh& contextRefresh() const {
+    return ActivityControllerAccess::contextRefresh(*controller);
+  }
+  bool idle() const { return !classifier().running() && !contextRefresh().running(); }
   std::size_t classifyRequests() const { return requestsTo("POST", classifyPath()).size(); }
   std::size_t contextReads() const { return requestsTo("GET", contextPath("ws-a")).size(); }
   std::size_t workspaceReads() const { return requestsTo("GET", "/api/internal/workspaces").size(); }
@@ -173,8 +176,8 @@ class ClassificationTest : public AutoTrackTest {
   void refreshContext() {
     executor.setWallTime(executor.now(rt::Clock::wall) +
                          std::chrono::seconds(static_cast<std::int64_t>(
-                             std::max(0.0, controller->contextSchedule().nextAttempt() - now()) + 1)));
-    controller->refreshContextIfNeeded(false);
+                             std::max(0.0, contextRefresh().schedule().nextAttempt() - now()) + 1)));
+    ActivityControllerAccess::refreshContextIfNeeded(*controller, false);
     settle([this] { return idle(); });
   }
 

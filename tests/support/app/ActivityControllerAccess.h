@@ -49,6 +49,13 @@ struct ActivityControllerAccess {
                           ClassificationWorker::CachedClassification answer) {
     controller.classifier_.cache_[key] = std::move(answer);
   }
+  // The context refresh and its front.
+  static ActivityContextRefresh& contextRefresh(ActivityController& controller) {
+    return controller.contextRefresh_;
+  }
+  static void refreshContextIfNeeded(ActivityController& controller, bool afterWake) {
+    controller.refreshContextIfNeeded(afterWake);
+  }
   // The service refused the session; every worker waits for a new connection or a retry.
   static bool authenticationFailed(const ActivityController& controller) {
     return controller.authenticationFailed_;
