@@ -31,9 +31,18 @@ class TallyvaneActivityApp::Router final : public OnboardingRouter {
       app_.router_.close(WindowRouter::onboardingId);
   }
   void open(const QString& id) override { app_.router_.open(id); }
+  // The application comes forward with the window that is up: after "View Your Day" that is the
+  // activity window, not the onboarding window it put on the taskbar, which an activation would
+  // bring back over it.
   void activate() override {
-    if (QWidget* window = app_.router_.window(WindowRouter::onboardingId))
-      window->activateWindow();
+    for (const QString& id : {WindowRouter::activityId, WindowRouter::onboardingId}) {
+      QWidget* window = app_.router_.window(id);
+      if (window && window->isVisible() && !window->isMinimized()) {
+        window->raise();
+        window->activateWindow();
+        return;
+      }
+    }
   }
   bool trayShown() const override { return app_.trayShown(); }
 

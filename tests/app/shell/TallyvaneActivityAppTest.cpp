@@ -240,6 +240,41 @@ TEST_F(AppFixture, WithoutATrayTheApplicationStaysInAWindowOnTheTaskbar) {
   }
 }
 
+// "View Your Day" without a tray: the onboarding window goes to the taskbar and the activity window
+// comes up with the focus, the onboarding window staying where it went.
+TEST_F(AppFixture, ViewYourDayWithoutATrayLeavesTheActivityWindowInFront) {
+  FakeOnboardingModel::Values values;
+  values.connected = true;
+  values.setupComplete = true;
+  QWidget* activity = nullptr;
+  auto app = make(values, [this, &activity](ActivityAppDelegate&) {
+    ApplicationControllers controllers = withOnboarding();
+    const auto onboarding = controllers.registerWindows;
+    controllers.registerWindows = [onboarding, &activity](WindowRouter& router, const ShellWindows& shell) {
+      onboarding(router, shell);
+      router.registerFactory(WindowRouter::activityId, [&activity] {
+        activity = new QWidget;
+        activity->setWindowTitle(TallyvaneActivityApp::activityTitle);
+        return activity;
+      });
+    };
+    return controllers;
+  });
+  RecordingExtra extra;
+  extra.host = false;
+  app->setMenuBarExtra(&extra);
+  auto* view = dynamic_cast<OnboardingView*>(app->router().open(WindowRouter::onboardingId));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+
+  view->perform(OnboardingAction::viewYourDay);
+  ASSERT_NE(activity, nullptr);
+  EXPECT_TRUE(activity->isVisible());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(activity));
+  EXPECT_TRUE(view->isMinimized());
+  app->setMenuBarExtra(nullptr);
+}
+
 // A launcher action runs only where the controller allows it; a refused one is a plain reopen.
 TEST_F(AppFixture, ALauncherActionRunsOnlyWhenAllowedAndIsOtherwiseAReopen) {
   for (const bool allowed : {true, false}) {
