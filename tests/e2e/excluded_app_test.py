@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+'''End to end, an excluded application: the real application against the development service on
+a private desktop (inside tests/env/with-desktop and tests/e2e/desktop-services), driven through
+real pointer and key events at the places its accessibility names give. A test window whose
+desktop entry sits in a data folder of its own is captured with its text; then "Settings…" opens
+the activity window's settings sheet, "Exclude an app…" the chooser, where typing filters the
+installed applications and the test application is picked; from then on its window in front is
+recorded as private, without its title or text.
+usage: excluded_app_test.py <tallyvane-activity> <tallyvane-devservice> <bundle id>'''
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+
+from autotrack_test import TICK, WINDOW_TITLE, known_window_records, records, show_known_window, stored_now
+from tallyvane_e2e import (Accessibility, Application, DevService, StepFailed, Tray, activate, main, print_logs,
+                           sign_in, wait_until, window_named, write_seeded_state, xdotool)
+
+ENTRY_NAME = 'Compile Viewer'
+CHOOSER = 'Exclude an App'
+
+
+def window_class(window):
+    '''The class part of a window's WM_CLASS, which the capture takes as its application's name.'''
+    result = subprocess.run(['xprop', '-id', window, 'WM_CLASS'], capture_output=True, text=True, timeout=10)
+    names = re.findall(r'"([^"]*)"', result.stdout)
+    if len(names) != 2:
+        raise StepFailed('the test window has no WM_CLASS: %r' % result.stdout)
+    return names[1]
+
+
+def write_entry(folder, wm_class):
+    '''The test application's desktop entry, as a package would install it.'''
+    applications = os.path.join(folder, 'applications')
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, 'org.example.CompileViewer.desktop'), 'w', encoding='utf-8') as entry:
+        entry.write('[Desktop Entry]\nType=Application\nName=%s\nExec=display\nStartupWMClass=%s\n'
+                    % (ENTRY_NAME, wm_class))
+
+
+def window_box(window):
+    '''A window's place on the screen as (x, y, width, height).'''
+    geometry = xdotool('getwindowgeometry', '--shell', window)
+    values = dict(line.split('=', 1) for line in geometry.splitlines() if '=' in line)
+    return int(values['X']), int(values['Y']), int(values['WIDTH']), int(values['HEIGHT'])
+
+
+def scrolled_into_view(screen, name, role, sheet):
+    '''The element, after turning the wheel over the sheet until all of it shows in the sheet.'''
+    x, y, width, height = window_box(sheet)
+    for _ in range(40):
+        element = screen.find(name, role)
+        if element is not None:
+            top, bottom = element[2][1], element[2][1] + element[2][3]
+            if top >= y + 80 and bottom <= y + height - 30:
+                return element
+        xdotool('mousemove', str(x + width // 2), str(y + height // 2))
+        xdotool('click', '5')
+        time.sleep(0.1)
+    raise StepFailed('%s never came into view in the settings sheet' % name)
+
+
+def private_through(moment):
+    '''A private observation that lasted until `moment` or later.'''
+    return [r for r in records() if r.get('disposition') == 'privateActivity' and r['end'] >= moment]
+
+
+def run(steps):
+    activity, devservice, bundle = sys.argv[1:4]
+    work = tempfile.mkdtemp(prefix='e2e-', dir=os.environ['HOME'])
+    os.environ['TALLYVANE_BROWSER_LOG'] = os.path.join(work, 'browser.log')
+    # The test application is installed in a data folder of its own, which the application reads.
+    data = os.path.join(work, 'share')
+    os.environ['XDG_DATA_DIRS'] = data + ':' + os.environ.get('XDG_DATA_DIRS', '/usr/local/share:/usr/share')
+    state_path = os.path.join(work, 'state.json')
+    write_seeded_state(state_path)
+    service = DevService(devservice, os.path.join(work, 'service.log'), ['--approve', '--state', state_path])
+    app = None
+    viewer = None
+    try:
+        tray = Tray()
+        app = Application(activity, ['--server', service.origin], os.path.join(work, 'app.log'), accessible=True)
+        screen = Accessibility(app.pid)
+        sign_in(steps, tray, service, app, bundle)
+
+        with steps.step('the test application is installed and its window is in front'):
+            viewer, window = show_known_window(work)
+            write_entry(data, window_class(window))
+            activate(window, 'the test window')
+
+        with steps.step('Auto Track is on and captures the test window with its text'):
+            if 'Set Up Auto Track\u2026' in tray.labels():
+                tray.click('Set Up Auto Track\u2026')
+            tray.wait_for_row('Auto Track: On', 120, enabled=False)
+            activate(window, 'the test window')
+            wait_until('a stored observation of the window "%s"' % WINDOW_TITLE, known_window_records, TICK + 45)
+
+        with steps.step('"Settings\u2026" shows the sheet, whose "Exclude an app\u2026" opens the chooser'):
+            tray.click('Settings\u2026')
+            sheet = wait_until('the settings sheet', lambda: window_named('Settings'), 60)
+            activate(sheet, 'the settings sheet')
+            exclude = scrolled_into_view(screen, 'Exclude an app\u2026', 'push button', sheet)
+            screen.click(exclude)
+            search = screen.wait_for('the chooser\u2019s search field', 'Search applications', 30,
+                                     window=CHOOSER)
+
+        with steps.step('typing filters the installed applications, and the test application is excluded'):
+            screen.click(search)
+            xdotool('type', '--delay', '50', 'compile v')
+            wait_until('only the test application listed',
+                       lambda: [e[0] for e in screen.elements(CHOOSER) if e[1] == 'list item'] == [ENTRY_NAME], 30)
+            screen.click(screen.wait_for('the test application in the list', ENTRY_NAME, 30, role='list item',
+                                         window=CHOOSER))
+            excluded = screen.wait_for('the chooser\u2019s "Exclude"', 'Exclude', 30, role='push button',
+                                       window=CHOOSER)
+            wait_until('"Exclude" enabled', lambda: screen.enabled(excluded), 30)
+            screen.click(excluded)
+            scrolled_into_view(screen, ENTRY_NAME, 'label', sheet)
+            screen.click(screen.wait_for('the sheet\u2019s "Done"', 'Done', 30, role='push button',
+                                         window='Settings'))
+            wait_until('the settings sheet closed', lambda: not window_named('Settings'), 30)
+
+        with steps.step('the test window in front is now recorded as private, without its title or text'):
+            activate(window, 'the test window')
+            excluded_at = stored_now()
+            wait_until('a private observation while the test window is in front',
+                       lambda: private_through(excluded_at + TICK + 2), 2 * TICK + 45)
+            late = [r for r in known_window_records() if r['start'] >= excluded_at]
+            if late:
+                raise StepFailed('%d observations of the excluded window kept its text' % len(late))
+            if xdotool('getactivewindow') != window:
+                raise StepFailed('the test window was not in front while it was recorded')
+    except StepFailed:
+        print_logs(work, ('app.log', 'service.log', 'browser.log'))
+        raise
+    finally:
+        if viewer is not None:
+            viewer.kill()
+            viewer.wait()
+        if app is not None:
+            app.kill()
+        service.stop()
+
+
+if __name__ == '__main__':
+    main(run)
