@@ -35,6 +35,9 @@ constexpr const char* usage =
     "                     refuse every change and deletion of a time entry with CODE:\n"
     "                     TIME_OVERLAP, FUTURE_INTERVAL, ENTRY_NOT_COMPLETED, ENTRY_NOT_FOUND\n"
     "                     or ENTRY_CHANGED\n"
+    "  --read-only-workspace ID\n"
+    "                     answer the timer calls of workspace ID with 403 CLIENT_READ_ONLY, as\n"
+    "                     for a user who became a client there (its Auto Track calls still answer)\n"
     "  --update-package FILE serve FILE as an update at /download/mac/appcast.xml, signed with\n"
     "                     --update-key PEM (an Ed25519 private key), offered as version\n"
     "                     --update-version V with build number --update-build B\n";
@@ -105,6 +108,8 @@ Settings parse(const std::vector<std::string>& arguments) {
         refuse("--fail-time-entries needs one of the time-entry codes.");
       }
       settings.faults.timeEntryError = code;
+    } else if (option == "--read-only-workspace") {
+      settings.faults.readOnlyWorkspace = value();
     } else if (option == "--update-package" || option == "--update-key" || option == "--update-version" ||
                option == "--update-build") {
       if (!settings.update) {

@@ -32,6 +32,9 @@ ServiceReply FaultInjection::handle(const HttpRequest& request) {
     return ServiceReply::error(timeEntryErrorStatus(*options_.timeEntryError).value_or(409),
                                *options_.timeEntryError);
   }
+  if (options_.readOnlyWorkspace && isTimerCall(target.path, *options_.readOnlyWorkspace)) {
+    return ServiceReply::error(403, "CLIENT_READ_ONLY");
+  }
   if (options_.failRate > 0) {
     bool fails = false;
     {
@@ -43,6 +46,16 @@ ServiceReply FaultInjection::handle(const HttpRequest& request) {
     }
   }
   return inner_.handle(request);
+}
+
+bool FaultInjection::isTimerCall(std::string_view path, std::string_view workspace) {
+  const std::string prefix = "/api/internal/workspaces/" + std::string(workspace) + "/";
+  if (path.substr(0, prefix.size()) != prefix) {
+    return false;
+  }
+  const std::string_view tail = path.substr(prefix.size());
+  return tail == "mobile/summary" || tail == "time-entries" || tail.substr(0, 13) == "time-entries/" ||
+         tail.substr(0, 7) == "timers/";
 }
 
 std::optional<int> FaultInjection::timeEntryErrorStatus(std::string_view code) {

@@ -14,7 +14,8 @@ namespace tallyvane {
 // Wraps a service so that a user can watch the application recover: every call of the service's
 // API waits `latency` first, and answers 429 with "Retry-After", 401, or (at random, `failRate` of
 // the time) 503 instead of the real answer. Changes and deletions of time entries can be refused
-// with one of the service's own time-entry codes. The sign-in pages are never failed.
+// with one of the service's own time-entry codes, and one workspace's timers can be read-only, as
+// for a user who became a client there. The sign-in pages are never failed.
 class FaultInjection : public ServiceHandler {
  public:
   struct Options {
@@ -24,6 +25,9 @@ class FaultInjection : public ServiceHandler {
     std::optional<int> fail429Seconds;
     // A time-entry code of timeEntryErrorStatus() that every time-entry change is refused with.
     std::optional<std::string> timeEntryError;
+    // A workspace whose timer calls (today's summary, time entries, starts and stops) answer 403
+    // "CLIENT_READ_ONLY" while it is still listed and its Auto Track calls still answer.
+    std::optional<std::string> readOnlyWorkspace;
     unsigned seed = std::random_device{}();
   };
 
@@ -35,6 +39,9 @@ class FaultInjection : public ServiceHandler {
   // "FUTURE_INTERVAL", "ENTRY_NOT_COMPLETED", "ENTRY_NOT_FOUND" or "ENTRY_CHANGED". None for
   // any other text.
   static std::optional<int> timeEntryErrorStatus(std::string_view code);
+
+  // Whether `path` is one of the timer calls of `workspace`.
+  static bool isTimerCall(std::string_view path, std::string_view workspace);
 
  private:
   ServiceHandler& inner_;

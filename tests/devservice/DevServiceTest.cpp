@@ -514,6 +514,33 @@ TEST(DevServiceFaultTest, TheTimeEntrySwitchRefusesEveryEntryChangeWithItsCode) 
   EXPECT_FALSE(FaultInjection::timeEntryErrorStatus("entry_changed"));
 }
 
+TEST(DevServiceFaultTest, AReadOnlyWorkspaceRefusesItsTimerCallsAlone) {
+  DevService service({});
+  FaultInjection::Options options;
+  options.readOnlyWorkspace = "ws-studio-10";
+  FaultInjection faulty(service, options);
+  for (const auto& [path, refused] : std::vector<std::pair<std::string, bool>>{
+           {"/api/internal/workspaces/ws-studio-10/mobile/summary", true},
+           {"/api/internal/workspaces/ws-studio-10/time-entries", true},
+           {"/api/internal/workspaces/ws-studio-10/time-entries/e1", true},
+           {"/api/internal/workspaces/ws-studio-10/timers/start", true},
+           {"/api/internal/workspaces/ws-studio-10/timers/t1/stop", true},
+           {"/api/internal/workspaces/ws-studio-10/activity/context", false},
+           {"/api/internal/workspaces/ws-studio-2/mobile/summary", false},
+           {"/api/internal/workspaces/ws-studio-100/mobile/summary", false},
+           {"/api/internal/timer", false},
+       }) {
+    HttpRequest request;
+    request.method = "GET";
+    request.url = "http://127.0.0.1:1" + path;
+    const ServiceReply reply = faulty.handle(request);
+    EXPECT_EQ(
+        reply.response.status == 403 && reply.response.body.find("CLIENT_READ_ONLY") != std::string::npos,
+        refused)
+        << path;
+  }
+}
+
 TEST(DevServiceHostTest, RefusesEveryAddressButLoopback) {
   DevService service({});
   for (const char* address : {"0.0.0.0", "192.168.1.2", "::", "localhost", ""}) {
