@@ -74,6 +74,26 @@ class MenuBarDesignerTest : public ::testing::Test {
 
   MenuBarStrip& strip(bool whileRunning) { return designer.strip(whileRunning); }
 
+  // Shows the running strip with the client chip alone, presses on the chip and moves the pointer
+  // far enough to begin a drag, whose start is then queued. Gives the count of drags that ran.
+  const int& beginClientDrag() {
+    show(MenuBarLayout({I::client}, {}));
+    designer.setDragRunner([this](QDrag&) {
+      ++dragRuns;
+      return Qt::IgnoreAction;
+    });
+    MenuBarChip& client = chip(true, I::client);
+    const QPointF start(3, 3);
+    const QPointF far(40, 3);
+    QMouseEvent press(QEvent::MouseButtonPress, start, client.mapToGlobal(start), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, far, client.mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&client, &press);
+    QApplication::sendEvent(&client, &drag);
+    return dragRuns;
+  }
+
   MenuBarChip& chip(bool whileRunning, I item) {
     for (MenuBarChip* chip : strip(whileRunning).chips()) {
       if (chip->item() == item) {
@@ -97,6 +117,7 @@ class MenuBarDesignerTest : public ::testing::Test {
 
   Timers timers;
   MenuBarDesigner designer{timers.binding};
+  int dragRuns = 0;
 };
 
 QMimeData* plainText(const QString& text) {
@@ -425,23 +446,11 @@ TEST_F(MenuBarDesignerTest, DragEndedOutsideEveryTargetIsForgotten) {
 }
 
 TEST_F(MenuBarDesignerTest, ButtonReleasedBeforeTheDragStartsEndsIt) {
-  show(MenuBarLayout({I::client}, {}));
-  int runs = 0;
-  designer.setDragRunner([&](QDrag&) {
-    ++runs;
-    return Qt::IgnoreAction;
-  });
+  const int& runs = beginClientDrag();
   MenuBarChip& client = chip(true, I::client);
-  const QPointF start(3, 3);
   const QPointF far(40, 3);
-  QMouseEvent press(QEvent::MouseButtonPress, start, client.mapToGlobal(start), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent drag(QEvent::MouseMove, far, client.mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
-                   Qt::NoModifier);
   QMouseEvent release(QEvent::MouseButtonRelease, far, client.mapToGlobal(far), Qt::LeftButton, Qt::NoButton,
                       Qt::NoModifier);
-  QApplication::sendEvent(&client, &press);
-  QApplication::sendEvent(&client, &drag);
   QApplication::sendEvent(&client, &release);
   settle();
   EXPECT_EQ(runs, 0);
@@ -451,21 +460,7 @@ TEST_F(MenuBarDesignerTest, ButtonReleasedBeforeTheDragStartsEndsIt) {
 // Hiding the designer (its sheet closes) ends what a drag left: a start still queued never runs,
 // and no strip or palette keeps a drop indicator for the next showing.
 TEST_F(MenuBarDesignerTest, HidingTheDesignerEndsTheDragItLeft) {
-  show(MenuBarLayout({I::client}, {}));
-  int runs = 0;
-  designer.setDragRunner([&](QDrag&) {
-    ++runs;
-    return Qt::IgnoreAction;
-  });
-  MenuBarChip& client = chip(true, I::client);
-  const QPointF start(3, 3);
-  const QPointF far(40, 3);
-  QMouseEvent press(QEvent::MouseButtonPress, start, client.mapToGlobal(start), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent drag(QEvent::MouseMove, far, client.mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(&client, &press);
-  QApplication::sendEvent(&client, &drag);
+  const int& runs = beginClientDrag();
   ASSERT_TRUE(designer.dragging().current);
   const std::unique_ptr<QMimeData> mime(plainText("Client"));
   EXPECT_TRUE(enter(strip(true), QPoint(20, 16), *mime).accepted);
