@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QConicalGradient>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -18,6 +17,7 @@
 #include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarFont.h"
 #include "app/calendar/SessionCardStyle.h"
+#include "app/calendar/SummarizingRing.h"
 #include "app/style/ActivityPalette.h"
 #include "app/style/AppearancePreference.h"
 #include "app/style/PlainText.h"
@@ -25,10 +25,9 @@
 namespace tallyvane {
 namespace {
 
-constexpr qreal radius = 8;
+constexpr qreal radius = SummarizingRing::cornerRadius;
 constexpr qreal tile = 19;  // a 17-point icon with 1 point around it
 constexpr qreal tileOverlap = 5;
-constexpr int frameMilliseconds = 34;  // at most 30 frames a second
 constexpr double summaryFade = 0.5;
 constexpr double phraseFade = 0.36;
 
@@ -75,8 +74,12 @@ QAccessibleInterface* accessibleCard(const QString& className, QObject* object) 
 }  // namespace
 
 SessionCard::SessionCard(CalendarController& controller, const AppearancePreference& preference,
-                         IconSource icons, QWidget* parent)
-    : QAbstractButton(parent), controller_(controller), preference_(preference), icons_(std::move(icons)) {
+                         IconSource icons, SummarizingRing& ring, QWidget* parent)
+    : QAbstractButton(parent),
+      controller_(controller),
+      preference_(preference),
+      icons_(std::move(icons)),
+      ring_(ring) {
   static const bool installed = [] {
     QAccessible::installFactory(accessibleCard);
     return true;
@@ -84,24 +87,12 @@ SessionCard::SessionCard(CalendarController& controller, const AppearancePrefere
   (void)installed;
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::NoFocus);
-  timer_.setInterval(frameMilliseconds);
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    if (hasGlow() && parentWidget() != nullptr) {
-      parentWidget()->update(geometry().adjusted(-14, -14, 14, 14));
-    } else {
-      update();
-    }
-    updateAnimation();
-  });
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (block_) {
       controller_.clickCard(block_->id());
     }
   });
-  connect(&preference_, &AppearancePreference::changed, this, [this] {
-    updateAnimation();
-    update();
-  });
+  connect(&preference_, &AppearancePreference::changed, this, qOverload<>(&QWidget::update));
 }
 
 void SessionCard::setBlock(const ActivityDay::Block& block) {
@@ -114,7 +105,6 @@ void SessionCard::setBlock(const ActivityDay::Block& block) {
   setAccessibleName(qt(block.isPending
                            ? SessionCardStyle::summarizingLabel(text.shortTime(block.session.start()))
                            : SessionCardStyle::cardLabel(block, text)));
-  updateAnimation();
   update();
 }
 
@@ -144,27 +134,18 @@ double SessionCard::now() const {
   return controller_.now().secondsSinceReferenceDate();
 }
 
-void SessionCard::updateAnimation() {
-  const bool crossFading = finishedAt_ && now() - *finishedAt_ < summaryFade;
-  if (!crossFading) {
-    finishedAt_.reset();
-  }
-  const bool run = isVisible() && block_ && (block_->isPending || crossFading) && !preference_.reduceMotion();
-  if (run && !timer_.isActive()) {
-    timer_.start();
-  } else if (!run && timer_.isActive()) {
-    timer_.stop();
-  }
+bool SessionCard::isCrossFading() const {
+  return finishedAt_ && !block_->isPending && now() - *finishedAt_ < summaryFade;
 }
 
-void SessionCard::showEvent(QShowEvent* event) {
-  QAbstractButton::showEvent(event);
-  updateAnimation();
+bool SessionCard::isAnimating() const {
+  return isVisible() && block_ && (block_->isPending || isCrossFading()) && !preference_.reduceMotion();
 }
 
-void SessionCard::hideEvent(QHideEvent* event) {
-  QAbstractButton::hideEvent(event);
-  updateAnimation();
+QRect SessionCard::frameRect() const {
+  // A summarising card's glow lies on the timeline around it.
+  const int reach = hasGlow() ? static_cast<int>(std::ceil(SummarizingRing::reach)) + 1 : 0;
+  return geometry().adjusted(-reach, -reach, reach, reach);
 }
 
 void SessionCard::enterEvent(QEnterEvent* event) {
@@ -215,7 +196,7 @@ void SessionCard::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const ActivityAppearance appearance = preference_.appearance(palette());
   const QRectF area = QRectF(rect());
-  if (finishedAt_ && !block_->isPending) {
+  if (isCrossFading()) {
     const double progress = easeOut((now() - *finishedAt_) / summaryFade);
     paintSummarizing(painter, appearance, area, 1 - progress);
     paintFinished(painter, appearance, area, progress, 4 * (1 - progress));
@@ -315,37 +296,16 @@ void SessionCard::paintFinished(QPainter& painter, const ActivityAppearance& app
   painter.restore();
 }
 
-namespace {
-
-QConicalGradient ring(const QPointF& centre, double angle) {
-  // Qt turns its conical gradients counter-clockwise; the ring turns clockwise.
-  QConicalGradient gradient(centre, -angle);
-  const std::array<QColor, 7> colours = SessionCardStyle::flow();
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    gradient.setColorAt(static_cast<qreal>(i) / static_cast<qreal>(colours.size() - 1), colours[i]);
-  }
-  return gradient;
-}
-
-}  // namespace
-
 void SessionCard::paintGlow(QPainter& painter, const QRectF& cardRect) const {
   if (!hasGlow()) {
     return;
   }
   const SessionCardStyle::SummarizingFrame frame =
       SessionCardStyle::summarizingFrame(now(), preference_.reduceMotion());
-  const QConicalGradient gradient = ring(cardRect.center(), frame.ringAngle);
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(Qt::NoBrush);
-  // A soft glow of ten points around the ring, built from widening translucent outlines.
-  for (int i = 5; i >= 1; --i) {
-    painter.setOpacity(0.45 * 0.16);
-    painter.setPen(QPen(QBrush(gradient), 4.0 * i, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawRoundedRect(cardRect, radius, radius);
-  }
-  painter.restore();
+  const qreal ratio = devicePixelRatioF();
+  const double reach = SummarizingRing::reachPixels(ratio) / ratio;
+  painter.drawImage(cardRect.topLeft() - QPointF(reach, reach),
+                    ring_.glow(cardRect.size(), ratio, frame.ringAngle));
 }
 
 void SessionCard::paintSummarizing(QPainter& painter, const ActivityAppearance& appearance,
@@ -355,8 +315,10 @@ void SessionCard::paintSummarizing(QPainter& painter, const ActivityAppearance& 
   const SessionCardStyle::SummarizingFrame frame = SessionCardStyle::summarizingFrame(t, still);
   painter.save();
   painter.setOpacity(opacity);
-  painter.fillPath(rounded(area, radius), QBrush(ring(area.center(), frame.ringAngle)));
-  painter.fillPath(rounded(area.adjusted(1.5, 1.5, -1.5, -1.5), 6.5), appearance.surface);
+  const qreal ring = SummarizingRing::ringWidth;
+  painter.fillPath(rounded(area.adjusted(ring, ring, -ring, -ring), radius - ring), appearance.surface);
+  painter.drawImage(area.topLeft(),
+                    ring_.ring(area.size(), devicePixelRatioF(), frame.ringAngle, appearance.surface));
 
   qreal x = area.left() + 13.5;
   painter.setFont(calendarFont(font(), 10.5));

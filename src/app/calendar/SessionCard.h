@@ -2,8 +2,6 @@
 
 #include <QAbstractButton>
 #include <QImage>
-#include <QPointer>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -16,11 +14,14 @@ namespace tallyvane {
 
 class AppearancePreference;
 class CalendarController;
+class SummarizingRing;
 
 // One session of the shown day on the timeline: a painted button holding the finished card (start
 // time, title, up to three application icons, category tag) or, while no summary exists, the
 // summarising placeholder with its ring, phrases and shimmer. A click and the pointer go to the
-// calendar's controller; the card keeps no state of its own beyond what it draws.
+// calendar's controller; the card keeps no state of its own beyond what it draws. It runs no clock:
+// whoever shows it asks `isAnimating` and repaints it at most 30 times a second (the timeline does
+// so only for the cards in view), and `ring` is shared by all cards.
 class SessionCard final : public QAbstractButton {
   Q_OBJECT
 
@@ -28,7 +29,7 @@ class SessionCard final : public QAbstractButton {
   using IconSource = std::function<QImage(const std::optional<std::string>&)>;
 
   SessionCard(CalendarController& controller, const AppearancePreference& preference, IconSource icons,
-              QWidget* parent = nullptr);
+              SummarizingRing& ring, QWidget* parent = nullptr);
 
   // The block to show; the state's selection and hover decide the shade.
   void setBlock(const ActivityDay::Block& block);
@@ -37,8 +38,10 @@ class SessionCard final : public QAbstractButton {
   const ActivityDay::Block& block() const { return *block_; }
   bool isSelectedCard() const;
   bool isHoveredCard() const;
-  // The placeholder's frames run: shown, summarising and motion allowed.
-  bool isAnimating() const { return timer_.isActive(); }
+  // The card wants frames: shown, summarising or fading into its summary, and motion allowed.
+  bool isAnimating() const;
+  // The rectangle, in the parent's coordinates, that one frame of the animation repaints.
+  QRect frameRect() const;
   // The glow behind a summarising card, drawn by the timeline under the card.
   void paintGlow(QPainter& painter, const QRectF& cardRect) const;
   bool hasGlow() const { return block_ && block_->isPending; }
@@ -52,8 +55,6 @@ class SessionCard final : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -61,12 +62,13 @@ class SessionCard final : public QAbstractButton {
                      double opacity, double rise) const;
   void paintSummarizing(QPainter& painter, const ActivityAppearance& appearance, const QRectF& rect,
                         double opacity) const;
-  void updateAnimation();
+  bool isCrossFading() const;
   double now() const;
 
   CalendarController& controller_;
   const AppearancePreference& preference_;
   IconSource icons_;
+  SummarizingRing& ring_;
   std::optional<ActivityDay::Block> block_;
   // When the summary arrived, for the cross-fade from the placeholder.
   std::optional<double> finishedAt_;
@@ -74,7 +76,6 @@ class SessionCard final : public QAbstractButton {
   mutable int lastPhrase_ = -1;
   mutable int previousPhrase_ = -1;
   mutable double phraseChangedAt_ = 0;
-  QTimer timer_;
 };
 
 }  // namespace tallyvane

@@ -3,8 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
-#include <set>
 #include <utility>
 
 #include "app/calendar/CalendarController.h"
@@ -15,6 +15,8 @@
 
 namespace tallyvane {
 namespace {
+
+constexpr int frameMilliseconds = 34;  // at most 30 frames a second
 
 // The current-time marker: a dot and a line in the brand accent through the current minute.
 class NowMarker final : public QWidget {
@@ -46,6 +48,9 @@ TimelineCanvas::TimelineCanvas(CalendarController& controller, const AppearanceP
       laneLayer_(new QWidget(this)),
       nowMarker_(new NowMarker(this)) {
   laneLayer_->setObjectName(QStringLiteral("timerLane"));
+  frames_.setInterval(frameMilliseconds);
+  connect(&frames_, &QTimer::timeout, this, &TimelineCanvas::nextFrame);
+  connect(&preference_, &AppearancePreference::changed, this, &TimelineCanvas::updateClock);
   relayout();
 }
 
@@ -69,35 +74,84 @@ void TimelineCanvas::relayout() {
     updateGeometry();
   }
 
-  std::set<Uuid> shown;
-  for (const CardPlacement& placement : layout_.cards) {
-    const std::optional<ActivityDay::Block> block = day.block(placement.id);
-    if (!block) {
-      continue;
-    }
-    SessionCard*& card = cards_[placement.id];
-    if (card == nullptr) {
-      card = new SessionCard(controller_, preference_, icons_, this);
-      card->show();
-    }
-    card->setBlock(*block);
-    card->setGeometry(pixel(TimelineGeometry::cardsX), pixel(TimelineGeometry::inset + placement.y),
-                      pixel(geometry_.cardsWidth()), pixel(placement.height));
-    shown.insert(placement.id);
-  }
-  for (auto it = cards_.begin(); it != cards_.end();) {
-    if (shown.count(it->first) == 0) {
-      delete it->second;
-      it = cards_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  placeCards();
   laneLayer_->setGeometry(pixel(TimelineGeometry::laneX), 0, pixel(TimelineGeometry::laneWidth),
                           std::max(height, this->height()));
   placeNowMarker();
   update();
   Q_EMIT laidOut(geometry_);
+}
+
+QRect TimelineCanvas::visibleBand() const {
+  const QWidget* parent = parentWidget();
+  return parent == nullptr ? rect() : rect() & QRect(-pos(), parent->size());
+}
+
+void TimelineCanvas::placeCards() {
+  const QRect band = visibleBand();
+  const int margin = band.height() / 2;
+  const double top = band.top() - margin;
+  const double bottom = band.bottom() + 1 + margin;
+  const ActivityDay& day = controller_.day();
+  std::map<Uuid, SessionCard*> kept;
+  for (const CardPlacement& placement : layout_.cards) {
+    const double y = TimelineGeometry::inset + placement.y;
+    if (y >= bottom || y + placement.height <= top) {
+      continue;
+    }
+    const std::optional<ActivityDay::Block> block = day.block(placement.id);
+    if (!block) {
+      continue;
+    }
+    const auto found = cards_.find(placement.id);
+    SessionCard* card = found == cards_.end() ? nullptr : found->second;
+    if (card == nullptr) {
+      card = new SessionCard(controller_, preference_, icons_, ring_, this);
+      card->setBlock(*block);
+    } else {
+      cards_.erase(found);
+      if (card->block() != *block) {
+        card->setBlock(*block);
+      }
+    }
+    card->setGeometry(pixel(TimelineGeometry::cardsX), pixel(y), pixel(geometry_.cardsWidth()),
+                      pixel(placement.height));
+    card->show();
+    kept.emplace(placement.id, card);
+  }
+  // What is left went out of view or out of the day. A card may be under the pointer in the
+  // middle of an event, so it goes once the event is over.
+  for (const auto& [id, card] : cards_) {
+    card->hide();
+    card->deleteLater();
+  }
+  cards_ = std::move(kept);
+  updateClock();
+}
+
+void TimelineCanvas::updateClock() {
+  const QRect band = visibleBand();
+  const bool run = isVisible() && std::any_of(cards_.begin(), cards_.end(), [&](const auto& entry) {
+                     return entry.second->isAnimating() && entry.second->frameRect().intersects(band);
+                   });
+  if (run && !frames_.isActive()) {
+    frames_.start();
+  } else if (!run && frames_.isActive()) {
+    frames_.stop();
+  }
+}
+
+void TimelineCanvas::nextFrame() {
+  const QRect band = visibleBand();
+  for (const auto& [id, card] : cards_) {
+    if (card->isAnimating()) {
+      const QRect frame = card->frameRect();
+      if (frame.intersects(band)) {
+        update(frame);
+      }
+    }
+  }
+  updateClock();
 }
 
 void TimelineCanvas::refreshCards() {
@@ -123,7 +177,43 @@ void TimelineCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (static_cast<double>(width()) != geometry_.width) {
     relayout();
+  } else {
+    placeCards();
   }
+}
+
+void TimelineCanvas::moveEvent(QMoveEvent* event) {
+  // The scroll area scrolls by moving the canvas.
+  QWidget::moveEvent(event);
+  placeCards();
+}
+
+void TimelineCanvas::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  updateClock();
+}
+
+void TimelineCanvas::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  updateClock();
+}
+
+bool TimelineCanvas::event(QEvent* event) {
+  if (event->type() == QEvent::ParentAboutToChange && parentWidget() != nullptr) {
+    parentWidget()->removeEventFilter(this);
+  } else if (event->type() == QEvent::ParentChange && parentWidget() != nullptr) {
+    // A taller view shows more of the canvas without resizing it.
+    parentWidget()->installEventFilter(this);
+    placeCards();
+  }
+  return QWidget::event(event);
+}
+
+bool TimelineCanvas::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    placeCards();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TimelineCanvas::paintEvent(QPaintEvent* event) {
@@ -164,7 +254,7 @@ void TimelineCanvas::paintEvent(QPaintEvent* event) {
                    divider);
 
   for (const auto& [id, card] : cards_) {
-    if (card->hasGlow() && card->isVisible()) {
+    if (card->hasGlow() && card->isVisible() && card->frameRect().intersects(event->rect())) {
       card->paintGlow(painter, QRectF(card->geometry()));
     }
   }

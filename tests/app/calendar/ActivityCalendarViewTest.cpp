@@ -76,6 +76,7 @@ TEST_F(ActivityCalendarViewTest, TheEmptyStateNamesTodayAndLetsClicksThrough) {
 TEST_F(ActivityCalendarViewTest, CardsSelectOnClickAndEscapeClosesTheInspector) {
   setSessions(busyDay());
   open();
+  scrollToMorning();
   const Uuid first = controller->day().blocks().at(0).id();
   SessionCard* card = view->canvas().card(first);
   ASSERT_NE(card, nullptr);
@@ -100,9 +101,56 @@ TEST_F(ActivityCalendarViewTest, CardsSelectOnClickAndEscapeClosesTheInspector) 
   EXPECT_FALSE(controller->lane().selectedID) << "clicks wait for the mutation";
 }
 
+TEST_F(ActivityCalendarViewTest, OnlySessionsInOrNearTheViewHaveCards) {
+  setSessions(busyDay());
+  open();
+  TimelineCanvas& canvas = view->canvas();
+  QScrollBar* bar = view->scrollArea().verticalScrollBar();
+  const std::vector<ActivityDay::Block>& blocks = controller->day().blocks();
+  const auto top = [](double hours) { return pixel(12 + hours * 320); };
+  const struct {
+    int scroll;
+    std::vector<std::size_t> cards;  // the blocks that have one
+    bool animating;                  // the summarising 14:05 block is in view
+  } cases[] = {
+      {0, {}, false},
+      {top(7.5), {0, 1, 2}, false},
+      {top(11), {2, 3, 4, 5}, false},
+      {top(13), {3, 4, 5}, true},
+      {top(7.5), {0, 1, 2}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scroll);
+    QPointer<SessionCard> earlier = canvas.card(blocks.at(0).id());
+    bar->setValue(c.scroll);
+    ASSERT_EQ(canvas.visibleBand().top(), c.scroll);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      SessionCard* card = canvas.card(blocks[i].id());
+      const bool wanted = std::count(c.cards.begin(), c.cards.end(), i) > 0;
+      EXPECT_EQ(card != nullptr, wanted) << i;
+      if (card != nullptr) {
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_EQ(card->block().id(), blocks[i].id());
+        EXPECT_EQ(card->geometry().top(), pixel(canvas.geometry().canvasY(blocks[i].session.start())));
+      }
+    }
+    EXPECT_EQ(canvas.isAnimating(), c.animating) << "one clock, only while a placeholder is in view";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (canvas.card(blocks.at(0).id()) == nullptr) {
+      EXPECT_TRUE(earlier.isNull()) << "a card out of view is deleted";
+    }
+  }
+  preference.setReduceMotion(true);
+  bar->setValue(top(13));
+  EXPECT_FALSE(canvas.isAnimating());
+  preference.setReduceMotion(false);
+  EXPECT_TRUE(canvas.isAnimating());
+}
+
 TEST_F(ActivityCalendarViewTest, HoverLeavesOnlyClearTheirOwnCard) {
   setSessions(busyDay());
   open();
+  scrollToMorning();
   SessionCard* a = view->canvas().card(controller->day().blocks().at(0).id());
   SessionCard* b = view->canvas().card(controller->day().blocks().at(1).id());
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -202,6 +250,7 @@ TEST_F(ActivityCalendarViewTest, TheDeletionAlertIsWindowModalAndClearsItsFlag) 
 TEST_F(ActivityCalendarViewTest, OutsideTextIsNeverMarkup) {
   setSessions({{1, local(berlin(), 2026, 3, 17, 9), 900, "<img src=\"file:///etc/passwd\"><b>Bold</b>"}});
   open();
+  scrollToMorning();
   SessionCard* card = view->canvas().card(controller->day().blocks().at(0).id());
   ASSERT_NE(card, nullptr);
   EXPECT_TRUE(

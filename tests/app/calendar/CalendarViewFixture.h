@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <chrono>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "app/autotrack/ApplicationIconCache.h"
 #include "app/calendar/ActivityCalendarView.h"
 #include "app/calendar/CalendarController.h"
+#include "app/calendar/TimelineGeometry.h"
 #include "app/runtime/ManualExecutor.h"
 #include "app/style/AppearancePreference.h"
 #include "support/app/FakeCalendarSource.h"
@@ -45,6 +48,12 @@ class CalendarViewFixture : public ::testing::Test {
     view->show();
     QApplication::setActiveWindow(view.get());
     executor.runUntilIdle();
+  }
+
+  // The view opens in the afternoon; only the sessions in and near the view have cards.
+  void scrollToMorning() {
+    view->scrollArea().verticalScrollBar()->setValue(
+        pixel(TimelineGeometry::inset + 7.5 * controller->state().pointsPerHour));
   }
 
   void setSessions(const std::vector<SessionSpec>& sessions) {

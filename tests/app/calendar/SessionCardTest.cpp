@@ -102,6 +102,7 @@ TEST_F(SessionCardTest, ThePlaceholderAnimatesOnlyWhileShownAndMotionIsAllowed) 
   EXPECT_FALSE(pending->isAnimating());
   pending->show();
   EXPECT_TRUE(pending->isAnimating());
+  scrollToMorning();
   SessionCard* finished = view->canvas().card(controller->day().blocks().front().id());
   EXPECT_FALSE(finished->isAnimating());
 }
@@ -109,6 +110,7 @@ TEST_F(SessionCardTest, ThePlaceholderAnimatesOnlyWhileShownAndMotionIsAllowed) 
 TEST_F(SessionCardTest, ACardDrawsTheSameRowAtEveryHeight) {
   setSessions(busyDay());
   open();
+  scrollToMorning();
   SessionCard* card = view->canvas().card(controller->day().blocks().at(1).id());
   ASSERT_NE(card, nullptr);
   for (int height : {32, 300}) {

@@ -1,0 +1,210 @@
+#include "app/calendar/SummarizingRing.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "app/calendar/SessionCardStyle.h"
+
+namespace tallyvane {
+namespace {
+
+// As many steps round the ring as Qt's gradient tables hold.
+constexpr int steps = 1024;
+constexpr double glowOpacity = 0.45 * 0.16;
+
+QPainterPath rounded(const QRectF& rect, qreal r) {
+  QPainterPath path;
+  path.addRoundedRect(rect, r, r);
+  return path;
+}
+
+// A coverage mask the size of the glow image, the card standing `reach` in from its corner.
+QImage mask(QSize pixels, qreal devicePixelRatio) {
+  QImage image(pixels, QImage::Format_Alpha8);
+  image.setDevicePixelRatio(devicePixelRatio);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+std::uint8_t at(const QImage& image, int x, int y) {
+  return image.constScanLine(y)[x];
+}
+
+// Each channel of `x` times `a` / 255, two channels at a time.
+QRgb byteMul(QRgb x, std::uint32_t a) {
+  std::uint32_t t = (x & 0xFF00FFU) * a;
+  t = ((t + ((t >> 8) & 0xFF00FFU) + 0x800080U) >> 8) & 0xFF00FFU;
+  x = ((x >> 8) & 0xFF00FFU) * a;
+  x = (x + ((x >> 8) & 0xFF00FFU) + 0x800080U) & 0xFF00FF00U;
+  return x | t;
+}
+
+// The step round the ring that a turn of `angle` degrees moves every pixel by.
+int shiftFor(double angle) {
+  if (!std::isfinite(angle)) {
+    return 0;
+  }
+  const double turns = angle / 360;
+  return static_cast<int>(std::lround((turns - std::floor(turns)) * steps)) % steps;
+}
+
+const std::array<QRgb, steps>& table() {
+  static const std::array<QRgb, steps> colours = [] {
+    std::array<QRgb, steps> made{};
+    for (int i = 0; i < steps; ++i) {
+      made[static_cast<std::size_t>(i)] = SummarizingRing::colourAt(static_cast<double>(i) / steps);
+    }
+    return made;
+  }();
+  return colours;
+}
+
+}  // namespace
+
+int SummarizingRing::reachPixels(qreal devicePixelRatio) {
+  return static_cast<int>(std::ceil(reach * devicePixelRatio));
+}
+
+SummarizingRing::Key SummarizingRing::keyFor(QSizeF size, qreal devicePixelRatio) {
+  return {static_cast<int>(std::lround(std::clamp(size.width(), 1.0, 16384.0))),
+          static_cast<int>(std::lround(std::clamp(size.height(), 1.0, 16384.0))),
+          static_cast<int>(std::lround(std::clamp(devicePixelRatio, 0.25, 8.0) * 100))};
+}
+
+QRgb SummarizingRing::colourAt(double turn) {
+  const std::array<QColor, 7> flow = SessionCardStyle::flow();
+  const double position = std::clamp(turn, 0.0, 1.0) * static_cast<double>(flow.size() - 1);
+  const auto index = std::min(static_cast<std::size_t>(position), flow.size() - 2);
+  const double f = position - static_cast<double>(index);
+  const QRgb from = flow[index].rgb();
+  const QRgb to = flow[index + 1].rgb();
+  const auto mix = [f](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * f)); };
+  return qRgb(mix(qRed(from), qRed(to)), mix(qGreen(from), qGreen(to)), mix(qBlue(from), qBlue(to)));
+}
+
+SummarizingRing::Outline& SummarizingRing::outline(QSizeF size, qreal devicePixelRatio) {
+  const Key key = keyFor(size, devicePixelRatio);
+  const auto found =
+      std::find_if(outlines_.begin(), outlines_.end(), [&](const Outline& o) { return o.key == key; });
+  if (found != outlines_.end()) {
+    outlines_.splice(outlines_.begin(), outlines_, found);
+    return outlines_.front();
+  }
+  if (outlines_.size() >= capacity) {
+    outlines_.pop_back();
+  }
+  Outline& made = outlines_.emplace_front();
+  made.key = key;
+
+  // Draw the card's shapes once, the way the card and the timeline draw them, and read back what
+  // each pixel is covered by.
+  const qreal ratio = key.scale / 100.0;
+  const int margin = reachPixels(ratio);
+  const QSize cardPixels(static_cast<int>(std::ceil(key.width * ratio)),
+                         static_cast<int>(std::ceil(key.height * ratio)));
+  const QSize glowPixels = cardPixels + QSize(2 * margin, 2 * margin);
+  const QRectF card(margin / ratio, margin / ratio, key.width, key.height);
+  QImage outer = mask(glowPixels, ratio);
+  QImage inner = mask(glowPixels, ratio);
+  QImage glow = mask(glowPixels, ratio);
+  {
+    QPainter painter(&outer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(rounded(card, cornerRadius), Qt::black);
+  }
+  {
+    QPainter painter(&inner);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(
+        rounded(card.adjusted(ringWidth, ringWidth, -ringWidth, -ringWidth), cornerRadius - ringWidth),
+        Qt::black);
+  }
+  {
+    // A soft glow of ten points around the ring, built from widening translucent outlines.
+    QPainter painter(&glow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 5; i >= 1; --i) {
+      painter.setOpacity(glowOpacity);
+      painter.setPen(QPen(Qt::black, 4.0 * i, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter.drawRoundedRect(card, cornerRadius, cornerRadius);
+    }
+  }
+
+  // Qt's conical gradient samples at pixel centres and runs counter-clockwise on the screen.
+  const double centreX = margin + key.width * ratio / 2;
+  const double centreY = margin + key.height * ratio / 2;
+  for (int y = 0; y < glowPixels.height(); ++y) {
+    for (int x = 0; x < glowPixels.width(); ++x) {
+      const std::uint8_t covered = at(outer, x, y);
+      const std::uint8_t inside = at(inner, x, y);
+      const std::uint8_t glowing = at(glow, x, y);
+      const bool onRing = covered > 0 && inside < 255;
+      const bool inGlow = glowing > 0 && covered < 255;
+      if (!onRing && !inGlow) {
+        continue;
+      }
+      const double angle = std::atan2(y + 0.5 - centreY, x + 0.5 - centreX);
+      double turn = -angle / (2 * std::numbers::pi);
+      turn -= std::floor(turn);
+      const auto step = static_cast<std::uint16_t>(std::lround(turn * steps) % steps);
+      const int cardX = x - margin;
+      const int cardY = y - margin;
+      if (onRing && cardX >= 0 && cardY >= 0 && cardX < cardPixels.width() && cardY < cardPixels.height()) {
+        made.ring.pixels.push_back(
+            {static_cast<std::uint32_t>(cardY * cardPixels.width() + cardX), step, covered, inside});
+      }
+      if (inGlow) {
+        made.glow.pixels.push_back(
+            {static_cast<std::uint32_t>(y * glowPixels.width() + x), step, glowing, 0});
+      }
+    }
+  }
+  for (auto [part, pixels] : {std::pair{&made.ring, cardPixels}, std::pair{&made.glow, glowPixels}}) {
+    part->image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    part->image.setDevicePixelRatio(ratio);
+    part->image.fill(Qt::transparent);
+  }
+  return made;
+}
+
+const QImage& SummarizingRing::paint(Part& part, double angle, QRgb surface) {
+  // Cards of one size share the image: the cards painted in one frame stand at one turn.
+  const int shift = shiftFor(angle);
+  if (shift == part.shift && surface == part.surface) {
+    return part.image;
+  }
+  part.shift = shift;
+  part.surface = surface;
+  const std::array<QRgb, steps>& colours = table();
+  auto* pixels = reinterpret_cast<QRgb*>(part.image.bits());
+  for (const Pixel& p : part.pixels) {
+    const QRgb colour = colours[static_cast<std::size_t>((p.step + shift) % steps)];
+    // The surface's edge lies over the ring's inner edge, as when the card is filled and covered.
+    const QRgb mixed = p.inner == 0 ? colour : byteMul(colour, 255U - p.inner) + byteMul(surface, p.inner);
+    pixels[p.offset] = byteMul(mixed | 0xFF000000U, p.coverage);
+  }
+  return part.image;
+}
+
+const QImage& SummarizingRing::ring(QSizeF size, qreal devicePixelRatio, double angle, QColor surface) {
+  return paint(outline(size, devicePixelRatio).ring, angle, surface.rgb() | 0xFF000000U);
+}
+
+const QImage& SummarizingRing::glow(QSizeF size, qreal devicePixelRatio, double angle) {
+  return paint(outline(size, devicePixelRatio).glow, angle, 0);
+}
+
+std::vector<SummarizingRing::Key> SummarizingRing::keys() const {
+  std::vector<Key> keys;
+  for (const Outline& o : outlines_) {
+    keys.push_back(o.key);
+  }
+  return keys;
+}
+
+}  // namespace tallyvane

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QSizeF>
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+namespace tallyvane {
+
+// The turning colours of a summarising card: the thin ring along its outline and the soft glow
+// around it. The colours run round the card's centre, so every pixel needs its angle; working that
+// out for every pixel of every frame was most of what a busy day's timeline cost. The angles and
+// the coverage of a card's outline are worked out once per card size, and a frame only looks each
+// pixel's colour up, turned, and writes the outline's pixels into an image that is then blitted.
+// Looks the same as filling the card with the conical gradient and covering all but its edge.
+class SummarizingRing {
+ public:
+  static constexpr double cornerRadius = 8;
+  static constexpr double ringWidth = 1.5;
+  // How far the glow reaches past the card, in points (its widest stroke is 20 wide).
+  static constexpr double reach = 12;
+  // Card sizes kept; a day shows cards of a few heights at one scale.
+  static constexpr std::size_t capacity = 8;
+
+  // The cache's key: a card's size in points and the screen's scale in hundredths.
+  struct Key {
+    int width = 0;
+    int height = 0;
+    int scale = 100;
+    auto operator<=>(const Key&) const = default;
+  };
+  static Key keyFor(QSizeF size, qreal devicePixelRatio);
+  // `reach` in whole device pixels, so the glow image lines up with the card's pixels.
+  static int reachPixels(qreal devicePixelRatio);
+
+  // The ring of a card of `size` turned `angle` degrees clockwise: card-sized, transparent inside
+  // except where the edge blends into `surface`. Draw it over the card's surface fill.
+  const QImage& ring(QSizeF size, qreal devicePixelRatio, double angle, QColor surface);
+  // The glow around such a card, `reachPixels` larger on every side; nothing where the card is
+  // opaque.
+  const QImage& glow(QSizeF size, qreal devicePixelRatio, double angle);
+
+  // The ring's colour `turn` of the way round from its start (0 to 1).
+  static QRgb colourAt(double turn);
+
+  // The sizes held, the most recently used first.
+  std::vector<Key> keys() const;
+
+ private:
+  struct Pixel {
+    std::uint32_t offset;  // into the image's pixels
+    std::uint16_t step;    // where the pixel lies round the centre at angle 0
+    std::uint8_t coverage;
+    std::uint8_t inner;  // the coverage of the surface inside the ring
+  };
+  // The pixels of one part and the image they were last written into, for which turn and surface.
+  struct Part {
+    std::vector<Pixel> pixels;
+    QImage image;
+    int shift = -1;
+    QRgb surface = 0;
+  };
+  struct Outline {
+    Key key;
+    Part ring;
+    Part glow;
+  };
+
+  static const QImage& paint(Part& part, double angle, QRgb surface);
+
+  Outline& outline(QSizeF size, qreal devicePixelRatio);
+
+  std::list<Outline> outlines_;
+};
+
+}  // namespace tallyvane
