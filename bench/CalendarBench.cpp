@@ -3,10 +3,16 @@
 // of building the calendar with its first paint, one zoom step, one scroll step and one change of
 // selection with the inspector opening, and the resident memory before and after the calendar is
 // shown. Run offscreen (QT_QPA_PLATFORM=offscreen) in a release build.
+//
+// Each step ends when the window has painted what the step changed, through the same repaint a
+// screen gets (the offscreen platform paints into its backing store): a scroll repaints the strip
+// that came into view, a zoom the whole timeline. The share of the timeline's view each step
+// repainted is printed beside the times, so a step that painted nothing would show.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +28,7 @@
 #include "app/calendar/CalendarLaneBinding.h"
 #include "app/calendar/CalendarSource.h"
 #include "app/calendar/TimeEntryInspector.h"
+#include "app/calendar/TimelineCanvas.h"
 #include "app/runtime/QtExecutor.h"
 #include "app/style/AppearancePreference.h"
 
@@ -141,16 +148,41 @@ double residentMegabytes() {
   return 0;
 }
 
-// Paints the widget the way the screen would: into an image.
-void paint(QWidget& widget) {
-  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-  widget.render(&image);
+// Lets the step's posted work run (a zoom scrolls in a posted task) and the window repaint.
+void settle() {
+  QApplication::processEvents();
+  QApplication::processEvents();
 }
 
-void report(const char* name, std::vector<double> samples, double goal) {
+// Adds up the pixels of the timeline's paint events.
+class PaintMeter final : public QObject {
+ public:
+  double painted = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) {
+        painted += static_cast<double>(rect.width()) * rect.height();
+      }
+    }
+    return false;
+  }
+};
+
+struct Step {
+  std::vector<double> times;
+  std::vector<double> shares;  // of the timeline's view repainted
+};
+
+void report(const char* name, Step step, double goal) {
+  std::vector<double>& samples = step.times;
   std::sort(samples.begin(), samples.end());
-  std::printf("%-34s min %7.2f ms  median %7.2f ms  max %7.2f ms  (goal %.0f ms, runs %zu)\n", name,
-              samples.front(), samples[samples.size() / 2], samples.back(), goal, samples.size());
+  std::sort(step.shares.begin(), step.shares.end());
+  std::printf(
+      "%-34s min %7.2f ms  median %7.2f ms  max %7.2f ms  (goal %.0f ms, runs %zu), repainted %3.0f %%\n",
+      name, samples.front(), samples[samples.size() / 2], samples.back(), goal, samples.size(),
+      100 * step.shares[step.shares.size() / 2]);
 }
 
 double since(const QElapsedTimer& timer) {
@@ -171,45 +203,51 @@ int main(int argc, char** argv) {
   constexpr int runs = 15;
 
   const double before = residentMegabytes();
-  std::vector<double> builds, zooms, scrolls, selections;
+  Step builds, zooms, scrolls, selections;
   double after = 0;
   for (int run = 0; run < runs; ++run) {
+    PaintMeter meter;
     QElapsedTimer timer;
     timer.start();
     CalendarController controller(source, CalendarText(berlin(), "en_US"), executor);
     controller.showDay(day.start + 12 * 3600.0);
+    const double withDay = residentMegabytes();
     ActivityCalendarView view(controller, preference, icons);
     auto* lane = new CalendarLaneBinding(view, preference);
     static_cast<void>(lane);
+    view.canvas().installEventFilter(&meter);
     view.resize(1280, 820);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
-    QApplication::processEvents();
-    paint(view);
-    builds.push_back(since(timer));
+    settle();
+    const auto measure = [&](Step& step) {
+      const QRect shown = view.canvas().visibleBand();
+      step.times.push_back(since(timer));
+      step.shares.push_back(meter.painted / (static_cast<double>(shown.width()) * shown.height()));
+      meter.painted = 0;
+    };
+    measure(builds);
     if (run == 0) {
-      std::printf("blocks %zu, observations %zu\n", controller.day().blocks().size(),
-                  source.observations().size());
+      std::printf("blocks %zu, observations %zu; the day's model took %.1f MB, the first view %.1f MB\n",
+                  controller.day().blocks().size(), source.observations().size(), withDay - before,
+                  residentMegabytes() - withDay);
     }
     for (int step = 0; step < 4; ++step) {
       timer.restart();
       view.zoom(step % 2 == 0 ? 80 : -80);
-      QApplication::processEvents();
-      paint(view);
-      zooms.push_back(since(timer));
+      settle();
+      measure(zooms);
 
       timer.restart();
       QScrollBar* bar = view.scrollArea().verticalScrollBar();
       bar->setValue(bar->value() + 120);
-      QApplication::processEvents();
-      paint(view);
-      scrolls.push_back(since(timer));
+      settle();
+      measure(scrolls);
 
       timer.restart();
       controller.clickCard(controller.day().blocks().at(static_cast<std::size_t>(10 + step)).id());
-      QApplication::processEvents();
-      paint(view);
-      selections.push_back(since(timer));
+      settle();
+      measure(selections);
     }
     after = std::max(after, residentMegabytes());
   }

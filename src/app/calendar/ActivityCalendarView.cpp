@@ -330,17 +330,11 @@ void ActivityCalendarView::zoom(double delta, std::optional<double> viewportY) {
   if (!controller_.setPointsPerHour(from + delta)) {
     return;
   }
+  // The new scale is laid out by now, so the content already has its new height. Scrolling at
+  // once makes the zoom one repaint, without a frame at the old position in between.
   const double to = controller_.state().pointsPerHour;
-  QPointer<ActivityCalendarView> self(this);
-  // After the new scale is laid out, so the content already has its new height.
-  controller_.executor().post([self, origin, offset, from, to] {
-    if (!self) {
-      return;
-    }
-    self->canvas_->resize(self->canvas_->width(),
-                          std::max(self->canvas_->height(), self->canvas_->minimumHeight()));
-    self->scrollArea_->verticalScrollBar()->setValue(pixel(zoomedScrollOrigin(origin, offset, from, to)));
-  });
+  canvas_->resize(canvas_->width(), std::max(canvas_->height(), canvas_->minimumHeight()));
+  bar->setValue(pixel(zoomedScrollOrigin(origin, offset, from, to)));
 }
 
 bool ActivityCalendarView::eventFilter(QObject* watched, QEvent* event) {
