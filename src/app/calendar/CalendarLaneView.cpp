@@ -79,7 +79,7 @@ TimerBlock& CalendarLaneView::blockFor(const std::string& id) {
   if (TimerBlock* existing = block(id)) {
     return *existing;
   }
-  auto* made = new TimerBlock(*canvas_, canvas_);
+  auto* made = new TimerBlock(*canvas_, backdrops_, canvas_);
   blocks_[id] = made;
   connect(made, &QAbstractButton::clicked, this, [this, id] {
     if (const TimerEntry* entry = stored(id)) {

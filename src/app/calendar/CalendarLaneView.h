@@ -9,6 +9,7 @@
 
 #include "app/calendar/CalendarLane.h"
 #include "app/calendar/CalendarLaneFormats.h"
+#include "app/calendar/TileBackdrops.h"
 #include "app/calendar/TimerBlock.h"
 #include "app/runtime/TaskScope.h"
 #include "app/style/ActivityAppearance.h"
@@ -50,6 +51,7 @@ class CalendarLaneView : public QObject {
   double pointsPerHour_ = 320;
   QPoint origin_{static_cast<int>(TimerBlockLayout::laneX), 0};
   ActivityAppearance appearance_{ActivityAppearance::ColorScheme::light};
+  TileBackdrops backdrops_;
   std::map<std::string, QPointer<TimerBlock>> blocks_;
   rt::TaskScope ticks_;
 };

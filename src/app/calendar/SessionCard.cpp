@@ -74,12 +74,12 @@ QAccessibleInterface* accessibleCard(const QString& className, QObject* object) 
 }  // namespace
 
 SessionCard::SessionCard(CalendarController& controller, const AppearancePreference& preference,
-                         IconSource icons, SummarizingRing& ring, QWidget* parent)
+                         IconSource icons, Shared& shared, QWidget* parent)
     : QAbstractButton(parent),
       controller_(controller),
       preference_(preference),
       icons_(std::move(icons)),
-      ring_(ring) {
+      shared_(shared) {
   static const bool installed = [] {
     QAccessible::installFactory(accessibleCard);
     return true;
@@ -218,15 +218,27 @@ void SessionCard::paintFinished(QPainter& painter, const ActivityAppearance& app
   const bool selected = isSelectedCard();
   const double shade = SessionCardStyle::shade(selected, isHoveredCard(), preference_.scheme(palette()));
   const QColor tint = ActivityPalette::color(block.category);
-  const QPainterPath card = rounded(area, radius);
-  painter.fillPath(card, appearance.surface);
-  painter.fillPath(card, withAlpha(tint, shade));
-
-  // The accent bar: the card's own outline clips its leading corners round.
-  painter.save();
-  painter.setClipPath(card);
-  painter.fillRect(QRectF(area.left(), area.top(), 3, area.height()), tint);
-  painter.restore();
+  // Surface, tint, accent bar and border: the card's own outline clips the bar's corners round.
+  TileBackdrops::Look look;
+  look.size = rect().size();
+  look.scale = static_cast<int>(std::lround(devicePixelRatioF() * 100));
+  look.radius = radius;
+  look.surface = appearance.surface.rgba();
+  look.wash = withAlpha(tint, shade).rgba();
+  look.barWidth = 3;
+  look.bar = tint.rgba();
+  if (selected) {
+    look.border = appearance.ink.rgba();
+    look.borderWidth = 2;
+    look.borderInset = 1;
+    look.borderRadius = radius - 1;
+  } else {
+    look.border = withAlpha(tint, 0.3).rgba();
+    look.borderWidth = 0.75;
+    look.borderInset = 0.375;
+    look.borderRadius = radius - 0.375;
+  }
+  painter.drawImage(area.topLeft(), shared_.backdrops.backdrop(look));
 
   const qreal middle = area.center().y();
   qreal x = area.left() + 12;
@@ -283,16 +295,6 @@ void SessionCard::paintFinished(QPainter& painter, const ActivityAppearance& app
   const QString title = QFontMetricsF(titleFont).elidedText(qt(block.title), Qt::ElideRight, titleWidth);
   painter.drawText(QRectF(x, area.top(), titleWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
 
-  painter.setBrush(Qt::NoBrush);
-  if (selected) {
-    painter.setPen(QPen(appearance.ink, 2));
-    painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-  } else {
-    QPen border(withAlpha(tint, 0.3), 0.75, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    border.setMiterLimit(10);
-    painter.setPen(border);
-    painter.drawRoundedRect(area.adjusted(0.375, 0.375, -0.375, -0.375), radius - 0.375, radius - 0.375);
-  }
   painter.restore();
 }
 
@@ -305,7 +307,7 @@ void SessionCard::paintGlow(QPainter& painter, const QRectF& cardRect) const {
   const qreal ratio = devicePixelRatioF();
   const double reach = SummarizingRing::reachPixels(ratio) / ratio;
   painter.drawImage(cardRect.topLeft() - QPointF(reach, reach),
-                    ring_.glow(cardRect.size(), ratio, frame.ringAngle));
+                    shared_.ring.glow(cardRect.size(), ratio, frame.ringAngle));
 }
 
 void SessionCard::paintSummarizing(QPainter& painter, const ActivityAppearance& appearance,
@@ -318,7 +320,7 @@ void SessionCard::paintSummarizing(QPainter& painter, const ActivityAppearance& 
   const qreal ring = SummarizingRing::ringWidth;
   painter.fillPath(rounded(area.adjusted(ring, ring, -ring, -ring), radius - ring), appearance.surface);
   painter.drawImage(area.topLeft(),
-                    ring_.ring(area.size(), devicePixelRatioF(), frame.ringAngle, appearance.surface));
+                    shared_.ring.ring(area.size(), devicePixelRatioF(), frame.ringAngle, appearance.surface));
 
   qreal x = area.left() + 13.5;
   painter.setFont(calendarFont(font(), 10.5));

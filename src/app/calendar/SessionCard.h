@@ -8,28 +8,34 @@
 #include <string>
 
 #include "activity/ActivityDay.h"
+#include "app/calendar/SummarizingRing.h"
+#include "app/calendar/TileBackdrops.h"
 #include "app/style/ActivityAppearance.h"
 
 namespace tallyvane {
 
 class AppearancePreference;
 class CalendarController;
-class SummarizingRing;
 
 // One session of the shown day on the timeline: a painted button holding the finished card (start
 // time, title, up to three application icons, category tag) or, while no summary exists, the
 // summarising placeholder with its ring, phrases and shimmer. A click and the pointer go to the
 // calendar's controller; the card keeps no state of its own beyond what it draws. It runs no clock:
 // whoever shows it asks `isAnimating` and repaints it at most 30 times a second (the timeline does
-// so only for the cards in view), and `ring` is shared by all cards.
+// so only for the cards in view), and what it draws from is `Shared` by all cards.
 class SessionCard final : public QAbstractButton {
   Q_OBJECT
 
  public:
   using IconSource = std::function<QImage(const std::optional<std::string>&)>;
+  // The pictures all cards of a timeline draw from.
+  struct Shared {
+    SummarizingRing ring;
+    TileBackdrops backdrops;
+  };
 
   SessionCard(CalendarController& controller, const AppearancePreference& preference, IconSource icons,
-              SummarizingRing& ring, QWidget* parent = nullptr);
+              Shared& shared, QWidget* parent = nullptr);
 
   // The block to show; the state's selection and hover decide the shade.
   void setBlock(const ActivityDay::Block& block);
@@ -68,7 +74,7 @@ class SessionCard final : public QAbstractButton {
   CalendarController& controller_;
   const AppearancePreference& preference_;
   IconSource icons_;
-  SummarizingRing& ring_;
+  Shared& shared_;
   std::optional<ActivityDay::Block> block_;
   // When the summary arrived, for the cross-fade from the placeholder.
   std::optional<double> finishedAt_;

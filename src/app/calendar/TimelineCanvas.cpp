@@ -48,6 +48,9 @@ TimelineCanvas::TimelineCanvas(CalendarController& controller, const AppearanceP
       laneLayer_(new QWidget(this)),
       nowMarker_(new NowMarker(this)) {
   laneLayer_->setObjectName(QStringLiteral("timerLane"));
+  // It paints every pixel it is asked for, so a scroll moves what is on screen and repaints only
+  // the strip that came into view.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   frames_.setInterval(frameMilliseconds);
   connect(&frames_, &QTimer::timeout, this, &TimelineCanvas::nextFrame);
   connect(&preference_, &AppearancePreference::changed, this, &TimelineCanvas::updateClock);
@@ -106,7 +109,7 @@ void TimelineCanvas::placeCards() {
     const auto found = cards_.find(placement.id);
     SessionCard* card = found == cards_.end() ? nullptr : found->second;
     if (card == nullptr) {
-      card = new SessionCard(controller_, preference_, icons_, ring_, this);
+      card = new SessionCard(controller_, preference_, icons_, shared_, this);
       card->setBlock(*block);
     } else {
       cards_.erase(found);
@@ -221,6 +224,18 @@ void TimelineCanvas::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), appearance.surface);
 
+  // The divider: the line at 60 % over the surface, worked out once, since an opaque fill of a tall
+  // strip is a plain copy where a translucent one is blended row by row. Drawn before the grid,
+  // whose lines then cross it as they would cross the translucent line.
+  const auto over = [](int line, int surface) {
+    return static_cast<int>(std::lround(0.6 * line + 0.4 * surface));
+  };
+  const QColor divider(over(appearance.line.red(), appearance.surface.red()),
+                       over(appearance.line.green(), appearance.surface.green()),
+                       over(appearance.line.blue(), appearance.surface.blue()));
+  painter.fillRect(QRectF(TimelineGeometry::dividerX, TimelineGeometry::inset, 1, layout_.contentHeight),
+                   divider);
+
   const QFont labelFont = calendarFont(font(), 10, QFont::Medium);
   painter.setFont(labelFont);
   const double right = static_cast<double>(width());
@@ -247,11 +262,6 @@ void TimelineCanvas::paintEvent(QPaintEvent* event) {
                        half);
     }
   }
-
-  QColor divider = appearance.line;
-  divider.setAlphaF(0.6F);
-  painter.fillRect(QRectF(TimelineGeometry::dividerX, TimelineGeometry::inset, 1, layout_.contentHeight),
-                   divider);
 
   for (const auto& [id, card] : cards_) {
     if (card->hasGlow() && card->isVisible() && card->frameRect().intersects(event->rect())) {

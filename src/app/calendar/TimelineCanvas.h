@@ -6,7 +6,6 @@
 #include <map>
 
 #include "app/calendar/SessionCard.h"
-#include "app/calendar/SummarizingRing.h"
 #include "app/calendar/TimelineGeometry.h"
 #include "foundation/Uuid.h"
 
@@ -79,7 +78,7 @@ class TimelineCanvas final : public QWidget {
   void nextFrame();
 
   SessionCard::IconSource icons_;
-  SummarizingRing ring_;
+  SessionCard::Shared shared_;
   QTimer frames_;
   TimelineGeometry geometry_;
   DayLayout layout_;

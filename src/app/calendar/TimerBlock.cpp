@@ -31,8 +31,9 @@ QColor withAlpha(QColor color, float alpha) {
 
 }  // namespace
 
-TimerBlock::TimerBlock(QWidget& canvas, QWidget* parent)
+TimerBlock::TimerBlock(QWidget& canvas, TileBackdrops& backdrops, QWidget* parent)
     : QAbstractButton(parent),
+      backdrops_(backdrops),
       start_(new ResizeHandle(TimerEntryEditBounds::Edge::start, canvas, this)),
       end_(new ResizeHandle(TimerEntryEditBounds::Edge::end, canvas, this)) {
   CalendarLaneAccessibility::install();
@@ -92,22 +93,26 @@ void TimerBlock::paintEvent(QPaintEvent*) {
   const bool dark = appearance_.ink.lightnessF() > appearance_.surface.lightnessF();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF tile = QRectF(rect());
-  QPainterPath shape;
-  shape.addRoundedRect(tile, cornerRadius, cornerRadius);
-  painter.fillPath(shape, appearance_.surface);
-  painter.fillPath(shape, withAlpha(color, dark ? 0.22F : 0.14F));
-  painter.save();
-  painter.setClipPath(shape);
-  painter.fillRect(QRectF(0, 0, barWidth, tile.height()), color);
-  painter.restore();
+  TileBackdrops::Look backdrop;
+  backdrop.size = size();
+  backdrop.scale = static_cast<int>(std::lround(devicePixelRatioF() * 100));
+  backdrop.radius = cornerRadius;
+  backdrop.surface = appearance_.surface.rgba();
+  backdrop.wash = withAlpha(color, dark ? 0.22F : 0.14F).rgba();
+  backdrop.barWidth = barWidth;
+  backdrop.bar = color.rgba();
   if (look_.selected) {
-    painter.setPen(QPen(appearance_.ink, 2));
-    painter.drawRoundedRect(tile.adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
+    backdrop.border = appearance_.ink.rgba();
+    backdrop.borderWidth = 2;
+    backdrop.borderInset = 1;
+    backdrop.borderRadius = cornerRadius - 1;
   } else {
-    painter.setPen(QPen(withAlpha(color, 0.35F), 0.75));
-    painter.drawRoundedRect(tile.adjusted(0.375, 0.375, -0.375, -0.375), cornerRadius, cornerRadius);
+    backdrop.border = withAlpha(color, 0.35F).rgba();
+    backdrop.borderWidth = 0.75;
+    backdrop.borderInset = 0.375;
+    backdrop.borderRadius = cornerRadius;
   }
+  painter.drawImage(QPointF(0, 0), backdrops_.backdrop(backdrop));
 
   const TimerBlockLayout& layout = look_.layout;
   if (!layout.showsProject()) {

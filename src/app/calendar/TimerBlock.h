@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/calendar/ResizeHandle.h"
+#include "app/calendar/TileBackdrops.h"
 #include "app/calendar/TimerBlockLayout.h"
 #include "app/style/ActivityAppearance.h"
 #include "timers/TimerEntry.h"
@@ -28,7 +29,8 @@ class TimerBlock : public QAbstractButton {
     std::string timeRange;  // of the whole entry
   };
 
-  TimerBlock(QWidget& canvas, QWidget* parent);
+  // `backdrops` is shared by the lane's blocks.
+  TimerBlock(QWidget& canvas, TileBackdrops& backdrops, QWidget* parent);
 
   void setLook(Look look, const ActivityAppearance& appearance);
   const Look& look() const { return look_; }
@@ -47,6 +49,7 @@ class TimerBlock : public QAbstractButton {
  private:
   void placeHandles();
 
+  TileBackdrops& backdrops_;
   Look look_;
   ActivityAppearance appearance_{ActivityAppearance::ColorScheme::light};
   ResizeHandle* start_;

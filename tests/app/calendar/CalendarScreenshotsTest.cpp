@@ -105,14 +105,14 @@ TEST_F(CalendarScreenshots, Screenshots) {
     QPalette ground = cards.palette();
     ground.setColor(QPalette::Window, preference.appearance(cards.palette()).surface);
     cards.setPalette(ground);
-    SummarizingRing ring;
+    SessionCard::Shared shared;
     auto* column = new QVBoxLayout(&cards);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(6);
     for (std::size_t i : {1UL, 0UL, 3UL, 4UL, 5UL}) {
       auto* card = new SessionCard(
           *controller, preference,
-          [&drawn](const std::optional<std::string>& identity) { return drawn.icon(identity); }, ring);
+          [&drawn](const std::optional<std::string>& identity) { return drawn.icon(identity); }, shared);
       card->setBlock(controller->day().blocks().at(i));
       card->setFixedSize(560, i == 1 ? 56 : 40);
       column->addWidget(card);
