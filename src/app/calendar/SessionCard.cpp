@@ -220,7 +220,7 @@ void SessionCard::paintFinished(QPainter& painter, const ActivityAppearance& app
   const QColor tint = ActivityPalette::color(block.category);
   // Surface, tint, accent bar and border: the card's own outline clips the bar's corners round.
   TileBackdrops::Look look;
-  look.size = rect().size();
+  look.height = height();
   look.scale = static_cast<int>(std::lround(devicePixelRatioF() * 100));
   look.radius = radius;
   look.surface = appearance.surface.rgba();
@@ -238,7 +238,7 @@ void SessionCard::paintFinished(QPainter& painter, const ActivityAppearance& app
     look.borderInset = 0.375;
     look.borderRadius = radius - 0.375;
   }
-  painter.drawImage(area.topLeft(), shared_.backdrops.backdrop(look));
+  shared_.backdrops.draw(painter, area, look);
 
   const qreal middle = area.center().y();
   qreal x = area.left() + 12;

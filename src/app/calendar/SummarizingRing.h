@@ -24,8 +24,9 @@ class SummarizingRing {
   static constexpr double ringWidth = 1.5;
   // How far the glow reaches past the card, in points (its widest stroke is 20 wide).
   static constexpr double reach = 12;
-  // Card sizes kept; a day shows cards of a few heights at one scale.
-  static constexpr std::size_t capacity = 8;
+  // Card sizes kept (about a megabyte each for a wide card); a day shows placeholders of one or
+  // two heights at one scale.
+  static constexpr std::size_t capacity = 4;
 
   // The cache's key: a card's size in points and the screen's scale in hundredths.
   struct Key {

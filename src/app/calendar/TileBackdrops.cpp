@@ -9,16 +9,13 @@
 namespace tallyvane {
 namespace {
 
-QImage draw(const TileBackdrops::Look& look) {
-  const qreal ratio = look.scale / 100.0;
-  QImage image(QSize(static_cast<int>(std::ceil(look.size.width() * ratio)),
-                     static_cast<int>(std::ceil(look.size.height() * ratio))),
-               QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(ratio);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
+constexpr int narrow = 2 * TileBackdrops::end + 1;
+
+void paint(QPainter& painter, QRectF tile, const TileBackdrops::Look& look) {
+  painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF tile(QPointF(0, 0), QSizeF(look.size));
+  painter.translate(tile.topLeft());
+  tile.moveTo(0, 0);
   QPainterPath shape;
   shape.addRoundedRect(tile, look.radius, look.radius);
   painter.fillPath(shape, QColor::fromRgba(look.surface));
@@ -34,6 +31,16 @@ QImage draw(const TileBackdrops::Look& look) {
   painter.setBrush(Qt::NoBrush);
   const double inset = look.borderInset;
   painter.drawRoundedRect(tile.adjusted(inset, inset, -inset, -inset), look.borderRadius, look.borderRadius);
+  painter.restore();
+}
+
+QImage picture(const TileBackdrops::Look& look) {
+  const int ratio = look.scale / 100;
+  QImage image(QSize(narrow * ratio, look.height * ratio), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  paint(painter, QRectF(0, 0, narrow, look.height), look);
   return image;
 }
 
@@ -46,11 +53,33 @@ const QImage& TileBackdrops::backdrop(const Look& look) {
     entries_.splice(entries_.begin(), entries_, found);
     return entries_.front().image;
   }
-  if (entries_.size() >= capacity) {
+  entries_.push_front({look, picture(look)});
+  bytes_ += entries_.front().image.sizeInBytes();
+  while (entries_.size() > 1 && (entries_.size() > capacity || bytes_ > budget)) {
+    bytes_ -= entries_.back().image.sizeInBytes();
     entries_.pop_back();
   }
-  entries_.push_front({look, draw(look)});
   return entries_.front().image;
+}
+
+void TileBackdrops::draw(QPainter& painter, const QRectF& tile, const Look& look) {
+  if (tile.width() < narrow || look.scale % 100 != 0 || look.height <= 0) {
+    paint(painter, tile, look);
+    return;
+  }
+  const QImage& image = backdrop(look);
+  const int ratio = look.scale / 100;
+  const double height = look.height;
+  painter.save();
+  // The middle column is the same all the way along: stretching it needs no smoothing.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(QRectF(tile.left(), tile.top(), end, height), image,
+                    QRectF(0, 0, end * ratio, height * ratio));
+  painter.drawImage(QRectF(tile.left() + end, tile.top(), tile.width() - 2 * end, height), image,
+                    QRectF(end * ratio, 0, ratio, height * ratio));
+  painter.drawImage(QRectF(tile.right() - end, tile.top(), end, height), image,
+                    QRectF((end + 1) * ratio, 0, end * ratio, height * ratio));
+  painter.restore();
 }
 
 std::vector<TileBackdrops::Look> TileBackdrops::looks() const {

@@ -94,7 +94,7 @@ void TimerBlock::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   TileBackdrops::Look backdrop;
-  backdrop.size = size();
+  backdrop.height = height();
   backdrop.scale = static_cast<int>(std::lround(devicePixelRatioF() * 100));
   backdrop.radius = cornerRadius;
   backdrop.surface = appearance_.surface.rgba();
@@ -112,7 +112,7 @@ void TimerBlock::paintEvent(QPaintEvent*) {
     backdrop.borderInset = 0.375;
     backdrop.borderRadius = cornerRadius;
   }
-  painter.drawImage(QPointF(0, 0), backdrops_.backdrop(backdrop));
+  backdrops_.draw(painter, QRectF(rect()), backdrop);
 
   const TimerBlockLayout& layout = look_.layout;
   if (!layout.showsProject()) {

@@ -123,7 +123,7 @@ TEST(SummarizingRingTest, KeepsOneOutlinePerSizeAndScaleMostRecentFirst) {
   const std::vector<Key> keys = ring.keys();
   ASSERT_EQ(keys.size(), SummarizingRing::capacity);
   EXPECT_EQ(keys.front(), (Key{300, 20, 100}));
-  EXPECT_EQ(keys.back(), (Key{300, 13, 100}));
+  EXPECT_EQ(keys.back(), (Key{300, 21 - static_cast<int>(SummarizingRing::capacity), 100}));
 }
 
 TEST(SummarizingRingTest, AFrameTurnsWithItsAngle) {
