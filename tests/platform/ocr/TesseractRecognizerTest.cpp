@@ -28,6 +28,18 @@ struct Placed {
   const char* text;
 };
 
+// A drawn picture (Format_RGB32) as the screenshot the capture hands over.
+ScreenImage screenOf(const QImage& image) {
+  ScreenImage result{image.width(), image.height(), {}};
+  const auto rowBytes = static_cast<std::size_t>(image.width()) * 4;
+  result.pixels.resize(rowBytes * static_cast<std::size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y) {
+    std::memcpy(result.pixels.data() + static_cast<std::size_t>(y) * rowBytes, image.constScanLine(y),
+                rowBytes);
+  }
+  return result;
+}
+
 // A light page (or a dark one) with the given words drawn at their baselines.
 ScreenImage page(int width, int height, const std::vector<Placed>& words, bool dark = false) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -41,13 +53,7 @@ ScreenImage page(int width, int height, const std::vector<Placed>& words, bool d
     painter.drawText(word.x, word.y, word.text);
   }
   painter.end();
-  ScreenImage result{width, height, {}};
-  result.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(result.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4,
-                image.constScanLine(y), static_cast<std::size_t>(width) * 4);
-  }
-  return result;
+  return screenOf(image);
 }
 
 const std::vector<Placed> threeLines = {
@@ -335,10 +341,7 @@ TEST(TesseractRecognizerTest, ReadsLightTextOnAColouredFillBesideDarkTextOnThePa
   painter.setPen(Qt::white);
   painter.drawText(446, 121, "ORCHID VELVET SUMMIT");
   painter.end();
-  ScreenImage screen{image.width(), image.height(), {}};
-  screen.pixels.resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) *
-                       4);
-  std::memcpy(screen.pixels.data(), image.constBits(), screen.pixels.size());
+  ScreenImage screen = screenOf(image);
 
   TesseractRecognizer recognizer(TesseractRecognizer::Options{2, {}, "eng"});
   EXPECT_EQ(ScreenText::recognizedText(recognizer.recognize(screen)),
@@ -366,10 +369,7 @@ TEST(TesseractRecognizerTest, ReadsASidebarBesideAPageAndEndsIdleEngines) {
     painter.drawText(300, y + 37, QString::fromStdString(page[index]));
   }
   painter.end();
-  ScreenImage screen{image.width(), image.height(), {}};
-  screen.pixels.resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) *
-                       4);
-  std::memcpy(screen.pixels.data(), image.constBits(), screen.pixels.size());
+  ScreenImage screen = screenOf(image);
 
   TesseractRecognizer::Options options{2, {}, "eng"};
   options.idleRelease = std::chrono::milliseconds(100);
@@ -392,7 +392,7 @@ TEST(TesseractRecognizerTest, ReadsASidebarBesideAPageAndEndsIdleEngines) {
   over.setFont(font);
   over.drawText(300, 390, "AMBER THICKET");
   over.end();
-  std::memcpy(screen.pixels.data(), changed.constBits(), screen.pixels.size());
+  screen = screenOf(changed);
   const std::string after = ScreenText::recognizedText(recognizer.recognize(screen));
   EXPECT_NE(after.find("AMBER THICKET"), std::string::npos) << after;
   EXPECT_EQ(after.find("COBALT"), std::string::npos) << after;
