@@ -155,6 +155,10 @@ SettingsSheet::SettingsSheet(Services services, QWidget* parent)
   }
   // The application's palette is the scheme when the desktop states no wish.
   QCoreApplication::instance()->installEventFilter(this);
+  // A sheet belongs to its window: hidden with it, it would stay behind on the screen alone.
+  if (parent != nullptr) {
+    parent->installEventFilter(this);
+  }
   applyAppearance();
   refresh();
 }
@@ -507,6 +511,10 @@ void SettingsSheet::hideEvent(QHideEvent* event) {
 bool SettingsSheet::eventFilter(QObject* watched, QEvent* event) {
   if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
     applyAppearance();
+  }
+  // Taken off the screen by the application, not minimised by the desktop (a spontaneous hide).
+  if (watched == parent() && event->type() == QEvent::Hide && !event->spontaneous() && isVisible()) {
+    reject();
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -147,7 +147,7 @@ struct Fixture {
   int checks = 0;
   std::unique_ptr<SettingsSheet> sheet;
 
-  SettingsSheet& make(BuildInformation build = {}) {
+  SettingsSheet& make(BuildInformation build = {}, QWidget* window = nullptr) {
     sheet = std::make_unique<SettingsSheet>(
         SettingsSheet::Services{.model = model,
                                 .preferences = preferences,
@@ -170,7 +170,7 @@ struct Fixture {
                                 .appearance = &appearance,
                                 .updater = updater,
                                 .checkForUpdates = [this] { ++checks; }},
-        nullptr);
+        window);
     sheet->setAttribute(Qt::WA_DontShowOnScreen);
     sheet->show();
     executor.runUntilIdle();
@@ -345,6 +345,25 @@ TEST(SettingsSheetTest, AccountRowsAndSignOut) {
   f.sheet->show();
   EXPECT_TRUE(f.showsLabel("Not signed in"));
   EXPECT_FALSE(f.button("Sign Out").isVisibleTo(f.sheet.get()));
+}
+
+// The sheet belongs to its window: when the window is taken off the screen (signed out from the
+// tray, onboarding opened instead) the sheet goes with it instead of staying behind on its own.
+TEST(SettingsSheetTest, ClosesWhenItsWindowIsHidden) {
+  QWidget window;
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.show();
+  Fixture f;
+  SettingsSheet& sheet = f.make({}, &window);
+  int finished = 0;
+  QObject::connect(&sheet, &QDialog::finished, [&finished] { ++finished; });
+  ASSERT_TRUE(sheet.isVisible());
+  window.hide();
+  EXPECT_FALSE(sheet.isVisible());
+  EXPECT_EQ(finished, 1);
+  window.show();
+  EXPECT_FALSE(sheet.isVisible());
+  f.sheet.reset();
 }
 
 // The account reads as one element made of its texts; the monogram only repeats the name.
