@@ -195,6 +195,14 @@ void TallyvaneActivityApp::checkForUpdates() {
 }
 
 void TallyvaneActivityApp::launch(const InstanceMessage& request) {
+  pendingLaunch_ = request;
+  QMetaObject::invokeMethod(this, &TallyvaneActivityApp::finishLaunch, Qt::QueuedConnection);
+}
+
+void TallyvaneActivityApp::finishLaunch() {
+  if (!pendingLaunch_)
+    return;
+  const InstanceMessage request = *std::exchange(pendingLaunch_, std::nullopt);
   OnboardingModel* model = controllers_.onboarding;
   if (controllers_.companion && router_.hasFactory(WindowRouter::activityId)) {
     showFirstWindow();
@@ -238,6 +246,7 @@ bool TallyvaneActivityApp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TallyvaneActivityApp::receive(const InstanceMessage& message) {
+  finishLaunch();
   switch (message.kind) {
     case InstanceMessage::Kind::url:
       delegate_->receiveUrl(message.url);

@@ -53,9 +53,13 @@ class TallyvaneActivityApp : public QObject {
   // checker's own check, whose window comes forward; nothing without a checker.
   void checkForUpdates();
 
-  // The first start's request: the launch rule, then what the command line asked for.
+  // The first start's request: the launch rule, then what the command line asked for. Both run on
+  // the event loop's first turn, after the tray item has gone out: the first window's build and
+  // paint take longer than the whole item, and a panel's first read of the item would wait behind
+  // them.
   void launch(const InstanceMessage& request);
-  // A later start's request, handed over by the single-instance channel.
+  // A later start's request, handed over by the single-instance channel; one arriving before the
+  // first start's has run comes after it.
   void receive(const InstanceMessage& message);
 
   // The tray item; the shell shows or hides it from "showInMenuBar" from now on.
@@ -80,6 +84,8 @@ class TallyvaneActivityApp : public QObject {
   void followPreference(const QString& key);
   // The first-window, ready and connection-loss rules of the activity window.
   void showFirstWindow();
+  // Runs the first start's request, once.
+  void finishLaunch();
   void followController();
   void apply(const FirstWindowRules::Steps& steps, const FirstWindowRules::Flags& flags);
   // Takes the activity window off the screen (down to the taskbar when no tray can bring it back).
@@ -94,6 +100,7 @@ class TallyvaneActivityApp : public QObject {
   std::unique_ptr<Router> onboardingRouter_;
   std::unique_ptr<ShellCommands> commands_;
   MenuBarExtra* menuBarExtra_ = nullptr;
+  std::optional<InstanceMessage> pendingLaunch_;
   std::optional<ValueChange<bool>> ready_;
   std::optional<ValueChange<bool>> connected_;
   QTimer reachable_;

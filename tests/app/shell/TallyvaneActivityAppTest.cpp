@@ -86,6 +86,12 @@ class AppFixture : public ::testing::Test {
     return controllers;
   }
 
+  // The first start's request as main() gives it: run on the event loop's first turn.
+  static void launch(TallyvaneActivityApp& app, const InstanceMessage& request) {
+    app.launch(request);
+    QCoreApplication::sendPostedEvents(&app);
+  }
+
   testing::InMemoryPreferences preferences;
   NoTaskbar taskbar;
   FakeSystemEvents systemEvents;
@@ -124,13 +130,30 @@ TEST_F(AppFixture, ALaunchOpensOnboardingUnlessSignedInWithSetupComplete) {
     values.connected = c.connected;
     values.setupComplete = c.setupComplete;
     auto app = make(values);
-    app->launch({});
+    launch(*app, {});
     QWidget* window = app->router().window(WindowRouter::onboardingId);
     EXPECT_EQ(window != nullptr && window->isVisible(), c.opensOnboarding) << c.connected << c.setupComplete;
     if (window) {
       EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome to Tallyvane"));
     }
   }
+}
+
+// The first window waits for the loop's first turn, behind the tray item; a second start's request
+// that comes sooner is answered after the launch's own window, not in its place.
+TEST_F(AppFixture, TheLaunchWindowComesOnTheFirstTurnAndAnEarlierSecondStartAfterIt) {
+  auto app = make();
+  int created = 0;
+  QObject::connect(&app->router(), &WindowRouter::windowCreated, [&] { ++created; });
+  app->launch({});
+  EXPECT_EQ(created, 0) << "no window is built before the loop turns";
+  app->receive({InstanceMessage::Kind::reopen, {}});
+  QWidget* onboarding = app->router().window(WindowRouter::onboardingId);
+  ASSERT_NE(onboarding, nullptr);
+  EXPECT_TRUE(onboarding->isVisible());
+  EXPECT_TRUE(model.calls.empty()) << "the reopen found the launch's window shown";
+  QCoreApplication::sendPostedEvents(app.get());
+  EXPECT_EQ(created, 1) << "the launch ran once";
 }
 
 TEST_F(AppFixture, AnIncomingUrlOnlyReachesTheControllerAndNeverOpensAWindow) {
@@ -199,7 +222,7 @@ TEST_F(AppFixture, WithoutATrayTheApplicationStaysInAWindowOnTheTaskbar) {
     RecordingExtra extra;
     extra.host = host;
     app->setMenuBarExtra(&extra);
-    app->launch({InstanceMessage::Kind::reopen, {}});
+    launch(*app, {InstanceMessage::Kind::reopen, {}});
     EXPECT_FALSE(app->router().hasVisibleWindows()) << "a tray host may still answer";
     if (host) {
       QTest::qWait(static_cast<int>(TallyvaneActivityApp::trayWait.count()) + 500);
@@ -314,7 +337,7 @@ TEST_F(AppFixture, EveryQuitWaitsForTheControllersShutdown) {
     exits = 0;
     finishShutdown = nullptr;
     auto app = make();
-    app->launch({});
+    launch(*app, {});
     c.quit(*app);
     ASSERT_TRUE(finishShutdown) << c.name;
     EXPECT_EQ(exits, 0) << c.name;
@@ -344,7 +367,7 @@ TEST_F(AppFixture, TheCommandsHaveTheirShortcutsInEveryWindowAndUpdatesAreHidden
   EXPECT_EQ(commands.quit().shortcutContext(), Qt::ApplicationShortcut);
   EXPECT_FALSE(commands.checkForUpdates().isVisible());
 
-  app->launch({});
+  launch(*app, {});
   QWidget* onboarding = app->router().window(WindowRouter::onboardingId);
   ASSERT_NE(onboarding, nullptr);
   EXPECT_TRUE(onboarding->actions().contains(&commands.settings()));
