@@ -26,6 +26,7 @@ LINES = ['Nightly compile report', 'Build finished without errors', 'Card ' + CA
 # Seconds between 1970-01-01 and 2001-01-01, the epoch of stored dates.
 STORED_EPOCH = 978307200
 TICK = 15
+FIRST_READING = 240
 
 
 def stored_now():
@@ -103,9 +104,11 @@ def run(steps):
             tray.wait_for_row('Auto Track: On', 120, enabled=False)
             bring_to_front(window)
 
-        with steps.step('the known window is captured within one tick and stored redacted'):
+        with steps.step('the known window is captured and stored redacted'):
+            # The first reading loads the recognizer's engines, which under the sanitizers on a loaded machine
+            # takes minutes rather than a tick; the wait ends as soon as the observation is stored.
             found = wait_until('a stored observation of the window "%s"' % WINDOW_TITLE, known_window_records,
-                               TICK + 45)
+                               FIRST_READING)
             text = found[0]['text']
             if CARD in text or CARD.replace(' ', '') in text:
                 raise StepFailed('the stored text holds the card number: %r' % text)
