@@ -20,6 +20,7 @@
 #include "app/autotrack/ApplicationIconLocator.h"
 #include "app/autotrack/ApplicationIconUploader.h"
 #include "app/autotrack/ClassificationWorker.h"
+#include "app/autotrack/EpisodeSummaryWorker.h"
 #include "app/autotrack/EpisodeSyncWorker.h"
 #include "app/autotrack/IdentifierList.h"
 #include "app/autotrack/TimerControl.h"
@@ -351,15 +352,7 @@ class ActivityController final : public QObject {
   rt::Task<> refresh(bool onlyIfMaintenanceDue);
   // End of worker loop and refresh.
 
-  // Summaries, sync, calendar edits and models (ActivityControllerSummaries.cpp,
-  // ActivityControllerSync.cpp, ActivityControllerEdits.cpp).
-  // Start the summary or the sync worker when its conditions hold; return at once. The refresh
-  // and every completed summary call them.
-  void summarizePending();
-  void syncPending();
-  // The running summary worker (empty when none runs).
-  const rt::TaskHandle& summaryWorker() const { return summaryWorker_.handle(); }
-
+  // Calendar edits and models (ActivityControllerEdits.cpp).
   // The calendar's reads and edits of the current workspace. The entries of a day: none when not
   // signed in or when the read failed.
   rt::Task<std::optional<std::vector<TimerEntry>>> timerEntries(DateInterval interval);
@@ -374,7 +367,7 @@ class ActivityController final : public QObject {
 
   // Onboarding: sets Auto Track aside until the user resumes its setup.
   void postponeAutoTrack();
-  // End of summaries, sync, calendar edits and models.
+  // End of calendar edits and models.
 
   // The tasks this controller started (tests wait on their ends).
   rt::TaskScope& tasks() { return tasks_; }
@@ -513,24 +506,23 @@ class ActivityController final : public QObject {
   ActivityContextRefresh::Owner contextRefreshOwner();
   // End of context refresh.
 
-  // Summaries, sync, calendar edits and models: private.
-  rt::Task<> summarizeRun(std::int64_t connection, Store store, TallyvaneSession session,
-                          std::string workspace);
-  // An episode whose request cannot be built goes back with the processing back-off, so the
-  // episodes behind it are not held up. False when the store would not take it.
-  rt::Task<bool> setEpisodeAside(ActivityEpisode episode, Store store);
-  rt::Task<> summaryFailed(std::exception_ptr failure, ActivityEpisode episode, std::string revision,
-                           std::int64_t connection, Store store);
-  rt::Task<> deferEpisode(Store store, Uuid id, std::string revision, std::optional<double> retryAfter,
-                          ActivityEpisodeRetryKind kind);
-  // Publishes the store's episodes when they differ, unless the connection moved on meanwhile.
-  rt::Task<> republishEpisodes(Store store, std::int64_t connection);
+  // Summaries and sync (ActivityControllerSummaries.cpp, ActivityControllerSync.cpp): the fronts
+  // of EpisodeSummaryWorker and EpisodeSyncWorker. Start the worker when its conditions hold;
+  // return at once. The refresh and every completed summary call them.
+  void summarizePending();
+  void syncPending();
+  EpisodeSummaryWorker::Owner summaryOwner();
+  EpisodeSyncWorker::Owner syncOwner();
+  // Publishes the store's episodes when they differ.
+  void publishEpisodes(Episodes episodes);
+  // End of summaries and sync.
+
+  // Calendar edits and models: private.
   // The edits' common checks.
   void requireWorkspace(const std::optional<std::string>& workspaceID) const;
   // Brings the menu-bar timer and today's total up to date after an edit, without waiting.
   void refreshTimersAfterChange();
-  EpisodeSyncWorker::Owner syncOwner();
-  // End of summaries, sync, calendar edits and models: private.
+  // End of calendar edits and models: private.
 
   ActivityControllerDependencies deps_;
 
@@ -582,7 +574,7 @@ class ActivityController final : public QObject {
   rt::TaskHandle loop_;
   // The workers: each slot holds the one running task of its kind and empties itself at its end.
   ClassificationWorker classifier_{tasks_, *deps_.executor, deps_.pools, classifierOwner()};
-  rt::TaskSlot summaryWorker_{tasks_};
+  EpisodeSummaryWorker summaryWorker_{tasks_, *deps_.executor, deps_.pools, summaryOwner()};
   EpisodeSyncWorker sync_{tasks_, *deps_.executor, deps_.pools, deps_.iconLocator, syncOwner()};
   ActivityContextRefresh contextRefresh_{tasks_, *deps_.executor, deps_.pools, classifier_,
                                          contextRefreshOwner()};

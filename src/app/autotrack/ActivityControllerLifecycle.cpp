@@ -90,7 +90,7 @@ rt::Task<> ActivityController::shutdown() {
   summaryWorker_.cancel();
   sync_.cancel();
   // A summary being written is let finish its write before the last observation is saved.
-  if (summaryWorker_)
+  if (!summaryWorker_.running().done())
     co_await summaryWorker_.finished();
   std::optional<Observation> closed = CaptureInterval::closed(pending_, now());
   pending_.reset();

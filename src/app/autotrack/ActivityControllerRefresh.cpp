@@ -101,10 +101,7 @@ rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
     ++dataRevision_;
     publish(observations_, std::move(snapshot.observations), &ActivityController::observationsChanged);
   }
-  if (episodes_ != snapshot.episodes) {
-    ++dataRevision_;
-    publish(episodes_, std::move(snapshot.episodes), &ActivityController::episodesChanged);
-  }
+  publishEpisodes(std::move(snapshot.episodes));
   summarizePending();
   syncPending();
 }

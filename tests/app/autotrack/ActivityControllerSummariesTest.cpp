@@ -50,7 +50,7 @@ class SummaryFailureTest : public SummaryWorkerTest, public ::testing::WithParam
 TEST_P(SummaryFailureTest, DefersTheEpisodeWithTheKindOfItsFailure) {
   transport->route("POST", summarizePath(), GetParam().answer);
   seedQueued(1);
-  controller->summarizePending();
+  ActivityControllerAccess::summarizePending(*controller);
   settleWorkers();
 
   const ActivityEpisode episode = requeued(store, 1);
@@ -93,7 +93,7 @@ TEST_F(SummaryWorkerTest, CompletesEachEpisodeAndStartsTheSyncRightAfterIt) {
   transport->route("POST", summarizePath(), summaryAnswer);
   routeSync();
   seedQueued(2);
-  controller->summarizePending();
+  ActivityControllerAccess::summarizePending(*controller);
   settleWorkers();
 
   EXPECT_EQ(storedEpisode(1).state, ActivityEpisodeState::complete);
@@ -119,7 +119,7 @@ TEST_F(SummaryWorkerTest, AnEpisodeWhoseRequestCannotBeBuiltIsSetAsideAndTheNext
   routeSync();
   // The newer episode's observation turned private after the episode was made.
   seedQueued(2, {2});
-  controller->summarizePending();
+  ActivityControllerAccess::summarizePending(*controller);
   settleWorkers();
 
   EXPECT_EQ(storedEpisode(1).state, ActivityEpisodeState::complete);
@@ -135,7 +135,7 @@ TEST_F(SummaryWorkerTest, AnEpisodeWhoseRequestCannotBeBuiltIsSetAsideAndTheNext
 TEST_F(SummaryWorkerTest, AWorkspaceSwitchDuringTheCallDefersTheEpisodeInItsOwnStoreAndPublishesNothing) {
   transport->hold("POST", summarizePath());
   seedQueued(1);
-  controller->summarizePending();
+  ActivityControllerAccess::summarizePending(*controller);
   settle([this] { return transport->pending().size() == 1; });
   const std::shared_ptr<ActivityStore> first = store;
   connect(ada, "ws-b");
@@ -152,9 +152,9 @@ TEST_F(SummaryWorkerTest, AWorkspaceSwitchDuringTheCallDefersTheEpisodeInItsOwnS
 TEST_F(SummaryWorkerTest, AStoppedRunStillHandsItsEpisodeBack) {
   transport->hold("POST", summarizePath());
   seedQueued(1);
-  controller->summarizePending();
+  ActivityControllerAccess::summarizePending(*controller);
   settle([this] { return transport->pending().size() == 1; });
-  controller->summaryWorker().cancel();
+  ActivityControllerAccess::summaryWorker(*controller).cancel();
   settleWorkers();
 
   EXPECT_EQ(requeued(store, 1).retryKind, Kind::processing);

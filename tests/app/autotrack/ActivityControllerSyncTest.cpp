@@ -16,7 +16,7 @@ TEST_F(SyncWorkerTest, SendsDeletionsAndEpisodesInBatchesAndHandsEachBatchsIcons
     seedEpisodes(path, 30, ActivityEpisodeState::complete);
     seedDeletions(path, 12);
   });
-  controller->syncPending();
+  ActivityControllerAccess::syncPending(*controller);
   settleWorkers();
 
   EXPECT_EQ(sentBatches(), (std::vector<SyncBatch>{{10, 10}, {2, 18}, {0, 2}}));
@@ -30,7 +30,7 @@ TEST_F(SyncWorkerTest, SendsDeletionsAndEpisodesInBatchesAndHandsEachBatchsIcons
 TEST_F(SyncWorkerTest, NothingPendingSendsNothing) {
   routeSync();
   makeConnected(nullptr);
-  controller->syncPending();
+  ActivityControllerAccess::syncPending(*controller);
   settleWorkers();
   EXPECT_TRUE(sentBatches().empty());
 }
@@ -51,15 +51,15 @@ TEST_P(SyncFailureTest, HoldsTheNextRunBackAndOnlyAuthenticationLatches) {
                        failure.status, Json{{"error", {{"code", failure.code}, {"message", "no"}}}}.dump()));
   makeConnected(
       [](const std::filesystem::path& path) { seedEpisodes(path, 1, ActivityEpisodeState::complete); });
-  controller->syncPending();
+  ActivityControllerAccess::syncPending(*controller);
   settleWorkers();
 
   EXPECT_EQ(ActivityControllerAccess::sync(*controller).failures(), 1);
   EXPECT_EQ(ActivityControllerAccess::sync(*controller).retryAfter() - now(), failure.delay);
   EXPECT_EQ(store->pendingEpisodeSync(20).size(), 1U);
   // The latch shows in the summary worker, which no longer starts.
-  controller->summarizePending();
-  EXPECT_EQ(static_cast<bool>(controller->summaryWorker()), !failure.latches);
+  ActivityControllerAccess::summarizePending(*controller);
+  EXPECT_EQ(static_cast<bool>(ActivityControllerAccess::summaryWorker(*controller)), !failure.latches);
   settleWorkers();
 }
 
@@ -74,19 +74,19 @@ TEST_F(SyncWorkerTest, WaitsOutTheDelayAndAnAcceptedBatchClearsTheBackOff) {
       FakeTransport::response(503, Json{{"error", {{"code", "UNAVAILABLE"}, {"message", "no"}}}}.dump()));
   makeConnected(
       [](const std::filesystem::path& path) { seedEpisodes(path, 1, ActivityEpisodeState::complete); });
-  controller->syncPending();
+  ActivityControllerAccess::syncPending(*controller);
   settleWorkers();
   ASSERT_EQ(ActivityControllerAccess::sync(*controller).failures(), 1);
   const std::size_t failedRequests = requestCount(syncPath());
 
   routeSync();
   executor.advance(59s);
-  controller->syncPending();
+  ActivityControllerAccess::syncPending(*controller);
   settleWorkers();
   EXPECT_EQ(requestCount(syncPath()), failedRequests);
 
   executor.advance(1s);
-  controller->syncPending();
+  ActivityControllerAccess::syncPending(*controller);
   settleWorkers();
   EXPECT_EQ(sentBatches(), (std::vector<SyncBatch>{{0, 1}}));
   EXPECT_EQ(ActivityControllerAccess::sync(*controller).failures(), 0);
@@ -97,7 +97,7 @@ TEST_F(SyncWorkerTest, AnAnswerAfterAWorkspaceSwitchIsNotRecorded) {
   transport->hold("POST", syncPath());
   makeConnected(
       [](const std::filesystem::path& path) { seedEpisodes(path, 1, ActivityEpisodeState::complete); });
-  controller->syncPending();
+  ActivityControllerAccess::syncPending(*controller);
   settle([this] { return transport->pending().size() == 1; });
   const std::shared_ptr<ActivityStore> first = store;
   // The new workspace's store (seeded alike) syncs on its own, and its service accepts.

@@ -142,7 +142,7 @@ class EpisodeWorkTest : public AutoTrackTest {
   // Runs until both workers have ended.
   void settleWorkers() {
     settle([this] {
-      return controller->summaryWorker().done() &&
+      return ActivityControllerAccess::summaryWorker(*controller).done() &&
              ActivityControllerAccess::sync(*controller).running().done();
     });
   }

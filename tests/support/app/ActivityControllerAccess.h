@@ -28,9 +28,15 @@ struct ActivityControllerAccess {
   // Runs `worker` as the controller's summary worker.
   static rt::TaskHandle startSummaryWorker(ActivityController& controller,
                                            std::function<rt::Task<>()> worker) {
-    controller.summaryWorker_.start(std::move(worker));
-    return controller.summaryWorker_.handle();
+    controller.summaryWorker_.run_.start(std::move(worker));
+    return controller.summaryWorker_.running();
   }
+  // The running summary worker (empty when none runs), and the summary and sync fronts.
+  static const rt::TaskHandle& summaryWorker(const ActivityController& controller) {
+    return controller.summaryWorker_.running();
+  }
+  static void summarizePending(ActivityController& controller) { controller.summarizePending(); }
+  static void syncPending(ActivityController& controller) { controller.syncPending(); }
   static EpisodeSyncWorker& sync(ActivityController& controller) { return controller.sync_; }
   static ActivityController::Store storeHandle(const ActivityController& controller) {
     return controller.store_;
