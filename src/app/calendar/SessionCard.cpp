@@ -227,17 +227,7 @@ void SessionCard::paintFinished(QPainter& painter, const ActivityAppearance& app
   look.wash = withAlpha(tint, shade).rgba();
   look.barWidth = 3;
   look.bar = tint.rgba();
-  if (selected) {
-    look.border = appearance.ink.rgba();
-    look.borderWidth = 2;
-    look.borderInset = 1;
-    look.borderRadius = radius - 1;
-  } else {
-    look.border = withAlpha(tint, 0.3).rgba();
-    look.borderWidth = 0.75;
-    look.borderInset = 0.375;
-    look.borderRadius = radius - 0.375;
-  }
+  look.setBorder(selected, appearance.ink.rgba(), withAlpha(tint, 0.3).rgba(), radius - 0.375);
   shared_.backdrops.draw(painter, area, look);
 
   const qreal middle = area.center().y();

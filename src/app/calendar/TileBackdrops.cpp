@@ -46,6 +46,13 @@ QImage picture(const TileBackdrops::Look& look) {
 
 }  // namespace
 
+void TileBackdrops::Look::setBorder(bool selected, QRgb ink, QRgb line, double lineRadius) {
+  border = selected ? ink : line;
+  borderWidth = selected ? 2 : 0.75;
+  borderInset = borderWidth / 2;
+  borderRadius = selected ? radius - 1 : lineRadius;
+}
+
 const QImage& TileBackdrops::backdrop(const Look& look) {
   const auto found =
       std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) { return entry.look == look; });

@@ -43,6 +43,10 @@ class TileBackdrops {
     double borderRadius = 0;
     QRgb border = 0;
     auto operator<=>(const Look&) const = default;
+
+    // A selected tile's border: `ink`, 2 points wide just inside the edge; else a hairline of
+    // `line` on the edge, its corners `lineRadius` round.
+    void setBorder(bool selected, QRgb ink, QRgb line, double lineRadius);
   };
 
   // Draws the tile `look` at `tile` (whole points, `look.height` high). Tiles too narrow for two

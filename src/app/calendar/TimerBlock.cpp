@@ -101,17 +101,7 @@ void TimerBlock::paintEvent(QPaintEvent*) {
   backdrop.wash = withAlpha(color, dark ? 0.22F : 0.14F).rgba();
   backdrop.barWidth = barWidth;
   backdrop.bar = color.rgba();
-  if (look_.selected) {
-    backdrop.border = appearance_.ink.rgba();
-    backdrop.borderWidth = 2;
-    backdrop.borderInset = 1;
-    backdrop.borderRadius = cornerRadius - 1;
-  } else {
-    backdrop.border = withAlpha(color, 0.35F).rgba();
-    backdrop.borderWidth = 0.75;
-    backdrop.borderInset = 0.375;
-    backdrop.borderRadius = cornerRadius;
-  }
+  backdrop.setBorder(look_.selected, appearance_.ink.rgba(), withAlpha(color, 0.35F).rgba(), cornerRadius);
   backdrops_.draw(painter, QRectF(rect()), backdrop);
 
   const TimerBlockLayout& layout = look_.layout;

@@ -18,10 +18,7 @@ TileBackdrops::Look look(int height, bool selected) {
   made.wash = qRgba(0xE5, 0x5B, 0x3C, 20);
   made.barWidth = 3;
   made.bar = qRgb(0xE5, 0x5B, 0x3C);
-  made.borderWidth = selected ? 2 : 0.75;
-  made.borderInset = selected ? 1 : 0.375;
-  made.borderRadius = selected ? 7 : 7.625;
-  made.border = selected ? qRgb(0x18, 0x18, 0x16) : qRgba(0xE5, 0x5B, 0x3C, 77);
+  made.setBorder(selected, qRgb(0x18, 0x18, 0x16), qRgba(0xE5, 0x5B, 0x3C, 77), 7.625);
   return made;
 }
 
