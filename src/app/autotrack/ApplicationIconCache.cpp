@@ -10,6 +10,7 @@ namespace tallyvane {
 ApplicationIconCache::ApplicationIconCache(ApplicationIconLocator locator) : locator_(std::move(locator)) {}
 
 QImage ApplicationIconCache::icon(const std::optional<std::string>& bundleId) {
+  mainThread_.check();
   if (!bundleId || !ActivityApplicationIdentifier::isValid(*bundleId)) {
     return genericIcon();
   }
@@ -26,6 +27,7 @@ QImage ApplicationIconCache::icon(const std::optional<std::string>& bundleId) {
 }
 
 const QImage& ApplicationIconCache::genericIcon() {
+  mainThread_.check();
   if (!genericIcon_) {
     genericIcon_ = ApplicationIconRenderer::genericIcon();
   }

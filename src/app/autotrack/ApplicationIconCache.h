@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "app/autotrack/ApplicationIconLocator.h"
+#include "app/runtime/ThreadChecker.h"
 
 namespace tallyvane {
 
@@ -26,6 +27,8 @@ class ApplicationIconCache {
   const QImage& genericIcon();
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   ApplicationIconLocator locator_;
   std::map<std::string, QImage> icons_;
   std::optional<QImage> genericIcon_;

@@ -61,6 +61,7 @@ ApplicationIconUploader::ApplicationIconUploader(rt::Executor& executor, rt::Poo
 void ApplicationIconUploader::uploadIcons(const std::vector<std::string>& bundleIds,
                                           const TallyvaneClient& client, const TallyvaneSession& session,
                                           const std::string& workspaceID, std::function<bool()> shouldGoOn) {
+  mainThread_.check();
   std::vector<std::string> kept;
   for (const std::string& bundleId : bundleIds) {
     if (offeredIcons_.insert(bundleId).second) {
@@ -77,10 +78,12 @@ void ApplicationIconUploader::uploadIcons(const std::vector<std::string>& bundle
 }
 
 void ApplicationIconUploader::collectionOpened() {
+  mainThread_.check();
   offeredIcons_.clear();
 }
 
 void ApplicationIconUploader::cancel() {
+  mainThread_.check();
   tasks_.cancelAll();
 }
 

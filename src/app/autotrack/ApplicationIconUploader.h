@@ -9,6 +9,7 @@
 #include "app/runtime/Pools.h"
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
+#include "app/runtime/ThreadChecker.h"
 #include "service/TallyvaneClient.h"
 #include "service/TallyvaneSession.h"
 
@@ -52,6 +53,8 @@ class ApplicationIconUploader {
   const rt::TaskHandle& iconUpload() const { return iconUpload_; }
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   rt::Pools pools_;
   ApplicationIconLocator locator_;
   std::set<std::string> offeredIcons_;

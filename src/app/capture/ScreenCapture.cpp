@@ -31,6 +31,7 @@ ScreenCapture::ScreenCapture(CapturePlatform& platform, SecureInputProbe& secure
       recognizer_(&recognizer),
       systemEvents_(&systemEvents),
       executor_(&executor),
+      onExecutor_(executor),
       capturePool_(&capturePool),
       checks_(std::make_unique<rt::TaskScope>(executor)) {
   accessCheck_ = std::make_shared<PermissionAccessCheck>(
@@ -44,6 +45,7 @@ ScreenCapture::~ScreenCapture() {
 }
 
 bool ScreenCapture::sessionIsAvailable() const {
+  onExecutor_.check();
   if (systemEvents_ != nullptr && !systemEvents_->sessionIsAvailable()) {
     return false;
   }
@@ -94,6 +96,7 @@ void ScreenCapture::probeOnPool(const std::shared_ptr<CaptureWorkGate>& gate, Ca
 }
 
 rt::Task<CapturedScreen> ScreenCapture::capture(bool retainImage) {
+  onExecutor_.check();
   requireRuntime();
   const Plan plan = prepare();
   auto shoot = rt::runBlocking(*capturePool_, &ScreenCapture::screenshotOnPool, work_, &platform_,
@@ -122,6 +125,7 @@ void ScreenCapture::startAccessCheck(PermissionAccessCheck::Completion completio
 }
 
 rt::Task<> ScreenCapture::validateAccess() {
+  onExecutor_.check();
   requireRuntime();
   requireScreenAccess();
   try {

@@ -11,6 +11,7 @@
 #include "app/runtime/BlockingPool.h"
 #include "app/runtime/Executor.h"
 #include "app/runtime/Task.h"
+#include "app/runtime/ThreadChecker.h"
 #include "app/system/CapturePlatform.h"
 #include "app/system/SecureInputProbe.h"
 #include "evidence/PermissionAccessCheck.h"
@@ -135,6 +136,8 @@ class ScreenCapture {
   TextRecognizer* recognizer_ = nullptr;
   const SystemEvents* systemEvents_ = nullptr;
   rt::Executor* executor_ = nullptr;
+  // The executor's thread, or without one the thread that checks first: where the checks run.
+  [[no_unique_address]] rt::ThreadChecker onExecutor_;
   rt::BlockingPool* capturePool_ = nullptr;
   std::shared_ptr<PermissionAccessCheck> accessCheck_;
   // Shared with the pool jobs, which outlive their tasks.

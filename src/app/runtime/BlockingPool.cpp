@@ -8,6 +8,23 @@
 
 namespace tallyvane::rt {
 
+namespace {
+// The pool whose job the calling thread runs, if any.
+thread_local const BlockingPool* runningPool = nullptr;
+}  // namespace
+
+bool BlockingPool::runsOnCurrentThread() const noexcept {
+  return runningPool == this;
+}
+
+BlockingPool::Running::Running(const BlockingPool& pool) noexcept : previous_(runningPool) {
+  runningPool = &pool;
+}
+
+BlockingPool::Running::~Running() {
+  runningPool = previous_;
+}
+
 ThreadPool::ThreadPool(std::string name, std::size_t threads, int niceness)
     : name_(std::move(name)), niceness_(niceness) {
   threads_.reserve(threads);
@@ -36,6 +53,7 @@ void ThreadPool::submit(Job job) {
 }
 
 void ThreadPool::work() {
+  const Running running(*this);
   // Thread names show in debuggers and `top -H`; Linux keeps 15 bytes.
   pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
   if (niceness_ > 0) {

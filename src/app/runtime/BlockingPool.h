@@ -19,6 +19,23 @@ class BlockingPool {
   virtual ~BlockingPool() = default;
   // Queues `job`; safe from any thread.
   virtual void submit(Job job) = 0;
+
+  // Whether the calling thread is running a job of this pool (see ThreadChecker).
+  bool runsOnCurrentThread() const noexcept;
+
+ protected:
+  // Marks the calling thread as this pool's while it lives: a pool thread's whole life, or one job
+  // that a pool runs on a thread of someone else's.
+  class Running {
+   public:
+    explicit Running(const BlockingPool& pool) noexcept;
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    const BlockingPool* previous_;
+  };
 };
 
 // A fixed number of threads taking jobs in submission order. `niceness` > 0 lowers the threads'

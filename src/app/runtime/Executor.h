@@ -33,6 +33,9 @@ class Executor {
   virtual void cancel(TimerId id) = 0;
   // The clock's current reading. Safe from any thread.
   virtual TimePoint now(Clock clock) const = 0;
+  // Whether the calling thread is the executor's own, where its "executor thread only" calls and
+  // the controllers on it belong (see ThreadChecker).
+  virtual bool runsOnCurrentThread() const = 0;
 
   // Called on the executor's thread after the wall clock was set (a jump of any size, either
   // way). Armed wall deadlines are re-checked against the new time before this runs. One handler;

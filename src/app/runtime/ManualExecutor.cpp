@@ -24,13 +24,19 @@ void ManualExecutor::post(Work work) {
 }
 
 Executor::TimerId ManualExecutor::postAt(Clock clock, TimePoint deadline, Work work) {
+  ownThread_.check();
   const TimerId id = nextTimer_++;
   timers_.emplace(id, Timer{clock, deadline, std::move(work)});
   return id;
 }
 
 void ManualExecutor::cancel(TimerId id) {
+  ownThread_.check();
   timers_.erase(id);
+}
+
+bool ManualExecutor::runsOnCurrentThread() const {
+  return std::this_thread::get_id() == thread_;
 }
 
 TimePoint ManualExecutor::now(Clock clock) const {

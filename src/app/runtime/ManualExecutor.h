@@ -8,8 +8,10 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "app/runtime/Executor.h"
+#include "app/runtime/ThreadChecker.h"
 
 namespace tallyvane::rt {
 
@@ -38,6 +40,8 @@ class ManualExecutor final : public Executor {
   TimerId postAt(Clock clock, TimePoint deadline, Work work) override;
   void cancel(TimerId id) override;
   TimePoint now(Clock clock) const override;
+  // The thread that made the executor: the test's.
+  bool runsOnCurrentThread() const override;
 
   // Runs posted work and work that is due, including work they post, until none is left. Time
   // stands still. Gives the number of pieces run.
@@ -73,6 +77,7 @@ class ManualExecutor final : public Executor {
   Duration timeLeft(const Timer& timer) const;
   void moveClocks(Duration monotonic, Duration continuous, Duration wall);
 
+  const std::thread::id thread_ = std::this_thread::get_id();
   mutable std::mutex mutex_;
   std::condition_variable posted_;
   std::deque<Work> posts_;
@@ -81,6 +86,7 @@ class ManualExecutor final : public Executor {
   std::atomic<std::int64_t> wall_;
   std::atomic<std::int64_t> monotonic_;
   std::atomic<std::int64_t> continuous_;
+  [[no_unique_address]] ThreadChecker ownThread_{*this};
 };
 
 }  // namespace tallyvane::rt

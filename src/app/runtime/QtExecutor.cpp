@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -169,6 +170,7 @@ void QtExecutor::post(Work work) {
 }
 
 Executor::TimerId QtExecutor::postAt(Clock clock, TimePoint deadline, Work work) {
+  ownThread_.check();
   const TimerId id = impl_->nextId++;
   const std::optional<TimePoint> before = impl_->earliest(clock);
   impl_->timers.emplace(id, Impl::Timer{clock, deadline, std::move(work)});
@@ -178,6 +180,7 @@ Executor::TimerId QtExecutor::postAt(Clock clock, TimePoint deadline, Work work)
 }
 
 void QtExecutor::cancel(TimerId id) {
+  ownThread_.check();
   const auto it = impl_->timers.find(id);
   if (it == impl_->timers.end())
     return;
@@ -188,6 +191,10 @@ void QtExecutor::cancel(TimerId id) {
 
 TimePoint QtExecutor::now(Clock clock) const {
   return systemNow(clock);
+}
+
+bool QtExecutor::runsOnCurrentThread() const {
+  return QThread::currentThread() == thread();
 }
 
 TimePoint QtExecutor::systemNow(Clock clock) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/runtime/Executor.h"
+#include "app/runtime/ThreadChecker.h"
 
 namespace tallyvane::rt {
 
@@ -27,6 +28,8 @@ class QtExecutor final : public QObject, public Executor {
   TimerId postAt(Clock clock, TimePoint deadline, Work work) override;
   void cancel(TimerId id) override;
   TimePoint now(Clock clock) const override;
+  // The thread the executor lives on.
+  bool runsOnCurrentThread() const override;
 
   // Reads a clock of the machine.
   static TimePoint systemNow(Clock clock);
@@ -37,6 +40,7 @@ class QtExecutor final : public QObject, public Executor {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  [[no_unique_address]] ThreadChecker ownThread_{*this};
 };
 
 }  // namespace tallyvane::rt

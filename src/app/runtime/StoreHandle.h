@@ -9,6 +9,7 @@
 #include "app/runtime/BlockingPool.h"
 #include "app/runtime/RunBlocking.h"
 #include "app/runtime/Task.h"
+#include "app/runtime/ThreadChecker.h"
 
 namespace tallyvane::rt {
 
@@ -37,8 +38,11 @@ class StoreHandle {
   template <class F>
   requires std::invocable<F&, Store&> Task<std::invoke_result_t<F&, Store&>> call(F call)
   const {
-    auto job = runBlocking(
-        *serial_, [store = store_, call = std::move(call)](std::stop_token) mutable { return call(*store); });
+    auto job = runBlocking(*serial_, [store = store_, call = std::move(call),
+                                      onSerial = ThreadChecker(*serial_)](std::stop_token) mutable {
+      onSerial.check();
+      return call(*store);
+    });
     co_return co_await std::move(job);
   }
 
@@ -47,7 +51,8 @@ class StoreHandle {
   template <class F>
   requires std::invocable<F&, Store&>
   void post(F call) const {
-    serial_->submit([store = store_, call = std::move(call)]() mutable {
+    serial_->submit([store = store_, call = std::move(call), onSerial = ThreadChecker(*serial_)]() mutable {
+      onSerial.check();
       try {
         call(*store);
       } catch (...) {

@@ -32,6 +32,7 @@ bool DockPresence::storedValue(const QString& key) const {
 }
 
 void DockPresence::setShowsInDock(bool value) {
+  mainThread_.check();
   showsInDock_ = value;
   if (preferences_.write)
     preferences_.write(showInDockKey, value);
@@ -40,6 +41,7 @@ void DockPresence::setShowsInDock(bool value) {
 }
 
 void DockPresence::setShowsInMenuBar(bool value) {
+  mainThread_.check();
   showsInMenuBar_ = value;
   if (storedValue(showInMenuBarKey) != value && preferences_.write)
     preferences_.write(showInMenuBarKey, value);
@@ -48,12 +50,14 @@ void DockPresence::setShowsInMenuBar(bool value) {
 }
 
 void DockPresence::followStoredPreferences() {
+  mainThread_.check();
   const bool stored = storedValue(showInMenuBarKey);
   if (stored != showsInMenuBar_)
     setShowsInMenuBar(stored);
 }
 
 void DockPresence::setWindow(QWindow* window) {
+  mainThread_.check();
   if (window == window_.data())
     return;
   if (window_)
@@ -65,6 +69,7 @@ void DockPresence::setWindow(QWindow* window) {
 }
 
 void DockPresence::scheduleUpdate() {
+  mainThread_.check();
   settle_.start();
 }
 

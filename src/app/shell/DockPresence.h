@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/runtime/ThreadChecker.h"
+#include "app/system/PreferenceKeys.h"
 #include "app/system/TaskbarPresence.h"
 
 namespace tallyvane {
@@ -33,8 +35,8 @@ class DockPresence : public QObject {
   };
 
   static constexpr std::chrono::milliseconds settleDelay{150};
-  static inline const QString showInDockKey = QStringLiteral("showInDock");
-  static inline const QString showInMenuBarKey = QStringLiteral("showInMenuBar");
+  static inline const QString showInDockKey = QString::fromUtf8(PreferenceKeys::showInDock);
+  static inline const QString showInMenuBarKey = QString::fromUtf8(PreferenceKeys::showInMenuBar);
 
   // `trayHostRunning` tells whether a tray host shows our item; without one the tray counts as
   // off, and the stored preference is left as it is.
@@ -76,6 +78,8 @@ class DockPresence : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   bool storedValue(const QString& key) const;
   bool windowShown() const;
   void update();

@@ -14,10 +14,12 @@ QuitCoordinator::QuitCoordinator(std::function<void()> exitLoop, QObject* parent
 }
 
 void QuitCoordinator::setShutdown(Shutdown shutdown) {
+  mainThread_.check();
   shutdown_ = std::move(shutdown);
 }
 
 void QuitCoordinator::requestQuit() {
+  mainThread_.check();
   if (quitting_)
     return;
   quitting_ = true;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QObject>
+#include "app/runtime/ThreadChecker.h"
 
 namespace tallyvane {
 
@@ -30,6 +31,8 @@ class QuitCoordinator : public QObject {
   void shutdownFinished();
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   std::function<void()> exitLoop_;
   Shutdown shutdown_;
   bool quitting_ = false;

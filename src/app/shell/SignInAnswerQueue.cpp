@@ -18,6 +18,7 @@ SignInAnswerQueue::SignInAnswerQueue(std::string callbackScheme)
 SignInAnswerQueue::~SignInAnswerQueue() = default;
 
 void SignInAnswerQueue::receive(std::string_view text) {
+  mainThread_.check();
   auto url = CallbackUrl::accept(text, scheme_);
   if (!url)
     return;
@@ -28,6 +29,7 @@ void SignInAnswerQueue::receive(std::string_view text) {
 }
 
 void SignInAnswerQueue::attach(SignInSink* sink) {
+  mainThread_.check();
   if (sink != state_->sink) {
     state_->sink = sink;
     state_->busy = false;  // a completion still running belongs to the previous sink
@@ -36,11 +38,13 @@ void SignInAnswerQueue::attach(SignInSink* sink) {
 }
 
 void SignInAnswerQueue::detach() {
+  mainThread_.check();
   state_->sink = nullptr;
   state_->busy = false;
 }
 
 std::size_t SignInAnswerQueue::pendingCount() const {
+  mainThread_.check();
   return state_->answers.size();
 }
 

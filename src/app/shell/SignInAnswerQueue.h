@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include "app/runtime/ThreadChecker.h"
 
 namespace tallyvane {
 
@@ -42,6 +43,8 @@ class SignInAnswerQueue {
   std::size_t pendingCount() const;
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   struct State;
   void deliver();
 

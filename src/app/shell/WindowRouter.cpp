@@ -34,16 +34,19 @@ WindowRouter::~WindowRouter() {
 }
 
 void WindowRouter::destroyAll() {
+  mainThread_.check();
   const auto windows = std::exchange(windows_, {});
   for (const auto& window : windows)
     delete window.data();
 }
 
 void WindowRouter::registerFactory(const QString& id, Factory factory, Placement placement) {
+  mainThread_.check();
   factories_.insert(id, Entry{std::move(factory), placement});
 }
 
 QWidget* WindowRouter::open(const QString& id) {
+  mainThread_.check();
   QWidget* window = this->window(id);
   if (!window) {
     const auto entry = factories_.constFind(id);
@@ -66,15 +69,18 @@ QWidget* WindowRouter::open(const QString& id) {
 }
 
 void WindowRouter::close(const QString& id) {
+  mainThread_.check();
   if (QWidget* window = this->window(id))
     window->close();
 }
 
 QWidget* WindowRouter::window(const QString& id) const {
+  mainThread_.check();
   return windows_.value(id).data();
 }
 
 bool WindowRouter::hasVisibleWindows() const {
+  mainThread_.check();
   for (const auto& window : windows_) {
     if (window && (window->isVisible() || window->isMinimized()))
       return true;
@@ -83,6 +89,7 @@ bool WindowRouter::hasVisibleWindows() const {
 }
 
 bool WindowRouter::bringShownForward() {
+  mainThread_.check();
   QWidget* last = nullptr;
   for (const QString& id : std::as_const(recent_)) {
     QWidget* shown = window(id);

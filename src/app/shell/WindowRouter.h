@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include "app/runtime/ThreadChecker.h"
 
 namespace tallyvane {
 
@@ -55,6 +56,8 @@ class WindowRouter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   struct Entry {
     Factory factory;
     Placement placement = Placement::asMade;

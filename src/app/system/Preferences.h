@@ -14,7 +14,7 @@ namespace tallyvane {
 // missing key gives none; callers supply their defaults. Main thread only.
 //
 //   const bool keep = preferences.boolValue("keepScreenshots").value_or(false);
-//   preferences.setData("menuBarLayout", layoutJson);
+//   preferences.setData(PreferenceKeys::menuBarLayout, layoutJson);
 //   connect(&preferences, &Preferences::changed, this, [](const QString& key) { ... });
 class Preferences : public QObject {
   Q_OBJECT

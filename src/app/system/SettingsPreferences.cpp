@@ -39,6 +39,7 @@ QString SettingsPreferences::escapedKey(std::string_view key) {
 }
 
 std::optional<bool> SettingsPreferences::boolValue(std::string_view key) const {
+  mainThread_.check();
   const QVariant value = settings_->value(escapedKey(key));
   if (value.typeId() == QMetaType::Bool)
     return value.toBool();
@@ -54,6 +55,7 @@ std::optional<bool> SettingsPreferences::boolValue(std::string_view key) const {
 }
 
 std::optional<std::string> SettingsPreferences::stringValue(std::string_view key) const {
+  mainThread_.check();
   const QVariant value = settings_->value(escapedKey(key));
   if (value.typeId() != QMetaType::QString)
     return std::nullopt;
@@ -61,6 +63,7 @@ std::optional<std::string> SettingsPreferences::stringValue(std::string_view key
 }
 
 std::optional<std::string> SettingsPreferences::dataValue(std::string_view key) const {
+  mainThread_.check();
   const QVariant value = settings_->value(escapedKey(key));
   if (value.typeId() != QMetaType::QByteArray)
     return std::nullopt;
@@ -68,18 +71,22 @@ std::optional<std::string> SettingsPreferences::dataValue(std::string_view key) 
 }
 
 void SettingsPreferences::setBool(std::string_view key, bool value) {
+  mainThread_.check();
   store(key, QVariant(value));
 }
 
 void SettingsPreferences::setString(std::string_view key, std::string_view value) {
+  mainThread_.check();
   store(key, QVariant(toQString(value)));
 }
 
 void SettingsPreferences::setData(std::string_view key, std::string_view bytes) {
+  mainThread_.check();
   store(key, QVariant(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))));
 }
 
 void SettingsPreferences::remove(std::string_view key) {
+  mainThread_.check();
   settings_->remove(escapedKey(key));
   settings_->sync();
   Q_EMIT changed(toQString(key));

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <memory>
 
+#include "app/runtime/ThreadChecker.h"
 #include "app/system/Preferences.h"
 
 namespace tallyvane {
@@ -34,6 +35,8 @@ class SettingsPreferences final : public Preferences {
   static QString escapedKey(std::string_view key);
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   void store(std::string_view key, const QVariant& value);
 
   std::unique_ptr<QSettings> settings_;

@@ -9,7 +9,7 @@
 namespace tallyvane {
 
 SecondsClock::SecondsClock(rt::Executor& executor, QObject* parent)
-    : QObject(parent), executor_(&executor), now_(currentDate()), tasks_(executor) {}
+    : QObject(parent), executor_(&executor), mainThread_(executor), now_(currentDate()), tasks_(executor) {}
 
 Date SecondsClock::currentDate() const {
   return Date::fromUnix(std::chrono::duration<double>(executor_->now(rt::Clock::wall)).count());
@@ -27,6 +27,7 @@ double SecondsClock::secondWait(Date from, Date current) {
 }
 
 void SecondsClock::run(std::optional<Date> from) {
+  mainThread_.check();
   ticker_.cancel();
   ticker_ = {};
   if (!from)

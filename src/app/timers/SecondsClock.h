@@ -5,6 +5,7 @@
 
 #include "app/runtime/Executor.h"
 #include "app/runtime/TaskScope.h"
+#include "app/runtime/ThreadChecker.h"
 #include "foundation/Date.h"
 
 namespace tallyvane {
@@ -37,6 +38,7 @@ class SecondsClock : public QObject {
   void setNow(Date value);
 
   rt::Executor* executor_;
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   Date now_;
   rt::TaskScope tasks_;
   rt::TaskHandle ticker_;

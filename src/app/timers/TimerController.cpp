@@ -10,6 +10,7 @@
 #include "app/runtime/RunBlocking.h"
 #include "app/runtime/Sleep.h"
 #include "app/runtime/WhenAll.h"
+#include "app/system/PreferenceKeys.h"
 #include "foundation/Cancelled.h"
 #include "foundation/Seconds.h"
 #include "foundation/Text.h"
@@ -105,13 +106,14 @@ TimerController::TimerController(rt::Executor& executor, rt::Pools pools, Prefer
                                  TallyvaneClient client, TimeZoneSource timeZone, QObject* parent)
     : StartTimerSource(parent),
       executor_(&executor),
+      mainThread_(executor),
       pools_(std::move(pools)),
       preferences_(&preferences),
       client_(std::move(client)),
       timeZone_(timeZone ? std::move(timeZone) : TimeZoneSource(systemTimeZone)),
       clock_(now()),
-      layout_(MenuBarLayout::storedOrStandard(preferences.dataValue(MenuBarLayout::preferenceKey))),
-      showsSeconds_(preferences.boolValue("menuBarShowsSeconds").value_or(false)),
+      layout_(MenuBarLayout::storedOrStandard(preferences.dataValue(PreferenceKeys::menuBarLayout))),
+      showsSeconds_(preferences.boolValue(PreferenceKeys::menuBarShowsSeconds).value_or(false)),
       seconds_(executor),
       tasks_(executor) {}
 
@@ -159,27 +161,31 @@ void TimerController::setToday(std::optional<TodayReading> today) {
 }
 
 void TimerController::setWorkspaces(std::vector<TallyvaneWorkspaceChoice> workspaces) {
+  mainThread_.check();
   workspaces_ = std::move(workspaces);
   Q_EMIT workspacesChanged();
 }
 
 void TimerController::setLayout(const MenuBarLayout& layout) {
+  mainThread_.check();
   layout_ = layout;
   Q_EMIT layoutChanged();
-  preferences_->setData(MenuBarLayout::preferenceKey, layout_.encoded());
+  preferences_->setData(PreferenceKeys::menuBarLayout, layout_.encoded());
   tick();
 }
 
 void TimerController::setShowsSeconds(bool shows) {
+  mainThread_.check();
   showsSeconds_ = shows;
   Q_EMIT showsSecondsChanged();
-  preferences_->setBool("menuBarShowsSeconds", shows);
+  preferences_->setBool(PreferenceKeys::menuBarShowsSeconds, shows);
   tick();
 }
 
 // Connection.
 
 void TimerController::connectSession(const TallyvaneSession& session, const std::string& workspaceID) {
+  mainThread_.check();
   if (session_ && *session_ == session && workspaceID_ && *workspaceID_ == workspaceID)
     return;
   const std::optional<RunningTimer> keptTimer = session_ && *session_ == session ? timer_ : std::nullopt;
@@ -199,6 +205,7 @@ void TimerController::connectSession(const TallyvaneSession& session, const std:
 }
 
 void TimerController::disconnectSession() {
+  mainThread_.check();
   stopReading();
   ticker_.cancel();
   seconds_.run(std::nullopt);
@@ -250,6 +257,7 @@ void TimerController::spawnRefresh(bool everything, bool afterChange) {
 }
 
 rt::Task<> TimerController::refresh(bool everything, bool afterChange) {
+  mainThread_.check();
   if (reading_) {
     readAgain_ = everything || readAgain_.value_or(false);
     co_return;
@@ -279,6 +287,7 @@ rt::Task<> TimerController::refreshLoop(bool everything, bool afterChange) {
 }
 
 void TimerController::refreshIfStale(double secondsSinceRead) {
+  mainThread_.check();
   if (now() - lastRefresh_ >= secondsSinceRead)
     spawnRefresh(false, false);
 }
@@ -408,6 +417,7 @@ void TimerController::tick() {
 }
 
 MenuBarValues TimerController::menuBarValues(Date at) const {
+  mainThread_.check();
   const double after = today_ ? at - today_->at : 0;
   MenuBarValues values;
   values.timer = timer_;
@@ -423,12 +433,14 @@ MenuBarValues TimerController::menuBarValues(Date at) const {
 }
 
 std::optional<std::int64_t> TimerController::todaySeconds() const {
+  mainThread_.check();
   if (!today_)
     return std::nullopt;
   return today_->summary.trackedSecondsAfter(clock_ - today_->at);
 }
 
 std::vector<RecentTimer> TimerController::startAgain() const {
+  mainThread_.check();
   if (!timer_)
     return recent_;
   std::vector<RecentTimer> offered;
@@ -438,6 +450,7 @@ std::vector<RecentTimer> TimerController::startAgain() const {
 }
 
 std::optional<TimerWorkspace> TimerController::timerElsewhere() const {
+  mainThread_.check();
   if (!timer_)
     return std::nullopt;
   return timer_->workspace(workspaceID_, workspaces_);
@@ -509,6 +522,7 @@ rt::Task<std::optional<std::optional<RunningTimer>>> TimerController::reconcile(
 rt::Task<std::optional<std::string>> TimerController::start(std::string projectId, std::string projectName,
                                                             std::string clientId, std::string clientName,
                                                             bool billable, std::optional<std::string> note) {
+  mainThread_.check();
   if (busy_ || !session_ || !workspaceID_)
     co_return std::string(stillSaving);
   const std::string key = Uuid::random().string();
@@ -558,6 +572,7 @@ rt::Task<std::optional<std::string>> TimerController::start(std::string projectI
 }
 
 void TimerController::start(const RecentTimer& recent) {
+  mainThread_.check();
   tasks_.spawn([this, recent]() -> rt::Task<> {
     (void)co_await start(recent.projectId, recent.projectName, recent.clientId, recent.clientName,
                          recent.billable, recent.note);
@@ -565,6 +580,7 @@ void TimerController::start(const RecentTimer& recent) {
 }
 
 void TimerController::stop() {
+  mainThread_.check();
   if (!timer_ || busy_ || !session_)
     return;
   const std::optional<std::string> workspace = timer_->workspaceId ? timer_->workspaceId : workspaceID_;
@@ -612,6 +628,7 @@ rt::Task<> TimerController::stopTask(RunningTimer stopped, std::optional<Date> p
 }
 
 rt::Task<std::vector<ClientChoice>> TimerController::clients() {
+  mainThread_.check();
   if (!session_ || !workspaceID_)
     throw TallyvaneAPIError::missingToken();
   co_return co_await rt::runBlocking(*pools_.network, &TallyvaneClientTimers::clients, client_, *session_,
@@ -619,6 +636,7 @@ rt::Task<std::vector<ClientChoice>> TimerController::clients() {
 }
 
 rt::Task<std::vector<ProjectChoice>> TimerController::projects(std::string clientID) {
+  mainThread_.check();
   if (!session_ || !workspaceID_)
     throw TallyvaneAPIError::missingToken();
   co_return co_await rt::runBlocking(*pools_.network, &TallyvaneClientTimers::projects, client_, clientID,

@@ -12,6 +12,7 @@
 #include "app/runtime/Pools.h"
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
+#include "app/runtime/ThreadChecker.h"
 #include "app/system/Preferences.h"
 #include "app/timers/SecondsClock.h"
 #include "app/timers/StartTimerSource.h"
@@ -198,6 +199,8 @@ class TimerController : public StartTimerSource {
   void spawnHandler(std::function<void()> handler);
 
   rt::Executor* executor_;
+  // The main thread: the executor's, where every public member is called.
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   rt::Pools pools_;
   Preferences* preferences_;
   TallyvaneClient client_;

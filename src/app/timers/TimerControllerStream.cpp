@@ -113,46 +113,57 @@ void TimerController::spawnHandler(std::function<void()> handler) {
 }
 
 void TimerController::menuDidBeginTracking() {
+  mainThread_.check();
   spawnHandler([this] { refreshIfStale(15); });
 }
 
 void TimerController::willSleep() {
+  mainThread_.check();
   spawnHandler([this] { addHidden(Hidden::asleep); });
 }
 
 void TimerController::didWake() {
+  mainThread_.check();
   spawnHandler([this] { removeHidden(Hidden::asleep); });
 }
 
 void TimerController::screensDidSleep() {
+  mainThread_.check();
   spawnHandler([this] { addHidden(Hidden::screensAsleep); });
 }
 
 void TimerController::screensDidWake() {
+  mainThread_.check();
   spawnHandler([this] { removeHidden(Hidden::screensAsleep); });
 }
 
 void TimerController::sessionDidResignActive() {
+  mainThread_.check();
   spawnHandler([this] { addHidden(Hidden::sessionInactive); });
 }
 
 void TimerController::sessionDidBecomeActive() {
+  mainThread_.check();
   spawnHandler([this] { removeHidden(Hidden::sessionInactive); });
 }
 
 void TimerController::dayChanged() {
+  mainThread_.check();
   spawnHandler([this] { spawnRefresh(true, false); });
 }
 
 void TimerController::timeZoneChanged() {
+  mainThread_.check();
   spawnHandler([this] { spawnRefresh(true, false); });
 }
 
 void TimerController::systemClockChanged() {
+  mainThread_.check();
   spawnHandler([this] { spawnRefresh(true, false); });
 }
 
 void TimerController::networkPathChanged(bool usable) {
+  mainThread_.check();
   spawnHandler([this, usable] {
     if (usable && !networkUsable_ && !live_)
       startReading();

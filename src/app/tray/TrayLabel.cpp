@@ -31,6 +31,7 @@ QString TrayLabel::guide(const QString& label) {
 }
 
 TrayPicture TrayLabel::picture(const TrayLabelFrame& frame, bool running, bool warning) {
+  mainThread_.check();
   TrayPicture out;
   std::vector<std::string> segments = iconHoldsText_ ? frame.text.segments : std::vector<std::string>{};
   if (!drawn_ || drawn_->segments != segments || drawn_->running != running || drawn_->warning != warning) {
@@ -49,6 +50,7 @@ TrayPicture TrayLabel::picture(const TrayLabelFrame& frame, bool running, bool w
 }
 
 void TrayLabel::refresh() {
+  mainThread_.check();
   const TrayLabelState state = state_();
   const TrayLabelFrame drawn = frame(state);
   TrayPicture next = picture(drawn, state.running, state.warning);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QObject>
 
+#include "app/runtime/ThreadChecker.h"
 #include "app/system/StatusNotifierTray.h"
 #include "foundation/Date.h"
 #include "strip/MenuBarLayout.h"
@@ -65,6 +66,8 @@ class TrayLabel : public QObject {
   void pictureChanged(const tallyvane::TrayPicture& picture);
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   std::function<TrayLabelState()> state_;
   bool iconHoldsText_;
   std::optional<TrayPicture> last_;

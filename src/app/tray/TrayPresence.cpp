@@ -33,6 +33,7 @@ MenuSpec TrayPresence::freshMenu() {
 }
 
 void TrayPresence::menuChanged() {
+  mainThread_.check();
   const MenuSpec menu = freshMenu();
   item_.setMenu(menu);
   if (fallback_ && fallbackMenu_.isVisible()) {
@@ -44,6 +45,7 @@ void TrayPresence::menuChanged() {
 }
 
 void TrayPresence::setPicture(const TrayPicture& picture) {
+  mainThread_.check();
   const std::optional<TrayPicture> before = std::exchange(picture_, picture);
   item_.setPicture(picture);
   if (fallback_) {
@@ -75,6 +77,7 @@ QString TrayPresence::fallbackToolTip(const TrayPicture& picture) {
 }
 
 void TrayPresence::update() {
+  mainThread_.check();
   Mode next = Mode::none;
   if (item_.hostRegistered()) {
     next = Mode::statusNotifier;

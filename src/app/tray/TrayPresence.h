@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 
+#include "app/runtime/ThreadChecker.h"
 #include "app/system/MenuSpec.h"
 #include "app/system/StatusNotifierTray.h"
 
@@ -51,6 +52,8 @@ class TrayPresence : public QObject {
   void modeChanged(tallyvane::TrayPresence::Mode mode);
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   MenuSpec freshMenu();
   // Hands the current picture to Qt's tray icon; `before` is what it showed, none for nothing.
   void showInFallback(const std::optional<TrayPicture>& before);

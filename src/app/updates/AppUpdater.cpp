@@ -34,6 +34,7 @@ AppUpdater::AppUpdater(const BuildInformation& information, const ControllerFact
 AppUpdater::~AppUpdater() = default;
 
 void AppUpdater::checkForUpdates() {
+  mainThread_.check();
   assertMainThread();
   if (controller_)
     controller_->checkForUpdates();
@@ -44,22 +45,26 @@ bool AppUpdater::supportsGentleScheduledUpdateReminders() const {
 }
 
 bool AppUpdater::shouldShowScheduledUpdate(const UpdateItem&, bool immediateFocus) {
+  mainThread_.check();
   assertMainThread();
   return immediateFocus;
 }
 
 void AppUpdater::willShowUpdate(const UpdateItem& item, bool checkerShowsIt) {
+  mainThread_.check();
   assertMainThread();
   if (!checkerShowsIt)
     setAvailableVersion(item.displayVersion());
 }
 
 void AppUpdater::didReceiveUserAttention(const UpdateItem&) {
+  mainThread_.check();
   assertMainThread();
   setAvailableVersion(std::nullopt);
 }
 
 void AppUpdater::willFinishUpdateSession() {
+  mainThread_.check();
   assertMainThread();
   setAvailableVersion(std::nullopt);
 }

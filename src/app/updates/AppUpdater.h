@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/runtime/ThreadChecker.h"
 #include "app/updates/UpdateController.h"
 #include "app/updates/UpdateDriverDelegate.h"
 #include "foundation/BuildInformation.h"
@@ -50,6 +51,8 @@ class AppUpdater final : public QObject, public UpdateDriverDelegate {
   void canCheckForUpdatesChanged();
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   void setAvailableVersion(std::optional<std::string> version);
   void setCanCheckForUpdates(bool canCheck);
 

@@ -72,6 +72,7 @@ UpdateChecker::UpdateChecker(Settings settings, Services services, UpdateDriverD
 UpdateChecker::~UpdateChecker() = default;
 
 void UpdateChecker::start() {
+  mainThread_.check();
   if (started_)
     return;
   started_ = true;
@@ -80,11 +81,13 @@ void UpdateChecker::start() {
 }
 
 bool UpdateChecker::canCheckForUpdates() const {
+  mainThread_.check();
   return started_ && session_.phase != UpdateSession::Phase::checking &&
          session_.phase != UpdateSession::Phase::downloading;
 }
 
 void UpdateChecker::checkForUpdates() {
+  mainThread_.check();
   if (!started_)
     return;
   if (session_.phase == UpdateSession::Phase::available && session_.item) {
@@ -179,6 +182,7 @@ void UpdateChecker::present(const UpdateItem& item) {
 }
 
 void UpdateChecker::download() {
+  mainThread_.check();
   if (session_.phase != UpdateSession::Phase::available || !session_.item)
     return;
   work_.cancel();
@@ -225,6 +229,7 @@ rt::Task<> UpdateChecker::fetchPackage(UpdateItem item) {
 }
 
 void UpdateChecker::install() {
+  mainThread_.check();
   if (session_.phase != UpdateSession::Phase::ready || !services_.opener)
     return;
   services_.opener->open(QUrl::fromLocalFile(QString::fromStdString(session_.package.string())));
@@ -234,6 +239,7 @@ void UpdateChecker::install() {
 }
 
 void UpdateChecker::showInFolder() {
+  mainThread_.check();
   if (session_.phase != UpdateSession::Phase::ready || !services_.opener)
     return;
   services_.opener->open(
@@ -241,6 +247,7 @@ void UpdateChecker::showInFolder() {
 }
 
 void UpdateChecker::dismiss() {
+  mainThread_.check();
   if (session_.phase == UpdateSession::Phase::idle && !shown_)
     return;
   work_.cancel();

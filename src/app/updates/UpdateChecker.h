@@ -8,6 +8,7 @@
 
 #include "app/runtime/Pools.h"
 #include "app/runtime/TaskScope.h"
+#include "app/runtime/ThreadChecker.h"
 #include "app/updates/UpdateController.h"
 #include "app/updates/UpdateDriverDelegate.h"
 #include "app/updates/UpdateSession.h"
@@ -76,6 +77,8 @@ class UpdateChecker final : public UpdateController {
   void windowRequested();
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   rt::Task<> scheduledChecks();
   rt::Task<> check(bool userInitiated);
   rt::Task<> fetchPackage(UpdateItem item);

@@ -16,9 +16,6 @@ namespace tallyvane {
 // keeps that so.
 class MenuBarLayout {
  public:
-  // The key of the stored layout in the user's preferences (a data value of UTF-8 JSON).
-  static constexpr std::string_view preferenceKey = "menuBarLayout";
-
   MenuBarLayout() = default;
   // Later repetitions are dropped, and so are timer items in `idle`.
   MenuBarLayout(const std::vector<MenuBarItem>& running, const std::vector<MenuBarItem>& idle);

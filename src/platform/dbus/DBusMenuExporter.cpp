@@ -124,6 +124,7 @@ void DBusMenuExporter::index(const std::vector<MenuRow>& rows, int parent, const
 }
 
 bool DBusMenuExporter::setMenu(const MenuSpec& menu) {
+  mainThread_.check();
   menu_ = menu;
   std::map<int, Item> items;
   items[0] = Item{};
@@ -219,6 +220,7 @@ DBusMenuLayout DBusMenuExporter::layout(int id, int depth, const QStringList& na
 
 uint DBusMenuExporter::getLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                                  DBusMenuLayout& out) {
+  mainThread_.check();
   if (!items_.contains(parentId)) {
     if (calledFromDBus()) {
       sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No menu item %1").arg(parentId));
@@ -231,6 +233,7 @@ uint DBusMenuExporter::getLayout(int parentId, int recursionDepth, const QString
 
 QList<DBusMenuItemProps> DBusMenuExporter::getGroupProperties(const QList<int>& ids,
                                                               const QStringList& propertyNames) {
+  mainThread_.check();
   QList<DBusMenuItemProps> out;
   for (int id : ids) {
     if (items_.contains(id)) {
@@ -241,6 +244,7 @@ QList<DBusMenuItemProps> DBusMenuExporter::getGroupProperties(const QList<int>& 
 }
 
 QDBusVariant DBusMenuExporter::getProperty(int id, const QString& name) {
+  mainThread_.check();
   const QVariantMap props = properties(id);
   if (!props.contains(name)) {
     if (calledFromDBus()) {
@@ -267,12 +271,14 @@ bool DBusMenuExporter::handleEvent(int id, const QString& eventId) {
 }
 
 void DBusMenuExporter::event(int id, const QString& eventId, const QDBusVariant&, uint) {
+  mainThread_.check();
   if (!handleEvent(id, eventId) && calledFromDBus()) {
     sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No menu item %1").arg(id));
   }
 }
 
 QList<int> DBusMenuExporter::eventGroup(const QList<DBusMenuEvent>& events) {
+  mainThread_.check();
   QList<int> errors;
   for (const DBusMenuEvent& e : events) {
     if (!handleEvent(e.id, e.eventId)) {
@@ -283,6 +289,7 @@ QList<int> DBusMenuExporter::eventGroup(const QList<DBusMenuEvent>& events) {
 }
 
 bool DBusMenuExporter::aboutToShow(int id) {
+  mainThread_.check();
   if (!items_.contains(id)) {
     return false;
   }
@@ -293,6 +300,7 @@ bool DBusMenuExporter::aboutToShow(int id) {
 }
 
 QList<int> DBusMenuExporter::aboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
+  mainThread_.check();
   QList<int> updates;
   for (int id : ids) {
     if (!items_.contains(id)) {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include "app/runtime/ThreadChecker.h"
 #include "app/system/MenuSpec.h"
 #include "platform/dbus/DBusMenuTypes.h"
 
@@ -58,6 +59,8 @@ class DBusMenuExporter : public QObject, protected QDBusContext {
                               const QList<tallyvane::DBusMenuItemKeys>& removed);
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   struct Item {
     const MenuRow* row = nullptr;  // none for the root
     std::vector<int> children;

@@ -23,6 +23,7 @@ LauncherEntry::~LauncherEntry() = default;
 
 void LauncherEntry::setMenuSource(std::function<std::optional<MenuSpec>()> source,
                                   std::function<void()> opening) {
+  mainThread_.check();
   source_ = std::move(source);
   opening_ = std::move(opening);
 }
@@ -38,6 +39,7 @@ MenuSpec LauncherEntry::snapshot() {
 }
 
 void LauncherEntry::refresh() {
+  mainThread_.check();
   const bool had = hasMenu_;
   std::optional<MenuSpec> made = source_ ? source_() : std::nullopt;
   hasMenu_ = made.has_value();

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include "app/runtime/ThreadChecker.h"
 #include "app/system/StatusNotifierTray.h"
 #include "platform/dbus/DBusMenuExporter.h"
 
@@ -35,6 +36,8 @@ class LauncherEntry : public QObject, public LauncherQuicklist {
   bool hasMenu() const { return hasMenu_; }
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   MenuSpec snapshot();
   void announce();
 

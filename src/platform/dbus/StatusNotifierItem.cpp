@@ -206,6 +206,7 @@ QVariantMap StatusNotifierItem::properties() const {
 }
 
 void StatusNotifierItem::setPicture(const TrayPicture& picture) {
+  mainThread_.check();
   const TrayPicture before = picture_;
   picture_ = picture;
   if (before.icon != picture.icon || before.icon2x != picture.icon2x) {
@@ -227,10 +228,12 @@ void StatusNotifierItem::setPicture(const TrayPicture& picture) {
 }
 
 void StatusNotifierItem::setMenu(const MenuSpec& menu) {
+  mainThread_.check();
   menu_->setMenu(menu);
 }
 
 void StatusNotifierItem::setMenuSource(std::function<MenuSpec()> source) {
+  mainThread_.check();
   menu_->setMenuSource(std::move(source));
 }
 

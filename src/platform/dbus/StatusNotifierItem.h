@@ -7,6 +7,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 
+#include "app/runtime/ThreadChecker.h"
 #include "app/system/StatusNotifierTray.h"
 #include "platform/dbus/DBusMenuExporter.h"
 #include "platform/dbus/DBusMenuTypes.h"
@@ -52,6 +53,8 @@ class StatusNotifierItem : public StatusNotifierTray {
   void hostGone();
 
  private:
+  // Where every member is called: the thread that calls first (the main thread).
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   class Object;
   friend class Object;
 

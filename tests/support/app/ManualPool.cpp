@@ -16,6 +16,8 @@ bool ManualPool::runNext() {
     job = std::move(jobs_.front());
     jobs_.pop_front();
   }
+  // The job runs as the pool's own, so checks bound to the pool pass inside it.
+  const Running running(*this);
   job();
   return true;
 }
