@@ -13,6 +13,7 @@
 #include "app/runtime/RunBlocking.h"
 #include "app/system/Announcer.h"
 #include "app/system/LoginItem.h"
+#include "app/system/PreferenceKeys.h"
 #include "app/system/Preferences.h"
 #include "app/system/UrlOpener.h"
 #include "foundation/Cancelled.h"
@@ -75,7 +76,7 @@ ActivityController::ActivityController(ActivityControllerDependencies dependenci
     : QObject(parent), deps_(std::move(dependencies)), client_(makeClient(deps_)), tasks_(*deps_.executor) {
   Preferences& preferences = *deps_.preferences;
   // The defaults, with the four values read from the system.
-  autoTrackPostponed_ = preferences.boolValue("autoTrackPostponed").value_or(false);
+  autoTrackPostponed_ = preferences.boolValue(PreferenceKeys::autoTrackPostponed).value_or(false);
   loginEnabled_ = deps_.loginItem->status() == LoginItem::Status::enabled;
   loginNeedsApproval_ = deps_.loginItem->status() == LoginItem::Status::requiresApproval;
   screenPermission_ = deps_.screenAccessPreflight ? deps_.screenAccessPreflight() : false;
@@ -89,10 +90,10 @@ ActivityController::ActivityController(ActivityControllerDependencies dependenci
   timers_ = deps_.makeTimers(client_);
   watchTimer();
 
-  keepScreenshots_ = preferences.boolValue("keepScreenshots").value_or(false);
-  if (auto stored = preferences.stringValue("excludedApplications"))
+  keepScreenshots_ = preferences.boolValue(PreferenceKeys::keepScreenshots).value_or(false);
+  if (auto stored = preferences.stringValue(PreferenceKeys::excludedApplications))
     exclusions_ = *stored;
-  idleExemptApplications_ = preferences.stringValue("idleExemptApplications").value_or("");
+  idleExemptApplications_ = preferences.stringValue(PreferenceKeys::idleExemptApplications).value_or("");
 
   restoreSignIn();
   observeLifecycle();
@@ -109,13 +110,13 @@ ActivityController::~ActivityController() = default;
 
 void ActivityController::restoreSignIn() {
   Preferences& preferences = *deps_.preferences;
-  if (preferences.boolValue(originKey("connectionDisabled.")).value_or(false))
+  if (preferences.boolValue(originKey(PreferenceKeys::connectionDisabledPrefix.data())).value_or(false))
     return;
   try {
     std::optional<TallyvaneSession> stored = deps_.credentials->readSession(client_.baseURL());
     if (!stored)
       return;
-    if (auto workspace = preferences.stringValue(originKey("workspaceID."))) {
+    if (auto workspace = preferences.stringValue(originKey(PreferenceKeys::workspaceIDPrefix.data()))) {
       selectCollection(*stored, *workspace);
       return;
     }
@@ -178,7 +179,7 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
   std::shared_ptr<ActivityStore> opened = collections_->collection(accountNamespace);
 
   if (setupComplete_)
-    preferences.setBool("setupComplete." + accountNamespace, true);
+    preferences.setBool(PreferenceKeys::keyed(PreferenceKeys::setupCompletePrefix, accountNamespace), true);
   ++connectionVersion_;
 
   contextRefresh_.collectionOpened();
@@ -191,7 +192,7 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
   session_ = session;
   publish(workspaceID_, workspaceID, &ActivityController::workspaceIDChanged);
   namespace_ = accountNamespace;
-  preferences.setString(originKey("workspaceID."), workspaceID);
+  preferences.setString(originKey(PreferenceKeys::workspaceIDPrefix.data()), workspaceID);
 
   store_ = storeHandle(std::move(opened));
   root_ = collections_->root() / "accounts" / accountNamespace;
@@ -207,11 +208,17 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
   publish(connected_, true, &ActivityController::connectedChanged);
   timers_->connectSession(session, workspaceID);
 
-  publish(workspaceName_, preferences.stringValue("workspace." + accountNamespace).value_or("Tallyvane"),
-          &ActivityController::workspaceNameChanged);
-  publish(setupComplete_, preferences.boolValue("setupComplete." + accountNamespace).value_or(false),
+  publish(
+      workspaceName_,
+      preferences.stringValue(PreferenceKeys::keyed(PreferenceKeys::workspaceNamePrefix, accountNamespace))
+          .value_or("Tallyvane"),
+      &ActivityController::workspaceNameChanged);
+  publish(setupComplete_,
+          preferences.boolValue(PreferenceKeys::keyed(PreferenceKeys::setupCompletePrefix, accountNamespace))
+              .value_or(false),
           &ActivityController::setupCompleteChanged);
-  Projects projects = decodeProjects(preferences.dataValue("projects." + accountNamespace));
+  Projects projects = decodeProjects(
+      preferences.dataValue(PreferenceKeys::keyed(PreferenceKeys::projectsPrefix, accountNamespace)));
   ++dataRevision_;
   publish(projects_, projects, &ActivityController::projectsChanged);
   savedProjects_ = std::move(projects);
@@ -295,7 +302,7 @@ rt::Task<> ActivityController::connectSteps(TallyvaneSession session, std::optio
   }
 
   epoch = connectionVersion_;
-  deps_.preferences->setBool(originKey("connectionDisabled."), false);
+  deps_.preferences->setBool(originKey(PreferenceKeys::connectionDisabledPrefix.data()), false);
   if (!store_)
     co_return;
   if (connectionVersion_ != epoch)
@@ -468,7 +475,7 @@ void ActivityController::disconnectSession() {
 
   contextRefresh_.cancel();
   stopCollection();
-  deps_.preferences->setBool(originKey("connectionDisabled."), true);
+  deps_.preferences->setBool(originKey(PreferenceKeys::connectionDisabledPrefix.data()), true);
   ++connectionVersion_;
   timers_->disconnectSession();
 
@@ -526,7 +533,7 @@ rt::Task<> ActivityController::applyProjects(std::vector<WorkProject> projects, 
   if (connection != connectionVersion_)
     co_return;
   if (namespace_)
-    deps_.preferences->setData("projects." + *namespace_, data);
+    deps_.preferences->setData(PreferenceKeys::keyed(PreferenceKeys::projectsPrefix, *namespace_), data);
   ++dataRevision_;
   publish(projects_, projects, &ActivityController::projectsChanged);
   savedProjects_ = std::move(projects);
@@ -635,7 +642,8 @@ rt::Task<> ActivityController::completeSignIn(std::string url) {
 
   // The workspace last used on this server first, the one the service suggests second.
   std::vector<std::optional<std::string>> preferring{
-      deps_.preferences->stringValue(originKey("workspaceID.")), signIn->workspaceID};
+      deps_.preferences->stringValue(originKey(PreferenceKeys::workspaceIDPrefix.data())),
+      signIn->workspaceID};
   co_await connectSession(signIn->session, std::nullopt, preferring);
 
   if (session_ == signIn->session) {

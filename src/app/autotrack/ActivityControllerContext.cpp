@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "app/autotrack/ActivityController.h"
+#include "app/system/PreferenceKeys.h"
 #include "app/system/Preferences.h"
 
 namespace tallyvane {
@@ -15,7 +16,8 @@ void ActivityController::refreshContextIfNeeded(bool afterWake) {
 void ActivityController::nameWorkspace(const std::string& name) {
   publish(workspaceName_, name, &ActivityController::workspaceNameChanged);
   if (namespace_)
-    deps_.preferences->setString("workspace." + *namespace_, name);
+    deps_.preferences->setString(PreferenceKeys::keyed(PreferenceKeys::workspaceNamePrefix, *namespace_),
+                                 name);
 }
 
 ActivityContextRefresh::Owner ActivityController::contextRefreshOwner() {

@@ -3,6 +3,7 @@
 #include "activity/TallyvaneAPIError.h"
 #include "app/autotrack/ActivityController.h"
 #include "app/runtime/RunBlocking.h"
+#include "app/system/PreferenceKeys.h"
 #include "app/system/Preferences.h"
 #include "foundation/Cancelled.h"
 #include "timers/TallyvaneClientTimers.h"
@@ -74,7 +75,7 @@ rt::Task<> ActivityController::deleteActivity(ActivitySession session,
 
 void ActivityController::postponeAutoTrack() {
   publish(autoTrackPostponed_, true, &ActivityController::autoTrackPostponedChanged);
-  deps_.preferences->setBool("autoTrackPostponed", true);
+  deps_.preferences->setBool(PreferenceKeys::autoTrackPostponed, true);
 }
 
 }  // namespace tallyvane

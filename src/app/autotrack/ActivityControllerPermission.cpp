@@ -5,6 +5,7 @@
 
 #include "app/capture/CaptureFailure.h"
 #include "app/system/LoginItem.h"
+#include "app/system/PreferenceKeys.h"
 #include "app/system/Preferences.h"
 #include "foundation/Cancelled.h"
 #include "foundation/LinuxWords.h"
@@ -138,10 +139,10 @@ void ActivityController::validationFailed(const std::exception_ptr& failure) {
 void ActivityController::completeSetup() {
   if (!setupComplete_ && namespace_) {
     publish(setupComplete_, true, &ActivityController::setupCompleteChanged);
-    deps_.preferences->setBool("setupComplete." + *namespace_, true);
+    deps_.preferences->setBool(PreferenceKeys::keyed(PreferenceKeys::setupCompletePrefix, *namespace_), true);
     if (autoTrackPostponed_) {
       publish(autoTrackPostponed_, false, &ActivityController::autoTrackPostponedChanged);
-      deps_.preferences->remove("autoTrackPostponed");
+      deps_.preferences->remove(PreferenceKeys::autoTrackPostponed);
     }
     setLaunchAtLogin(true);
   }
@@ -166,7 +167,7 @@ void ActivityController::resumeAutoTrackSetup() {
   if (!autoTrackPostponed_)
     return;
   publish(autoTrackPostponed_, false, &ActivityController::autoTrackPostponedChanged);
-  deps_.preferences->remove("autoTrackPostponed");
+  deps_.preferences->remove(PreferenceKeys::autoTrackPostponed);
 }
 
 void ActivityController::relaunch() {
@@ -188,9 +189,9 @@ void ActivityController::saveSettings() {
   ++generation_;
   const bool projectsChanged = projects_ != savedProjects_;
   Preferences& preferences = *deps_.preferences;
-  preferences.setBool("keepScreenshots", keepScreenshots_);
-  preferences.setString("excludedApplications", exclusions_);
-  preferences.setString("idleExemptApplications", idleExemptApplications_);
+  preferences.setBool(PreferenceKeys::keepScreenshots, keepScreenshots_);
+  preferences.setString(PreferenceKeys::excludedApplications, exclusions_);
+  preferences.setString(PreferenceKeys::idleExemptApplications, idleExemptApplications_);
   if (namespace_) {
     std::string data;
     try {
@@ -205,7 +206,7 @@ void ActivityController::saveSettings() {
       classifyPending();
       return;
     }
-    preferences.setData("projects." + *namespace_, data);
+    preferences.setData(PreferenceKeys::keyed(PreferenceKeys::projectsPrefix, *namespace_), data);
   }
   savedProjects_ = projects_;
   if (projectsChanged)
