@@ -13,6 +13,7 @@
 #include "app/calendar/CalendarText.h"
 #include "app/calendar/CategoryPill.h"
 #include "app/calendar/InspectorCloseButton.h"
+#include "app/calendar/InspectorHost.h"
 #include "app/style/FlowLayout.h"
 #include "app/style/PlainText.h"
 
@@ -76,15 +77,8 @@ class AppPill final : public QWidget {
 ActivityInspector::ActivityInspector(const CalendarText& text, SessionCard::IconSource icons, Actions actions,
                                      QWidget* parent)
     : QScrollArea(parent), text_(text), icons_(std::move(icons)), actions_(std::move(actions)) {
-  setWidgetResizable(true);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  content_ = new QWidget(this);
-  content_->setAutoFillBackground(true);
-  auto* column = new QVBoxLayout(content_);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(0);
+  auto* column = makeInspectorColumn(*this, 0);
+  content_ = column->parentWidget();
 
   auto* header = new QHBoxLayout;
   pillSlot_ = new QWidget(content_);

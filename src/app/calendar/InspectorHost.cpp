@@ -2,6 +2,8 @@
 
 #include <QEasingCurve>
 #include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -28,6 +30,19 @@ class LeadingRule final : public QWidget {
 };
 
 }  // namespace
+
+QVBoxLayout* makeInspectorColumn(QScrollArea& area, int spacing) {
+  area.setWidgetResizable(true);
+  area.setFrameShape(QFrame::NoFrame);
+  area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto* content = new QWidget(&area);
+  content->setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(spacing);
+  return column;
+}
 
 InspectorHost::InspectorHost(const AppearancePreference& preference, QWidget* parent)
     : QWidget(parent), preference_(preference), rule_(new LeadingRule(preference, this)) {

@@ -4,9 +4,17 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+class QScrollArea;
+class QVBoxLayout;
+
 namespace tallyvane {
 
 class AppearancePreference;
+
+// Makes `area` an inspector's frame (no border, vertical scrolling only) and makes the widget it
+// will scroll, which paints its own background; returns that widget's column, inset by 20 on every
+// side, with `spacing` between its rows. The caller hands the widget to `area` once it is filled.
+QVBoxLayout* makeInspectorColumn(QScrollArea& area, int spacing);
 
 // The trailing pane of the calendar: 340 wide with a 1-pixel rule along its leading edge. Its
 // content (an inspector) slides in from the trailing edge and out again, or appears at once while

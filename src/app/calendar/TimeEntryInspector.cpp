@@ -16,6 +16,7 @@
 
 #include "app/calendar/CalendarFont.h"
 #include "app/calendar/InspectorCloseButton.h"
+#include "app/calendar/InspectorHost.h"
 
 namespace tallyvane {
 namespace {
@@ -85,15 +86,8 @@ QDateTimeEdit* picker(QWidget* parent) {
 
 TimeEntryInspector::TimeEntryInspector(CalendarLaneFormats formats, Actions actions, QWidget* parent)
     : QScrollArea(parent), formats_(std::move(formats)), actions_(std::move(actions)) {
-  setWidgetResizable(true);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  content_ = new QWidget(this);
-  content_->setAutoFillBackground(true);
-  auto* column = new QVBoxLayout(content_);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(16);
+  auto* column = makeInspectorColumn(*this, 16);
+  content_ = column->parentWidget();
 
   auto* header = new QHBoxLayout();
   glyph_ = new TimerGlyph(content_);
