@@ -154,6 +154,26 @@ class Application:
         self.log.close()
 
 
+def click_menu_row(menu, rows, label, what):
+    '''Clicks the enabled row with this label in a dbusmenu. The menu can change between reading it
+    and clicking (a finished timer renames a "Start Again" row's action); the application then
+    refuses the stale row, and like a panel that has read the new layout, the click is tried again
+    on the row now bearing the label.'''
+    for attempt in range(5):
+        found = [identifier for identifier, text, enabled in rows() if text == label and enabled]
+        if not found:
+            break
+        try:
+            menu().Event(found[0], 'clicked', dbus.Int32(0, variant_level=1),
+                         dbus.UInt32(int(time.time()) & 0xFFFFFFFF))
+            return
+        except dbus.exceptions.DBusException as error:
+            if 'No menu item' not in str(error) or attempt == 4:
+                raise
+        time.sleep(0.2)
+    raise StepFailed('%s has no enabled row %r; it shows %r' % (what, label, [r[1] for r in rows()]))
+
+
 class Tray:
     '''The application's tray item as a panel sees it.'''
 
@@ -221,12 +241,7 @@ class Tray:
 
     def click(self, label):
         '''Clicks the enabled row with this label, as a panel does; fails when there is none.'''
-        for identifier, text, enabled in self.menu():
-            if text == label and enabled:
-                self._menu().Event(identifier, 'clicked', dbus.Int32(0, variant_level=1),
-                                   dbus.UInt32(int(time.time()) & 0xFFFFFFFF))
-                return
-        raise StepFailed('the menu has no enabled row %r; it shows %r' % (label, self.labels()))
+        click_menu_row(self._menu, self.menu, label, 'the menu')
 
     def wait_for_row(self, label, timeout, enabled=True):
         try:

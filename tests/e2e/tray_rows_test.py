@@ -8,15 +8,14 @@ usage: tray_rows_test.py <tallyvane-activity> <tallyvane-devservice> <bundle id>
 import os
 import sys
 import tempfile
-import time
 
 import dbus
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 from tallyvane_e2e import (ONBOARDING, RECENT_NOTE, RECENT_ROW, WORKSPACE, Application, DevService, StepFailed,
-                           Tray, activate, main, print_logs, sign_in, wait_until, window_named, window_state,
-                           write_seeded_state, xdotool)
+                           Tray, activate, click_menu_row, main, print_logs, sign_in, wait_until, window_named,
+                           window_state, write_seeded_state, xdotool)
 
 START_TIMER = 'Start Timer'
 ACTIVITY = 'Tallyvane'
@@ -46,12 +45,7 @@ class Quicklist:
                 for child in layout[2] if child[1].get('type', 'standard') != 'separator']
 
     def click(self, label):
-        for identifier, text, enabled in self.rows():
-            if text == label and enabled:
-                self._menu().Event(identifier, 'clicked', dbus.Int32(0, variant_level=1),
-                                   dbus.UInt32(int(time.time()) & 0xFFFFFFFF))
-                return
-        raise StepFailed('the quicklist has no enabled row %r; it shows %r' % (label, [r[1] for r in self.rows()]))
+        click_menu_row(self._menu, self.rows, label, 'the quicklist')
 
     def wait_for_row(self, label, timeout):
         return wait_until('the quicklist row %r' % label,
