@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -15,6 +16,9 @@
 #include "app/shell/TallyvaneActivityApp.h"
 #include "app/system/StatusNotifierTray.h"
 #include "app/system/TaskbarPresence.h"
+#include "app/timers/SecondsClock.h"
+#include "app/timers/TimerController.h"
+#include "support/FakeTransport.h"
 #include "support/app/ActivityControllerAccess.h"
 #include "support/app/FakeApplicationServices.h"
 
@@ -26,12 +30,17 @@ class NoTaskbar : public TaskbarPresence {
   void setListed(QWindow&, bool) override {}
 };
 
+// Keeps every picture sent, in order.
 class FakeTray : public StatusNotifierTray {
  public:
-  void setPicture(const TrayPicture&) override {}
+  explicit FakeTray(std::vector<TrayPicture>& pictures) : pictures_(pictures) {}
+  void setPicture(const TrayPicture& picture) override { pictures_.push_back(picture); }
   void setMenu(const MenuSpec&) override {}
   void setMenuSource(std::function<MenuSpec()>) override {}
   bool hostRegistered() const override { return true; }
+
+ private:
+  std::vector<TrayPicture>& pictures_;
 };
 
 const MenuRow* rowNamed(const std::vector<MenuRow>& rows, const std::string& text) {
@@ -58,7 +67,7 @@ class ApplicationTrayTest : public ::testing::Test, protected FakeApplicationSer
       return composition->controllers();
     });
     tray = std::make_unique<ApplicationTray>(composition->timers(), composition->activity(), *app, opener,
-                                             [] { return std::make_unique<FakeTray>(); });
+                                             [this] { return std::make_unique<FakeTray>(pictures); });
     app->setMenuBarExtra(tray.get());
   }
 
@@ -85,6 +94,7 @@ class ApplicationTrayTest : public ::testing::Test, protected FakeApplicationSer
 
   NoTaskbar taskbar;
   int exits = 0;
+  std::vector<TrayPicture> pictures;
   std::unique_ptr<ApplicationComposition> composition;
   std::unique_ptr<TallyvaneActivityApp> app;
   std::unique_ptr<ApplicationTray> tray;
@@ -148,6 +158,43 @@ TEST_F(ApplicationTrayTest, SignedInRowsResumeSetupAndOpenTheirWindows) {
   click("Start New Timer\u2026");
   EXPECT_TRUE(shown(WindowRouter::startTimerId));
   app->router().destroyAll();
+}
+
+TEST_F(ApplicationTrayTest, TheLabelIsDrawnOnEachTickOfTheSecondsClockAndNeverBetween) {
+  transport->setHandler([](const HttpRequest& request) {
+    if (request.url.ends_with("/api/internal/timer"))
+      return FakeTransport::response(
+          200,
+          R"({"timer": {"id": "11111111-0000-4000-8000-000000000001", "clientId": "AAAAAAAA-0000-4000-8000-000000000001",
+                   "clientName": "Acme", "projectId": "0A1B2C3D-0000-4000-8000-0000000000AA",
+                   "projectName": "Website", "color": "#3366FF", "billable": false, "note": null,
+                   "startedAt": "2026-01-05T08:00:00.000Z", "elapsedSeconds": 10,
+                   "workspaceId": "ws-1"}})");
+    if (request.url.find("/mobile/summary") != std::string::npos)
+      return FakeTransport::response(200, R"({"trackedSeconds": 600, "earnings": []})");
+    if (request.url.find("/time-entries") != std::string::npos)
+      return FakeTransport::response(200, R"({"entries": [], "nextCursor": null})");
+    return FakeTransport::response(404, R"({"error": {"code": "RESOURCE_NOT_FOUND", "message": "no"}})");
+  });
+  TimerController& timers = composition->timers();
+  timers.connectSession(TallyvaneSession{"sid=abc", "user-1"}, "ws-1");
+  ASSERT_TRUE(executor.runUntil([&] { return timers.timer().has_value(); }));
+  tray->setInserted(true);
+  timers.setShowsSeconds(true);
+  ASSERT_FALSE(pictures.empty());
+
+  // The label keeps no timer of its own: between two ticks of the seconds clock (on virtual time)
+  // nothing is drawn, and each tick draws the next second once.
+  QSignalSpy ticks(&timers.seconds(), &SecondsClock::nowChanged);
+  for (int tick = 1; tick <= 3; ++tick) {
+    const std::vector<TrayPicture> before = pictures;
+    while (ticks.count() < tick) {
+      ASSERT_EQ(pictures.size(), before.size()) << "drawn between ticks " << tick - 1 << " and " << tick;
+      executor.advance(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(pictures.size(), before.size() + 1) << "tick " << tick;
+    EXPECT_NE(pictures.back().label, before.back().label) << "tick " << tick;
+  }
 }
 
 }  // namespace
