@@ -49,7 +49,7 @@ std::optional<MenuSpec> make(const TimerMenuState& state, const TimerMenuActions
     const auto start = actions.start;
     for (const RecentTimer& recent : state.startAgain) {
       rows.push_back(MenuRow::button(
-          recent.menuTitle(), "start-again:" + recent.id,
+          recent.menuTitle(), TimerMenu::startAgainAction(recent),
           [start, recent] {
             if (start) {
               start(recent);

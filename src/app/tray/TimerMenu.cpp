@@ -33,6 +33,12 @@ std::string workspaceName(const std::string& name) {
   return TimerText::menuItem(name, 40);
 }
 
+std::string startAgainAction(const RecentTimer& recent) {
+  // The same key the recent list is made distinct by, so two rows never share it.
+  return "start-again:" + recent.projectId + '\n' + TimerText::title(recent.note, recent.projectName) + '\n' +
+         (recent.billable ? "billable" : "non-billable");
+}
+
 std::vector<MenuRow> rows(const TimerMenuState& state, const TimerMenuActions& actions) {
   std::vector<MenuRow> out;
   if (state.actionError) {
@@ -83,7 +89,7 @@ std::vector<MenuRow> rows(const TimerMenuState& state, const TimerMenuActions& a
     const auto start = actions.start;
     for (const RecentTimer& recent : state.startAgain) {
       out.push_back(MenuRow::button(
-          recent.menuTitle(), "start-again:" + recent.id,
+          recent.menuTitle(), startAgainAction(recent),
           [start, recent] {
             if (start) {
               start(recent);

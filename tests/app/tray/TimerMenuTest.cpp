@@ -138,5 +138,22 @@ TEST(TimerMenuTest, RowsRunTheirActions) {
   }
 }
 
+// A click a panel sends just before the next read, which names a newer entry of the same timer,
+// still starts that timer: the row's id follows what it starts, not the entry.
+TEST(TimerMenuTest, AStartAgainRowKeepsItsActionForANewerEntryOfTheSameTimer) {
+  const RecentTimer older = test::recent("r1", "Design", "Acme", "Review");
+  RecentTimer newer = older;
+  newer.id = "r9";
+  EXPECT_EQ(TimerMenu::startAgainAction(newer), TimerMenu::startAgainAction(older));
+  RecentTimer otherNote = older;
+  otherNote.note = "Build";
+  RecentTimer otherProject = older;
+  otherProject.projectId = "P-2";
+  RecentTimer otherBilling = older;
+  otherBilling.billable = !older.billable;
+  for (const RecentTimer& other : {otherNote, otherProject, otherBilling})
+    EXPECT_NE(TimerMenu::startAgainAction(other), TimerMenu::startAgainAction(older)) << other.projectId;
+}
+
 }  // namespace
 }  // namespace tallyvane
