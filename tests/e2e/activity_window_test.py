@@ -10,17 +10,14 @@ workspace in the switcher moves the tray's timers there.
 usage: activity_window_test.py <tallyvane-activity> <tallyvane-devservice> <bundle id>'''
 
 import json
-import os
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 from autotrack_test import logind_session, show_known_window, synced_episodes
-from tallyvane_e2e import (RECENT_NOTE, RECENT_ROW, WORKSPACE, Accessibility, Application, DevService,
-                           StepFailed, Tray, activate, main, print_logs, sign_in, wait_until, window_named,
-                           window_state, write_seeded_state, xdotool)
+from tallyvane_e2e import (RECENT_NOTE, RECENT_ROW, WORKSPACE, Accessibility, Scenario, StepFailed, Tray, activate,
+                           main, sign_in, wait_until, window_named, window_state, xdotool)
 
 ACTIVITY = 'Tallyvane'
 SYNC = r'POST /api/internal/workspaces/%s/activity/sync 200' % WORKSPACE
@@ -57,17 +54,19 @@ def entries(state_path):
 
 def run(steps):
     activity, devservice, bundle = sys.argv[1:4]
-    work = tempfile.mkdtemp(prefix='e2e-', dir=os.environ['HOME'])
-    os.environ['TALLYVANE_BROWSER_LOG'] = os.path.join(work, 'browser.log')
-    state_path = os.path.join(work, 'state.json')
-    write_seeded_state(state_path)
-    service = DevService(devservice, os.path.join(work, 'service.log'), ['--approve', '--state', state_path])
-    app = None
-    viewer = None
-    try:
+    with Scenario(devservice) as scenario:
+        work, service, state_path = scenario.work, scenario.service, scenario.state_path
         tray = Tray()
-        app = Application(activity, ['--server', service.origin], os.path.join(work, 'app.log'), accessible=True)
+        app = scenario.application(activity, accessible=True)
         screen = Accessibility(app.pid)
+
+        def show_window():
+            if app.running():
+                print('---- the activity window as the accessibility bus shows it')
+                for element in _quietly(lambda: screen.elements(ACTIVITY)) or []:
+                    print(element)
+
+        scenario.on_failure = show_window
         sign_in(steps, tray, service, app, bundle)
 
         with steps.step('Auto Track is set up from the onboarding window'):
@@ -87,6 +86,7 @@ def run(steps):
 
         with steps.step('an episode closed by a screen lock is summarised and synced'):
             viewer, known = show_known_window(work)
+            scenario.keep(viewer)
             activate(known, 'the known-text window')
             wait_until('a stored observation', lambda: service.count(r'POST .*/activity/classify 200') > 0, 90)
             logind_session('Lock')
@@ -158,20 +158,6 @@ def run(steps):
             screen.wait_for('the switcher naming Studio 10', 'Workspace, Studio 10', 30, role='push button',
                             window=ACTIVITY, exact=False)
             screen.wait_for('the timer-elsewhere banner', 'Switch to Studio 2', 30, role='push button', window=ACTIVITY)
-    except StepFailed:
-        print_logs(work, ('app.log', 'service.log', 'browser.log'))
-        if app is not None and app.running():
-            print('---- the activity window as the accessibility bus shows it')
-            for element in _quietly(lambda: screen.elements(ACTIVITY)) or []:
-                print(element)
-        raise
-    finally:
-        if viewer is not None:
-            viewer.kill()
-            viewer.wait()
-        if app is not None:
-            app.kill()
-        service.stop()
 
 
 if __name__ == '__main__':

@@ -12,13 +12,11 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
-from tallyvane_e2e import (WORKSPACE, Application, DevService, StepFailed, Tray, activate, main, print_logs,
-                           sign_in, wait_until, write_seeded_state, xdotool)
+from tallyvane_e2e import (WORKSPACE, Scenario, StepFailed, Tray, activate, main, sign_in, wait_until, xdotool)
 
 WINDOW_TITLE = 'Compile report'
 CARD = '4111 1111 1111 1111'
@@ -81,20 +79,15 @@ def synced_episodes(state_path):
 
 def run(steps):
     activity, devservice, bundle = sys.argv[1:4]
-    work = tempfile.mkdtemp(prefix='e2e-', dir=os.environ['HOME'])
-    os.environ['TALLYVANE_BROWSER_LOG'] = os.path.join(work, 'browser.log')
-    state_path = os.path.join(work, 'state.json')
-    write_seeded_state(state_path)
-    service = DevService(devservice, os.path.join(work, 'service.log'), ['--approve', '--state', state_path])
-    app = None
-    viewer = None
-    try:
+    with Scenario(devservice) as scenario:
+        work, service, state_path = scenario.work, scenario.service, scenario.state_path
         tray = Tray()
-        app = Application(activity, ['--server', service.origin], os.path.join(work, 'app.log'))
+        app = scenario.application(activity)
         sign_in(steps, tray, service, app, bundle)
 
         with steps.step('a window of known text is in front'):
             viewer, window = show_known_window(work)
+            scenario.keep(viewer)
             bring_to_front(window)
 
         with steps.step('the onboarding\u2019s screen step is validated and Auto Track is on'):
@@ -156,16 +149,6 @@ def run(steps):
             if max(ends) < terminated_at - TICK - 5:
                 raise StepFailed('the observation saved at shutdown ended %.0f s before SIGTERM'
                                  % (terminated_at - max(ends)))
-    except StepFailed:
-        print_logs(work, ('app.log', 'service.log', 'browser.log'))
-        raise
-    finally:
-        if viewer is not None:
-            viewer.kill()
-            viewer.wait()
-        if app is not None:
-            app.kill()
-        service.stop()
 
 
 if __name__ == '__main__':

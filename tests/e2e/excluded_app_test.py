@@ -12,14 +12,13 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 from autotrack_test import TICK, WINDOW_TITLE, known_window_records, records, show_known_window, stored_now
-from tallyvane_e2e import (Accessibility, Application, DevService, StepFailed, Tray, activate, main, print_logs,
-                           sign_in, wait_until, window_named, write_seeded_state, xdotool)
+from tallyvane_e2e import (Accessibility, Scenario, StepFailed, Tray, activate, main, sign_in, wait_until, window_named,
+                           xdotool)
 
 ENTRY_NAME = 'Compile Viewer'
 CHOOSER = 'Exclude an App'
@@ -72,24 +71,19 @@ def private_through(moment):
 
 def run(steps):
     activity, devservice, bundle = sys.argv[1:4]
-    work = tempfile.mkdtemp(prefix='e2e-', dir=os.environ['HOME'])
-    os.environ['TALLYVANE_BROWSER_LOG'] = os.path.join(work, 'browser.log')
-    # The test application is installed in a data folder of its own, which the application reads.
-    data = os.path.join(work, 'share')
-    os.environ['XDG_DATA_DIRS'] = data + ':' + os.environ.get('XDG_DATA_DIRS', '/usr/local/share:/usr/share')
-    state_path = os.path.join(work, 'state.json')
-    write_seeded_state(state_path)
-    service = DevService(devservice, os.path.join(work, 'service.log'), ['--approve', '--state', state_path])
-    app = None
-    viewer = None
-    try:
+    with Scenario(devservice) as scenario:
+        work, service = scenario.work, scenario.service
+        # The test application is installed in a data folder of its own, which the application reads.
+        data = os.path.join(work, 'share')
+        os.environ['XDG_DATA_DIRS'] = data + ':' + os.environ.get('XDG_DATA_DIRS', '/usr/local/share:/usr/share')
         tray = Tray()
-        app = Application(activity, ['--server', service.origin], os.path.join(work, 'app.log'), accessible=True)
+        app = scenario.application(activity, accessible=True)
         screen = Accessibility(app.pid)
         sign_in(steps, tray, service, app, bundle)
 
         with steps.step('the test application is installed and its window is in front'):
             viewer, window = show_known_window(work)
+            scenario.keep(viewer)
             write_entry(data, window_class(window))
             activate(window, 'the test window')
 
@@ -135,16 +129,6 @@ def run(steps):
                 raise StepFailed('%d observations of the excluded window kept its text' % len(late))
             if xdotool('getactivewindow') != window:
                 raise StepFailed('the test window was not in front while it was recorded')
-    except StepFailed:
-        print_logs(work, ('app.log', 'service.log', 'browser.log'))
-        raise
-    finally:
-        if viewer is not None:
-            viewer.kill()
-            viewer.wait()
-        if app is not None:
-            app.kill()
-        service.stop()
 
 
 if __name__ == '__main__':

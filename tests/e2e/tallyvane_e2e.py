@@ -12,6 +12,7 @@ import re
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 import dbus
@@ -460,6 +461,51 @@ def keyring_has_session():
                              'org.freedesktop.Secret.Service')
     unlocked, locked = service.SearchItems({'xdg:schema': SESSION_SCHEMA})
     return len(unlocked) + len(locked) > 0
+
+
+class Scenario:
+    '''One run: a scratch folder under $HOME, the development service over the seeded state, and
+    what the run starts later (the application, test windows) kept to be ended however the run
+    ends. On a failed step the logs are printed, then whatever `on_failure` holds.'''
+
+    LOGS = ('app.log', 'service.log', 'browser.log')
+
+    def __init__(self, devservice):
+        self.work = tempfile.mkdtemp(prefix='e2e-', dir=os.environ['HOME'])
+        os.environ['TALLYVANE_BROWSER_LOG'] = os.path.join(self.work, 'browser.log')
+        self.state_path = os.path.join(self.work, 'state.json')
+        write_seeded_state(self.state_path)
+        self.service = DevService(devservice, os.path.join(self.work, 'service.log'),
+                                  ['--approve', '--state', self.state_path])
+        self.on_failure = None
+        self._kept = []
+
+    def application(self, program, accessible=False):
+        '''Starts the application against this run's service.'''
+        return self.keep(Application(program, ['--server', self.service.origin],
+                                     os.path.join(self.work, 'app.log'), accessible=accessible))
+
+    def keep(self, process):
+        '''Ends `process` (anything with kill(); a child process is also reaped) when the run ends.'''
+        self._kept.append(process)
+        return process
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, error, trace):
+        try:
+            if kind is not None and issubclass(kind, StepFailed):
+                print_logs(self.work, self.LOGS)
+                if self.on_failure is not None:
+                    self.on_failure()
+        finally:
+            for process in reversed(self._kept):
+                process.kill()
+                if isinstance(process, subprocess.Popen):
+                    process.wait()
+            self.service.stop()
+        return False
 
 
 def main(run):

@@ -7,25 +7,18 @@ usage: timers_test.py <tallyvane-activity> <tallyvane-devservice> <bundle id>'''
 
 import os
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
-from tallyvane_e2e import (RECENT_NOTE, RECENT_ROW, WORKSPACE, Application, DevService, StepFailed, Tray,
-                           main, print_logs, sign_in, wait_until, write_seeded_state)
+from tallyvane_e2e import (RECENT_NOTE, RECENT_ROW, WORKSPACE, Scenario, StepFailed, Tray, main, sign_in, wait_until)
 
 
 def run(steps):
     activity, devservice, bundle = sys.argv[1:4]
-    work = tempfile.mkdtemp(prefix='e2e-', dir=os.environ['HOME'])
-    os.environ['TALLYVANE_BROWSER_LOG'] = os.path.join(work, 'browser.log')
-    write_seeded_state(os.path.join(work, 'state.json'))
-    service = DevService(devservice, os.path.join(work, 'service.log'),
-                         ['--approve', '--state', os.path.join(work, 'state.json')])
-    app = None
-    try:
+    with Scenario(devservice) as scenario:
+        service = scenario.service
         tray = Tray()
-        app = Application(activity, ['--server', service.origin], os.path.join(work, 'app.log'))
+        app = scenario.application(activity)
         sign_in(steps, tray, service, app, bundle)
 
         with steps.step('a timer started from "Start Again" shows in the label'):
@@ -52,13 +45,6 @@ def run(steps):
             socket = os.path.join(os.environ['XDG_RUNTIME_DIR'], bundle, 'instance.socket')
             if os.path.exists(socket):
                 raise StepFailed('the instance socket was left behind')
-    except StepFailed:
-        print_logs(work, ('app.log', 'service.log', 'browser.log'))
-        raise
-    finally:
-        if app is not None:
-            app.kill()
-        service.stop()
 
 
 if __name__ == '__main__':

@@ -7,15 +7,13 @@ usage: tray_rows_test.py <tallyvane-activity> <tallyvane-devservice> <bundle id>
 
 import os
 import sys
-import tempfile
 
 import dbus
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
-from tallyvane_e2e import (ONBOARDING, RECENT_NOTE, RECENT_ROW, WORKSPACE, Application, DevService, StepFailed,
-                           Tray, activate, click_menu_row, main, print_logs, sign_in, wait_until, window_named,
-                           window_state, write_seeded_state, xdotool)
+from tallyvane_e2e import (ONBOARDING, RECENT_NOTE, RECENT_ROW, WORKSPACE, Scenario, StepFailed, Tray, activate,
+                           click_menu_row, main, sign_in, wait_until, window_named, window_state, xdotool)
 
 START_TIMER = 'Start Timer'
 ACTIVITY = 'Tallyvane'
@@ -82,15 +80,10 @@ def close_window(window, what):
 
 def run(steps):
     activity, devservice, bundle = sys.argv[1:4]
-    work = tempfile.mkdtemp(prefix='e2e-', dir=os.environ['HOME'])
-    os.environ['TALLYVANE_BROWSER_LOG'] = os.path.join(work, 'browser.log')
-    write_seeded_state(os.path.join(work, 'state.json'))
-    service = DevService(devservice, os.path.join(work, 'service.log'),
-                         ['--approve', '--state', os.path.join(work, 'state.json')])
-    app = None
-    try:
+    with Scenario(devservice) as scenario:
+        service = scenario.service
         tray = Tray()
-        app = Application(activity, ['--server', service.origin], os.path.join(work, 'app.log'))
+        app = scenario.application(activity)
 
         with steps.step('signed out, the menu offers sign-in and the standing rows'):
             wait_until('the tray item', lambda: tray.item_name(app.pid), 90)
@@ -158,13 +151,6 @@ def run(steps):
                 raise StepFailed('the application did not end after "Quit Tallyvane"')
             if status != 0:
                 raise StepFailed('the application ended with status %d' % status)
-    except StepFailed:
-        print_logs(work, ('app.log', 'service.log', 'browser.log'))
-        raise
-    finally:
-        if app is not None:
-            app.kill()
-        service.stop()
 
 
 if __name__ == '__main__':
