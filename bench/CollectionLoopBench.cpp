@@ -37,15 +37,13 @@ void BM_CollectionLoopDay(benchmark::State& state) {
     std::filesystem::remove_all(root);
     bench::OfflineAutoTrack offline(root);
     rt::ManualExecutor& executor = offline.executor;
-    ActivityControllerDependencies deps = offline.dependencies();
-    deps.frontmostIdentity = [] { return std::string("org.example.editor"); };
-    deps.secureInputIsOn = [] { return false; };
-    deps.inputQuery = [](std::int32_t, std::uint32_t) { return 3.0; };
-    deps.captureScreen = [&text](bool) -> rt::Task<CapturedScreen> {
+    offline.desktop.front = "org.example.editor";
+    offline.desktop.idleSeconds = 3.0;
+    offline.desktop.captureScreen = [&text](bool) -> rt::Task<CapturedScreen> {
       co_return CapturedScreen{"Editor", "org.example.editor", "main.cpp", text, std::nullopt};
     };
 
-    auto controller = std::make_unique<ActivityController>(std::move(deps));
+    auto controller = std::make_unique<ActivityController>(offline.dependencies());
     ActivityControllerAccess::makeReady(*controller);
     controller->start();
     const auto settle = [&] {

@@ -23,6 +23,7 @@
 #include "app/system/LoginItem.h"
 #include "app/system/Preferences.h"
 #include "app/system/UrlOpener.h"
+#include "support/app/FakeCaptureDesktop.h"
 
 namespace tallyvane::bench {
 
@@ -144,7 +145,6 @@ class OfflineAutoTrack {
     deps.loginItem = &loginItem_;
     deps.urlOpener = &opener_;
     deps.announcer = &announcer_;
-    deps.screenAccessPreflight = [] { return true; };
     deps.executor = &executor;
     deps.pools.network = &network_;
     deps.pools.lowPriority = &network_;
@@ -153,11 +153,13 @@ class OfflineAutoTrack {
     deps.arguments = {"--server", origin};
     deps.makeTransport = [] { return std::make_shared<const OfflineTransport>(); };
     deps.makeTimers = [](const TallyvaneClient&) { return std::make_unique<NoTimers>(); };
-    deps.sessionIsAvailable = [] { return true; };
+    deps.desktop = &desktop;
     return deps;
   }
 
   rt::ManualExecutor executor;
+  // Readable, in front, nobody away; a capture finds no window unless a benchmark says.
+  testing::FakeCaptureDesktop desktop;
 
  private:
   std::filesystem::path root_;

@@ -79,7 +79,7 @@ ActivityController::ActivityController(ActivityControllerDependencies dependenci
   autoTrackPostponed_ = preferences.boolValue(PreferenceKeys::autoTrackPostponed).value_or(false);
   loginEnabled_ = deps_.loginItem->status() == LoginItem::Status::enabled;
   loginNeedsApproval_ = deps_.loginItem->status() == LoginItem::Status::requiresApproval;
-  screenPermission_ = deps_.screenAccessPreflight ? deps_.screenAccessPreflight() : false;
+  screenPermission_ = screenAccessPreflight();
 
   // The data root; no folder is made yet.
   root_ = deps_.dataRoot;

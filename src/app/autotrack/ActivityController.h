@@ -26,7 +26,7 @@
 #include "app/autotrack/TimerControl.h"
 #include "app/autotrack/WorkerAccount.h"
 #include "app/autotrack/WorkspaceSwitchNotice.h"
-#include "app/capture/CapturedScreen.h"
+#include "app/capture/CaptureDesktop.h"
 #include "app/runtime/Executor.h"
 #include "app/runtime/Pools.h"
 #include "app/runtime/StoreHandle.h"
@@ -35,7 +35,6 @@
 #include "app/runtime/TaskSlot.h"
 #include "app/system/SleepDeferral.h"
 #include "evidence/CaptureScheduler.h"
-#include "evidence/InputActivity.h"
 #include "foundation/Date.h"
 #include "net/QelTransport.h"
 #include "service/MacSignInRequest.h"
@@ -69,8 +68,6 @@ struct ActivityControllerDependencies {
   Announcer* announcer = nullptr;
   SystemEvents* systemEvents = nullptr;
   NetworkMonitor* network = nullptr;
-  // The screen evidence's access preflight: does the desktop let us read the screen now.
-  std::function<bool()> screenAccessPreflight;
   rt::Executor* executor = nullptr;
   rt::Pools pools;
   // The folder that holds every account's data (see defaultDataRoot).
@@ -86,26 +83,15 @@ struct ActivityControllerDependencies {
   ActivityCollectionStore::StoreFactory makeStore;
 
   // Collection loop.
-  // The user's session is in front and unlocked; nothing is collected while it is not (nor when
-  // this is empty).
-  std::function<bool()> sessionIsAvailable;
-  // The evidence of the front window, a JPEG only when asked; fails with CaptureFailure or
-  // another error.
-  std::function<rt::Task<CapturedScreen>(bool retainImage)> captureScreen;
-  // The front application's identity; empty when none is in front or it has none.
-  std::function<std::string()> frontmostIdentity;
-  // A password field has keyboard focus somewhere on the desktop.
-  std::function<bool()> secureInputIsOn;
-  // Seconds since the user's last input (the idle-time query).
-  InputActivity::Query inputQuery;
+  // What the collection, the access preflight and the access check read from the desktop; it
+  // outlives the controller. None (no display): the screen counts as unreadable, the session as
+  // away and the access check as refused, so nothing is collected.
+  CaptureDesktop* desktop = nullptr;
   // This application's own identity: its windows are always private (empty: none).
   std::string ownIdentity;
   // End of collection loop.
 
   // Screen access, setup and settings.
-  // Proves that the screen can really be read (ScreenCapture::validateAccess); fails with
-  // CaptureFailure, the check's own error or Cancelled. Unset: access counts as refused.
-  std::function<rt::Task<>()> validateScreenAccess;
   // Starts a process that opens the application again with `arguments` once this process has
   // ended; false when it could not be started.
   std::function<bool(const std::vector<std::string>& arguments)> startRelaunch;
@@ -449,7 +435,9 @@ class ActivityController final : public QObject {
   friend struct ActivityControllerAccess;
   // Reconciles the store's episodes as closing now; a failure leaves them to the next refresh.
   rt::Task<> closeEpisodes(Store store);
-  bool sessionAvailable() const { return deps_.sessionIsAvailable && deps_.sessionIsAvailable(); }
+  bool sessionAvailable() const { return deps_.desktop && deps_.desktop->sessionIsAvailable(); }
+  // The desktop lets us read the screen now; never without a desktop.
+  bool screenAccessPreflight() const { return deps_.desktop && deps_.desktop->screenAccessPreflight(); }
   // Recording, not connecting, not paused, the session in front, and neither epoch moved.
   bool tickMayGoOn(std::int64_t connection, std::int64_t generation) const;
   rt::Task<> collect(std::int64_t connection, std::int64_t generation, Store store);

@@ -130,7 +130,7 @@ rt::Task<> ActivityController::collect(std::int64_t connection, std::int64_t gen
   if (!tickMayGoOn(connection, generation))
     co_return;
 
-  const bool access = deps_.screenAccessPreflight && deps_.screenAccessPreflight();
+  const bool access = screenAccessPreflight();
   if (access != screenPermission_)
     publish(screenPermission_, access, &ActivityController::screenPermissionChanged);
   if (!screenPermission_) {
@@ -145,18 +145,19 @@ rt::Task<> ActivityController::collect(std::int64_t connection, std::int64_t gen
   }
   const Date at = now();
 
-  const std::string identity = deps_.frontmostIdentity ? deps_.frontmostIdentity() : std::string();
+  // Only a desktop lets the screen be read, so there is one from here on.
+  CaptureDesktop& desktop = *deps_.desktop;
+  const std::string identity = desktop.frontmostIdentity();
   const std::string lowered = Text::lowercased(identity);
   if (IdentifierList::parse(exclusions_).contains(lowered) ||
       (!deps_.ownIdentity.empty() && identity == deps_.ownIdentity) || SensitiveActivity::reason(identity) ||
-      (deps_.secureInputIsOn && deps_.secureInputIsOn())) {
+      desktop.secureInputIsOn()) {
     recordPrivateActivity(at);
     co_return;
   }
 
   if (!IdentifierList::parse(idleExemptApplications_).contains(lowered)) {
-    const std::optional<double> idle =
-        deps_.inputQuery ? InputActivity::secondsSinceLastInput(deps_.inputQuery) : std::nullopt;
+    const std::optional<double> idle = desktop.secondsSinceLastInput();
     if (!idle || *idle >= idleThreshold) {
       setStatus(idleStatus);
       openObservation(idleApplication, TrackingDisposition::idle, at);
@@ -166,9 +167,7 @@ rt::Task<> ActivityController::collect(std::int64_t connection, std::int64_t gen
 
   std::exception_ptr failure;
   try {
-    if (!deps_.captureScreen)
-      throw CaptureFailure(CaptureFailure::Case::noWindow);
-    CapturedScreen captured = co_await deps_.captureScreen(keepScreenshots_);
+    CapturedScreen captured = co_await desktop.capture(keepScreenshots_);
     if (!tickMayGoOn(connection, generation))
       co_return;
     const Observation observation = Observation::make(

@@ -55,7 +55,7 @@ rt::Task<> ActivityController::refreshPermission() {
   if (checkingPermission_ || shuttingDown_)
     co_return;
   refreshLoginFields();
-  const bool preflight = deps_.screenAccessPreflight ? deps_.screenAccessPreflight() : false;
+  const bool preflight = screenAccessPreflight();
   assign(screenPermission_, preflight, &ActivityController::screenPermissionChanged);
 
   if (!screenPermission_) {
@@ -81,9 +81,9 @@ rt::Task<> ActivityController::refreshPermission() {
   const std::int64_t epoch = connectionVersion_;
   std::exception_ptr failure;
   try {
-    if (!deps_.validateScreenAccess)
+    if (!deps_.desktop)
       throw CaptureFailure(CaptureFailure::Case::permission);
-    co_await deps_.validateScreenAccess();
+    co_await deps_.desktop->validateAccess();
   } catch (...) {
     failure = std::current_exception();
   }
@@ -109,8 +109,7 @@ rt::Task<> ActivityController::refreshPermission() {
 
 void ActivityController::validationFailed(const std::exception_ptr& failure) {
   publish(captureAccessValidated_, false, &ActivityController::captureAccessValidatedChanged);
-  publish(screenPermission_, deps_.screenAccessPreflight ? deps_.screenAccessPreflight() : false,
-          &ActivityController::screenPermissionChanged);
+  publish(screenPermission_, screenAccessPreflight(), &ActivityController::screenPermissionChanged);
   std::optional<CaptureFailure> captureFailure;
   try {
     std::rethrow_exception(failure);

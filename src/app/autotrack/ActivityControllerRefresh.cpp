@@ -72,7 +72,7 @@ rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
   if (!store)
     co_return;
 
-  const bool sessionAvailable = !deps_.sessionIsAvailable || deps_.sessionIsAvailable();
+  const bool sessionAvailable = !deps_.desktop || deps_.desktop->sessionIsAvailable();
   const bool closing = shuttingDown_ || !suspensionReasons_.empty() || !sessionAvailable;
   const Date at = rt::wallDate(*deps_.executor);
   const Calendar calendar = Calendar::current();

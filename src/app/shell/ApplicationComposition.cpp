@@ -15,7 +15,6 @@
 #include "app/calendar/CalendarLaneBinding.h"
 #include "app/calendar/CalendarText.h"
 #include "app/calendar/TimeEntryInspector.h"
-#include "app/capture/CaptureDesktop.h"
 #include "app/onboarding/ActivityOnboardingModel.h"
 #include "app/onboarding/OnboardingView.h"
 #include "app/onboarding/SignInSite.h"
@@ -93,21 +92,9 @@ ActivityControllerDependencies ApplicationComposition::dependencies(std::functio
   // The icons the service asks for come from the desktop's own application entries.
   dependencies.iconLocator = ApplicationIconLocator::fromEnvironment();
   dependencies.ownIdentity = services_.ownIdentity;
-  // What the collection reads from the desktop. Without a desktop (no X display) the screen
-  // counts as unreadable and nothing is collected.
-  CaptureDesktop* desktop = services_.desktop;
-  if (!desktop)
-    return dependencies;
-  dependencies.screenAccessPreflight = [desktop] { return desktop->screenAccessPreflight(); };
-  dependencies.sessionIsAvailable = [desktop] { return desktop->sessionIsAvailable(); };
-  dependencies.frontmostIdentity = [desktop] { return desktop->frontmostIdentity(); };
-  dependencies.secureInputIsOn = [desktop] { return desktop->secureInputIsOn(); };
-  // An unknown idle time reads as a negative one, which the controller takes as unknown.
-  dependencies.inputQuery = [desktop](std::int32_t, std::uint32_t) {
-    return desktop->secondsSinceLastInput().value_or(-1.0);
-  };
-  dependencies.captureScreen = [desktop](bool retainImage) { return desktop->capture(retainImage); };
-  dependencies.validateScreenAccess = [desktop] { return desktop->validateAccess(); };
+  // What the collection reads from the desktop; without one (no X display) the screen counts as
+  // unreadable and nothing is collected.
+  dependencies.desktop = services_.desktop;
   return dependencies;
 }
 

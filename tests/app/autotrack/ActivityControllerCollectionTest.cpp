@@ -21,8 +21,8 @@ TEST(IdentifierListTest, SplitsAtEveryLineBreakTrimsAndLowerCases) {
 TEST_F(CollectionTest, TicksAtOnceThenEveryFifteenSecondsOnTheContinuousClockAcrossASuspend) {
   ActivityController& activity = makeCollecting();
   const rt::TimePoint begin = executor.now(rt::Clock::continuous);
-  ASSERT_EQ(desktop.captureTimes.size(), 1U);
-  EXPECT_EQ(desktop.captureTimes[0], begin);
+  ASSERT_EQ(screen.captureTimes.size(), 1U);
+  EXPECT_EQ(screen.captureTimes[0], begin);
   EXPECT_TRUE(activity.recording());
   EXPECT_EQ(activity.status(), "Collecting activity");
   const Observation first = *activity.pendingObservation();
@@ -34,7 +34,7 @@ TEST_F(CollectionTest, TicksAtOnceThenEveryFifteenSecondsOnTheContinuousClockAcr
   activity.start();
   executor.advance(15s);
   settleTick();
-  ASSERT_EQ(desktop.captureTimes.size(), 2U);
+  ASSERT_EQ(screen.captureTimes.size(), 2U);
   // The first observation was closed at the second tick.
   ASSERT_TRUE(store->record(first.id));
   EXPECT_EQ(store->record(first.id)->end, first.start + 15);
@@ -47,9 +47,9 @@ TEST_F(CollectionTest, TicksAtOnceThenEveryFifteenSecondsOnTheContinuousClockAcr
   settleTick();
   executor.advance(15s);
   settleTick();
-  ASSERT_EQ(desktop.captureTimes.size(), 4U);
-  EXPECT_EQ(desktop.captureTimes[2], begin + 120s);
-  EXPECT_EQ(desktop.captureTimes[3], begin + 135s);
+  ASSERT_EQ(screen.captureTimes.size(), 4U);
+  EXPECT_EQ(screen.captureTimes[2], begin + 120s);
+  EXPECT_EQ(screen.captureTimes[3], begin + 135s);
   EXPECT_EQ(store->record(beforeSleep.id)->end, beforeSleep.start + 20);
 }
 
@@ -79,13 +79,13 @@ TEST_F(CollectionTest, PrivateIdleAndCapturedByTheFrontApplicationAndInput) {
     desktop.front = row.front;
     desktop.secureInput = row.secureInput;
     desktop.idleSeconds = row.idle;
-    const std::size_t captures = desktop.captureTimes.size();
+    const std::size_t captures = screen.captureTimes.size();
     tickNow();
     ASSERT_TRUE(activity.pendingObservation());
     const Observation& pending = *activity.pendingObservation();
     EXPECT_EQ(pending.disposition, row.expected);
     EXPECT_EQ(activity.status(), row.status);
-    EXPECT_EQ(desktop.captureTimes.size(), captures + (row.expected == TrackingDisposition::review ? 1 : 0));
+    EXPECT_EQ(screen.captureTimes.size(), captures + (row.expected == TrackingDisposition::review ? 1 : 0));
     if (row.expected == TrackingDisposition::privateActivity) {
       EXPECT_EQ(pending.application, "Private activity");
     }
@@ -144,7 +144,7 @@ TEST_F(CollectionTest, EachCaptureFailureGivesItsStatusTextsAndObservation) {
     ActivityController& activity = makeCollecting();
     // A capture error of an earlier tick, under an error another area published since.
     ActivityControllerAccess::setCaptureError(activity, "earlier capture error", "Another area's text");
-    desktop.failure = row.failure;
+    screen.failure = row.failure;
     store->failInsert = row.insertFails;
     tickNow();
     EXPECT_TRUE(activity.recording());
@@ -165,7 +165,7 @@ TEST_F(CollectionTest, EachCaptureFailureGivesItsStatusTextsAndObservation) {
       EXPECT_EQ(pending.disposition, TrackingDisposition::unavailable);
       EXPECT_EQ(pending.application, "Capture unavailable");
     }
-    desktop.failure = nullptr;
+    screen.failure = nullptr;
     store->failInsert = false;
   }
 }
@@ -178,27 +178,27 @@ TEST_F(CollectionTest, ASavedClosingThatFailsShowsTheStorageTextAndTheLoopGoesOn
   EXPECT_EQ(activity.error(), "Couldn\u2019t save activity on this computer. Check available storage.");
   EXPECT_EQ(activity.captureError(), std::nullopt);
   EXPECT_EQ(activity.status(), "Collecting activity");
-  EXPECT_EQ(desktop.captureTimes.size(), 2U);
+  EXPECT_EQ(screen.captureTimes.size(), 2U);
 }
 
 TEST_F(CollectionTest, TicksDuringACaptureLeaveOneFollowUpUnlessCollectingStoppedOrPaused) {
   ActivityController& activity = makeCollecting();
-  desktop.holdCaptures = true;
+  screen.holdCaptures = true;
   const auto requestTicks = [this](int count) {
     for (int i = 0; i < count; ++i)
       controller->tasks().spawn([this]() -> rt::Task<> { co_await controller->tick(); });
-    settle([this] { return desktop.pool.queued() == 1 && executor.postedCount() == 0; });
+    settle([this] { return screen.pool.queued() == 1 && executor.postedCount() == 0; });
   };
 
   requestTicks(3);
-  EXPECT_EQ(desktop.captureTimes.size(), 2U);
-  desktop.holdCaptures = false;
-  desktop.pool.runAll();
+  EXPECT_EQ(screen.captureTimes.size(), 2U);
+  screen.holdCaptures = false;
+  screen.pool.runAll();
   settleTick();
-  EXPECT_EQ(desktop.captureTimes.size(), 3U);
+  EXPECT_EQ(screen.captureTimes.size(), 3U);
 
   // A pause while the capture runs: its result is dropped and no follow-up runs.
-  desktop.holdCaptures = true;
+  screen.holdCaptures = true;
   requestTicks(2);
   const auto inserts = [this] {
     const std::vector<std::string> log = store->log();
@@ -208,9 +208,9 @@ TEST_F(CollectionTest, TicksDuringACaptureLeaveOneFollowUpUnlessCollectingStoppe
   events.setLocked(true);
   executor.runUntilIdle();
   EXPECT_EQ(activity.status(), "Screen locked or asleep");
-  desktop.pool.runAll();
+  screen.pool.runAll();
   settleTick();
-  EXPECT_EQ(desktop.captureTimes.size(), 4U);
+  EXPECT_EQ(screen.captureTimes.size(), 4U);
   EXPECT_EQ(activity.pendingObservation(), std::nullopt);
   EXPECT_EQ(inserts(), insertedBefore);
 }
@@ -238,15 +238,15 @@ TEST_F(CollectionTest, ALockDuringAnyWaitOfATickDropsWhatTheTickWouldApplyAfterI
     events.setLocked(false);
     ActivityController& activity = makeCollecting();
     executor.advance(5s);  // the open observation has a length now, so the tick saves it
-    const std::size_t capturesBefore = desktop.captureTimes.size();
+    const std::size_t capturesBefore = screen.captureTimes.size();
     const std::size_t insertsBefore = inserts();
     switch (row.wait) {
       case Wait::closingSaved:
         store->holdSaves();
         break;
       case Wait::captureFailing:
-        desktop.holdCaptures = true;
-        desktop.failure = std::make_exception_ptr(std::runtime_error("the recognizer broke"));
+        screen.holdCaptures = true;
+        screen.failure = std::make_exception_ptr(std::runtime_error("the recognizer broke"));
         break;
       case Wait::captureInserted:
         store->holdInserts();
@@ -259,7 +259,7 @@ TEST_F(CollectionTest, ALockDuringAnyWaitOfATickDropsWhatTheTickWouldApplyAfterI
         case Wait::closingSaved:
           return !log.empty() && log.back() == "save Text Editor";
         case Wait::captureFailing:
-          return desktop.pool.queued() == 1;
+          return screen.pool.queued() == 1;
         case Wait::captureInserted:
           return inserts() == insertsBefore + 1;
       }
@@ -269,22 +269,22 @@ TEST_F(CollectionTest, ALockDuringAnyWaitOfATickDropsWhatTheTickWouldApplyAfterI
     events.setLocked(true);
     executor.runUntilIdle();
     store->release();
-    desktop.pool.runAll();
+    screen.pool.runAll();
     settleTick();
 
-    EXPECT_EQ(desktop.captureTimes.size(), capturesBefore + row.newCaptures);
+    EXPECT_EQ(screen.captureTimes.size(), capturesBefore + row.newCaptures);
     EXPECT_EQ(inserts(), insertsBefore + row.newInserts);
     EXPECT_EQ(activity.status(), "Screen locked or asleep");
     EXPECT_EQ(activity.pendingObservation(), std::nullopt);
     EXPECT_EQ(activity.captureError(), std::nullopt);
-    desktop.holdCaptures = false;
-    desktop.failure = nullptr;
+    screen.holdCaptures = false;
+    screen.failure = nullptr;
   }
 }
 
 TEST_F(CollectionTest, LosingScreenAccessStopsTheLoopAtTheNextTick) {
   ActivityController& activity = makeCollecting();
-  screenAccess = false;
+  desktop.preflight = false;
   // The tick itself, before the worker loop's next permission pass (which would stop collecting
   // without a message) finds the access gone.
   tickNow();
@@ -297,7 +297,7 @@ TEST_F(CollectionTest, LosingScreenAccessStopsTheLoopAtTheNextTick) {
   EXPECT_FALSE(activity.captureAccessValidated());
   settle([&] { return ActivityControllerAccess::loop(activity).done(); });
   executor.advance(60s);
-  EXPECT_EQ(desktop.captureTimes.size(), 1U);
+  EXPECT_EQ(screen.captureTimes.size(), 1U);
 }
 
 TEST_F(CollectionTest, StoppingSavesTheOpenObservationWhateverItsLengthAndClosesTheEpisode) {
@@ -311,7 +311,7 @@ TEST_F(CollectionTest, StoppingSavesTheOpenObservationWhateverItsLengthAndCloses
   settle([this] { return store->log().back() == "save Text Editor"; });
   EXPECT_EQ(store->record(open.id)->end, open.start);
   settle([&] { return loop.done(); });
-  EXPECT_EQ(desktop.captureTimes.size(), 1U);
+  EXPECT_EQ(screen.captureTimes.size(), 1U);
 }
 
 }  // namespace

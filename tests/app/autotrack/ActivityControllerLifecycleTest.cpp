@@ -38,19 +38,19 @@ TEST_F(LifecycleTest, OverlappingPausesAreLiftedOneByOne) {
   EXPECT_EQ(activity.suspensionReasons(), (std::set<std::string>{"screensaver"}));
   executor.advance(30s);
   settleTick();
-  EXPECT_EQ(desktop.captureTimes.size(), 1U);
+  EXPECT_EQ(screen.captureTimes.size(), 1U);
   EXPECT_TRUE(activity.recording());
 
   // The last reason lifted: the tick after it records again, without waiting for the loop.
   events.setScreensaverRunning(false);
   settleTick();
-  EXPECT_EQ(desktop.captureTimes.size(), 2U);
+  EXPECT_EQ(screen.captureTimes.size(), 2U);
   EXPECT_EQ(activity.status(), "Collecting activity");
 
   // A wake without a sleep lifts nothing and still runs a tick.
   events.wake();
   settleTick();
-  EXPECT_EQ(desktop.captureTimes.size(), 3U);
+  EXPECT_EQ(screen.captureTimes.size(), 3U);
 }
 
 TEST_F(LifecycleTest, APauseWhileNotRecordingKeepsTheStatus) {
@@ -68,7 +68,7 @@ TEST_F(LifecycleTest, AnotherApplicationInFrontClosesTheObservationAndTicksAtOnc
   executor.advance(3s);
   desktop.front = "org.gnome.calculator";
   events.activate(QStringLiteral("org.gnome.calculator"));
-  settle([&] { return desktop.captureTimes.size() == 2; });
+  settle([&] { return screen.captureTimes.size() == 2; });
   settleTick();
   EXPECT_EQ(store->record(open.id)->end, open.start + 3);
   EXPECT_EQ(activity.pendingObservation()->bundleIdentifier, "org.gnome.calculator");

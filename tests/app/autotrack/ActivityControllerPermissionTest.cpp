@@ -102,10 +102,10 @@ TEST_F(AccessSetupTest, ACheckFailingDuringAWorkspaceSwitchShowsTheCheckNotTheSe
   connectAda();
   ASSERT_TRUE(controller->recording());
   // Access went away and came back; the check runs again with the switch, and fails.
-  screenAccess = false;
+  desktop.preflight = false;
   refreshPermissionNow();
   ASSERT_FALSE(controller->captureAccessValidated());
-  screenAccess = true;
+  desktop.preflight = true;
   outcomes = {refused(CaptureFailure::Case::accessCheckTimedOut)};
   bool switched = false;
   run([&]() -> rt::Task<> { switched = co_await controller->switchWorkspace("ws-b"); });
@@ -148,9 +148,9 @@ TEST_F(AccessSetupTest, OneCheckAtATimeAndACheckThatOutlivesItsConnectionChanges
   settle([this] { return controller->checkingPermission(); });
 
   // While the check runs, a refresh does nothing at all, not even the preflight.
-  const int before = preflights;
+  const int before = desktop.preflights;
   refreshPermissionNow();
-  EXPECT_EQ(preflights, before);
+  EXPECT_EQ(desktop.preflights, before);
   EXPECT_EQ(validations, 1);
 
   controller->disconnectSession();
@@ -163,7 +163,7 @@ TEST_F(AccessSetupTest, OneCheckAtATimeAndACheckThatOutlivesItsConnectionChanges
 }
 
 TEST_F(AccessSetupTest, DeniedAccessSaysSoOnceWhileConnectedAndNothingWhileDisconnected) {
-  screenAccess = false;
+  desktop.preflight = false;
   makeWorker();
   int statusChanges = 0;
   QObject::connect(controller.get(), &ActivityController::statusChanged, [&] { ++statusChanges; });

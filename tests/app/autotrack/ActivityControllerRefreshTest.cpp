@@ -77,7 +77,7 @@ TEST_F(WorkerLoopTest, OnlyListsThatChangedArePublishedAndCounted) {
     return episode.state == ActivityEpisodeState::collecting;
   };
   EXPECT_TRUE(std::any_of(controller->episodes().begin(), controller->episodes().end(), collecting));
-  sessionAvailable = false;
+  desktop.session = false;
   refreshNow();
   EXPECT_TRUE(std::none_of(controller->episodes().begin(), controller->episodes().end(), collecting));
 }
@@ -138,25 +138,25 @@ TEST_F(WorkerLoopTest, AnUnreadableFolderOfAnotherAccountStallsNothingOfTheOpenO
 TEST_F(WorkerLoopTest, TheWorkerLoopPassesEveryTwoSecondsUntilSetupThenEveryFifteen) {
   makeWorker();
   settleTasks();
-  int passes = preflights;
+  int passes = desktop.preflights;
   executor.advance(1900ms);
-  EXPECT_EQ(preflights, passes);
+  EXPECT_EQ(desktop.preflights, passes);
   executor.advance(100ms);
   settleTasks();
-  EXPECT_EQ(preflights, passes + 1);
+  EXPECT_EQ(desktop.preflights, passes + 1);
 
   // A locked session keeps the collection loop's ticks (which ask the preflight too) out of the count.
-  sessionAvailable = false;
+  desktop.session = false;
   connectAda();
   ASSERT_TRUE(controller->setupComplete());
   executor.advance(2s);  // the pass that was due, still on the short period
   settleTasks();
-  passes = preflights;
+  passes = desktop.preflights;
   executor.advance(14s);
-  EXPECT_EQ(preflights, passes);
+  EXPECT_EQ(desktop.preflights, passes);
   executor.advance(1s);
   settleTasks();
-  EXPECT_EQ(preflights, passes + 1);
+  EXPECT_EQ(desktop.preflights, passes + 1);
 }
 
 TEST_F(WorkerLoopTest, RetryingMakesFailedClassificationsDueAndShowsThem) {

@@ -34,7 +34,7 @@ TEST_F(StartupTest, ReadsTheStoredPreferencesAndTheLoginItem) {
   preferences.setString("excludedApplications", "");
   preferences.setString("idleExemptApplications", "org.videolan.vlc");
   loginItem.current = LoginItem::Status::requiresApproval;
-  screenAccess = false;
+  desktop.preflight = false;
   ActivityController& started = make();
   EXPECT_TRUE(started.autoTrackPostponed());
   EXPECT_TRUE(started.keepScreenshots());

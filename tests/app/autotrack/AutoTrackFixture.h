@@ -19,6 +19,7 @@
 #include "support/InMemoryCredentialStore.h"
 #include "support/TemporaryFolder.h"
 #include "support/app/ActivityControllerAccess.h"
+#include "support/app/FakeCaptureDesktop.h"
 #include "support/app/FakeDesktop.h"
 #include "support/app/InMemoryPreferences.h"
 
@@ -79,7 +80,11 @@ inline Json workspace(const std::string& id, const std::string& name, const std:
 // root.
 class AutoTrackTest : public ::testing::Test {
  public:
-  AutoTrackTest() { routeSignOut(); }
+  AutoTrackTest() {
+    routeSignOut();
+    // How long the user has been away is unknown unless a test says.
+    desktop.idleSeconds.reset();
+  }
 
   void TearDown() override {
     controller.reset();
@@ -94,7 +99,7 @@ class AutoTrackTest : public ::testing::Test {
     deps.loginItem = &loginItem;
     deps.urlOpener = &opener;
     deps.announcer = &announcer;
-    deps.screenAccessPreflight = [this] { return screenAccess; };
+    deps.desktop = &desktop;
     deps.executor = &executor;
     deps.pools.network = &network;
     deps.pools.lowPriority = &network;
@@ -203,7 +208,7 @@ class AutoTrackTest : public ::testing::Test {
   FakeLoginItem loginItem;
   FakeUrlOpener opener;
   FakeAnnouncer announcer;
-  bool screenAccess = true;
+  FakeCaptureDesktop desktop;
   std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
   TemporaryFolder folder;
   std::vector<std::string> arguments{"--server", origin};

@@ -84,12 +84,8 @@ class LoggingStore final : public ActivityStore {
   std::vector<std::string> log_;
 };
 
-// The desktop as the collection loop reads it, and a screen capture whose answer can be held on a
-// manual pool and can fail in every way.
-struct FakeDesktopProbe {
-  std::string front = "org.gnome.texteditor";
-  std::optional<double> idleSeconds = 5;
-  bool secureInput = false;
+// A screen capture whose answer can be held on a manual pool and can fail in every way.
+struct FakeScreenProbe {
   bool holdCaptures = false;
   // What the next captures throw; none captures the front window.
   std::exception_ptr failure;
@@ -100,6 +96,17 @@ struct FakeDesktopProbe {
 // A connected controller with its store open, set up and allowed to read the screen.
 class CollectionTest : public AutoTrackTest {
  public:
+  CollectionTest() {
+    desktop.front = "org.gnome.texteditor";
+    desktop.idleSeconds = 5;
+    desktop.captureScreen = [this](bool retainImage) { return capture(retainImage); };
+    // The session in front is the one the system events report; this is told before the
+    // controller, which connects later.
+    desktop.session = events.sessionIsAvailable();
+    QObject::connect(&events, &SystemEvents::sessionAvailabilityChanged, &events,
+                     [this](bool available) { desktop.session = available; });
+  }
+
   ActivityControllerDependencies dependencies() {
     ActivityControllerDependencies deps = AutoTrackTest::dependencies();
     deps.systemEvents = &events;
@@ -108,20 +115,13 @@ class CollectionTest : public AutoTrackTest {
       store = made.get();
       return made;
     };
-    deps.sessionIsAvailable = [this] { return events.sessionIsAvailable(); };
-    deps.frontmostIdentity = [this] { return desktop.front; };
-    deps.secureInputIsOn = [this] { return desktop.secureInput; };
-    deps.inputQuery = [this](std::int32_t, std::uint32_t) {
-      return desktop.idleSeconds.value_or(std::numeric_limits<double>::quiet_NaN());
-    };
     deps.ownIdentity = "app.tallyvane.activity";
-    deps.captureScreen = [this](bool retainImage) { return capture(retainImage); };
     return deps;
   }
 
   rt::Task<CapturedScreen> capture(bool retainImage) {
-    desktop.captureTimes.push_back(executor.now(rt::Clock::continuous));
-    std::exception_ptr failure = desktop.failure;
+    screen.captureTimes.push_back(executor.now(rt::Clock::continuous));
+    std::exception_ptr failure = screen.failure;
     const std::string front = desktop.front;
     const auto answer = [failure, front, retainImage](std::stop_token) {
       if (failure)
@@ -129,8 +129,8 @@ class CollectionTest : public AutoTrackTest {
       return CapturedScreen{"Text Editor", front, "notes.txt", "hello world",
                             retainImage ? std::optional<std::string>("jpeg") : std::nullopt};
     };
-    if (desktop.holdCaptures)
-      co_return co_await rt::runBlocking(desktop.pool, answer);
+    if (screen.holdCaptures)
+      co_return co_await rt::runBlocking(screen.pool, answer);
     co_return answer(std::stop_token());
   }
 
@@ -165,7 +165,7 @@ class CollectionTest : public AutoTrackTest {
   }
 
   FakeSystemEvents events;
-  FakeDesktopProbe desktop;
+  FakeScreenProbe screen;
   LoggingStore* store = nullptr;
 };
 

@@ -15,16 +15,11 @@
 namespace tallyvane::testing {
 
 // The Auto Track controller with a scripted screen access check, counted preflights and a session
-// that can be locked.
+// that can be locked, all on the fixture's desktop.
 class WorkerLoopFixture : public AutoTrackTest {
  public:
-  ActivityControllerDependencies workerDependencies() {
-    ActivityControllerDependencies deps = dependencies();
-    deps.screenAccessPreflight = [this] {
-      ++preflights;
-      return screenAccess;
-    };
-    deps.validateScreenAccess = [this]() -> rt::Task<> {
+  WorkerLoopFixture() {
+    desktop.accessCheck = [this]() -> rt::Task<> {
       ++validations;
       if (holdValidation)
         co_await rt::sleep(rt::Clock::monotonic, std::chrono::seconds(60));
@@ -36,9 +31,9 @@ class WorkerLoopFixture : public AutoTrackTest {
       }
       co_return;
     };
-    deps.sessionIsAvailable = [this] { return sessionAvailable; };
-    return deps;
   }
+
+  ActivityControllerDependencies workerDependencies() { return dependencies(); }
 
   // Built, with its start-up work done (so that work cannot interleave with a connect's steps)
   // and the worker loop asleep.
@@ -85,11 +80,9 @@ class WorkerLoopFixture : public AutoTrackTest {
     return std::make_exception_ptr(CaptureFailure(failureCase));
   }
 
-  int preflights = 0;
   int validations = 0;
   // The outcome of each coming access check, in order; none left (or a null entry) succeeds.
   std::deque<std::exception_ptr> outcomes;
-  bool sessionAvailable = true;
   // Each access check then answers only after 60 s on the monotonic clock.
   bool holdValidation = false;
 };

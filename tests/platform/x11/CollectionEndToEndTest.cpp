@@ -12,6 +12,7 @@
 
 #include "app/autotrack/ActivityController.h"
 #include "app/capture/ScreenCapture.h"
+#include "app/capture/ScreenCaptureDesktop.h"
 #include "app/runtime/BlockingPool.h"
 #include "app/runtime/ManualExecutor.h"
 #include "fakeservice/DevService.h"
@@ -116,7 +117,6 @@ TEST(CollectionEndToEndTest, AWindowOfKnownTextBecomesAStoredObservationAndAnEpi
   deps.urlOpener = &opener;
   deps.announcer = &announcer;
   deps.systemEvents = &events;
-  deps.screenAccessPreflight = [&platform] { return platform.screenAccessPreflight(); };
   deps.executor = &executor;
   deps.pools.network = &network;
   deps.pools.lowPriority = &network;
@@ -126,15 +126,10 @@ TEST(CollectionEndToEndTest, AWindowOfKnownTextBecomesAStoredObservationAndAnEpi
   deps.arguments = {"--server", origin};
   deps.makeTransport = [transport] { return transport; };
   deps.makeTimers = [](const TallyvaneClient&) { return std::make_unique<NoTimers>(); };
-  deps.sessionIsAvailable = [&capture] { return capture.sessionIsAvailable(); };
-  deps.captureScreen = [&capture](bool retainImage) { return capture.capture(retainImage); };
-  deps.frontmostIdentity = [&platform] {
-    const auto front = platform.frontmostApplication();
-    return front ? front->bundleIdentifier : std::string();
-  };
-  deps.secureInputIsOn = [&secureInput] { return secureInput.secureInputIsOn(); };
   // Nobody types on the test desktop: the user counts as present.
-  deps.inputQuery = [](std::int32_t, std::uint32_t) { return 1.0; };
+  ScreenCaptureDesktop desktop(capture, platform, secureInput,
+                               [](std::int32_t, std::uint32_t) { return 1.0; });
+  deps.desktop = &desktop;
   deps.ownIdentity = "app.tallyvane.activity";
 
   ActivityController controller(std::move(deps));

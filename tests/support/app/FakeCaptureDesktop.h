@@ -12,11 +12,12 @@ namespace tallyvane::testing {
 
 // A desktop a test sets by hand: plain values for the quick questions, and the capture and the
 // access check as the test's own tasks. Without them a capture finds no window and the access
-// check is refused.
+// check is refused. `preflights` counts the access preflights asked for.
 class FakeCaptureDesktop final : public CaptureDesktop {
  public:
   bool session = true;
   bool preflight = true;
+  int preflights = 0;
   std::string front;
   bool secureInput = false;
   std::optional<double> idleSeconds = 0.0;
@@ -24,7 +25,10 @@ class FakeCaptureDesktop final : public CaptureDesktop {
   std::function<rt::Task<>()> accessCheck;
 
   bool sessionIsAvailable() override { return session; }
-  bool screenAccessPreflight() override { return preflight; }
+  bool screenAccessPreflight() override {
+    ++preflights;
+    return preflight;
+  }
   std::string frontmostIdentity() override { return front; }
   bool secureInputIsOn() override { return secureInput; }
   std::optional<double> secondsSinceLastInput() override { return idleSeconds; }
