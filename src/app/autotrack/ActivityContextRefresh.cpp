@@ -25,6 +25,7 @@ Date ActivityContextRefresh::now() const {
 }
 
 void ActivityContextRefresh::start(WorkerAccount account, bool afterWake) {
+  mainThread_.check();
   if (refresh_.running() || !schedule_.isDue(now(), afterWake))
     return;
   refresh_.start(
@@ -39,11 +40,13 @@ void ActivityContextRefresh::start(WorkerAccount account, bool afterWake) {
 }
 
 void ActivityContextRefresh::collectionOpened() {
+  mainThread_.check();
   schedule_ = ActivityContextSyncSchedule();
   recoveredDeferredWork_ = false;
 }
 
 void ActivityContextRefresh::tookUpDeferredWork(Date at) {
+  mainThread_.check();
   recoveredDeferredWork_ = true;
   schedule_.succeeded(at);
 }

@@ -16,6 +16,7 @@
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
 #include "app/runtime/TaskSlot.h"
+#include "app/runtime/ThreadChecker.h"
 #include "foundation/Date.h"
 #include "service/ActivityContextSyncSchedule.h"
 #include "store/ActivityStore.h"
@@ -67,7 +68,10 @@ class ActivityContextRefresh {
   // Starts a refresh when one is due (sooner `afterWake`) and none runs; returns at once.
   void start(WorkerAccount account, bool afterWake);
   // Stops the running refresh; it ends at its next wait.
-  void cancel() const { refresh_.cancel(); }
+  void cancel() const {
+    mainThread_.check();
+    refresh_.cancel();
+  }
   // Waits for the running refresh's end (none: at once).
   rt::Task<> finished() const { return refresh_.finished(); }
   bool running() const { return refresh_.running(); }
@@ -89,6 +93,8 @@ class ActivityContextRefresh {
   Date now() const;
 
   rt::Executor* executor_;
+  // The executor's thread (the main thread), where every public member is called.
+  [[no_unique_address]] rt::ThreadChecker mainThread_{*executor_};
   rt::Pools pools_;
   ClassificationWorker* classifier_;
   Owner owner_;

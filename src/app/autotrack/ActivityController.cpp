@@ -155,10 +155,12 @@ void ActivityController::availabilityChanged(bool otherWorkspace) {
 }
 
 void ActivityController::setKeepScreenshots(bool keep) {
+  mainThread_.check();
   publish(keepScreenshots_, keep, &ActivityController::keepScreenshotsChanged);
 }
 
 void ActivityController::setExclusions(const std::string& exclusions) {
+  mainThread_.check();
   publish(exclusions_, exclusions, &ActivityController::exclusionsChanged);
 }
 
@@ -226,6 +228,7 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
 
 rt::Task<> ActivityController::connectSession(TallyvaneSession session, std::optional<std::string> workspace,
                                               std::vector<std::optional<std::string>> preferring) {
+  mainThread_.check();
   if (connecting_ || shuttingDown_)
     co_return;
   const std::int64_t epoch = connectionVersion_;
@@ -411,6 +414,7 @@ rt::Task<std::vector<TallyvaneWorkspaceChoice>> ActivityController::trackingWork
 }
 
 rt::Task<> ActivityController::refreshWorkspaces() {
+  mainThread_.check();
   if (!session_)
     co_return;
   const TallyvaneSession captured = *session_;
@@ -439,6 +443,7 @@ rt::Task<std::optional<std::vector<TallyvaneWorkspaceChoice>>> ActivityControlle
 }
 
 rt::Task<> ActivityController::loadAccount() {
+  mainThread_.check();
   if (!session_)
     co_return;
   const TallyvaneSession captured = *session_;
@@ -463,6 +468,7 @@ rt::Task<> ActivityController::loadAccount() {
 }
 
 void ActivityController::disconnectSession() {
+  mainThread_.check();
   if (session_)
     signOutInBackground(*session_);
 
@@ -570,6 +576,7 @@ ActivityController::Store ActivityController::storeHandle(std::shared_ptr<Activi
 // ---- Browser sign-in ----
 
 void ActivityController::beginSignIn() {
+  mainThread_.check();
   MacSignInRequest request;
   try {
     request = MacSignInRequest::make(AppIdentity::callbackScheme());
@@ -584,6 +591,7 @@ void ActivityController::beginSignIn() {
 }
 
 void ActivityController::reopenSignIn() {
+  mainThread_.check();
   if (!signInRequest_) {
     beginSignIn();
     return;
@@ -600,11 +608,13 @@ void ActivityController::openSignInPage() {
 }
 
 void ActivityController::cancelSignIn() {
+  mainThread_.check();
   signInRequest_.reset();
   publish(signingIn_, false, &ActivityController::signingInChanged);
 }
 
 rt::Task<> ActivityController::completeSignIn(std::string url) {
+  mainThread_.check();
   if (!signInRequest_) {
     if (!connected_)
       setError(std::string(signInEnded));
@@ -672,6 +682,7 @@ void ActivityController::forwardChanges(QObject& receiver) const {
 // ---- Workspace membership and switching ----
 
 rt::Task<> ActivityController::confirmMembership() {
+  mainThread_.check();
   if (!session_ || !workspaceID_ || connecting_ || shuttingDown_)
     co_return;
   const TallyvaneSession captured = *session_;
@@ -694,6 +705,7 @@ bool ActivityController::followMembershipLoss(const std::exception_ptr& error) {
 }
 
 rt::Task<bool> ActivityController::switchWorkspace(std::string id) {
+  mainThread_.check();
   if (!session_)
     co_return false;
   if (workspaceID_ == id)
@@ -717,6 +729,7 @@ rt::Task<bool> ActivityController::switchWorkspace(std::string id) {
 }
 
 rt::Task<> ActivityController::goToWorkspace(std::string id) {
+  mainThread_.check();
   const auto find = [&]() -> std::optional<TallyvaneWorkspaceChoice> {
     for (const TallyvaneWorkspaceChoice& choice : workspaces_) {
       if (choice.id == id)
@@ -763,6 +776,7 @@ rt::Task<> ActivityController::goToWorkspace(std::string id) {
 }
 
 void ActivityController::clearSwitchNotice() {
+  mainThread_.check();
   publish(switchNotice_, std::nullopt, &ActivityController::switchNoticeChanged);
 }
 

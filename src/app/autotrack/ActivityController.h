@@ -33,6 +33,7 @@
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
 #include "app/runtime/TaskSlot.h"
+#include "app/runtime/ThreadChecker.h"
 #include "app/system/SleepDeferral.h"
 #include "evidence/CaptureScheduler.h"
 #include "foundation/Date.h"
@@ -513,6 +514,8 @@ class ActivityController final : public QObject {
   // End of calendar edits and models: private.
 
   ActivityControllerDependencies deps_;
+  // The main thread, the executor's: every public member but the plain reads is called there.
+  [[no_unique_address]] rt::ThreadChecker mainThread_{*deps_.executor};
 
   // Published.
   bool recording_ = false;

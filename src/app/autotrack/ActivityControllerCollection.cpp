@@ -32,6 +32,7 @@ std::string ActivityController::unreadableScreenText() {
 }
 
 void ActivityController::start() {
+  mainThread_.check();
   if (recording_ || shuttingDown_ || connecting_)
     return;
   if (!connected_ || !setupComplete_ || !captureAccessValidated_ || !store_)
@@ -53,6 +54,7 @@ void ActivityController::start() {
 }
 
 void ActivityController::stopCollection() {
+  mainThread_.check();
   publish(recording_, false, &ActivityController::recordingChanged);
   captureScheduler_.cancelQueuedCapture();
   ++generation_;
@@ -102,6 +104,7 @@ bool ActivityController::tickMayGoOn(std::int64_t connection, std::int64_t gener
 }
 
 rt::Task<> ActivityController::tick() {
+  mainThread_.check();
   if (!recording_ || connecting_ || !suspensionReasons_.empty() || !sessionAvailable() || !store_)
     co_return;
   const std::int64_t connection = connectionVersion_;
@@ -270,6 +273,7 @@ void ActivityController::setCaptureError(const std::string& text) {
 }
 
 void ActivityController::clearCaptureError() {
+  mainThread_.check();
   if (error_ && captureError_ && *error_ == *captureError_)
     setError(std::nullopt);
   captureError_.reset();

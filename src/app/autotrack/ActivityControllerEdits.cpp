@@ -15,6 +15,7 @@ namespace tallyvane {
 // after it; the calendar drops late answers by its own key.
 
 rt::Task<std::optional<std::vector<TimerEntry>>> ActivityController::timerEntries(DateInterval interval) {
+  mainThread_.check();
   if (!connected_ || shuttingDown_ || !session_ || !workspaceID_)
     co_return std::nullopt;
   const Date now = rt::wallDate(*deps_.executor);
@@ -38,6 +39,7 @@ void ActivityController::requireWorkspace(const std::optional<std::string>& work
 
 rt::Task<TimerEntry> ActivityController::updateTimer(TimerEntry entry, TimerEntryInterval interval,
                                                      std::optional<std::string> workspaceID) {
+  mainThread_.check();
   requireWorkspace(workspaceID);
   auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneClientTimers::updateTimeEntry, client_, entry,
                               interval, *session_, *workspaceID_);
@@ -47,6 +49,7 @@ rt::Task<TimerEntry> ActivityController::updateTimer(TimerEntry entry, TimerEntr
 }
 
 rt::Task<> ActivityController::deleteTimer(TimerEntry entry, std::optional<std::string> workspaceID) {
+  mainThread_.check();
   requireWorkspace(workspaceID);
   auto call = rt::runBlocking(*deps_.pools.network, &TallyvaneClientTimers::deleteTimeEntry, client_, entry,
                               *session_, *workspaceID_);
@@ -62,6 +65,7 @@ void ActivityController::refreshTimersAfterChange() {
 
 rt::Task<> ActivityController::deleteActivity(ActivitySession session,
                                               std::optional<std::string> workspaceID) {
+  mainThread_.check();
   if (!store_ || workspaceID_ != workspaceID)
     throw Cancelled();
   std::vector<Uuid> ids;
@@ -74,6 +78,7 @@ rt::Task<> ActivityController::deleteActivity(ActivitySession session,
 }
 
 void ActivityController::postponeAutoTrack() {
+  mainThread_.check();
   publish(autoTrackPostponed_, true, &ActivityController::autoTrackPostponedChanged);
   deps_.preferences->setBool(PreferenceKeys::autoTrackPostponed, true);
 }

@@ -11,6 +11,7 @@ namespace tallyvane {
 // Pauses for sleep, lock and the session, and the ordered shutdown.
 
 void ActivityController::observeLifecycle() {
+  mainThread_.check();
   SystemEvents* events = deps_.systemEvents;
   if (events == nullptr)
     return;
@@ -55,6 +56,7 @@ void ActivityController::suspend(const std::string& reason) {
 }
 
 void ActivityController::suspend(const std::string& reason, SleepDeferral deferral) {
+  mainThread_.check();
   suspensionReasons_.insert(reason);
   captureScheduler_.cancelQueuedCapture();
   ++generation_;
@@ -70,6 +72,7 @@ void ActivityController::suspend(const std::string& reason, SleepDeferral deferr
 }
 
 void ActivityController::resume(const std::string& reason) {
+  mainThread_.check();
   suspensionReasons_.erase(reason);
   refreshContextIfNeeded(true);
   tasks_.spawn([this]() -> rt::Task<> {
@@ -79,6 +82,7 @@ void ActivityController::resume(const std::string& reason) {
 }
 
 rt::Task<> ActivityController::shutdown() {
+  mainThread_.check();
   shuttingDown_ = true;
   publish(recording_, false, &ActivityController::recordingChanged);
   captureScheduler_.cancelQueuedCapture();

@@ -28,6 +28,7 @@ constexpr const char* settingsNotSaved = "Couldn\u2019t save your settings. Try 
 }  // namespace
 
 void ActivityController::setLaunchAtLogin(bool enabled) {
+  mainThread_.check();
   if (enabled && runningOutsideApplications())
     return;
   try {
@@ -52,6 +53,7 @@ void ActivityController::refreshLoginFields() {
 }
 
 rt::Task<> ActivityController::refreshPermission() {
+  mainThread_.check();
   if (checkingPermission_ || shuttingDown_)
     co_return;
   refreshLoginFields();
@@ -149,6 +151,7 @@ void ActivityController::completeSetup() {
 }
 
 void ActivityController::requestScreenAccess() {
+  mainThread_.check();
   publish(permissionRequested_, true, &ActivityController::permissionRequestedChanged);
   permissionRetryAfter_.reset();
   // X11 has no screen-recording permission to ask for and no settings page for it: the check
@@ -157,12 +160,14 @@ void ActivityController::requestScreenAccess() {
 }
 
 void ActivityController::retryCaptureAccess() {
+  mainThread_.check();
   permissionRetryAfter_.reset();
   publish(captureDeclined_, false, &ActivityController::captureDeclinedChanged);
   tasks_.spawn([this]() -> rt::Task<> { co_await refreshPermission(); });
 }
 
 void ActivityController::resumeAutoTrackSetup() {
+  mainThread_.check();
   if (!autoTrackPostponed_)
     return;
   publish(autoTrackPostponed_, false, &ActivityController::autoTrackPostponedChanged);
@@ -170,6 +175,7 @@ void ActivityController::resumeAutoTrackSetup() {
 }
 
 void ActivityController::relaunch() {
+  mainThread_.check();
   // The arguments travel as arguments of their own, never as shell text.
   if (deps_.startRelaunch && deps_.startRelaunch(deps_.arguments)) {
     if (deps_.quit)
@@ -180,11 +186,13 @@ void ActivityController::relaunch() {
 }
 
 void ActivityController::setProjects(Projects projects) {
+  mainThread_.check();
   ++dataRevision_;
   publish(projects_, std::move(projects), &ActivityController::projectsChanged);
 }
 
 void ActivityController::saveSettings() {
+  mainThread_.check();
   ++generation_;
   const bool projectsChanged = projects_ != savedProjects_;
   Preferences& preferences = *deps_.preferences;

@@ -40,6 +40,7 @@ rt::Task<> ActivityController::workerLoop() {
 }
 
 rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
+  mainThread_.check();
   const Store store = store_;
   const std::int64_t epoch = connectionVersion_;
   const Date now = rt::wallDate(*deps_.executor);

@@ -52,6 +52,7 @@ Date ClassificationWorker::now() const {
 }
 
 void ClassificationWorker::start(WorkerAccount account) {
+  mainThread_.check();
   if (pass_.running() || (blockedUntil_ && now() < *blockedUntil_))
     return;
   pass_.start([this, account = std::move(account)]() -> rt::Task<> { co_await pass(account); },
@@ -59,20 +60,24 @@ void ClassificationWorker::start(WorkerAccount account) {
 }
 
 void ClassificationWorker::collectionOpened() {
+  mainThread_.check();
   cache_.clear();
   availabilityFailures_ = 0;
 }
 
 void ClassificationWorker::liftBackOff() {
+  mainThread_.check();
   blockedUntil_.reset();
   availabilityFailures_ = 0;
 }
 
 void ClassificationWorker::holdUntil(Date until) {
+  mainThread_.check();
   blockedUntil_ = std::max(blockedUntil_.value_or(Date::distantPast()), until);
 }
 
 void ClassificationWorker::reset() {
+  mainThread_.check();
   cache_.clear();
   liftBackOff();
   status_ = waitingForService;
@@ -232,12 +237,14 @@ void ClassificationWorker::recordFailure(const std::exception_ptr& error, Observ
 }
 
 void ClassificationWorker::retryFailed(rt::StoreHandle<ActivityStore> store, std::int64_t connection) {
+  mainThread_.check();
   if (store)
     resetWork(std::move(store), connection, &ActivityStore::retryFailedClassifications, retryFailedText,
               true);
 }
 
 void ClassificationWorker::reclassifyReview(rt::StoreHandle<ActivityStore> store, std::int64_t connection) {
+  mainThread_.check();
   // The pass's slot empties itself when it ends.
   pass_.cancel();
   cache_.clear();

@@ -18,6 +18,7 @@
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
 #include "app/runtime/TaskSlot.h"
+#include "app/runtime/ThreadChecker.h"
 #include "foundation/Date.h"
 #include "foundation/Uuid.h"
 #include "store/ActivityStore.h"
@@ -76,7 +77,10 @@ class ClassificationWorker {
   // Starts a pass unless one is running or the back-off still holds; returns at once.
   void start(WorkerAccount account);
   // Stops the running pass; it ends at its next wait.
-  void cancel() const { pass_.cancel(); }
+  void cancel() const {
+    mainThread_.check();
+    pass_.cancel();
+  }
   // Waits for the running pass's end (none: at once).
   rt::Task<> finished() const { return pass_.finished(); }
   bool running() const { return pass_.running(); }
@@ -91,7 +95,10 @@ class ClassificationWorker {
   // Another workspace's answers would be wrong here: a collection was opened.
   void collectionOpened();
   // The projects changed: no earlier answer stands.
-  void forgetAnswers() { cache_.clear(); }
+  void forgetAnswers() {
+    mainThread_.check();
+    cache_.clear();
+  }
   // No pass waits for an earlier failure's delay any more.
   void liftBackOff();
   // No pass starts before `until` (the context refresh's own delay); a later block stays.
@@ -126,6 +133,8 @@ class ClassificationWorker {
 
   rt::TaskScope* scope_;
   rt::Executor* executor_;
+  // The executor's thread (the main thread), where every public member is called.
+  [[no_unique_address]] rt::ThreadChecker mainThread_{*executor_};
   rt::Pools pools_;
   Owner owner_;
   std::string status_;

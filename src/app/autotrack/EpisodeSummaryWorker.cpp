@@ -25,6 +25,7 @@ Date EpisodeSummaryWorker::now() const {
 }
 
 void EpisodeSummaryWorker::start(WorkerAccount account) {
+  mainThread_.check();
   run_.start([this, account = std::move(account)]() -> rt::Task<> {
     try {
       co_await run(account);

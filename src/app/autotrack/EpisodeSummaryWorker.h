@@ -14,6 +14,7 @@
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
 #include "app/runtime/TaskSlot.h"
+#include "app/runtime/ThreadChecker.h"
 #include "foundation/Uuid.h"
 #include "store/ActivityStore.h"
 
@@ -45,7 +46,10 @@ class EpisodeSummaryWorker {
   // Starts a run unless one is running; returns at once.
   void start(WorkerAccount account);
   // Stops the running run; an episode it was summarising goes back to the queue.
-  void cancel() const { run_.cancel(); }
+  void cancel() const {
+    mainThread_.check();
+    run_.cancel();
+  }
   // Waits for the running run's end (none: at once), its last store write included.
   rt::Task<> finished() const { return run_.finished(); }
   // The running run (empty when none runs).
@@ -67,6 +71,8 @@ class EpisodeSummaryWorker {
   Date now() const;
 
   rt::Executor* executor_;
+  // The executor's thread (the main thread), where every public member is called.
+  [[no_unique_address]] rt::ThreadChecker mainThread_{*executor_};
   rt::Pools pools_;
   Owner owner_;
   rt::TaskSlot run_;

@@ -33,6 +33,7 @@ Date EpisodeSyncWorker::now() const {
 }
 
 void EpisodeSyncWorker::start(WorkerAccount account) {
+  mainThread_.check();
   if (worker_.running() || now() < retryAfter_)
     return;
   worker_.start([this, account = std::move(account)]() -> rt::Task<> {
@@ -45,6 +46,7 @@ void EpisodeSyncWorker::start(WorkerAccount account) {
 }
 
 void EpisodeSyncWorker::cancel() {
+  mainThread_.check();
   worker_.cancel();
   iconUpload_.cancel();
   // Every upload of this collection, not only the latest.
@@ -53,6 +55,7 @@ void EpisodeSyncWorker::cancel() {
 }
 
 void EpisodeSyncWorker::collectionOpened() {
+  mainThread_.check();
   retryAfter_ = Date::distantPast();
   failures_ = 0;
   if (icons_)

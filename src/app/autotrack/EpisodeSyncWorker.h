@@ -14,6 +14,7 @@
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
 #include "app/runtime/TaskSlot.h"
+#include "app/runtime/ThreadChecker.h"
 #include "foundation/Date.h"
 
 namespace tallyvane {
@@ -64,6 +65,8 @@ class EpisodeSyncWorker {
   Date now() const;
 
   rt::Executor* executor_;
+  // The executor's thread (the main thread), where every public member is called.
+  [[no_unique_address]] rt::ThreadChecker mainThread_{*executor_};
   rt::Pools pools_;
   std::optional<ApplicationIconLocator> iconLocator_;
   Owner owner_;

@@ -35,6 +35,7 @@ struct ActivityControllerAccess {
   static const rt::TaskHandle& summaryWorker(const ActivityController& controller) {
     return controller.summaryWorker_.running();
   }
+  static EpisodeSummaryWorker& summaries(ActivityController& controller) { return controller.summaryWorker_; }
   static void summarizePending(ActivityController& controller) { controller.summarizePending(); }
   static void syncPending(ActivityController& controller) { controller.syncPending(); }
   static EpisodeSyncWorker& sync(ActivityController& controller) { return controller.sync_; }
