@@ -18,12 +18,13 @@ std::optional<Uuid> idOf(const std::optional<WorkspaceSwitchNotice>& notice) {
 }  // namespace
 
 SwitchNoticeExpiry::SwitchNoticeExpiry(rt::Executor& executor, Read read, Clear clear)
-    : read_(std::move(read)), clear_(std::move(clear)), tasks_(executor) {
+    : mainThread_(executor), read_(std::move(read)), clear_(std::move(clear)), tasks_(executor) {
   shownId_ = idOf(read_());
   restart();
 }
 
 void SwitchNoticeExpiry::noticeChanged() {
+  mainThread_.check();
   const std::optional<Uuid> id = idOf(read_());
   if (id == shownId_)
     return;

@@ -8,6 +8,7 @@
 #include "app/runtime/Executor.h"
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
+#include "app/runtime/ThreadChecker.h"
 #include "foundation/Uuid.h"
 
 namespace tallyvane {
@@ -33,6 +34,8 @@ class SwitchNoticeExpiry {
   rt::Task<> run();
   void restart();
 
+  // The executor's thread (the main thread), where every member is called.
+  [[no_unique_address]] rt::ThreadChecker mainThread_;
   Read read_;
   Clear clear_;
   std::optional<Uuid> shownId_;

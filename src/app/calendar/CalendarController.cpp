@@ -55,6 +55,7 @@ DateInterval CalendarController::dayInterval() const {
 }
 
 const ActivityDay& CalendarController::day() {
+  mainThread_.check();
   return cache_.day(dayInterval(), source_.revision(), [this](DateInterval interval) {
     return buildActivityDay(interval, source_.episodes(), source_.observations(), source_.projects());
   });
@@ -65,6 +66,7 @@ bool CalendarController::showsToday() const {
 }
 
 void CalendarController::showDay(Date instant) {
+  mainThread_.check();
   const bool changed = state_.showDay(instant, calendar());
   if (changed) {
     restartLane();
@@ -74,32 +76,39 @@ void CalendarController::showDay(Date instant) {
 }
 
 void CalendarController::moveDay(int offset) {
+  mainThread_.check();
   showDay(tallyvane::moveDay(calendar(), state_.day, offset));
 }
 
 void CalendarController::showToday() {
+  mainThread_.check();
   if (!showsToday()) {
     showDay(now());
   }
 }
 
 void CalendarController::clickCard(const Uuid& id) {
+  mainThread_.check();
   lane_.update([&id](CalendarLaneState& lane) { CalendarSelection::clickCard(lane, id); });
 }
 
 void CalendarController::enterCard(const Uuid& id) {
+  mainThread_.check();
   change([&id](CalendarState& state) { state.enterCard(id); });
 }
 
 void CalendarController::leaveCard(const Uuid& id) {
+  mainThread_.check();
   change([&id](CalendarState& state) { state.leaveCard(id); });
 }
 
 void CalendarController::closeInspector() {
+  mainThread_.check();
   lane_.update([](CalendarLaneState& lane) { lane.closeInspector(); });
 }
 
 bool CalendarController::setPointsPerHour(double pointsPerHour) {
+  mainThread_.check();
   const double from = state_.pointsPerHour;
   const std::optional<double> next = state_.zoomed(pointsPerHour - from);
   if (!next) {
@@ -112,10 +121,12 @@ bool CalendarController::setPointsPerHour(double pointsPerHour) {
 }
 
 void CalendarController::setShowingDates(bool showing) {
+  mainThread_.check();
   change([showing](CalendarState& state) { state.showingDates = showing; });
 }
 
 void CalendarController::change(const std::function<void(CalendarState&)>& apply) {
+  mainThread_.check();
   apply(state_);
   Q_EMIT stateChanged();
 }

@@ -13,6 +13,7 @@
 #include "app/runtime/Executor.h"
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
+#include "app/runtime/ThreadChecker.h"
 
 namespace tallyvane {
 
@@ -85,6 +86,8 @@ class CalendarController final : public QObject {
   CalendarSource& source_;
   CalendarText text_;
   rt::Executor& executor_;
+  // The executor's thread (the main thread), where every public member is called.
+  [[no_unique_address]] rt::ThreadChecker mainThread_{executor_};
   CalendarState state_;
   ActivityDayCache cache_;
   CalendarLane lane_;

@@ -24,11 +24,13 @@ CalendarLane::CalendarLane(rt::Executor& executor, Operations operations,
 CalendarLane::~CalendarLane() = default;
 
 void CalendarLane::update(const std::function<void(CalendarLaneState&)>& change) {
+  mainThread_.check();
   change(state_);
   Q_EMIT changed();
 }
 
 void CalendarLane::follow(const DateInterval& day) {
+  mainThread_.check();
   loop_.cancel();
   loop_ = tasks_.spawn([this, day]() -> rt::Task<> { co_await followTimers(day); });
 }
@@ -84,12 +86,14 @@ rt::Task<> CalendarLane::followTimers(DateInterval day) {
 
 void CalendarLane::dragMoved(const TimerEntry& entry, TimerEntryEditBounds::Edge edge,
                              const DateInterval& day, double pointsPerHour, double translation) {
+  mainThread_.check();
   const Date at = now();
   update(
       [&](CalendarLaneState& state) { state.dragMoved(entry, edge, day, at, pointsPerHour, translation); });
 }
 
 void CalendarLane::dragReleased(const DateInterval& day) {
+  mainThread_.check();
   std::optional<TimerEntry> toSave;
   update([&](CalendarLaneState& state) { toSave = state.dragReleased(); });
   if (toSave) {
@@ -98,11 +102,13 @@ void CalendarLane::dragReleased(const DateInterval& day) {
 }
 
 void CalendarLane::dragLost() {
+  mainThread_.check();
   update([](CalendarLaneState& state) { state.dragLost(); });
 }
 
 void CalendarLane::adjust(const TimerEntry& entry, TimerEntryEditBounds::Edge edge, const DateInterval& day,
                           double seconds) {
+  mainThread_.check();
   if (state_.mutationInProgress || !entry.interval()) {
     return;
   }
@@ -116,6 +122,7 @@ void CalendarLane::adjust(const TimerEntry& entry, TimerEntryEditBounds::Edge ed
 }
 
 void CalendarLane::save(const TimerEntry& entry, const DateInterval& day) {
+  mainThread_.check();
   tasks_.spawn([this, entry, day, workspace = state_.timersWorkspace]() -> rt::Task<> {
     co_await saveSelectedTimer(entry, day, workspace);
   });
@@ -123,6 +130,7 @@ void CalendarLane::save(const TimerEntry& entry, const DateInterval& day) {
 
 void CalendarLane::deleteSelection(std::optional<ActivitySession> activity, std::optional<TimerEntry> timer,
                                    const DateInterval& day) {
+  mainThread_.check();
   tasks_.spawn([this, activity = std::move(activity), timer = std::move(timer), day,
                 workspace = state_.timersWorkspace]() -> rt::Task<> {
     co_await deleteSelected(activity, timer, day, workspace);

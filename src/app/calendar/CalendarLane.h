@@ -12,6 +12,7 @@
 #include "app/runtime/Executor.h"
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
+#include "app/runtime/ThreadChecker.h"
 #include "timers/TimerEntry.h"
 
 namespace tallyvane {
@@ -82,6 +83,8 @@ class CalendarLane : public QObject {
   rt::Task<std::optional<std::vector<TimerEntry>>> load(DateInterval day);
 
   rt::Executor* executor_;
+  // The executor's thread (the main thread), where every public member is called.
+  [[no_unique_address]] rt::ThreadChecker mainThread_{*executor_};
   Operations operations_;
   std::function<TimerLaneKey()> currentKey_;
   CalendarLaneState state_;

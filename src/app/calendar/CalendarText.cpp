@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "app/runtime/ThreadChecker.h"
+
 namespace tallyvane {
 namespace {
 
@@ -80,6 +82,9 @@ struct CalendarText::Formatters {
   mutable std::unique_ptr<icu::MeasureFormat> measure;
   int firstWeekday = 1;
   std::vector<std::string> weekdays;  // index 1 (Sunday) to 7
+  // The thread that formats first (the main thread) keeps them: ICU's formatters are not shared
+  // between threads.
+  [[no_unique_address]] rt::ThreadChecker formattingThread;
 
   Formatters(Calendar cal, std::string_view name)
       : calendar(cal), localeName(name), locale(icu::Locale::createCanonical(localeName.c_str())) {
@@ -138,14 +143,17 @@ const std::string& CalendarText::locale() const {
 }
 
 std::string CalendarText::hourLabel(Date instant) const {
+  formatters_->formattingThread.check();
   return formatters_->format(*formatters_->hour, instant);
 }
 
 std::string CalendarText::shortTime(Date instant) const {
+  formatters_->formattingThread.check();
   return formatters_->format(*formatters_->time, instant);
 }
 
 std::string CalendarText::timeRange(Date start, Date end) const {
+  formatters_->formattingThread.check();
   const icu::DateInterval interval(udate(start), udate(end < start ? start : end));
   icu::UnicodeString text;
   icu::FieldPosition position;
@@ -158,14 +166,17 @@ std::string CalendarText::timeRange(Date start, Date end) const {
 }
 
 std::string CalendarText::dateButton(Date instant) const {
+  formatters_->formattingThread.check();
   return formatters_->format(*formatters_->button, instant);
 }
 
 std::string CalendarText::monthTitle(Date instant) const {
+  formatters_->formattingThread.check();
   return formatters_->format(*formatters_->month, instant);
 }
 
 std::string CalendarText::fullDate(Date instant) const {
+  formatters_->formattingThread.check();
   return formatters_->format(*formatters_->full, instant);
 }
 
@@ -178,6 +189,7 @@ std::string CalendarText::fullDate(Calendar::Day day) const {
 }
 
 std::string CalendarText::duration(double seconds) const {
+  formatters_->formattingThread.check();
   if (!std::isfinite(seconds)) {
     throw std::domain_error("a duration must be a finite number of seconds");
   }

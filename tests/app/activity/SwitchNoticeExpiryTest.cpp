@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "app/runtime/ManualExecutor.h"
 
@@ -97,6 +98,24 @@ TEST(SwitchNoticeExpiryTest, ADismissedNoticeLeavesNothingToClearAndAnEqualRepub
   shown.executor.advance(10s);
   EXPECT_EQ(shown.clears, 1);
   EXPECT_EQ(shown.executor.armedCount(), 0u);
+}
+
+// Main thread only: in builds with thread checks a change told from another thread stops the
+// program there.
+TEST(SwitchNoticeExpiryTest, AChangeToldFromAnotherThreadStopsTheProgram) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "thread checks are compiled out with NDEBUG";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Shown shown;
+  shown.start();
+  shown.publish(notice());
+  EXPECT_DEATH(
+      {
+        std::thread other([&] { shown.expiry->noticeChanged(); });
+        other.join();
+      },
+      "called on the wrong thread in .*SwitchNoticeExpiry::noticeChanged");
 }
 
 }  // namespace
