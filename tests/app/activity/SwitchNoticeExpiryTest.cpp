@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "app/runtime/ManualExecutor.h"
+#include "support/app/ThreadRules.h"
 
 namespace tallyvane {
 namespace {
@@ -103,19 +103,14 @@ TEST(SwitchNoticeExpiryTest, ADismissedNoticeLeavesNothingToClearAndAnEqualRepub
 // Main thread only: in builds with thread checks a change told from another thread stops the
 // program there.
 TEST(SwitchNoticeExpiryTest, AChangeToldFromAnotherThreadStopsTheProgram) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "thread checks are compiled out with NDEBUG";
-#endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing::prepareThreadRuleDeathTests();
+  if (::testing::Test::IsSkipped())
+    return;
   Shown shown;
   shown.start();
   shown.publish(notice());
-  EXPECT_DEATH(
-      {
-        std::thread other([&] { shown.expiry->noticeChanged(); });
-        other.join();
-      },
-      "called on the wrong thread in .*SwitchNoticeExpiry::noticeChanged");
+  testing::expectMainThreadOnly(
+      {{"SwitchNoticeExpiry::noticeChanged", [&] { shown.expiry->noticeChanged(); }}});
 }
 
 }  // namespace

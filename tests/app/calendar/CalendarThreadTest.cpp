@@ -2,15 +2,11 @@
 // a call from any other thread stops the program there, naming the entry point.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include "CalendarFixtures.h"
 #include "LaneFixture.h"
 #include "app/calendar/CalendarController.h"
 #include "support/app/FakeCalendarSource.h"
+#include "support/app/ThreadRules.h"
 
 namespace tallyvane {
 namespace {
@@ -19,12 +15,7 @@ using testing::berlin;
 
 class CalendarThreadTest : public ::testing::Test, public testing::LaneFixture {
  protected:
-  void SetUp() override {
-#ifdef NDEBUG
-    GTEST_SKIP() << "thread checks are compiled out with NDEBUG";
-#endif
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-  }
+  void SetUp() override { testing::prepareThreadRuleDeathTests(); }
 
   testing::FakeCalendarSource source;
   CalendarController controller{source, CalendarText(berlin(), "en_US"), executor};
@@ -35,28 +26,14 @@ TEST_F(CalendarThreadTest, EntryPointsRunOnTheMainThreadAndStopAnyOther) {
   const CalendarText text(berlin(), "en_US");
   const CalendarText copy = text;
   const Date noon = testing::local(berlin(), 2026, 3, 17, 12, 0);
-  struct EntryPoint {
-    std::string name;
-    std::function<void()> call;
-  };
-  const std::vector<EntryPoint> entryPoints = {
+  testing::expectMainThreadOnly({
       {"CalendarText::shortTime", [&] { text.shortTime(noon); }},
       {"CalendarText::duration", [&] { copy.duration(90); }},
       {"CalendarLane::dragLost", [&] { lane.dragLost(); }},
       {"CalendarLane::follow", [&] { lane.follow(testing::dayOf(0)); }},
       {"CalendarController::closeInspector", [&] { controller.closeInspector(); }},
       {"CalendarController::setShowingDates", [&] { controller.setShowingDates(true); }},
-  };
-  for (const EntryPoint& entry : entryPoints) {
-    SCOPED_TRACE(entry.name);
-    entry.call();
-    EXPECT_DEATH(
-        {
-          std::thread other(entry.call);
-          other.join();
-        },
-        "called on the wrong thread in .*" + entry.name);
-  }
+  });
   executor.runUntilIdle();
 }
 
