@@ -6,8 +6,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/autotrack/ActivityController.h"
@@ -161,8 +164,28 @@ TEST_F(ApplicationTrayTest, SignedInRowsResumeSetupAndOpenTheirWindows) {
 }
 
 TEST_F(ApplicationTrayTest, TheLabelIsDrawnOnEachTickOfTheSecondsClockAndNeverBetween) {
-  transport->setHandler([](const HttpRequest& request) {
-    if (request.url.ends_with("/api/internal/timer"))
+  // A later read re-anchors the shown times at the virtual moment its answer lands, which on a
+  // loaded machine is mid-loop and would draw a picture of its own: the first timer and summary
+  // reads are answered, and every later one waits until the test ends.
+  // Shared with the network thread, which may still be waiting when the test body ends.
+  struct Hold {
+    std::atomic<int> timerReads{0};
+    std::atomic<int> summaryReads{0};
+    std::atomic<bool> ended{false};
+    void untilEnd() const {
+      while (!ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  const auto hold = std::make_shared<Hold>();
+  struct End {
+    std::shared_ptr<Hold> hold;
+    ~End() { hold->ended = true; }
+  } const end{hold};
+  transport->setHandler([hold](const HttpRequest& request) {
+    if (request.url.ends_with("/api/internal/timer")) {
+      if (hold->timerReads++ > 0)
+        hold->untilEnd();
       return FakeTransport::response(
           200,
           R"({"timer": {"id": "11111111-0000-4000-8000-000000000001", "clientId": "AAAAAAAA-0000-4000-8000-000000000001",
@@ -170,8 +193,12 @@ TEST_F(ApplicationTrayTest, TheLabelIsDrawnOnEachTickOfTheSecondsClockAndNeverBe
                    "projectName": "Website", "color": "#3366FF", "billable": false, "note": null,
                    "startedAt": "2026-01-05T08:00:00.000Z", "elapsedSeconds": 10,
                    "workspaceId": "ws-1"}})");
-    if (request.url.find("/mobile/summary") != std::string::npos)
+    }
+    if (request.url.find("/mobile/summary") != std::string::npos) {
+      if (hold->summaryReads++ > 0)
+        hold->untilEnd();
       return FakeTransport::response(200, R"({"trackedSeconds": 600, "earnings": []})");
+    }
     if (request.url.find("/time-entries") != std::string::npos)
       return FakeTransport::response(200, R"({"entries": [], "nextCursor": null})");
     return FakeTransport::response(404, R"({"error": {"code": "RESOURCE_NOT_FOUND", "message": "no"}})");
