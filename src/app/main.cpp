@@ -157,6 +157,9 @@ int main(int argc, char* argv[]) {
   const QUrl desktopEntry = installDesktopEntry(callbackScheme);
 
   rt::QtExecutor executor;
+  // Before the pools: the saved sign-in is read on one, and a read still running at the end is
+  // waited for when they are destroyed.
+  SecretServiceCredentialStore credentials;
   rt::ApplicationPools pools;
   // Settings sit where QSettings puts them, or, for a trial, under $TALLYVANE_CONFIG_HOME.
   const std::unique_ptr<SettingsPreferences> settings =
@@ -167,7 +170,6 @@ int main(int argc, char* argv[]) {
   SettingsPreferences& preferences = *settings;
   X11TaskbarPresence taskbar;
 
-  SecretServiceCredentialStore credentials;
   std::vector<std::string> command{QCoreApplication::applicationFilePath().toStdString()};
   command.insert(command.end(), launch.persistent.begin(), launch.persistent.end());
   XdgAutostartLoginItem loginItem(std::string(BuildConfiguration::bundleIdentifier), command,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <utility>
 
 #include "activity/TallyvaneAPIError.h"
@@ -95,10 +96,17 @@ ActivityController::ActivityController(ActivityControllerDependencies dependenci
     exclusions_ = *stored;
   idleExemptApplications_ = preferences.stringValue(PreferenceKeys::idleExemptApplications).value_or("");
 
-  restoreSignIn();
   observeLifecycle();
 
+  // The saved sign-in is read and its store opened off the main thread: the keyring's round trip
+  // and the store's files would otherwise hold back the tray's first paint. Until then the
+  // controller shows itself connecting.
+  if (!preferences.boolValue(originKey(PreferenceKeys::connectionDisabledPrefix.data())).value_or(false)) {
+    connecting_ = true;
+    restore_ = tasks_.spawn([this]() -> rt::Task<> { co_await restoreSignIn(); });
+  }
   tasks_.spawn([this]() -> rt::Task<> {
+    co_await restore_.finished();
     co_await refresh(false);
     refreshContextIfNeeded(false);
     co_await refreshPermission();
@@ -106,25 +114,71 @@ ActivityController::ActivityController(ActivityControllerDependencies dependenci
   workerWakeup_ = tasks_.spawn([this]() -> rt::Task<> { co_await workerLoop(); });
 }
 
-ActivityController::~ActivityController() = default;
+ActivityController::~ActivityController() {
+  // The keyring belongs to whoever built this controller and may go right after it: a read still
+  // running on the pool ends first.
+  if (keyringRead_.valid())
+    keyringRead_.wait();
+}
 
-void ActivityController::restoreSignIn() {
-  Preferences& preferences = *deps_.preferences;
-  if (preferences.boolValue(originKey(PreferenceKeys::connectionDisabledPrefix.data())).value_or(false))
-    return;
+rt::Task<> ActivityController::restoreSignIn() {
+  const std::int64_t epoch = connectionVersion_;
+  const std::optional<std::string> workspace =
+      deps_.preferences->stringValue(originKey(PreferenceKeys::workspaceIDPrefix.data()));
+  std::optional<TallyvaneSession> stored;
+  Store opened;
+  std::exception_ptr failure;
   try {
-    std::optional<TallyvaneSession> stored = deps_.credentials->readSession(client_.baseURL());
-    if (!stored)
-      return;
-    if (auto workspace = preferences.stringValue(originKey(PreferenceKeys::workspaceIDPrefix.data()))) {
-      selectCollection(*stored, *workspace);
-      return;
-    }
-    TallyvaneSession session = *stored;
-    tasks_.spawn([this, session]() -> rt::Task<> { co_await connectSession(session, std::nullopt, {}); });
+    auto ended = std::make_shared<std::promise<void>>();
+    keyringRead_ = ended->get_future().share();
+    auto read = rt::runBlocking(*deps_.pools.network, [credentials = deps_.credentials,
+                                                       origin = client_.baseURL(), ended](std::stop_token) {
+      std::optional<TallyvaneSession> session;
+      try {
+        session = credentials->readSession(origin);
+      } catch (...) {
+        ended->set_value();
+        throw;
+      }
+      ended->set_value();
+      return session;
+    });
+    stored = co_await std::move(read);
+    if (stored && workspace)
+      opened = co_await openCollection(client_.accountNamespace(stored->userID, *workspace));
   } catch (...) {
-    setError(std::string(restoreFailed));
+    failure = std::current_exception();
   }
+  // Dropped when a sign-out or the quit came first. A session without a saved workspace goes on
+  // to connect below, still showing connecting; every other outcome ends here.
+  const bool current = !shuttingDown_ && connectionVersion_ == epoch && !Cancelled::isCancellation(failure);
+  if (!current || failure || !stored || opened) {
+    if (current && opened) {
+      try {
+        selectCollection(*stored, *workspace, opened);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    if (current && failure)
+      setError(std::string(restoreFailed));
+    publish(connecting_, false, &ActivityController::connectingChanged);
+    start();
+    co_return;
+  }
+  TallyvaneSession session = *stored;
+  tasks_.spawn(
+      [this, session]() -> rt::Task<> { co_await connectWhileConnecting(session, std::nullopt, {}); });
+}
+
+rt::Task<ActivityController::Store> ActivityController::openCollection(std::string accountNamespace) {
+  // Opened on the serial executor that then runs every call on it.
+  std::shared_ptr<rt::BlockingPool> serial = deps_.pools.makeSerial();
+  auto open = rt::runBlocking(*serial, [collections = collections_, accountNamespace](std::stop_token) {
+    return collections->collection(accountNamespace);
+  });
+  std::shared_ptr<ActivityStore> store = co_await std::move(open);
+  co_return storeHandle(std::move(store), std::move(serial));
 }
 
 void ActivityController::watchTimer() {
@@ -176,9 +230,15 @@ void ActivityController::setWorkspaces(Workspaces workspaces) {
 // ---- Connection and account context ----
 
 void ActivityController::selectCollection(const TallyvaneSession& session, const std::string& workspaceID) {
+  selectCollection(
+      session, workspaceID,
+      storeHandle(collections_->collection(client_.accountNamespace(session.userID, workspaceID))));
+}
+
+void ActivityController::selectCollection(const TallyvaneSession& session, const std::string& workspaceID,
+                                          Store opened) {
   Preferences& preferences = *deps_.preferences;
   const std::string accountNamespace = client_.accountNamespace(session.userID, workspaceID);
-  std::shared_ptr<ActivityStore> opened = collections_->collection(accountNamespace);
 
   if (setupComplete_)
     preferences.setBool(PreferenceKeys::keyed(PreferenceKeys::setupCompletePrefix, accountNamespace), true);
@@ -196,7 +256,7 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
   namespace_ = accountNamespace;
   preferences.setString(originKey(PreferenceKeys::workspaceIDPrefix.data()), workspaceID);
 
-  store_ = storeHandle(std::move(opened));
+  store_ = std::move(opened);
   root_ = collections_->root() / "accounts" / accountNamespace;
   lastPrune_ = Date::distantPast();
 
@@ -229,10 +289,19 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
 rt::Task<> ActivityController::connectSession(TallyvaneSession session, std::optional<std::string> workspace,
                                               std::vector<std::optional<std::string>> preferring) {
   mainThread_.check();
+  // A connect asked for while the saved sign-in is still being read waits for it.
+  if (!restore_.done())
+    co_await restore_.finished();
   if (connecting_ || shuttingDown_)
     co_return;
-  const std::int64_t epoch = connectionVersion_;
   publish(connecting_, true, &ActivityController::connectingChanged);
+  co_await connectWhileConnecting(std::move(session), std::move(workspace), std::move(preferring));
+}
+
+rt::Task<> ActivityController::connectWhileConnecting(TallyvaneSession session,
+                                                      std::optional<std::string> workspace,
+                                                      std::vector<std::optional<std::string>> preferring) {
+  const std::int64_t epoch = connectionVersion_;
   try {
     co_await connectSteps(std::move(session), std::move(workspace), std::move(preferring), epoch);
   } catch (...) {
@@ -479,6 +548,7 @@ void ActivityController::disconnectSession() {
   publish(account_, std::nullopt, &ActivityController::accountChanged);
   publish(accountUnavailable_, false, &ActivityController::accountUnavailableChanged);
 
+  restore_.cancel();
   contextRefresh_.cancel();
   stopCollection();
   deps_.preferences->setBool(originKey(PreferenceKeys::connectionDisabledPrefix.data()), true);
@@ -564,12 +634,13 @@ void ActivityController::clearSynchronizationError() {
   synchronizationError_.reset();
 }
 
-ActivityController::Store ActivityController::storeHandle(std::shared_ptr<ActivityStore> store) {
+ActivityController::Store ActivityController::storeHandle(std::shared_ptr<ActivityStore> store,
+                                                          std::shared_ptr<rt::BlockingPool> serial) {
   for (const Store& opened : openedStores_) {
     if (opened.store() == store)
       return opened;
   }
-  openedStores_.emplace_back(std::move(store), deps_.pools.makeSerial());
+  openedStores_.emplace_back(std::move(store), serial ? std::move(serial) : deps_.pools.makeSerial());
   return openedStores_.back();
 }
 
@@ -630,6 +701,9 @@ rt::Task<> ActivityController::completeSignIn(std::string url) {
   }
   signInRequest_.reset();
 
+  // Weighed against the saved sign-in, once that has been read.
+  if (!restore_.done())
+    co_await restore_.finished();
   const bool wasConnected = connected_;
   const std::optional<TallyvaneSession> previous = session_;
 

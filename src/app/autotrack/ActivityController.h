@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -416,12 +417,20 @@ class ActivityController final : public QObject {
   std::string originKey(const char* prefix) const { return prefix + client_.baseURL(); }
   void setWorkspaces(Workspaces workspaces);
   void setError(OptionalText error) { publish(error_, std::move(error), &ActivityController::errorChanged); }
-  void restoreSignIn();
+  // Reads the saved sign-in and opens its store off the main thread, connecting meanwhile; a
+  // session without a saved workspace goes on to connect.
+  rt::Task<> restoreSignIn();
+  // The store of one account, opened on the serial executor that then runs its calls.
+  rt::Task<Store> openCollection(std::string accountNamespace);
+  // connectSession's steps once `connecting` is set; clears it at the end.
+  rt::Task<> connectWhileConnecting(TallyvaneSession session, std::optional<std::string> workspace,
+                                    std::vector<std::optional<std::string>> preferring);
   rt::Task<> connectSteps(TallyvaneSession session, std::optional<std::string> workspace,
                           std::vector<std::optional<std::string>> preferring, std::int64_t epoch);
   // Shows the text of a failed connect unless the epoch moved on or shutdown began.
   void connectFailed(const std::exception_ptr& error, std::int64_t epoch);
   void selectCollection(const TallyvaneSession& session, const std::string& workspaceID);
+  void selectCollection(const TallyvaneSession& session, const std::string& workspaceID, Store opened);
   void watchTimer();
   void timerChanged();
   void availabilityChanged(bool otherWorkspace);
@@ -430,7 +439,8 @@ class ActivityController final : public QObject {
   void restoreKeyring(const std::optional<TallyvaneSession>& previous);
   // The handle of `store`: one serial executor per store for this controller's life, so the calls
   // made before a switch away and back still run in the order they were made.
-  Store storeHandle(std::shared_ptr<ActivityStore> store);
+  // `serial`, when given, is the executor the store was opened on.
+  Store storeHandle(std::shared_ptr<ActivityStore> store, std::shared_ptr<rt::BlockingPool> serial = nullptr);
 
   // Collection loop: private.
   friend struct ActivityControllerAccess;
@@ -572,6 +582,10 @@ class ActivityController final : public QObject {
   OptionalText synchronizationError_;
   OptionalText captureError_;
   rt::TaskHandle workerWakeup_;
+  // The saved sign-in's read at start; done once it has been read, and its store opened.
+  rt::TaskHandle restore_;
+  // Ready once the keyring read of the restore has returned, on whichever thread it ran.
+  std::shared_future<void> keyringRead_;
   // The last workspace id and availability the timer watches delivered.
   std::optional<std::string> lastTimerWorkspace_;
   std::optional<bool> lastOtherWorkspace_;

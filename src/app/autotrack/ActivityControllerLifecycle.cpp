@@ -87,7 +87,7 @@ rt::Task<> ActivityController::shutdown() {
   publish(recording_, false, &ActivityController::recordingChanged);
   captureScheduler_.cancelQueuedCapture();
   ++generation_;
-  for (const rt::TaskHandle* task : {&loop_, &workerWakeup_})
+  for (const rt::TaskHandle* task : {&loop_, &workerWakeup_, &restore_})
     task->cancel();
   classifier_.cancel();
   contextRefresh_.cancel();

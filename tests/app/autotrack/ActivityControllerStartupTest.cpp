@@ -1,4 +1,7 @@
+#include <QUrlQuery>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 #include "AutoTrackFixture.h"
 #include "activity/TallyvaneAPIError.h"
@@ -45,10 +48,18 @@ TEST_F(StartupTest, ReadsTheStoredPreferencesAndTheLoginItem) {
   EXPECT_FALSE(started.screenPermission());
 }
 
-TEST_F(StartupTest, AStoredWorkspaceKeySelectsTheCollectionBeforeTheConstructorReturns) {
+TEST_F(StartupTest, AStoredWorkspaceKeySelectsTheCollectionOnceTheKeyringIsRead) {
   credentials.saveSession(ada, origin);
   storeWorkspaceKey("ws-a");
-  ActivityController& started = make();
+  controller = std::make_unique<ActivityController>(dependencies());
+  ActivityController& started = *controller;
+  // The constructor reads neither the keyring nor the store: it shows itself connecting.
+  EXPECT_TRUE(started.connecting());
+  EXPECT_FALSE(started.connected());
+  EXPECT_EQ(started.session(), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "Tallyvane Activity"));
+  settleRestore();
+  EXPECT_FALSE(started.connecting());
   EXPECT_TRUE(started.connected());
   EXPECT_EQ(started.workspaceID(), "ws-a");
   EXPECT_EQ(started.session(), ada);
@@ -193,6 +204,173 @@ TEST_F(StartupTest, TheOtherWorkspaceAvailabilityStartsOneMembershipCheckPerChan
   EXPECT_EQ(reads(), 2U);
   EXPECT_EQ(controller->workspaceID(), "ws-a");  // still listed: nothing else changes
 }
+
+// A keyring whose reads wait until the test lets them go on.
+class HeldKeyring final : public InMemoryCredentialStore {
+ public:
+  void release() {
+    {
+      const std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+  // Waits until no read is inside (a read the controller stopped waiting for still ends).
+  void drain() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return inside_ == 0; });
+  }
+
+ protected:
+  std::optional<std::string> readItem(const ItemKey& key) override {
+    {
+      std::unique_lock lock(mutex_);
+      ++inside_;
+      changed_.wait(lock, [this] { return open_; });
+    }
+    std::optional<std::string> item = InMemoryCredentialStore::readItem(key);
+    // Told under the lock: the keyring may be gone as soon as drain() returns.
+    const std::lock_guard lock(mutex_);
+    --inside_;
+    changed_.notify_all();
+    return item;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  int inside_ = 0;
+};
+
+class HeldRestoreTest;
+
+// What the user does while the saved sign-in is still being read, and what follows once it is.
+struct HeldAction {
+  const char* name;
+  // Acts; gives the flag of the task the action started (set once it has ended).
+  std::function<std::shared_ptr<bool>(HeldRestoreTest&)> act;
+  // The task ends while the read is held: refused, or not waiting for the keyring.
+  bool endsWhileHeld;
+  std::function<void(HeldRestoreTest&)> check;
+  friend void PrintTo(const HeldAction& action, std::ostream* out) { *out << action.name; }
+};
+
+// Ada's saved sign-in in "ws-a", its keyring read held while the user acts.
+class HeldRestoreTest : public AutoTrackTest, public ::testing::WithParamInterface<HeldAction> {
+ public:
+  void SetUp() override {
+    routeService();
+    keyring.saveSession(ada, origin);
+    storeWorkspaceKey("ws-a");
+    ActivityControllerDependencies deps = dependencies();
+    deps.credentials = &keyring;
+    controller = std::make_unique<ActivityController>(std::move(deps));
+    executor.runUntilIdle();
+    ASSERT_TRUE(controller->connecting());
+    ASSERT_FALSE(ActivityControllerAccess::restored(*controller));
+  }
+  void TearDown() override {
+    keyring.release();
+    keyring.drain();
+    AutoTrackTest::TearDown();
+  }
+  // Runs `makeTask` in the controller's scope; the flag is set once it has ended.
+  std::shared_ptr<bool> spawn(std::function<rt::Task<>()> makeTask) {
+    auto ended = std::make_shared<bool>(false);
+    controller->tasks().spawn([makeTask, ended]() -> rt::Task<> {
+      co_await makeTask();
+      *ended = true;
+    });
+    return ended;
+  }
+  bool accountsFolderExists() const {
+    return std::filesystem::exists(folder.path() / "Tallyvane Activity" / "accounts");
+  }
+
+  HeldKeyring keyring;
+  std::optional<bool> switched;
+};
+
+TEST_P(HeldRestoreTest, WaitsForTheSavedSignInOrIsRefused) {
+  const HeldAction& action = GetParam();
+  const std::shared_ptr<bool> ended = action.act(*this);
+  executor.runUntilIdle();
+  EXPECT_EQ(*ended, action.endsWhileHeld);
+  keyring.release();
+  settle([&] { return *ended && ActivityControllerAccess::restored(*controller); });
+  settleTasks();
+  action.check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, HeldRestoreTest,
+    ::testing::Values(
+        // Weighed against the saved sign-in once read: that one is replaced and signed out.
+        HeldAction{
+            "BrowserSignIn",
+            [](HeldRestoreTest& fixture) {
+              fixture.transport->route(
+                  "POST", "/api/internal/mac/exchange",
+                  FakeTransport::response(
+                      200,
+                      Json{{"cookie", bob.cookie}, {"userId", bob.userID}, {"workspaceId", "ws-b"}}.dump()));
+              fixture.controller->beginSignIn();
+              const std::string state =
+                  QUrlQuery(fixture.opener.opened.back()).queryItemValue("state").toStdString();
+              const std::string url = AppIdentity::callbackScheme() +
+                                      "://auth/callback?code=" + std::string(43, 'c') + "&state=" + state;
+              return fixture.spawn([&fixture, url] { return fixture.controller->completeSignIn(url); });
+            },
+            false,
+            [](HeldRestoreTest& fixture) {
+              EXPECT_EQ(fixture.controller->session(), bob);
+              EXPECT_EQ(fixture.controller->workspaceID(), "ws-a");  // the one last used here first
+              EXPECT_EQ(fixture.keyring.readSession(origin), bob);
+              EXPECT_EQ(fixture.signOuts(), std::vector<std::string>{ada.cookie});
+              EXPECT_EQ(fixture.loginItem.registrations, 0);  // was signed in already
+              EXPECT_EQ(fixture.controller->error(), std::nullopt);
+            }},
+        // Quitting does not wait for the keyring, and nothing is opened afterwards.
+        HeldAction{"Quit",
+                   [](HeldRestoreTest& fixture) {
+                     return fixture.spawn([&fixture] { return fixture.controller->shutdown(); });
+                   },
+                   true,
+                   [](HeldRestoreTest& fixture) {
+                     EXPECT_FALSE(fixture.controller->connected());
+                     EXPECT_FALSE(fixture.controller->connecting());
+                     EXPECT_FALSE(fixture.accountsFolderExists());
+                   }},
+        // Signing out is not undone by the read that ends after it.
+        HeldAction{"SignOut",
+                   [](HeldRestoreTest& fixture) {
+                     fixture.controller->disconnectSession();
+                     return std::make_shared<bool>(true);
+                   },
+                   true,
+                   [](HeldRestoreTest& fixture) {
+                     EXPECT_FALSE(fixture.controller->connected());
+                     EXPECT_FALSE(fixture.controller->connecting());
+                     EXPECT_EQ(fixture.keyring.readSession(origin), std::nullopt);
+                     EXPECT_EQ(fixture.preferences.boolValue("connectionDisabled." + origin), true);
+                     EXPECT_FALSE(fixture.accountsFolderExists());
+                   }},
+        // No workspace to switch from yet: refused without a message; the saved one is selected.
+        HeldAction{"WorkspaceSwitch",
+                   [](HeldRestoreTest& fixture) {
+                     return fixture.spawn([&fixture]() -> rt::Task<> {
+                       fixture.switched = co_await fixture.controller->switchWorkspace("ws-b");
+                     });
+                   },
+                   true,
+                   [](HeldRestoreTest& fixture) {
+                     EXPECT_EQ(fixture.switched, std::optional<bool>(false));
+                     EXPECT_EQ(fixture.controller->workspaceID(), "ws-a");
+                     EXPECT_EQ(fixture.controller->session(), ada);
+                     EXPECT_EQ(fixture.controller->workspaceError(), std::nullopt);
+                   }}),
+    [](const ::testing::TestParamInfo<HeldAction>& action) { return std::string(action.param.name); });
 
 }  // namespace
 }  // namespace tallyvane::testing

@@ -115,9 +115,15 @@ class AutoTrackTest : public ::testing::Test {
     return deps;
   }
 
+  // Built, with the saved sign-in read (a stored workspace selected) as at the end of the start.
   ActivityController& make() {
     controller = std::make_unique<ActivityController>(dependencies());
+    settleRestore();
     return *controller;
+  }
+  // Runs the main thread until the saved sign-in has been read and its store opened.
+  void settleRestore() {
+    settle([this] { return ActivityControllerAccess::restored(*controller); });
   }
 
   // Runs the main thread until `done` holds (service answers arrive from real threads).

@@ -140,6 +140,7 @@ class CollectionTest : public AutoTrackTest {
     credentials.saveSession(ada, origin);
     storeWorkspaceKey("ws-a");
     controller = std::make_unique<ActivityController>(dependencies());
+    settleRestore();
     ActivityControllerAccess::makeReady(*controller);
     controller->start();
     settleTick();

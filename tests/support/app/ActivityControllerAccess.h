@@ -13,6 +13,8 @@ namespace tallyvane {
 
 // Reaches the controller's private state (setup, access, the workers and the loops).
 struct ActivityControllerAccess {
+  // The saved sign-in has been read (and its store opened) or was never to be read.
+  static bool restored(const ActivityController& controller) { return controller.restore_.done(); }
   static void makeReady(ActivityController& controller) {
     controller.setupComplete_ = true;
     controller.captureAccessValidated_ = true;
