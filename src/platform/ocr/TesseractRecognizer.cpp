@@ -1,9 +1,7 @@
 #include "platform/ocr/TesseractRecognizer.h"
 
-#include <leptonica/allheaders.h>
 #include <malloc.h>
 #include <omp.h>
-#include <tesseract/baseapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include <thread>
 
 #include "evidence/PixelDigest.h"
+#include "platform/ocr/TesseractLibrary.h"
 #include "platform/ocr/TextPolarity.h"
 
 namespace tallyvane {
@@ -60,28 +59,49 @@ std::string withoutTrailingNewlines(const char* text) {
   return line;
 }
 
-std::vector<TesseractRecognizer::Line> readTile(tesseract::TessBaseAPI& engine,
-                                                const std::vector<std::uint8_t>& pixels, int width,
-                                                int height) {
-  engine.SetImage(pixels.data(), width, height, 1, width);
-  engine.SetSourceResolution(screenResolution);
-  if (engine.Recognize(nullptr) != 0) {
+std::vector<TesseractRecognizer::Line> readTile(TessBaseAPI* engine, const std::vector<std::uint8_t>& pixels,
+                                                int width, int height) {
+  const TesseractLibrary& tesseract = TesseractLibrary::get();
+  tesseract.setImage(engine, pixels.data(), width, height, 1, width);
+  tesseract.setSourceResolution(engine, screenResolution);
+  if (tesseract.recognize(engine, nullptr) != 0) {
     throw std::runtime_error("Text recognition failed.");
   }
   std::vector<TesseractRecognizer::Line> lines;
-  std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
+  const auto endIterator = [&tesseract](TessResultIterator* it) { tesseract.deleteIterator(it); };
+  const std::unique_ptr<TessResultIterator, decltype(endIterator)> it(tesseract.iterator(engine),
+                                                                      endIterator);
   if (it) {
     do {
-      const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+      const auto freeText = [&tesseract](char* text) { tesseract.deleteText(text); };
+      const std::unique_ptr<char, decltype(freeText)> text(tesseract.text(it.get(), tesseract::RIL_TEXTLINE),
+                                                           freeText);
       TesseractRecognizer::Line line{withoutTrailingNewlines(text.get()), 0, 0, 0, 0};
       if (line.text.empty() ||
-          !it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom)) {
+          !tesseract.boundingBox(tesseract.pageIterator(it.get()), tesseract::RIL_TEXTLINE, &line.left,
+                                 &line.top, &line.right, &line.bottom)) {
         continue;
       }
       lines.push_back(std::move(line));
-    } while (it->Next(tesseract::RIL_TEXTLINE));
+    } while (tesseract.next(it.get(), tesseract::RIL_TEXTLINE));
   }
   return lines;
+}
+
+// An engine made with the language's model, or the reason it could not be made.
+TesseractRecognizer::Engine makeEngine(const TesseractRecognizer::Options& options) {
+  const TesseractLibrary& tesseract = TesseractLibrary::get();
+  TesseractRecognizer::Engine engine(tesseract.create());
+  // Tesseract reports what it guesses on a page ("guessing pitch", diacritics) and a missing
+  // model on standard error unless it is given a file: nothing there helps the user, and a
+  // failed start is reported as the recognizer's own error.
+  tesseract.setVariable(engine.get(), "debug_file", "/dev/null");
+  const char* dataPath = options.dataPath.empty() ? nullptr : options.dataPath.c_str();
+  if (tesseract.init(engine.get(), dataPath, options.language.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+    throw std::runtime_error("Text recognition is not available.");
+  }
+  tesseract.setPageSegMode(engine.get(), tesseract::PSM_SPARSE_TEXT);
+  return engine;
 }
 
 }  // namespace
@@ -98,6 +118,10 @@ TesseractRecognizer::TesseractRecognizer(Options options) : options_(std::move(o
 
 TesseractRecognizer::~TesseractRecognizer() {
   stopWorkers();
+}
+
+void TesseractRecognizer::EngineEnd::operator()(TessBaseAPI* engine) const {
+  TesseractLibrary::get().destroy(engine);
 }
 
 void TesseractRecognizer::release() {
@@ -155,7 +179,7 @@ void TesseractRecognizer::workerLoop(Worker* self) {
   // inactive keeps them on this thread.
   omp_set_num_threads(1);
   omp_set_max_active_levels(0);
-  std::unique_ptr<tesseract::TessBaseAPI> engine;
+  Engine engine;
   std::exception_ptr initFailure;
   for (;;) {
     Job job;
@@ -177,13 +201,10 @@ void TesseractRecognizer::workerLoop(Worker* self) {
       jobs_.pop_front();
     }
     if (!engine && !initFailure) {
-      auto created = std::make_unique<tesseract::TessBaseAPI>();
-      const char* dataPath = options_.dataPath.empty() ? nullptr : options_.dataPath.c_str();
-      if (created->Init(dataPath, options_.language.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
-        initFailure = std::make_exception_ptr(std::runtime_error("Text recognition is not available."));
-      } else {
-        created->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
-        engine = std::move(created);
+      try {
+        engine = makeEngine(options_);
+      } catch (...) {
+        initFailure = std::current_exception();
       }
     }
     job(engine.get(), initFailure);
@@ -197,17 +218,17 @@ std::future<std::vector<TesseractRecognizer::Line>> TesseractRecognizer::submitT
     std::lock_guard lock(mutex_);
     startWorkersLocked();
     jobs_.emplace_back([result, pixels = tile.gray, width = tile.place.width, height = tile.place.height](
-                           tesseract::TessBaseAPI* engine, const std::exception_ptr& initFailure) {
+                           TessBaseAPI* engine, const std::exception_ptr& initFailure) {
       if (engine == nullptr) {
         result->set_exception(initFailure);
         return;
       }
       try {
-        std::vector<Line> lines = readTile(*engine, *pixels, width, height);
-        engine->Clear();
+        std::vector<Line> lines = readTile(engine, *pixels, width, height);
+        TesseractLibrary::get().clear(engine);
         result->set_value(std::move(lines));
       } catch (...) {
-        engine->Clear();
+        TesseractLibrary::get().clear(engine);
         result->set_exception(std::current_exception());
       }
     });

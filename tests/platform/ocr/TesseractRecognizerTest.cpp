@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -410,6 +413,33 @@ TEST(TesseractRecognizerTest, MissingModelAndEmptyImageFail) {
   TesseractRecognizer missing(TesseractRecognizer::Options{1, "/nonexistent/tessdata", "eng"});
   EXPECT_THROW(missing.recognize(page(200, 100, {{10, 50, "X"}})), std::runtime_error);
   EXPECT_THROW(missing.recognize(ScreenImage{}), std::invalid_argument);
+}
+
+TEST(TesseractRecognizerTest, TesseractSaysNothingOnStandardErrorNotEvenForAMissingModel) {
+  const ScreenImage oneWord = page(200, 100, {{10, 50, "X"}});
+  const ScreenImage lines = page(800, 520, threeLines);
+  // Standard error goes to a file while engines start, read and fail to start.
+  std::FILE* captured = std::tmpfile();
+  ASSERT_NE(captured, nullptr);
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  dup2(fileno(captured), STDERR_FILENO);
+  {
+    TesseractRecognizer missing(TesseractRecognizer::Options{1, "/nonexistent/tessdata", "eng"});
+    EXPECT_THROW(missing.recognize(oneWord), std::runtime_error);
+    TesseractRecognizer reading;
+    EXPECT_FALSE(reading.recognize(lines).empty());
+  }
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string said;
+  std::rewind(captured);
+  for (int c = std::fgetc(captured); c != EOF; c = std::fgetc(captured)) {
+    said.push_back(static_cast<char>(c));
+  }
+  std::fclose(captured);
+  EXPECT_EQ(said, "");
 }
 
 }  // namespace
