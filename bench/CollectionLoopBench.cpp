@@ -44,6 +44,8 @@ void BM_CollectionLoopDay(benchmark::State& state) {
     };
 
     auto controller = std::make_unique<ActivityController>(offline.dependencies());
+    // The saved sign-in is read and its store opened off the main thread first.
+    executor.runUntil([&] { return ActivityControllerAccess::restored(*controller); });
     ActivityControllerAccess::makeReady(*controller);
     controller->start();
     const auto settle = [&] {

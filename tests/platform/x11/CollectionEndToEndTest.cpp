@@ -133,6 +133,8 @@ TEST(CollectionEndToEndTest, AWindowOfKnownTextBecomesAStoredObservationAndAnEpi
   deps.ownIdentity = "app.tallyvane.activity";
 
   ActivityController controller(std::move(deps));
+  // The saved sign-in is read and its store opened off the main thread.
+  ASSERT_TRUE(executor.runUntil([&] { return ActivityControllerAccess::restored(controller); }, 60s));
   ASSERT_TRUE(controller.connected());
   ActivityControllerAccess::makeReady(controller);
   controller.start();
