@@ -1,6 +1,7 @@
 // A window for the capture tests: a title, known large text on a plain page, an optional tiny
 // second window in front of it, and an optional always-on-top placement for the window that
-// covers another application's, and an optional focused password or plain field. Prints "ready <window id>
+// covers another application's, an optional frameless window, and an optional focused password or
+// plain field. Prints "ready <window id>
 // <tiny window id or 0>" once the window is shown and painted.
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,9 +50,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption small("small", "also show a 60x60 window in front");
   const QCommandLineOption onTop("on-top", "stay above other windows");
   const QCommandLineOption translucent("translucent", "a 32-bit window with alpha");
+  const QCommandLineOption frameless("frameless", "a window without the window manager's frame");
   const QCommandLineOption password("password", "a focused password field");
   const QCommandLineOption field("field", "a focused plain text field");
-  parser.addOptions({title, text, geometry, small, onTop, translucent, password, field});
+  parser.addOptions({title, text, geometry, small, onTop, translucent, frameless, password, field});
   parser.process(app);
 
   const QStringList parts = parser.value(geometry).split(',');
@@ -59,6 +61,9 @@ int main(int argc, char** argv) {
   page.setWindowTitle(parser.value(title));
   if (parser.isSet(onTop)) {
     page.setWindowFlag(Qt::WindowStaysOnTopHint);
+  }
+  if (parser.isSet(frameless)) {
+    page.setWindowFlag(Qt::FramelessWindowHint);
   }
   page.setGeometry(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt(),
                    parts.value(3).toInt());

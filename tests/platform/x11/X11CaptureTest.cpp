@@ -297,6 +297,25 @@ TEST_F(X11CaptureTest, SkipsTheTinyFrontWindowAndReadsAWindowWithAlpha) {
   EXPECT_NE(screen.text.find("GRANITE"), std::string::npos) << screen.text;
 }
 
+// Qt lists a frameless window's type as KDE's override first and normal after it, for window
+// managers that do not know the override: such a window is an ordinary one, and it is read.
+TEST_F(X11CaptureTest, AFramelessWindowIsReadByItsStandardType) {
+  const auto pad = launch(
+      {"--title", "Frameless", "--text", "BORDERLESS CANYON", "--place", "60,60,600,300", "--frameless"});
+  ASSERT_NE(pad->id, 0u);
+  activate(*pad);
+  const auto windows = platform.windowsOf(pad->pid);
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows.front().identifier, pad->id);
+  CapturedScreen screen;
+  for (int attempt = 0; attempt < 10 && screen.text.empty(); ++attempt) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    screen = capture.capture(false, recognizer);
+  }
+  EXPECT_EQ(screen.title, "Frameless");
+  EXPECT_NE(screen.text.find("CANYON"), std::string::npos) << screen.text;
+}
+
 TEST_F(X11CaptureTest, PrivateEvidenceIsRefused) {
   struct Row {
     QStringList arguments;
