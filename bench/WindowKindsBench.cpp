@@ -11,7 +11,11 @@
 // after a minute of reading changing windows, and after a minute of one window left unchanged,
 // read at the application's pace of one tick per 15 s.
 //
-//   bench_WindowKindsBench [--minutes] [--kind NAME]
+// With --show SECONDS it measures nothing and only shows the windows, for the application itself to
+// read (bench/window-kinds/app-memory): a new kind every 15 s for SECONDS, then the last one
+// unchanged until it is ended.
+//
+//   bench_WindowKindsBench [--minutes] [--kind NAME] | --show SECONDS
 //   TALLYVANE_BENCH_ENGINES, TALLYVANE_BENCH_TILES: the recognizer's engines and tiles per engine;
 //   TALLYVANE_BENCH_FRAMES=folder: keep each kind's first measured window there as PNG.
 
@@ -627,6 +631,32 @@ void measureMemory(Capture& capture, double atStart) {
   std::printf("after a minute of one unchanged window (a tick each 15 s): %.1f\n", privateMiB());
 }
 
+// Windows for another program to read: a new kind each 15 s for `changing`, then one unchanged.
+int show(std::chrono::seconds changing) {
+  FrameWindow window;
+  window.setTitle("window kinds");
+  const auto end = Clock::now() + changing;
+  unsigned seed = 2000;
+  do {
+    for (const Kind& kind : kinds()) {
+      window.show(kind.draw(++seed).image);
+      std::printf("showing %s\n", kind.name);
+      std::fflush(stdout);
+      const auto next = Clock::now() + std::chrono::seconds(15);
+      while (Clock::now() < next) {
+        QGuiApplication::processEvents(QEventLoop::AllEvents, 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      if (Clock::now() >= end) {
+        break;
+      }
+    }
+  } while (Clock::now() < end);
+  std::printf("unchanged\n");
+  std::fflush(stdout);
+  return QGuiApplication::exec();
+}
+
 }  // namespace
 }  // namespace tallyvane
 
@@ -644,8 +674,10 @@ int main(int argc, char** argv) {
       minutes = true;
     } else if (argument == "--kind" && index + 1 < argc) {
       only = argv[++index];
+    } else if (argument == "--show" && index + 1 < argc) {
+      return tallyvane::show(std::chrono::seconds(std::atoi(argv[index + 1])));
     } else {
-      std::fprintf(stderr, "usage: %s [--minutes] [--kind NAME]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--minutes] [--kind NAME] | --show SECONDS\n", argv[0]);
       return 2;
     }
   }
