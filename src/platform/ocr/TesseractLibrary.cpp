@@ -39,6 +39,7 @@ TesseractLibrary open() {
   find(library, "TessPageIteratorBoundingBox", functions.boundingBox);
   find(library, "TessResultIteratorNext", functions.next);
   find(library, "TessDeleteText", functions.deleteText);
+  find(library, "TessBaseAPIClearPersistentCache", functions.clearPersistentCache);
   return functions;
 }
 

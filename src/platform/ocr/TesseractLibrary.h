@@ -29,6 +29,7 @@ struct TesseractLibrary {
   decltype(&TessPageIteratorBoundingBox) boundingBox;
   decltype(&TessResultIteratorNext) next;
   decltype(&TessDeleteText) deleteText;
+  decltype(&TessBaseAPIClearPersistentCache) clearPersistentCache;
 };
 
 }  // namespace tallyvane

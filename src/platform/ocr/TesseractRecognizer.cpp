@@ -8,6 +8,7 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -104,6 +105,27 @@ TesseractRecognizer::Engine makeEngine(const TesseractRecognizer::Options& optio
   return engine;
 }
 
+// Ends a worker's engine. Tesseract keeps the dictionaries it loaded for its engines cached for
+// the process's life unless told otherwise; those an engine still alive uses stay.
+void endEngine(TesseractRecognizer::Engine& engine) {
+  if (engine) {
+    engine.reset();
+    TesseractLibrary::get().clearPersistentCache(nullptr);
+  }
+}
+
+// glibc serves a block above its mmap threshold from a mapping of its own, unmapped when freed,
+// but raises that threshold (up to 32 MB), and its trim threshold with it, whenever such a block
+// is freed. The frames and engine tables of megabytes freed after every reading would then come
+// from the threads' allocator pools, whose free tops stay resident below the raised trim threshold
+// where malloc_trim does not reach: tens of megabytes kept while the window no longer changes.
+// Pinned at glibc's starting value, large blocks go back when freed, for a page fault per page the
+// next time.
+void returnLargeBlocksWhenFreed() {
+  static std::once_flag pinned;
+  std::call_once(pinned, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+}
+
 }  // namespace
 
 TesseractRecognizer::TesseractRecognizer() : TesseractRecognizer(Options{}) {}
@@ -114,6 +136,7 @@ TesseractRecognizer::TesseractRecognizer(Options options) : options_(std::move(o
     options_.engines = std::min<std::size_t>(options_.engines, cores);
   }
   options_.tilesPerEngine = std::max<std::size_t>(1, options_.tilesPerEngine);
+  returnLargeBlocksWhenFreed();
 }
 
 TesseractRecognizer::~TesseractRecognizer() {
@@ -192,9 +215,12 @@ void TesseractRecognizer::workerLoop(Worker* self) {
           // Idle: end, and give back what the engine held; the next tile makes a new one.
           self->ended = true;
           lock.unlock();
-          engine.reset();
+          endEngine(engine);
           malloc_trim(0);
+          return;
         }
+        lock.unlock();
+        endEngine(engine);
         return;
       }
       job = std::move(jobs_.front());
