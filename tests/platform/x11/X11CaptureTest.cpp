@@ -157,6 +157,17 @@ class X11CaptureTest : public ::testing::Test {
     FAIL() << "the window never came to the front";
   }
 
+  // A window redirected a moment ago shows its own pixels only after its next repaint, so the
+  // very first captures may read it blank or half painted; a later tick reads it.
+  CapturedScreen captureWithText(const std::string& word, bool retainImage = false) {
+    CapturedScreen screen;
+    for (int attempt = 0; attempt < 10 && screen.text.find(word) == std::string::npos; ++attempt) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      screen = capture.capture(retainImage, recognizer);
+    }
+    return screen;
+  }
+
   Case failureOf() {
     try {
       capture.capture(false, recognizer);
@@ -183,13 +194,7 @@ TEST_F(X11CaptureTest, CapturesTheFrontWindowsOwnPixelsUnderAnotherApplicationsW
   activate(*pad);
 
   ASSERT_TRUE(capture.sessionIsAvailable());
-  // A window redirected a moment ago shows its own pixels only after its next repaint, so the
-  // very first capture may read a blank window; the next tick reads it.
-  CapturedScreen screen;
-  for (int attempt = 0; attempt < 10 && screen.text.empty(); ++attempt) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    screen = capture.capture(true, recognizer);
-  }
+  const CapturedScreen screen = captureWithText("COMPASS", true);
   EXPECT_EQ(screen.application, "Tallyvane Test Pad");
   EXPECT_EQ(screen.bundleIdentifier, "org.example.TallyvanePad");
   EXPECT_EQ(screen.title, "Quarterly notes [redacted credential]");
@@ -224,11 +229,7 @@ TEST_F(X11CaptureTest, AWindowBelongsToTheProcessTheServerNamesNotTheOneItClaims
   const auto windows = platform.windowsOf(editor->pid);
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(windows.front().identifier, editor->id);
-  CapturedScreen screen;
-  for (int attempt = 0; attempt < 10 && screen.text.empty(); ++attempt) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    screen = capture.capture(false, recognizer);
-  }
+  const CapturedScreen screen = captureWithText("MERIDIAN");
   EXPECT_EQ(screen.title, "Draft");
   EXPECT_NE(screen.text.find("MERIDIAN"), std::string::npos) << screen.text;
   for (const char* word : {"ZEPHYR", "WALRUS", "PLUMAGE"}) {
@@ -307,11 +308,7 @@ TEST_F(X11CaptureTest, AFramelessWindowIsReadByItsStandardType) {
   const auto windows = platform.windowsOf(pad->pid);
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(windows.front().identifier, pad->id);
-  CapturedScreen screen;
-  for (int attempt = 0; attempt < 10 && screen.text.empty(); ++attempt) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    screen = capture.capture(false, recognizer);
-  }
+  const CapturedScreen screen = captureWithText("CANYON");
   EXPECT_EQ(screen.title, "Frameless");
   EXPECT_NE(screen.text.find("CANYON"), std::string::npos) << screen.text;
 }
