@@ -202,8 +202,20 @@ void TallyvaneActivityApp::launch(const InstanceMessage& request) {
 void TallyvaneActivityApp::finishLaunch() {
   if (!pendingLaunch_)
     return;
-  const InstanceMessage request = *std::exchange(pendingLaunch_, std::nullopt);
   OnboardingModel* model = controllers_.onboarding;
+  // While the saved sign-in is still being read the first window cannot be chosen: it waits.
+  if (model && model->connecting() && controllers_.companion) {
+    if (!launchWaits_) {
+      launchWaits_ = connect(controllers_.companion, &CompanionSource::changed, this, [this] {
+        if (controllers_.onboarding->connecting())
+          return;
+        disconnect(std::exchange(launchWaits_, {}));
+        finishLaunch();
+      });
+    }
+    return;
+  }
+  const InstanceMessage request = *std::exchange(pendingLaunch_, std::nullopt);
   if (controllers_.companion && router_.hasFactory(WindowRouter::activityId)) {
     showFirstWindow();
     followController();

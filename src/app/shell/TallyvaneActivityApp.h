@@ -101,6 +101,8 @@ class TallyvaneActivityApp : public QObject {
   std::unique_ptr<ShellCommands> commands_;
   MenuBarExtra* menuBarExtra_ = nullptr;
   std::optional<InstanceMessage> pendingLaunch_;
+  // Set while the launch waits for the controller to finish connecting.
+  QMetaObject::Connection launchWaits_;
   std::optional<ValueChange<bool>> ready_;
   std::optional<ValueChange<bool>> connected_;
   QTimer reachable_;
