@@ -1,18 +1,49 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tallyvane {
+
+// A screenshot's bytes, shared and never changed once made: copying a screenshot (the capture
+// hands back its last one for a window that did not change) copies no pixels.
+class PixelBytes {
+ public:
+  PixelBytes() = default;
+  // Implicit, so a screenshot is written as its size and its bytes.
+  PixelBytes(std::vector<std::uint8_t> bytes)  // NOLINT(google-explicit-constructor)
+      : bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))) {}
+
+  const std::uint8_t* data() const { return bytes_ ? bytes_->data() : nullptr; }
+  std::size_t size() const { return bytes_ ? bytes_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  std::uint8_t operator[](std::size_t index) const { return (*bytes_)[index]; }
+  std::uint8_t at(std::size_t index) const {
+    if (index >= size())
+      throw std::out_of_range("No pixel byte at this index.");
+    return (*bytes_)[index];
+  }
+
+  bool operator==(const PixelBytes& other) const {
+    return bytes_ == other.bytes_ ||
+           std::equal(data(), data() + size(), other.data(), other.data() + other.size());
+  }
+
+ private:
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+};
 
 // A window screenshot handed to text recognition: 32-bit pixels, byte order B, G, R, A (or X),
 // rows top to bottom without padding.
 struct ScreenImage {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> pixels;
+  PixelBytes pixels;
 
   bool operator==(const ScreenImage&) const = default;
 };

@@ -33,14 +33,12 @@ struct Placed {
 
 // A drawn picture (Format_RGB32) as the screenshot the capture hands over.
 ScreenImage screenOf(const QImage& image) {
-  ScreenImage result{image.width(), image.height(), {}};
   const auto rowBytes = static_cast<std::size_t>(image.width()) * 4;
-  result.pixels.resize(rowBytes * static_cast<std::size_t>(image.height()));
+  std::vector<std::uint8_t> bytes(rowBytes * static_cast<std::size_t>(image.height()));
   for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(result.pixels.data() + static_cast<std::size_t>(y) * rowBytes, image.constScanLine(y),
-                rowBytes);
+    std::memcpy(bytes.data() + static_cast<std::size_t>(y) * rowBytes, image.constScanLine(y), rowBytes);
   }
-  return result;
+  return ScreenImage{image.width(), image.height(), std::move(bytes)};
 }
 
 // A light page (or a dark one) with the given words drawn at their baselines.

@@ -209,6 +209,11 @@ TEST_F(X11CaptureTest, CapturesTheFrontWindowsOwnPixelsUnderAnotherApplicationsW
 
   // The same window again: same pixels, same text.
   EXPECT_EQ(capture.capture(false, recognizer).text, screen.text);
+
+  // An unchanged window hands back its last screenshot without copying its pixels.
+  const ScreenImage first = platform.screenshot(pad->id, 320, 200);
+  const ScreenImage again = platform.screenshot(pad->id, 320, 200);
+  EXPECT_EQ(again.pixels.data(), first.pixels.data());
 }
 
 // Any client can write a window's _NET_WM_PID, and sandboxed applications report pids of their own
