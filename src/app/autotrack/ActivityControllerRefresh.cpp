@@ -35,7 +35,11 @@ rt::Task<> ActivityController::workerLoop() {
     co_await refresh(false);
     refreshContextIfNeeded(false);
     classifyPending();
-    co_await rt::sleep(rt::Clock::continuous, setupComplete_ ? periodAfterSetup : periodBeforeSetup);
+    // Before setup the short period takes the screen access check up soon after it can succeed. A
+    // screen that cannot be read at all (a Wayland session) stays so for the whole session, and the
+    // user's own request checks at once, so then the loop passes as seldom as after setup.
+    const bool checkCanSucceed = !setupComplete_ && screenPermission_;
+    co_await rt::sleep(rt::Clock::continuous, checkCanSucceed ? periodBeforeSetup : periodAfterSetup);
   }
 }
 

@@ -159,6 +159,28 @@ TEST_F(WorkerLoopTest, TheWorkerLoopPassesEveryTwoSecondsUntilSetupThenEveryFift
   EXPECT_EQ(desktop.preflights, passes + 1);
 }
 
+TEST_F(WorkerLoopTest, WithoutScreenAccessTheWorkerLoopPassesEveryFifteenSecondsBeforeSetup) {
+  // A session whose screen cannot be read (Wayland): setup cannot complete, signed in or not.
+  desktop.preflight = false;
+  makeWorker();
+  const auto expectFifteenSeconds = [this](const char* state) {
+    executor.advance(15s);  // the pass that was due
+    settleTasks();
+    const int passes = desktop.preflights;
+    executor.advance(14s);
+    settleTasks();
+    EXPECT_EQ(desktop.preflights, passes) << state;
+    executor.advance(1s);
+    settleTasks();
+    EXPECT_EQ(desktop.preflights, passes + 1) << state;
+  };
+  expectFifteenSeconds("signed out");
+  connectAda();
+  ASSERT_TRUE(controller->connected());
+  ASSERT_FALSE(controller->setupComplete());
+  expectFifteenSeconds("signed in");
+}
+
 TEST_F(WorkerLoopTest, RetryingMakesFailedClassificationsDueAndShowsThem) {
   makeWorker();
   connectAda();
