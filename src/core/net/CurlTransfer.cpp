@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "foundation/Cancelled.h"
@@ -124,17 +125,15 @@ CURLcode CurlTransfer::configure() {
   set(CURLOPT_FRESH_CONNECT, 1L);
   set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
-  // The request's own time-out is the longest wait for data; the resource time-out bounds the
-  // whole exchange.
+  // The request's own time-out is the longest wait for data, timed by `perform` (not by libcurl's
+  // low-speed check, which would wake the transfer every second while a stream is quiet); the
+  // resource time-out bounds the whole exchange.
   const double idle =
       (std::isfinite(request_.timeout) && request_.timeout > 0) ? std::min(request_.timeout, 1e6) : 60.0;
   idleTimeout_ = std::chrono::milliseconds(static_cast<long>(std::ceil(idle * 1000)));
-  const long idleSeconds = std::max(1L, static_cast<long>(std::ceil(idle)));
   const long resourceMilliseconds = std::max(1L, static_cast<long>(resourceTimeout_.count()));
   set(CURLOPT_TIMEOUT_MS, resourceMilliseconds);
   set(CURLOPT_CONNECTTIMEOUT_MS, std::min(resourceMilliseconds, static_cast<long>(idleTimeout_.count())));
-  set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-  set(CURLOPT_LOW_SPEED_TIME, idleSeconds);
 
   setMethodAndBody(set);
   for (const auto& field : request_.headers) {
@@ -199,13 +198,15 @@ CURLcode CurlTransfer::perform() {
     if (!running) {
       break;
     }
-    // libcurl's low-speed check averages over several seconds; the wait for data is timed here
-    // exactly, from the last byte that moved.
+    // The wait for data is timed here exactly, from the last byte that moved. The poll sleeps until
+    // data, that time-out, one of libcurl's own deadlines or a stop request (`requestStop` wakes
+    // it), so a quiet stream held open for minutes wakes its thread for nothing else.
     const auto idleLeft = duration_cast<milliseconds>(lastActivity_ + idleTimeout_ - steady_clock::now());
     if (idleLeft <= milliseconds(0)) {
       return CURLE_OPERATION_TIMEDOUT;
     }
-    const int wait = static_cast<int>(std::min<milliseconds::rep>(idleLeft.count() + 1, 1000));
+    const int wait =
+        static_cast<int>(std::min<milliseconds::rep>(idleLeft.count() + 1, std::numeric_limits<int>::max()));
     if (curl_multi_poll(multi_, nullptr, 0, wait, nullptr) != CURLM_OK) {
       return CURLE_FAILED_INIT;
     }

@@ -1,6 +1,7 @@
 #include "net/LiveQelTransport.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <stop_token>
@@ -231,6 +232,20 @@ TEST_F(LiveQelTransportTest, TheRequestTimeOutEndsASilentExchange) {
   EXPECT_EQ(networkFailure([&] { streamed.lines.next(); }), NetworkError::Code::timedOut);
 
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST_F(LiveQelTransportTest, AQuietExchangeSleepsUntilItsTimeOut) {
+  // An event stream stays quiet for minutes between events: its thread must not wake each second.
+  server.on("GET", "/silent", LoopbackReply::silence());
+  const auto sleeps = [] {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+  };
+  const long before = sleeps();
+  EXPECT_EQ(networkFailure([&] { transport.send(get("/silent", 4)); }), NetworkError::Code::timedOut);
+  // Connecting and sending may each wait once; a wake-up a second would add four.
+  EXPECT_LE(sleeps() - before, 3);
 }
 
 TEST_F(LiveQelTransportTest, TheResourceTimeOutEndsALivelyExchange) {
