@@ -37,21 +37,6 @@ std::vector<std::uint8_t> grayOf(const ScreenImage& image) {
   return gray;
 }
 
-std::vector<std::uint8_t> pixelsOf(const std::vector<std::uint8_t>& gray, int frameWidth,
-                                   const TextTile& tile) {
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(tile.width) *
-                                   static_cast<std::size_t>(tile.height));
-  for (int y = 0; y < tile.height; ++y) {
-    const auto from = gray.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(tile.top + y) *
-                                                                     static_cast<std::size_t>(frameWidth) +
-                                                                 static_cast<std::size_t>(tile.left));
-    std::copy(from, from + tile.width,
-              pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) *
-                                                           static_cast<std::size_t>(tile.width)));
-  }
-  return pixels;
-}
-
 std::string withoutTrailingNewlines(const char* text) {
   std::string line = text != nullptr ? text : "";
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
@@ -60,10 +45,10 @@ std::string withoutTrailingNewlines(const char* text) {
   return line;
 }
 
-std::vector<TesseractRecognizer::Line> readTile(TessBaseAPI* engine, const std::vector<std::uint8_t>& pixels,
-                                                int width, int height) {
+std::vector<TesseractRecognizer::Line> readTile(TessBaseAPI* engine, const std::uint8_t* pixels, int width,
+                                                int height, int bytesPerLine) {
   const TesseractLibrary& tesseract = TesseractLibrary::get();
-  tesseract.setImage(engine, pixels.data(), width, height, 1, width);
+  tesseract.setImage(engine, pixels, width, height, 1, bytesPerLine);
   tesseract.setSourceResolution(engine, screenResolution);
   if (tesseract.recognize(engine, nullptr) != 0) {
     throw std::runtime_error("Text recognition failed.");
@@ -127,6 +112,25 @@ void returnLargeBlocksWhenFreed() {
 }
 
 }  // namespace
+
+const std::uint8_t* TesseractRecognizer::Tile::row(int y) const {
+  return frame->gray.data() +
+         static_cast<std::size_t>(place.top + y) * static_cast<std::size_t>(frame->width) +
+         static_cast<std::size_t>(place.left);
+}
+
+bool TesseractRecognizer::Tile::samePixels(const Tile& other) const {
+  if (place.width != other.place.width || place.height != other.place.height) {
+    return false;
+  }
+  const auto width = static_cast<std::size_t>(place.width);
+  for (int y = 0; y < place.height; ++y) {
+    if (std::memcmp(row(y), other.row(y), width) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
 
 TesseractRecognizer::TesseractRecognizer() : TesseractRecognizer(Options{}) {}
 
@@ -243,21 +247,22 @@ std::future<std::vector<TesseractRecognizer::Line>> TesseractRecognizer::submitT
   {
     std::lock_guard lock(mutex_);
     startWorkersLocked();
-    jobs_.emplace_back([result, pixels = tile.gray, width = tile.place.width, height = tile.place.height](
-                           TessBaseAPI* engine, const std::exception_ptr& initFailure) {
-      if (engine == nullptr) {
-        result->set_exception(initFailure);
-        return;
-      }
-      try {
-        std::vector<Line> lines = readTile(engine, *pixels, width, height);
-        TesseractLibrary::get().clear(engine);
-        result->set_value(std::move(lines));
-      } catch (...) {
-        TesseractLibrary::get().clear(engine);
-        result->set_exception(std::current_exception());
-      }
-    });
+    jobs_.emplace_back(
+        [result, frame = tile.frame, pixels = tile.row(0), width = tile.place.width,
+         height = tile.place.height](TessBaseAPI* engine, const std::exception_ptr& initFailure) {
+          if (engine == nullptr) {
+            result->set_exception(initFailure);
+            return;
+          }
+          try {
+            std::vector<Line> lines = readTile(engine, pixels, width, height, frame->width);
+            TesseractLibrary::get().clear(engine);
+            result->set_value(std::move(lines));
+          } catch (...) {
+            TesseractLibrary::get().clear(engine);
+            result->set_exception(std::current_exception());
+          }
+        });
   }
   wake_.notify_one();
   return future;
@@ -275,12 +280,11 @@ std::vector<RecognizedTextBox> TesseractRecognizer::recognize(const ScreenImage&
       return cachedBoxes_;
     }
   }
-  const std::vector<std::uint8_t> gray = grayOf(image);
+  const auto frame = std::make_shared<const Frame>(Frame{image.width, grayOf(image)});
   std::vector<Tile> tiles;
   for (const TextTile& place :
-       TextTiles::split(gray, image.width, image.height, options_.engines * options_.tilesPerEngine)) {
-    tiles.push_back(Tile{
-        place, std::make_shared<const std::vector<std::uint8_t>>(pixelsOf(gray, image.width, place)), {}});
+       TextTiles::split(frame->gray, image.width, image.height, options_.engines * options_.tilesPerEngine)) {
+    tiles.push_back(Tile{place, frame, {}});
   }
 
   // Same pixels, same text: tiles seen in the previous screenshot keep their reading.
@@ -289,10 +293,8 @@ std::vector<RecognizedTextBox> TesseractRecognizer::recognize(const ScreenImage&
     std::lock_guard lock(cacheMutex_);
     for (std::size_t index = 0; index < tiles.size(); ++index) {
       Tile& tile = tiles[index];
-      const auto cached = std::find_if(cache_.begin(), cache_.end(), [&tile](const Tile& old) {
-        return old.place.width == tile.place.width && old.place.height == tile.place.height &&
-               *old.gray == *tile.gray;
-      });
+      const auto cached = std::find_if(cache_.begin(), cache_.end(),
+                                       [&tile](const Tile& old) { return old.samePixels(tile); });
       if (cached != cache_.end()) {
         tile.lines = cached->lines;
       } else {
