@@ -101,6 +101,22 @@ void cutIntoRuns(const std::vector<std::uint8_t>& gray, int width, int height, s
   rowStart.push_back(runs.size());
 }
 
+// The number of runs `cutIntoRuns` makes of the rows.
+std::size_t runCount(const std::vector<std::uint8_t>& gray, int width, int height) {
+  std::size_t count = 0;
+  const std::uint8_t* pixel = gray.data();
+  for (int y = 0; y < height; ++y, pixel += width) {
+    bool dark = pixel[0] < darkBelow;
+    ++count;
+    for (int x = 1; x < width; ++x) {
+      const bool here = pixel[x] < darkBelow;
+      count += here != dark ? 1 : 0;
+      dark = here;
+    }
+  }
+  return count;
+}
+
 // Calls `same(a, b)` for runs of one colour that touch, corners included, and `other(a, b)` for
 // runs of the two colours that share an edge.
 template <class Same, class Other>
@@ -140,8 +156,12 @@ void normalize(std::vector<std::uint8_t>& gray, int width, int height) {
       gray.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return;
   }
+  // Sized up front: grown step by step, a busy frame's runs (megabytes) were copied into a fresh
+  // block, and paid its page faults, several times over on every tick that reads anything.
   std::vector<Run> runs;
+  runs.reserve(runCount(gray, width, height));
   std::vector<std::size_t> rowStart;
+  rowStart.reserve(static_cast<std::size_t>(height) + 1);
   cutIntoRuns(gray, width, height, runs, rowStart);
 
   Forest forest{std::vector<std::size_t>(runs.size())};
