@@ -93,8 +93,13 @@ struct Recorder {
       seen << QString::fromLatin1(available ? "available" : "unavailable");
     });
   }
-  bool waitFor(const QStringList& expected) {
-    return QTest::qWaitFor([&] { return seen.size() >= expected.size(); }, kWaitMs) && seen == expected;
+  // Names what was seen when it differs, since the order of the events is what a failure is about.
+  ::testing::AssertionResult waitFor(const QStringList& expected) {
+    if (QTest::qWaitFor([&] { return seen.size() >= expected.size(); }, kWaitMs) && seen == expected)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "saw [" << seen.join(QStringLiteral(", ")).toStdString() << "], expected ["
+           << expected.join(QStringLiteral(", ")).toStdString() << "]";
   }
   QStringList seen;
   bool holdSleep = false;
@@ -127,12 +132,17 @@ class LinuxSystemEventsTest : public ::testing::Test {
            {kSessionPath});
   }
 
-  // Starts the events and waits until the session is found and both inhibitors are held.
+  // Starts the events and waits until the session's state has been read and both inhibitors are
+  // held. The session's path is known before its state arrives: a signal sent in between would be
+  // undone by that older state, which a slow machine lets happen.
   void start() {
     events = std::make_unique<LinuxSystemEvents>();
     recorder = std::make_unique<Recorder>(*events);
+    sessionRead = false;
+    QObject::connect(&events->logind(), &LogindEvents::sessionFound, [this] { sessionRead = true; });
     events->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events->logind().sessionPath() == kSessionPath; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sessionRead; }, kWaitMs));
+    ASSERT_EQ(events->logind().sessionPath(), kSessionPath);
     ASSERT_TRUE(QTest::qWaitFor([&] { return inhibitors().size() == 2; }, kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return events->logind().holdsSleepInhibitor(); }, kWaitMs));
   }
@@ -151,6 +161,7 @@ class LinuxSystemEventsTest : public ::testing::Test {
 
   std::unique_ptr<LinuxSystemEvents> events;
   std::unique_ptr<Recorder> recorder;
+  bool sessionRead = false;
 };
 
 TEST_F(LinuxSystemEventsTest, TakesDelayInhibitorsForSleepAndShutdown) {
