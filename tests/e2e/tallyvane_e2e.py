@@ -191,7 +191,7 @@ class Tray:
         '''The bus name of the newest registered item that is still on the bus.'''
         prefix = 'org.kde.StatusNotifierItem-' + ('%d-' % pid if pid is not None else '')
         for _, name in reversed(self.registrations()):
-            # Qt's own tray probe registers the connection's unique name too: not our item.
+            # A Qt tray icon (the minimal tray program's) registers its connection's unique name: not our item.
             if not name.startswith(prefix):
                 continue
             if self.bus.name_has_owner(name):

@@ -41,8 +41,12 @@ class StatusNotifierTray : public QObject {
   virtual void setMenuSource(std::function<MenuSpec()> source) = 0;
   // Whether the desktop's watcher reports a host that shows items.
   virtual bool hostRegistered() const = 0;
+  // Whether the item has heard from the bus whether a host is registered: until then no host is
+  // reported, though one may well be there.
+  virtual bool hostKnown() const { return true; }
 
  Q_SIGNALS:
+  // Also sent once when the host state first becomes known, whatever it is.
   void hostRegisteredChanged(bool registered);
   // A host that does not open the menu itself asked us to act on a click.
   void activateRequested();

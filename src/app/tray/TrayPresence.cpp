@@ -81,7 +81,7 @@ void TrayPresence::update() {
   Mode next = Mode::none;
   if (item_.hostRegistered()) {
     next = Mode::statusNotifier;
-  } else if (systemTrayAvailable_ && systemTrayAvailable_()) {
+  } else if (item_.hostKnown() && systemTrayAvailable_ && systemTrayAvailable_()) {
     next = Mode::systemTrayIcon;
   }
   if (decided_ && next == mode_) {

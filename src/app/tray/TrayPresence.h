@@ -16,9 +16,10 @@ namespace tallyvane {
 
 // Puts the application in the desktop's tray: our StatusNotifierItem while the desktop's watcher
 // reports a host, otherwise Qt's own tray icon (the glyph, with the strip text in its tooltip)
-// where Qt finds a tray, never both. Without either the application has no tray, which
-// `trayShown()` reports at once. The menu is asked of `menuSource` afresh each time a tray is
-// about to show it; `menuChanged()` hands the current one to the host. Main thread only.
+// where Qt finds a tray, never both. Qt's icon waits until the item knows the host state, so a
+// panel that shows our item never shows Qt's for a moment first. Without either the application
+// has no tray, which `trayShown()` reports at once. The menu is asked of `menuSource` afresh each time a tray
+// is about to show it; `menuChanged()` hands the current one to the host. Main thread only.
 class TrayPresence : public QObject {
   Q_OBJECT
 

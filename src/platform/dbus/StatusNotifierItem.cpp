@@ -272,9 +272,10 @@ void StatusNotifierItem::hostGone() {
 }
 
 void StatusNotifierItem::setHostRegistered(bool registered) {
-  if (registered == hostRegistered_) {
+  if (hostKnown_ && registered == hostRegistered_) {
     return;
   }
+  hostKnown_ = true;
   hostRegistered_ = registered;
   Q_EMIT hostRegisteredChanged(registered);
 }

@@ -37,6 +37,7 @@ class StatusNotifierItem : public StatusNotifierTray {
   void setMenu(const MenuSpec& menu) override;
   void setMenuSource(std::function<MenuSpec()> source) override;
   bool hostRegistered() const override { return hostRegistered_; }
+  bool hostKnown() const override { return hostKnown_; }
 
   // The bus name the item is registered under now; empty until the first turn of the event loop.
   const QString& serviceName() const { return serviceName_; }
@@ -70,6 +71,7 @@ class StatusNotifierItem : public StatusNotifierTray {
   QString serviceName_;
   int serviceCount_ = 0;
   bool hostRegistered_ = false;
+  bool hostKnown_ = false;
   TrayPicture picture_;
   QList<SniPixmap> pixmaps_;
 };

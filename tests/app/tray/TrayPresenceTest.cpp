@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QSignalSpy>
+#include <vector>
 
 #include "app/tray/MenuSpecQMenu.h"
 
@@ -17,13 +18,16 @@ class FakeTray : public StatusNotifierTray {
   void setMenu(const MenuSpec& menu) override { menu_ = menu; }
   void setMenuSource(std::function<MenuSpec()> source) override { source_ = std::move(source); }
   bool hostRegistered() const override { return host_; }
+  bool hostKnown() const override { return known_; }
 
   void setHost(bool host) {
     host_ = host;
+    known_ = true;
     Q_EMIT hostRegisteredChanged(host);
   }
 
   bool host_ = false;
+  bool known_ = true;
   TrayPicture picture_;
   MenuSpec menu_;
   std::function<MenuSpec()> source_;
@@ -56,6 +60,41 @@ TEST(TrayPresenceTest, UsesOneTrayAtATimeAndReportsNoTrayAtOnce) {
   EXPECT_EQ(presence.mode(), TrayPresence::Mode::none);
   ASSERT_EQ(shown.size(), 2);
   EXPECT_FALSE(shown.at(1).at(0).toBool());
+}
+
+TEST(TrayPresenceTest, QtTrayWaitsUntilTheItemKnowsTheHostState) {
+  struct Case {
+    const char* name;
+    bool host;
+    bool systemTray;
+    TrayPresence::Mode mode;
+  };
+  for (const Case& c : {Case{"a host shows our item", true, true, TrayPresence::Mode::statusNotifier},
+                        Case{"no host: Qt's tray", false, true, TrayPresence::Mode::systemTrayIcon},
+                        Case{"no tray at all", false, false, TrayPresence::Mode::none}}) {
+    SCOPED_TRACE(c.name);
+    FakeTray item;
+    item.known_ = false;
+    int asked = 0;
+    TrayPresence presence(
+        item, [] { return MenuSpec{}; },
+        [&] {
+          ++asked;
+          return c.systemTray;
+        });
+    std::vector<TrayPresence::Mode> modes;
+    QObject::connect(&presence, &TrayPresence::modeChanged,
+                     [&](TrayPresence::Mode mode) { modes.push_back(mode); });
+    EXPECT_EQ(presence.mode(), TrayPresence::Mode::none);
+    EXPECT_FALSE(presence.trayShown());
+    EXPECT_EQ(asked, 0) << "Qt's tray is not even looked for before the answer";
+
+    item.setHost(c.host);
+    EXPECT_EQ(presence.mode(), c.mode);
+    EXPECT_EQ(presence.trayShown(), c.mode != TrayPresence::Mode::none);
+    for (const TrayPresence::Mode mode : modes)
+      EXPECT_EQ(mode, c.mode) << "no other tray in between";
+  }
 }
 
 TEST(TrayPresenceTest, MenuIsAskedAfreshAndHandedToTheItem) {

@@ -7,6 +7,7 @@
 #include <QDBusVariant>
 #include <QSignalSpy>
 #include <QTest>
+#include <vector>
 
 #include "TestWatcher.h"
 #include "app/tray/CompanionMenu.h"
@@ -291,6 +292,23 @@ TEST_F(TrayItemTest, MenuIsServedClickedAndRebuiltBeforeShowing) {
   EXPECT_EQ(stale.type(), QDBusMessage::ErrorMessage);
 }
 
+TEST_F(TrayItemTest, QtTrayIsNotShownWhileTheHostStateIsBeingRead) {
+  TestWatcher watcher(QStringLiteral("watcher-host"), true);
+  App app;
+  StatusNotifierItem item(QDBusConnection::sessionBus());
+  EXPECT_FALSE(item.hostKnown());
+  // Qt finds a tray too, as it does beside an XEmbed dock: the item's host comes first all the same.
+  TrayPresence presence(
+      item, [&] { return app.menu(); }, [] { return true; });
+  std::vector<TrayPresence::Mode> modes{presence.mode()};
+  QObject::connect(&presence, &TrayPresence::modeChanged,
+                   [&](TrayPresence::Mode mode) { modes.push_back(mode); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item.hostRegistered(); }, waitMs));
+  EXPECT_TRUE(item.hostKnown());
+  EXPECT_EQ(modes,
+            (std::vector<TrayPresence::Mode>{TrayPresence::Mode::none, TrayPresence::Mode::statusNotifier}));
+}
+
 TEST_F(TrayItemTest, RegistersAgainWhenAWatcherAppearsAndFollowsTheHost) {
   Client client;
   App app;
@@ -298,6 +316,7 @@ TEST_F(TrayItemTest, RegistersAgainWhenAWatcherAppearsAndFollowsTheHost) {
   TrayPresence presence(item, [&] { return app.menu(); });
   // No watcher: no host, and without a tray of Qt's own no tray at all.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !item.serviceName().isEmpty(); }, waitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item.hostKnown(); }, waitMs));
   EXPECT_FALSE(item.hostRegistered());
   EXPECT_EQ(presence.mode(), TrayPresence::Mode::none);
   EXPECT_FALSE(presence.trayShown());
