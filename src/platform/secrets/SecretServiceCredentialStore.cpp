@@ -1,8 +1,7 @@
 #include "platform/secrets/SecretServiceCredentialStore.h"
 
-#include <libsecret/secret.h>
-
 #include "activity/TallyvaneAPIError.h"
+#include "platform/secrets/SecretServiceLibrary.h"
 
 namespace tallyvane {
 namespace {
@@ -29,9 +28,9 @@ const SecretSchema* sessionSchema() {
 }
 
 // The service's message may be anything; the user sees the one keychain sentence instead.
-[[noreturn]] void failWith(GError* error) {
+[[noreturn]] void failWith(const SecretServiceLibrary& secrets, GError* error) {
   if (error != nullptr) {
-    g_error_free(error);
+    secrets.freeError(error);
   }
   throw TallyvaneAPIError::credentialStorage();
 }
@@ -39,41 +38,43 @@ const SecretSchema* sessionSchema() {
 }  // namespace
 
 std::optional<std::string> SecretServiceCredentialStore::readItem(const ItemKey& key) {
+  const SecretServiceLibrary& secrets = SecretServiceLibrary::get();
   GError* error = nullptr;
-  gchar* secret =
-      secret_password_lookup_sync(sessionSchema(), nullptr, &error, "service", key.service.c_str(), "account",
-                                  key.account.c_str(), static_cast<const char*>(nullptr));
+  gchar* secret = secrets.lookup(sessionSchema(), nullptr, &error, "service", key.service.c_str(), "account",
+                                 key.account.c_str(), static_cast<const char*>(nullptr));
   if (error != nullptr) {
-    secret_password_free(secret);
-    failWith(error);
+    secrets.freePassword(secret);
+    failWith(secrets, error);
   }
   if (secret == nullptr) {
     return std::nullopt;
   }
   std::string result(secret);
-  secret_password_free(secret);
+  secrets.freePassword(secret);
   return result;
 }
 
 void SecretServiceCredentialStore::writeItem(const ItemKey& key, const std::string& secret) {
   // Storing with the same attributes replaces the earlier item, so one item stays per origin.
   const std::string label = "Tallyvane sign-in (" + key.account.substr(0, key.account.rfind('#')) + ")";
+  const SecretServiceLibrary& secrets = SecretServiceLibrary::get();
   GError* error = nullptr;
-  const gboolean stored = secret_password_store_sync(
-      sessionSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, &error, "service",
-      key.service.c_str(), "account", key.account.c_str(), static_cast<const char*>(nullptr));
+  const gboolean stored = secrets.store(sessionSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                        secret.c_str(), nullptr, &error, "service", key.service.c_str(),
+                                        "account", key.account.c_str(), static_cast<const char*>(nullptr));
   if (error != nullptr || !stored) {
-    failWith(error);
+    failWith(secrets, error);
   }
 }
 
 void SecretServiceCredentialStore::deleteItem(const ItemKey& key) {
+  const SecretServiceLibrary& secrets = SecretServiceLibrary::get();
   GError* error = nullptr;
   // Returns false without an error when nothing matched, which is success here.
-  secret_password_clear_sync(sessionSchema(), nullptr, &error, "service", key.service.c_str(), "account",
-                             key.account.c_str(), static_cast<const char*>(nullptr));
+  secrets.clear(sessionSchema(), nullptr, &error, "service", key.service.c_str(), "account",
+                key.account.c_str(), static_cast<const char*>(nullptr));
   if (error != nullptr) {
-    failWith(error);
+    failWith(secrets, error);
   }
 }
 
