@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -98,6 +99,22 @@ std::string requestedServer(const std::vector<std::string>& persistent) {
       return persistent[i + 1];
   }
   return {};
+}
+
+// Runs each step on a later turn of the event loop than the one before, so what arrives meanwhile
+// (a panel reading the tray item) waits for one step at most, not for all of them.
+void runInTurns(QObject& context, std::deque<std::function<void()>> steps) {
+  if (steps.empty())
+    return;
+  QMetaObject::invokeMethod(
+      &context,
+      [&context, steps = std::move(steps)]() mutable {
+        const std::function<void()> step = std::move(steps.front());
+        steps.pop_front();
+        step();
+        runInTurns(context, std::move(steps));
+      },
+      Qt::QueuedConnection);
 }
 
 // A service origin that cannot be used ends the start: said on standard error and in a dialog,
@@ -255,14 +272,21 @@ int main(int argc, char* argv[]) {
   const auto tray = std::make_unique<ApplicationTray>(
       composition->timers(), composition->activity(), *app, urlOpener,
       [] { return std::make_unique<StatusNotifierItem>(QDBusConnection::sessionBus()); });
-  if (QDBusConnection::sessionBus().isConnected()) {
+  app->setMenuBarExtra(tray.get());
+  QObject::connect(&*channel, &SingleInstanceChannel::messageReceived, &*app, &TallyvaneActivityApp::receive);
+  // The tray item goes out on the loop's first turn. What a panel's first paint of it does not
+  // need is queued behind it (queued calls run in the order they were made), a turn each: the
+  // launcher's quicklist, the system's events, and the network backend with its plugins and bus
+  // calls.
+  const auto quicklist = [&] {
+    if (!QDBusConnection::sessionBus().isConnected())
+      return;
     launcher = std::make_unique<LauncherEntry>(QDBusConnection::sessionBus(),
                                                qstring(BuildConfiguration::bundleIdentifier));
     tray->setQuicklist(launcher.get());
-  }
-  app->setMenuBarExtra(tray.get());
-  QObject::connect(&*channel, &SingleInstanceChannel::messageReceived, &*app, &TallyvaneActivityApp::receive);
-  systemEvents.start();
+  };
+  // On the tray, which goes first at the end: a step still queued then is dropped with it.
+  runInTurns(*tray, {quicklist, [&] { systemEvents.start(); }, [&] { network.start(); }});
   app->launch(launch.request);
   const int status = QApplication::exec();
   app->setMenuBarExtra(nullptr);
