@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/Cancelled.h"
+#include "net/CurlLibrary.h"
 
 namespace tallyvane {
 
@@ -57,7 +58,7 @@ NetworkError::Code CurlTransfer::networkErrorCode(CURLcode code) {
 }
 
 void CurlTransfer::initialiseOnce() {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  static const bool initialised = CurlLibrary::get().globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!initialised) {
     throw NetworkError(NetworkError::Code::unknown);
   }
@@ -85,15 +86,16 @@ void CurlTransfer::requestStop() {
   stopRequested_ = true;
   std::lock_guard lock(handlesMutex_);
   if (multi_) {
-    curl_multi_wakeup(multi_);
+    CurlLibrary::get().multiWakeup(multi_);
   }
 }
 
 CURLcode CurlTransfer::open() {
+  const CurlLibrary& curl = CurlLibrary::get();
   {
     std::lock_guard lock(handlesMutex_);
-    easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
+    easy_ = curl.easyInit();
+    multi_ = curl.multiInit();
   }
   if (!easy_ || !multi_) {
     return CURLE_OUT_OF_MEMORY;
@@ -102,7 +104,7 @@ CURLcode CurlTransfer::open() {
   if (result != CURLE_OK) {
     return result;
   }
-  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+  if (curl.multiAddHandle(multi_, easy_) != CURLM_OK) {
     return CURLE_FAILED_INIT;
   }
   added_ = true;
@@ -110,10 +112,11 @@ CURLcode CurlTransfer::open() {
 }
 
 CURLcode CurlTransfer::configure() {
+  const CurlLibrary& curl = CurlLibrary::get();
   CURLcode result = CURLE_OK;
   const auto set = [&](CURLoption option, auto value) {
     if (result == CURLE_OK) {
-      result = curl_easy_setopt(easy_, option, value);
+      result = curl.easySetopt(easy_, option, value);
     }
   };
   set(CURLOPT_URL, request_.url.c_str());
@@ -179,20 +182,21 @@ void CurlTransfer::setMethodAndBody(Setter& set) {
 }
 
 void CurlTransfer::appendHeader(const std::string& line) {
-  if (curl_slist* list = curl_slist_append(headerList_, line.c_str())) {
+  if (curl_slist* list = CurlLibrary::get().slistAppend(headerList_, line.c_str())) {
     headerList_ = list;
   }
 }
 
 CURLcode CurlTransfer::perform() {
   using namespace std::chrono;
+  const CurlLibrary& curl = CurlLibrary::get();
   lastActivity_ = steady_clock::now();
   int running = 1;
   while (running) {
     if (stopRequested_) {
       return CURLE_ABORTED_BY_CALLBACK;
     }
-    if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+    if (curl.multiPerform(multi_, &running) != CURLM_OK) {
       return CURLE_FAILED_INIT;
     }
     if (!running) {
@@ -207,12 +211,12 @@ CURLcode CurlTransfer::perform() {
     }
     const int wait =
         static_cast<int>(std::min<milliseconds::rep>(idleLeft.count() + 1, std::numeric_limits<int>::max()));
-    if (curl_multi_poll(multi_, nullptr, 0, wait, nullptr) != CURLM_OK) {
+    if (curl.multiPoll(multi_, nullptr, 0, wait, nullptr) != CURLM_OK) {
       return CURLE_FAILED_INIT;
     }
   }
   int pending = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &pending)) {
+  while (CURLMsg* message = curl.multiInfoRead(multi_, &pending)) {
     if (message->msg == CURLMSG_DONE) {
       return message->data.result;
     }
@@ -221,21 +225,23 @@ CURLcode CurlTransfer::perform() {
 }
 
 void CurlTransfer::close() {
+  // Only ever after `initialiseOnce`, which opened the library.
+  const CurlLibrary& curl = CurlLibrary::get();
   std::lock_guard lock(handlesMutex_);
   if (added_) {
-    curl_multi_remove_handle(multi_, easy_);
+    curl.multiRemoveHandle(multi_, easy_);
     added_ = false;
   }
   if (easy_) {
-    curl_easy_cleanup(easy_);
+    curl.easyCleanup(easy_);
     easy_ = nullptr;
   }
   if (multi_) {
-    curl_multi_cleanup(multi_);
+    curl.multiCleanup(multi_);
     multi_ = nullptr;
   }
   if (headerList_) {
-    curl_slist_free_all(headerList_);
+    curl.slistFreeAll(headerList_);
     headerList_ = nullptr;
   }
 }

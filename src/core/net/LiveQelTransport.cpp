@@ -12,6 +12,7 @@
 #include "foundation/Ascii.h"
 #include "foundation/Cancelled.h"
 #include "foundation/NetworkError.h"
+#include "net/CurlLibrary.h"
 #include "net/CurlLineReader.h"
 #include "net/CurlTransfer.h"
 #include "net/HttpTransportError.h"
@@ -39,7 +40,7 @@ std::optional<std::string> schemeOf(std::string_view url) {
 }
 
 bool curlKnowsScheme(const std::string& scheme) {
-  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  const curl_version_info_data* info = CurlLibrary::get().versionInfo(CURLVERSION_NOW);
   for (const char* const* protocol = info->protocols; protocol && *protocol; ++protocol) {
     if (scheme == *protocol) {
       return true;
