@@ -104,12 +104,60 @@ void endEngine(TesseractRecognizer::Engine& engine) {
 // is freed. The frames and engine tables of megabytes freed after every reading would then come
 // from the threads' allocator pools, whose free tops stay resident below the raised trim threshold
 // where malloc_trim does not reach: tens of megabytes kept while the window no longer changes.
-// Pinned at glibc's starting value, large blocks go back when freed, for a page fault per page the
-// next time.
-void returnLargeBlocksWhenFreed() {
-  static std::once_flag pinned;
-  std::call_once(pinned, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+// So between readings both thresholds stay at glibc's starting value, set explicitly so glibc
+// never raises them, and large blocks go back when freed. While tiles are read, though, the
+// engines allocate and free the same large tables line after line, and a fresh mapping each time
+// cost a page fault per page and an unmapping that stops every engine thread's memory access
+// (a fifth of the reading's CPU): then the pools keep and reuse them, and once the last reading
+// ends their free blocks are given back, and their tops the next time an engine frees a large
+// block or ends.
+constexpr int largeBlock = 128 * 1024;
+constexpr int largeBlockWhileReading = 32 * 1024 * 1024;
+
+struct AllocatorMode {
+  std::mutex mutex;
+  int readings = 0;
+};
+
+AllocatorMode& allocatorMode() {
+  static AllocatorMode mode;
+  return mode;
 }
+
+void setLargeBlock(int size) {
+  mallopt(M_MMAP_THRESHOLD, size);
+  mallopt(M_TRIM_THRESHOLD, size);
+}
+
+void returnLargeBlocksWhenFreed() {
+  AllocatorMode& mode = allocatorMode();
+  std::lock_guard lock(mode.mutex);
+  if (mode.readings == 0) {
+    setLargeBlock(largeBlock);
+  }
+}
+
+// Lets the allocator's pools keep large blocks for reuse for as long as it lives.
+class ReuseLargeBlocks {
+ public:
+  ReuseLargeBlocks() {
+    AllocatorMode& mode = allocatorMode();
+    std::lock_guard lock(mode.mutex);
+    if (mode.readings++ == 0) {
+      setLargeBlock(largeBlockWhileReading);
+    }
+  }
+  ~ReuseLargeBlocks() {
+    AllocatorMode& mode = allocatorMode();
+    std::lock_guard lock(mode.mutex);
+    if (--mode.readings == 0) {
+      setLargeBlock(largeBlock);
+      malloc_trim(0);
+    }
+  }
+  ReuseLargeBlocks(const ReuseLargeBlocks&) = delete;
+  ReuseLargeBlocks& operator=(const ReuseLargeBlocks&) = delete;
+};
 
 }  // namespace
 
@@ -308,6 +356,7 @@ std::vector<RecognizedTextBox> TesseractRecognizer::recognize(const ScreenImage&
   });
 
   // Queue every tile before waiting for any, so the engines read them together.
+  const ReuseLargeBlocks whileReading;
   std::vector<std::future<std::vector<Line>>> readings;
   readings.reserve(toRead.size());
   for (const std::size_t index : toRead) {
