@@ -17,25 +17,34 @@ class PixelBytes {
   PixelBytes() = default;
   // Implicit, so a screenshot is written as its size and its bytes.
   PixelBytes(std::vector<std::uint8_t> bytes)  // NOLINT(google-explicit-constructor)
-      : bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))) {}
+      : PixelBytes(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))) {}
+  // `size` bytes at `data`, which `owner` holds and keeps unchanged: a platform's own image is
+  // used where it lies instead of being copied out.
+  PixelBytes(std::shared_ptr<const void> owner, const std::uint8_t* data, std::size_t size)
+      : owner_(std::move(owner)), data_(data), size_(size) {}
 
-  const std::uint8_t* data() const { return bytes_ ? bytes_->data() : nullptr; }
-  std::size_t size() const { return bytes_ ? bytes_->size() : 0; }
-  bool empty() const { return size() == 0; }
-  std::uint8_t operator[](std::size_t index) const { return (*bytes_)[index]; }
+  const std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::uint8_t operator[](std::size_t index) const { return data_[index]; }
   std::uint8_t at(std::size_t index) const {
-    if (index >= size())
+    if (index >= size_)
       throw std::out_of_range("No pixel byte at this index.");
-    return (*bytes_)[index];
+    return data_[index];
   }
 
   bool operator==(const PixelBytes& other) const {
-    return bytes_ == other.bytes_ ||
-           std::equal(data(), data() + size(), other.data(), other.data() + other.size());
+    return (data_ == other.data_ && size_ == other.size_) ||
+           std::equal(data_, data_ + size_, other.data_, other.data_ + other.size_);
   }
 
  private:
-  std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+  explicit PixelBytes(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes)
+      : PixelBytes(bytes, bytes->data(), bytes->size()) {}
+
+  std::shared_ptr<const void> owner_;
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
 };
 
 // A window screenshot handed to text recognition: 32-bit pixels, byte order B, G, R, A (or X),
