@@ -149,11 +149,36 @@ void forEachTouch(const std::vector<Run>& runs, const std::vector<std::size_t>& 
   }
 }
 
+// Whether a solid dark square of `fillSide` pixels lies anywhere in the frame, which is what any
+// dark ground holds. Most windows hold none, and this single pass over their pixels spares them
+// the runs and areas, which cost several.
+bool holdsDarkSquare(const std::vector<std::uint8_t>& gray, int width, int height) {
+  // Per column, the rows just above and including this one in which a dark run of at least
+  // `fillSide` pixels reaches it.
+  std::vector<int> stacked(static_cast<std::size_t>(width), 0);
+  const std::uint8_t* pixel = gray.data();
+  for (int y = 0; y < height; ++y, pixel += width) {
+    int run = 0;
+    for (int x = 0; x < width; ++x) {
+      run = pixel[x] < darkBelow ? run + 1 : 0;
+      int& rows = stacked[static_cast<std::size_t>(x)];
+      rows = run >= fillSide ? rows + 1 : 0;
+      if (rows >= fillSide) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void normalize(std::vector<std::uint8_t>& gray, int width, int height) {
   if (width <= 0 || height <= 0 ||
       gray.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return;
+  }
+  if (!holdsDarkSquare(gray, width, height)) {
     return;
   }
   // Sized up front: grown step by step, a busy frame's runs (megabytes) were copied into a fresh

@@ -265,6 +265,7 @@ TEST(TesseractRecognizerTest, DarkGroundsTurnLightWithTheirTextAndNothingElseCha
     std::vector<Light> after;  // besides the texts' own strokes, which must end dark on light
     bool unchanged;
   };
+  constexpr int side = TextPolarity::fillSide;
   const Row rows[] = {
       {"dark text on a light page", 120, 60, {}, {{{10, 20, 80, 12}, 30}}, {{100, 50, true}}, true},
       {"light text in a dark window",
@@ -292,6 +293,16 @@ TEST(TesseractRecognizerTest, DarkGroundsTurnLightWithTheirTextAndNothingElseCha
        false},
       // A bold stroke is thinner than a ground: it stays ink.
       {"a thick stroke", 150, 60, {{{20, 20, 100, 12}, 20}}, {}, {{60, 26, false}, {5, 5, true}}, true},
+      // A ground is as wide and as high as a square of fillSide, however little else it holds.
+      {"a dark square just large enough", 60, 60, {{{20, 20, side, side}, 60}}, {}, {{27, 27, true}}, false},
+      {"a dark block a pixel too narrow",
+       60,
+       60,
+       {{{20, 10, side - 1, 40}, 60}},
+       {},
+       {{27, 27, false}},
+       true},
+      {"a dark block a pixel too low", 60, 60, {{{10, 20, 40, side - 1}, 60}}, {}, {{27, 27, false}}, true},
       // A light letter's counter goes with the letter, never left as a dark blot inside it.
       {"a light ring in a dark window",
        60,
