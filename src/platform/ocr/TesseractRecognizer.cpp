@@ -108,9 +108,10 @@ void endEngine(TesseractRecognizer::Engine& engine) {
 // never raises them, and large blocks go back when freed. While tiles are read, though, the
 // engines allocate and free the same large tables line after line, and a fresh mapping each time
 // cost a page fault per page and an unmapping that stops every engine thread's memory access
-// (a fifth of the reading's CPU): then the pools keep and reuse them, and once the last reading
-// ends their free blocks are given back, and their tops the next time an engine frees a large
-// block or ends.
+// (a fifth of the reading's CPU): then the pools keep and reuse them. The thresholds drop again
+// when the last reading ends, and what the pools kept goes back when the engines end. Trimming
+// the pools after every reading instead cost the next one its page faults again, more than a
+// small window's whole reading.
 constexpr int largeBlock = 128 * 1024;
 constexpr int largeBlockWhileReading = 32 * 1024 * 1024;
 
@@ -152,7 +153,6 @@ class ReuseLargeBlocks {
     std::lock_guard lock(mode.mutex);
     if (--mode.readings == 0) {
       setLargeBlock(largeBlock);
-      malloc_trim(0);
     }
   }
   ReuseLargeBlocks(const ReuseLargeBlocks&) = delete;
