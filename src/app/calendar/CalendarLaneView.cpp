@@ -14,7 +14,7 @@ namespace tallyvane {
 namespace {
 
 // A canvas coordinate: rounded, finite and well inside what a widget can take.
-int pixel(double value) {
+int canvasPixel(double value) {
   if (!std::isfinite(value)) {
     return 0;
   }
@@ -132,8 +132,8 @@ void CalendarLaneView::refresh() {
       continue;
     }
     TimerBlock& tile = blockFor(entry.id);
-    const int top = pixel(origin_.y() + layout->y);
-    const int bottom = std::max(pixel(origin_.y() + layout->y + layout->height), top + 1);
+    const int top = canvasPixel(origin_.y() + layout->y);
+    const int bottom = std::max(canvasPixel(origin_.y() + layout->y + layout->height), top + 1);
     tile.setGeometry(origin_.x(), top, static_cast<int>(TimerBlockLayout::laneWidth), bottom - top);
     const Date end = shown.end(now);
     tile.setLook({shown, *layout, state.selectedTimerID == entry.id, state.hoveredTimerID == entry.id,

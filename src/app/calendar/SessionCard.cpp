@@ -26,7 +26,7 @@ namespace tallyvane {
 namespace {
 
 constexpr qreal radius = SummarizingRing::cornerRadius;
-constexpr qreal tile = 19;  // a 17-point icon with 1 point around it
+constexpr qreal iconTile = 19;  // a 17-point icon with 1 point around it
 constexpr qreal tileOverlap = 5;
 constexpr double summaryFade = 0.5;
 constexpr double phraseFade = 0.36;
@@ -182,9 +182,9 @@ QRectF SessionCard::appStackRect() const {
   const qreal tagWidth =
       7 + 6 + 5 + tagMetrics.horizontalAdvance(qt(SessionCardStyle::categoryLabel(block_->category))) + 7;
   const auto count = static_cast<qreal>(std::min<std::size_t>(block_->apps.size(), 3));
-  const qreal width = count * tile - (count - 1) * tileOverlap;
+  const qreal width = count * iconTile - (count - 1) * tileOverlap;
   const qreal right = rect().width() - 8 - tagWidth - 8;
-  return {right - width, (rect().height() - tile) / 2, width, tile};
+  return {right - width, (rect().height() - iconTile) / 2, width, iconTile};
 }
 
 void SessionCard::paintEvent(QPaintEvent*) {
@@ -265,8 +265,8 @@ void SessionCard::paintFinished(QPainter& painter, const ActivityAppearance& app
     const std::size_t count = std::min<std::size_t>(block.apps.size(), 3);
     // Earlier applications stand in front: draw from the last.
     for (std::size_t i = count; i-- > 0;) {
-      const QRectF tileRect(stack.left() + static_cast<qreal>(i) * (tile - tileOverlap), stack.top(), tile,
-                            tile);
+      const QRectF tileRect(stack.left() + static_cast<qreal>(i) * (iconTile - tileOverlap), stack.top(),
+                            iconTile, iconTile);
       const QPainterPath tilePath = rounded(tileRect, 5);
       painter.fillPath(tilePath, appearance.surface);
       painter.fillPath(tilePath, withAlpha(tint, shade));

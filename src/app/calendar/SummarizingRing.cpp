@@ -16,7 +16,7 @@ namespace {
 constexpr int steps = 1024;
 constexpr double glowOpacity = 0.45 * 0.16;
 
-QPainterPath rounded(const QRectF& rect, qreal r) {
+QPainterPath ringOutline(const QRectF& rect, qreal r) {
   QPainterPath path;
   path.addRoundedRect(rect, r, r);
   return path;
@@ -114,13 +114,13 @@ SummarizingRing::Outline& SummarizingRing::outline(QSizeF size, qreal devicePixe
   {
     QPainter painter(&outer);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(rounded(card, cornerRadius), Qt::black);
+    painter.fillPath(ringOutline(card, cornerRadius), Qt::black);
   }
   {
     QPainter painter(&inner);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(
-        rounded(card.adjusted(ringWidth, ringWidth, -ringWidth, -ringWidth), cornerRadius - ringWidth),
+        ringOutline(card.adjusted(ringWidth, ringWidth, -ringWidth, -ringWidth), cornerRadius - ringWidth),
         Qt::black);
   }
   {

@@ -7,7 +7,7 @@
 
 namespace tallyvane {
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kScreenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 }  // namespace
 
@@ -17,10 +17,12 @@ ScreenSaverEvents::ScreenSaverEvents(QDBusConnection sessionBus, QObject* parent
 void ScreenSaverEvents::start() {
   if (!bus_.isConnected())
     return;
-  bus_.connect(kService, kPath, kService, QStringLiteral("ActiveChanged"), this, SLOT(onActiveChanged(bool)));
+  bus_.connect(kScreenSaverService, kPath, kScreenSaverService, QStringLiteral("ActiveChanged"), this,
+               SLOT(onActiveChanged(bool)));
   // A screensaver already running at start counts as started.
   auto* watcher = new QDBusPendingCallWatcher(
-      bus_.asyncCall(QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("GetActive"))),
+      bus_.asyncCall(QDBusMessage::createMethodCall(kScreenSaverService, kPath, kScreenSaverService,
+                                                    QStringLiteral("GetActive"))),
       this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
     QDBusPendingReply<bool> reply = *finished;

@@ -1,5 +1,7 @@
 #include "platform/x11/WindowOwner.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
@@ -10,19 +12,13 @@
 namespace tallyvane::WindowOwner {
 namespace {
 
-struct FreeDeleter {
-  void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
 std::int64_t processByServer(xcb_connection_t* connection, xcb_window_t window) {
   const xcb_query_extension_reply_t* resource = xcb_get_extension_data(connection, &xcb_res_id);
   if (resource == nullptr || resource->present == 0) {
     return 0;
   }
   xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-  const Reply<xcb_res_query_client_ids_reply_t> reply(
+  const XcbReply<xcb_res_query_client_ids_reply_t> reply(
       xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr));
   if (!reply) {
     return 0;
@@ -41,7 +37,7 @@ std::int64_t processByProperty(xcb_connection_t* connection, xcb_window_t window
   if (netWmPid == XCB_ATOM_NONE) {
     return 0;
   }
-  const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+  const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
       connection, xcb_get_property(connection, 0, window, netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
   if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
     return 0;

@@ -7,27 +7,13 @@
 #include <cstring>
 
 #include "platform/x11/WindowOwner.h"
+#include "platform/x11/XcbReply.h"
 
 namespace tallyvane {
 namespace {
 
 // Longest property value read, in 32-bit units: names of applications are short.
 constexpr std::uint32_t kPropertyLongs = 256;
-
-template <typename Reply>
-struct Freed {
-  explicit Freed(Reply* r) : reply(r) {}
-  Reply* reply;
-  ~Freed() { std::free(reply); }
-  Freed(const Freed&) = delete;
-  Freed& operator=(const Freed&) = delete;
-};
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-  const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  Freed<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(c, cookie, nullptr)};
-  return reply.reply != nullptr ? reply.reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
 
 }  // namespace
 
@@ -101,7 +87,7 @@ void X11ActivationWatch::onReadable() {
     xcb_generic_event_t* event = xcb_poll_for_event(connection_);
     if (event == nullptr)
       break;
-    Freed<xcb_generic_event_t> freed{event};
+    const XcbReply<xcb_generic_event_t> freed(event);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
       continue;
     const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
@@ -122,11 +108,11 @@ void X11ActivationWatch::onReadable() {
 
 void X11ActivationWatch::readActiveWindow(bool report) {
   const auto cookie = xcb_get_property(connection_, 0, root_, atoms_->activeWindow, XCB_ATOM_WINDOW, 0, 1);
-  Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, cookie, nullptr)};
-  if (reply.reply == nullptr || xcb_get_property_value_length(reply.reply) < 4)
+  const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr));
+  if (!reply || xcb_get_property_value_length(reply.get()) < 4)
     return;
   xcb_window_t window = XCB_WINDOW_NONE;
-  std::memcpy(&window, xcb_get_property_value(reply.reply), sizeof window);
+  std::memcpy(&window, xcb_get_property_value(reply.get()), sizeof window);
   activeWindow_ = window;
   // Focus on the desktop or between windows names no application.
   if (window == XCB_WINDOW_NONE)
@@ -144,11 +130,11 @@ QString X11ActivationWatch::textProperty(std::uint32_t window, std::uint32_t ato
     return {};
   const auto cookie =
       xcb_get_property(connection_, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, kPropertyLongs);
-  Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(connection_, cookie, nullptr)};
-  if (reply.reply == nullptr || reply.reply->format != 8)
+  const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr));
+  if (!reply || reply->format != 8)
     return {};
-  const auto length = xcb_get_property_value_length(reply.reply);
-  return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.reply)), length);
+  const auto length = xcb_get_property_value_length(reply.get());
+  return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
 }
 
 X11ActivationWatch::WindowFacts X11ActivationWatch::factsOf(std::uint32_t window) {

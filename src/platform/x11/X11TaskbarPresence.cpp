@@ -1,5 +1,7 @@
 #include "platform/x11/X11TaskbarPresence.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #include <QGuiApplication>
@@ -13,30 +15,14 @@
 
 namespace tallyvane {
 
-namespace {
-
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-  const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
-}  // namespace
-
 void X11TaskbarPresence::setListed(QWindow& window, bool listed) {
   auto* x11 = qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11 == nullptr ? nullptr : x11->connection();
   if (connection == nullptr)
     return;
-  const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
-  const std::array<xcb_atom_t, 2> skips{atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                        atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+  const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
+  const std::array<xcb_atom_t, 2> skips{internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                        internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
   if (state == XCB_ATOM_NONE || skips[0] == XCB_ATOM_NONE || skips[1] == XCB_ATOM_NONE)
     return;
   const auto id = static_cast<xcb_window_t>(window.winId());
@@ -61,7 +47,7 @@ void X11TaskbarPresence::setListed(QWindow& window, bool listed) {
 
   // Not mapped: the window manager reads the property when the window is mapped.
   const auto cookie = xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 64);
-  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+  XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
   std::vector<xcb_atom_t> atoms;
   if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
     const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));

@@ -1,5 +1,7 @@
 #include "platform/x11/X11WindowDesktopFile.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #include <QGuiApplication>
@@ -14,25 +16,14 @@ namespace tallyvane {
 
 namespace {
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-
 xcb_connection_t* x11Connection() {
   auto* x11 = qGuiApp == nullptr ? nullptr : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 == nullptr ? nullptr : x11->connection();
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-  const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  const std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> reply(
-      xcb_intern_atom_reply(connection, cookie, nullptr));
-  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
 void label(xcb_connection_t* connection, xcb_window_t window, const QByteArray& name) {
-  const xcb_atom_t property = atom(connection, "_KDE_NET_WM_DESKTOP_FILE");
-  const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+  const xcb_atom_t property = internAtom(connection, "_KDE_NET_WM_DESKTOP_FILE");
+  const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
   if (property == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
     return;
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, utf8, 8,

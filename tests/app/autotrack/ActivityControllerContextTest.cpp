@@ -3,7 +3,7 @@
 namespace tallyvane::testing {
 namespace {
 
-constexpr const char* reconnecting =
+constexpr const char* reconnectingNotice =
     "Your activity is saved on this computer. Tallyvane will reconnect automatically.";
 
 class ContextTest : public ClassificationTest {
@@ -115,8 +115,8 @@ TEST_F(ContextTest, EightOutagesLeaveSevenFailuresAndClassificationWaitsAsLong) 
   EXPECT_EQ(contextRefresh().schedule().failures(), 7);
   EXPECT_EQ(contextRefresh().schedule().nextAttempt(), now() + 3600);
   EXPECT_EQ(classifier().blockedUntil(), now() + 3600);
-  EXPECT_EQ(controller->error(), reconnecting);
-  EXPECT_EQ(ActivityControllerAccess::synchronizationError(*controller), reconnecting);
+  EXPECT_EQ(controller->error(), reconnectingNotice);
+  EXPECT_EQ(ActivityControllerAccess::synchronizationError(*controller), reconnectingNotice);
   EXPECT_FALSE(ActivityControllerAccess::authenticationFailed(*controller));
 }
 
@@ -203,7 +203,7 @@ TEST_F(ContextTest, ASwitchWhileTheContextIsReadDropsItsAnswer) {
 TEST_F(ContextTest, ASuccessClearsOnlyItsOwnSentence) {
   refuseContext("ws-a", 503, "UNAVAILABLE");
   refreshContext();
-  EXPECT_EQ(controller->error(), reconnecting);
+  EXPECT_EQ(controller->error(), reconnectingNotice);
   routeContext("ws-a", "alpha");
   refreshContext();
   EXPECT_EQ(controller->error(), std::nullopt);

@@ -6,14 +6,14 @@
 namespace tallyvane::testing {
 namespace {
 
-const std::string code(43, 'c');
+const std::string authorizationCode(43, 'c');
 
 class SignInTest : public AutoTrackTest {
  protected:
   std::string pendingState() const {
     return QUrlQuery(opener.opened.back()).queryItemValue("state").toStdString();
   }
-  static std::string callback(const std::string& state, const std::string& theCode = code,
+  static std::string callback(const std::string& state, const std::string& theCode = authorizationCode,
                               const std::string& scheme = AppIdentity::callbackScheme()) {
     return scheme + "://auth/callback?code=" + theCode + "&state=" + state;
   }
@@ -62,7 +62,7 @@ TEST_F(SignInTest, RefusedCallbacksKeepTheAttemptWaiting) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {callback(latest, code, "https"), "Tallyvane couldn\u2019t read that sign-in. Try again."},
+      {callback(latest, authorizationCode, "https"), "Tallyvane couldn\u2019t read that sign-in. Try again."},
       {AppIdentity::callbackScheme() + "://auth/callback?state=" + latest,
        "Tallyvane couldn\u2019t read that sign-in. Try again."},
       {callback(earlier), "That sign-in came from an earlier attempt. Finish signing in on the newest page."},

@@ -35,17 +35,17 @@ TEST_F(SyncWorkerTest, NothingPendingSendsNothing) {
   EXPECT_TRUE(sentBatches().empty());
 }
 
-struct FailureCase {
+struct SyncFailureCase {
   int status;
   const char* code;
   double delay;
   bool latches;
 };
 
-class SyncFailureTest : public EpisodeWorkTest, public ::testing::WithParamInterface<FailureCase> {};
+class SyncFailureTest : public EpisodeWorkTest, public ::testing::WithParamInterface<SyncFailureCase> {};
 
 TEST_P(SyncFailureTest, HoldsTheNextRunBackAndOnlyAuthenticationLatches) {
-  const FailureCase failure = GetParam();
+  const SyncFailureCase failure = GetParam();
   transport->route("POST", syncPath(),
                    FakeTransport::response(
                        failure.status, Json{{"error", {{"code", failure.code}, {"message", "no"}}}}.dump()));
@@ -64,9 +64,9 @@ TEST_P(SyncFailureTest, HoldsTheNextRunBackAndOnlyAuthenticationLatches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, SyncFailureTest,
-                         ::testing::Values(FailureCase{503, "UNAVAILABLE", 60, false},
-                                           FailureCase{400, "INVALID_REQUEST", 300, false},
-                                           FailureCase{401, "UNAUTHORIZED", 300, true}));
+                         ::testing::Values(SyncFailureCase{503, "UNAVAILABLE", 60, false},
+                                           SyncFailureCase{400, "INVALID_REQUEST", 300, false},
+                                           SyncFailureCase{401, "UNAUTHORIZED", 300, true}));
 
 TEST_F(SyncWorkerTest, WaitsOutTheDelayAndAnAcceptedBatchClearsTheBackOff) {
   transport->route(

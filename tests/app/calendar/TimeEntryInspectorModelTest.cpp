@@ -10,15 +10,15 @@ namespace {
 using namespace testing;
 using Mode = TimeEntryInspectorModel::Mode;
 
-const DateInterval today = dayOf(0);
+const DateInterval inspectedDay = dayOf(0);
 
 TEST(TimeEntryInspectorModelTest, ModeMessageAndControlsFollowTheInputs) {
   // 08:00:20.250-08:30:00 between neighbours ending 07:30 and starting 09:00.
   const TimerEntry entry = completed("A", at(8) + 20.25, at(8.5));
   const TimerEntryEditBounds bounds(
-      entry, {completed("P", at(7), at(7.5)), entry, completed("N", at(9), at(10))}, today, at(12));
+      entry, {completed("P", at(7), at(7.5)), entry, completed("N", at(9), at(10))}, inspectedDay, at(12));
   // The stored times already break bounds that a later neighbour narrowed.
-  const TimerEntryEditBounds narrowed(entry, {completed("N", at(8.25), at(10))}, today, at(12));
+  const TimerEntryEditBounds narrowed(entry, {completed("N", at(8.25), at(10))}, inspectedDay, at(12));
   const TimerEntryInterval own = *entry.interval();
   const TimerEntryInterval later{at(8) + 20.25, at(8.75)};
   const TimerEntryInterval tooLate{at(8) + 20.25, at(9.5)};
@@ -82,7 +82,7 @@ TEST(TimeEntryInspectorModelTest, ModeMessageAndControlsFollowTheInputs) {
 
 TEST(TimeEntryInspectorModelTest, PickerRangesFollowTheDraftAndAWriteKeepsTheOtherEdge) {
   const TimerEntry entry = completed("A", at(8) + 20.25, at(8.5) + 40.75);
-  const TimerEntryEditBounds bounds(entry, {}, today, at(12));
+  const TimerEntryEditBounds bounds(entry, {}, inspectedDay, at(12));
   TimeEntryInspectorModel model{entry, bounds, entry.interval(), false, {}};
   EXPECT_EQ(model.startRange(), (TimeEntryInspectorModel::Range{at(0), at(8.5) + 39.75}));
   EXPECT_EQ(model.endRange(), (TimeEntryInspectorModel::Range{at(8) + 21.25, at(12)}));
@@ -95,7 +95,7 @@ TEST(TimeEntryInspectorModelTest, PickerRangesFollowTheDraftAndAWriteKeepsTheOth
   EXPECT_FALSE(model.changed());
 
   // Ranges never leave the bounds, shrinking to a single instant.
-  const TimerEntryEditBounds tight(entry, {completed("N", at(8.5) + 40.75, at(9))}, today, at(12));
+  const TimerEntryEditBounds tight(entry, {completed("N", at(8.5) + 40.75, at(9))}, inspectedDay, at(12));
   const TimeEntryInspectorModel pinned{
       entry, tight, TimerEntryInterval{at(8.5) + 45, at(8.5) + 45}, false, {}};
   EXPECT_EQ(pinned.endRange(), (TimeEntryInspectorModel::Range{at(8.5) + 40.75, at(8.5) + 40.75}));

@@ -19,7 +19,7 @@ using testing::dayData;
 using testing::local;
 using testing::plain;
 
-ActivityDay dayOf(Date instant, const std::vector<testing::SessionSpec>& sessions = {}) {
+ActivityDay activityDayAt(Date instant, const std::vector<testing::SessionSpec>& sessions = {}) {
   const testing::DayData data = dayData(sessions);
   return ActivityDay(calendarDayInterval(berlin(), instant), data.episodes, data.observations, {});
 }
@@ -62,8 +62,8 @@ TEST(TimelineGeometryTest, QuarterRowsFollowTheLengthOfTheDayAndItsLocalHours) {
 
 TEST(TimelineGeometryTest, CardsStackInOneColumnAndPushTheContentDown) {
   const Date morning = local(berlin(), 2026, 3, 17, 9);
-  const ActivityDay day =
-      dayOf(morning, {{1, morning, 60, "A"}, {2, morning + 240, 60, "B"}, {3, morning + 3600, 1800, "C"}});
+  const ActivityDay day = activityDayAt(
+      morning, {{1, morning, 60, "A"}, {2, morning + 240, 60, "B"}, {3, morning + 3600, 1800, "C"}});
   const DayLayout layout = layoutDay(day, 320);
   ASSERT_EQ(layout.cards.size(), 3u);
   const double nine = 9 * 320;
@@ -75,7 +75,7 @@ TEST(TimelineGeometryTest, CardsStackInOneColumnAndPushTheContentDown) {
   EXPECT_DOUBLE_EQ(layout.canvasHeight(), 32 + 7680 + 24 + 24);
 
   const Date late = local(berlin(), 2026, 3, 17, 23, 58);
-  const DayLayout pushed = layoutDay(dayOf(late, {{1, late, 30, "A"}}), 320);
+  const DayLayout pushed = layoutDay(activityDayAt(late, {{1, late, 30, "A"}}), 320);
   EXPECT_GT(pushed.contentHeight, 32 + 7680 + 24) << "a card reaching past midnight makes room";
 }
 
@@ -113,7 +113,7 @@ TEST(TimelineGeometryTest, InitialScrollStartsAtTheRightQuarter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(initialScrollMark(dayOf(c.shown, c.sessions), c.shown, c.now, berlin()), c.mark);
+    EXPECT_EQ(initialScrollMark(activityDayAt(c.shown, c.sessions), c.shown, c.now, berlin()), c.mark);
   }
 }
 

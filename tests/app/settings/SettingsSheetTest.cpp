@@ -492,7 +492,7 @@ TEST(SettingsSheetTest, ExcludedRowsRemoveEveryCopyAndAddOnlyNewIdentities) {
   EXPECT_EQ(f.model.saves, 2);
 }
 
-void write(const std::filesystem::path& path, const std::string& text) {
+void writeText(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path) << text;
 }
@@ -501,9 +501,9 @@ TEST(SettingsSheetTest, ChooserFiltersAsYouTypeAndGivesTheCapturedIdentity) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const std::filesystem::path data = folder.path().toStdString();
-  write(data / "applications/keepassxc.desktop", "[Desktop Entry]\nName=KeePassXC\n");
-  write(data / "applications/org.example.Notes.desktop", "[Desktop Entry]\nName=Notes\n");
-  write(data / "applications/code.desktop", "[Desktop Entry]\nName=Code\nStartupWMClass=Code\n");
+  writeText(data / "applications/keepassxc.desktop", "[Desktop Entry]\nName=KeePassXC\n");
+  writeText(data / "applications/org.example.Notes.desktop", "[Desktop Entry]\nName=Notes\n");
+  writeText(data / "applications/code.desktop", "[Desktop Entry]\nName=Code\nStartupWMClass=Code\n");
   const DesktopApplicationIndex index({data}, {});
   ApplicationChooser chooser(index);
   ASSERT_EQ(chooser.list()->count(), 3);
@@ -595,8 +595,8 @@ TEST(SettingsSheetScreenshots, Screenshots) {
     for (const char* name : {"Calculator", "Files", "KeePassXC", "Notes", "Terminal", "Text Editor"}) {
       std::string id = name;
       std::erase(id, ' ');
-      write(root / "applications" / (id + ".desktop"),
-            std::string("[Desktop Entry]\nName=") + name + "\nIcon=" + name + "\n");
+      writeText(root / "applications" / (id + ".desktop"),
+                std::string("[Desktop Entry]\nName=") + name + "\nIcon=" + name + "\n");
     }
     // The chooser as the sheet opens it, in the sheet's colours.
     Fixture f;

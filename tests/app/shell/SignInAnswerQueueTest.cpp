@@ -9,9 +9,9 @@
 namespace tallyvane {
 namespace {
 
-constexpr const char* scheme = "app.tallyvane.mac";
+constexpr const char* callbackScheme = "app.tallyvane.mac";
 
-std::string callback(int n) {
+std::string numberedCallback(int n) {
   return "app.tallyvane.mac://callback?code=C" + std::to_string(n);
 }
 
@@ -42,22 +42,23 @@ class ImmediateSink : public SignInSink {
 };
 
 TEST(SignInAnswerQueueTest, KeepsCallbacksUntilASinkAttachesThenHandsThemOverInOrderOneAtATime) {
-  SignInAnswerQueue queue(scheme);
-  queue.receive(callback(1));
+  SignInAnswerQueue queue(callbackScheme);
+  queue.receive(numberedCallback(1));
   queue.receive("https://tallyvane.app/not-ours");
-  queue.receive(callback(2));
+  queue.receive(numberedCallback(2));
   EXPECT_EQ(queue.pendingCount(), 2u);
 
   HeldSink sink;
   queue.attach(&sink);
-  EXPECT_EQ(sink.received, std::vector<std::string>{callback(1)});  // the second waits for the first
+  EXPECT_EQ(sink.received, std::vector<std::string>{numberedCallback(1)});  // the second waits for the first
 
-  queue.receive(callback(3));  // arrives while the first is being completed
+  queue.receive(numberedCallback(3));  // arrives while the first is being completed
   sink.finishOldest();
-  EXPECT_EQ(sink.received, (std::vector<std::string>{callback(1), callback(2)}));
+  EXPECT_EQ(sink.received, (std::vector<std::string>{numberedCallback(1), numberedCallback(2)}));
   sink.finishOldest();
   sink.finishOldest();
-  EXPECT_EQ(sink.received, (std::vector<std::string>{callback(1), callback(2), callback(3)}));
+  EXPECT_EQ(sink.received,
+            (std::vector<std::string>{numberedCallback(1), numberedCallback(2), numberedCallback(3)}));
   EXPECT_TRUE(sink.pending.empty());
   EXPECT_EQ(queue.pendingCount(), 0u);
 
@@ -66,42 +67,43 @@ TEST(SignInAnswerQueueTest, KeepsCallbacksUntilASinkAttachesThenHandsThemOverInO
 }
 
 TEST(SignInAnswerQueueTest, DeliversAtOnceAfterAttachmentAndSurvivesACompletionThatEndsInline) {
-  SignInAnswerQueue queue(scheme);
+  SignInAnswerQueue queue(callbackScheme);
   ImmediateSink sink;
   queue.attach(&sink);
   for (int i = 0; i < 3; ++i)
-    queue.receive(callback(i));
-  EXPECT_EQ(sink.received, (std::vector<std::string>{callback(0), callback(1), callback(2)}));
+    queue.receive(numberedCallback(i));
+  EXPECT_EQ(sink.received,
+            (std::vector<std::string>{numberedCallback(0), numberedCallback(1), numberedCallback(2)}));
 }
 
 TEST(SignInAnswerQueueTest, KeepsTheNewestCallbacksWhenFull) {
-  SignInAnswerQueue queue(scheme);
+  SignInAnswerQueue queue(callbackScheme);
   const int total = static_cast<int>(SignInAnswerQueue::capacity) + 3;
   for (int i = 0; i < total; ++i)
-    queue.receive(callback(i));
+    queue.receive(numberedCallback(i));
   EXPECT_EQ(queue.pendingCount(), SignInAnswerQueue::capacity);
 
   ImmediateSink sink;
   queue.attach(&sink);
   ASSERT_EQ(sink.received.size(), SignInAnswerQueue::capacity);
-  EXPECT_EQ(sink.received.front(), callback(3));
-  EXPECT_EQ(sink.received.back(), callback(total - 1));
+  EXPECT_EQ(sink.received.front(), numberedCallback(3));
+  EXPECT_EQ(sink.received.back(), numberedCallback(total - 1));
 }
 
 TEST(SignInAnswerQueueTest, DetachedSinkGetsNothingMoreAndLaterCompletionsAreHarmless) {
-  auto queue = std::make_unique<SignInAnswerQueue>(scheme);
+  auto queue = std::make_unique<SignInAnswerQueue>(callbackScheme);
   HeldSink first;
   queue->attach(&first);
-  queue->receive(callback(1));
-  queue->receive(callback(2));
+  queue->receive(numberedCallback(1));
+  queue->receive(numberedCallback(2));
   queue->detach();
   first.finishOldest();  // the old controller ends its work after it was let go
-  EXPECT_EQ(first.received, std::vector<std::string>{callback(1)});
+  EXPECT_EQ(first.received, std::vector<std::string>{numberedCallback(1)});
   EXPECT_EQ(queue->pendingCount(), 1u);
 
   HeldSink second;
   queue->attach(&second);
-  EXPECT_EQ(second.received, std::vector<std::string>{callback(2)});
+  EXPECT_EQ(second.received, std::vector<std::string>{numberedCallback(2)});
   queue.reset();
   second.finishOldest();  // a completion after the queue is gone does nothing
 }

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "StartTimerChoices.h"
+
 namespace tallyvane {
 namespace {
 
-const ClientChoice acme{"c-acme", "Acme"};
-const ClientChoice globex{"c-globex", "Globex"};
-const ProjectChoice website{"p-website", "c-acme", "Website", "hourly"};
-const ProjectChoice retainer{"p-retainer", "c-acme", "Retainer", "fixed"};
+using testing::acme;
+using testing::globex;
+using testing::retainer;
+using testing::website;
+
 const ProjectChoice support{"p-support", "c-acme", "Support", "Hourly"};
 
 RunningTimer runningOn(const std::string& client, const std::string& project) {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "StartTimerChoices.h"
+
 #include "app/runtime/ManualExecutor.h"
 #include "support/app/FakeStartTimerSource.h"
 
@@ -22,10 +24,10 @@ namespace {
 
 using testing::FakeStartTimerSource;
 
-const ClientChoice acme{"c-acme", "Acme"};
-const ClientChoice globex{"c-globex", "Globex"};
-const ProjectChoice website{"p-website", "c-acme", "Website", "hourly"};
-const ProjectChoice retainer{"p-retainer", "c-acme", "Retainer", "fixed"};
+using testing::acme;
+using testing::globex;
+using testing::retainer;
+using testing::website;
 const ProjectChoice audit{"p-audit", "c-globex", "Audit", "hourly"};
 const ProjectChoice rollout{"p-rollout", "c-globex", "Rollout", "hourly"};
 

@@ -13,6 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::activeAnswer;
+using testing::activePath;
 using testing::okJson;
 using testing::projectA;
 using testing::projectB;
@@ -22,7 +23,6 @@ using testing::timerOne;
 using testing::timerTwo;
 using Availability = TimerController::Availability;
 
-constexpr char activePath[] = "/api/internal/timer";
 constexpr char startPath[] = "/api/internal/workspaces/ws-1/timers/start";
 const std::string stopPathLower =
     "/api/internal/workspaces/ws-1/timers/11111111-0000-4000-8000-000000000001/stop";

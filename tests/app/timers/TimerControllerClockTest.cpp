@@ -10,11 +10,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::activeAnswer;
+using testing::activePath;
 using testing::projectA;
 using testing::timerJson;
 using testing::timerOne;
-
-constexpr char activePath[] = "/api/internal/timer";
 
 class TimerControllerClockTest : public ::testing::Test, public testing::TimerControllerFixture {
  protected:

@@ -19,6 +19,8 @@
 
 namespace tallyvane::testing {
 
+// The service's path for the running timer.
+inline constexpr char activePath[] = "/api/internal/timer";
 inline constexpr char projectA[] = "0A1B2C3D-0000-4000-8000-0000000000AA";
 inline constexpr char projectB[] = "0A1B2C3D-0000-4000-8000-0000000000BB";
 inline constexpr char clientA[] = "AAAAAAAA-0000-4000-8000-000000000001";

@@ -11,12 +11,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::activeAnswer;
+using testing::activePath;
 using testing::okJson;
 using testing::refusal;
 using testing::timerJson;
 using Availability = TimerController::Availability;
 
-constexpr char activePath[] = "/api/internal/timer";
 constexpr char summaryPath[] = "/api/internal/workspaces/ws-1/mobile/summary";
 constexpr char recentPath[] = "/api/internal/workspaces/ws-1/time-entries";
 

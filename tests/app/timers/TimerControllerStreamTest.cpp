@@ -12,10 +12,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::activeAnswer;
+using testing::activePath;
 using testing::refusal;
 
 constexpr char eventsPath[] = "/api/internal/timer/events";
-constexpr char activePath[] = "/api/internal/timer";
 
 // One connection of the event stream, as the service answers it.
 struct Connection {

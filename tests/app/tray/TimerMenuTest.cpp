@@ -10,7 +10,7 @@ namespace {
 using test::describe;
 using Availability = TimerMenuState::Availability;
 
-struct Case {
+struct MenuCase {
   const char* name;
   TimerMenuState state;
   std::vector<std::string> rows;
@@ -40,7 +40,7 @@ TEST(TimerMenuTest, RowsFollowEveryAvailabilityAndTimerState) {
   reconnect.actionError = "Couldn\u2019t stop the timer.";
   reconnect.todaySeconds = 3600;
 
-  const std::vector<Case> cases = {
+  const std::vector<MenuCase> cases = {
       {"ready, no timer, no recents",
        with(Availability::ready),
        {"No timer running", "---", "> Start New Timer\u2026 ^n"}},
@@ -78,7 +78,7 @@ TEST(TimerMenuTest, RowsFollowEveryAvailabilityAndTimerState) {
        with(Availability::otherWorkspace, running, recents),
        {"This workspace doesn\u2019t track time.", "> Choose Another Workspace\u2026"}},
   };
-  for (const Case& c : cases) {
+  for (const MenuCase& c : cases) {
     EXPECT_EQ(describe(TimerMenu::rows(c.state, {})), c.rows) << c.name;
   }
 }

@@ -14,9 +14,10 @@ namespace {
 using testing::classifiedObservation;
 using testing::uuidNumber;
 
-const Calendar berlin = Calendar::named("Europe/Berlin");
-const DateInterval day = *berlin.dayInterval(Date::fromUnix(1772362800));  // 2026-03-01 12:00 Berlin
-const Date nine = day.start + 9 * 3600;
+const Calendar berlinCalendar = Calendar::named("Europe/Berlin");
+const DateInterval marchFirst =
+    *berlinCalendar.dayInterval(Date::fromUnix(1772362800));  // 2026-03-01 12:00 Berlin
+const Date nine = marchFirst.start + 9 * 3600;
 
 struct Slice {
   int observation;
@@ -24,9 +25,9 @@ struct Slice {
   double to;
 };
 
-ActivityEpisode episode(int n, std::vector<Slice> slices,
-                        ActivityEpisodeState state = ActivityEpisodeState::queued,
-                        std::optional<std::pair<std::string, std::string>> result = std::nullopt) {
+ActivityEpisode dayEpisode(int n, std::vector<Slice> slices,
+                           ActivityEpisodeState state = ActivityEpisodeState::queued,
+                           std::optional<std::pair<std::string, std::string>> result = std::nullopt) {
   std::vector<ActivityEpisodeInterval> intervals;
   for (const Slice& slice : slices) {
     intervals.push_back({uuidNumber(slice.observation), nine + slice.from, nine + slice.to});
@@ -39,9 +40,9 @@ ActivityEpisode episode(int n, std::vector<Slice> slices,
   return made;
 }
 
-Observation observation(int n, std::string application, std::string category = "development",
-                        std::string bundleIdentifier = "", std::string windowTitle = "",
-                        std::optional<std::string> projectID = std::nullopt) {
+Observation dayObservation(int n, std::string application, std::string category = "development",
+                           std::string bundleIdentifier = "", std::string windowTitle = "",
+                           std::optional<std::string> projectID = std::nullopt) {
   Observation made = classifiedObservation(n, nine, nine + 15, std::move(application), std::move(category),
                                            std::move(projectID));
   made.bundleIdentifier = std::move(bundleIdentifier);
@@ -52,16 +53,16 @@ Observation observation(int n, std::string application, std::string category = "
 ActivityDay::Block onlyBlock(const std::vector<ActivityEpisode>& episodes,
                              const std::vector<Observation>& observations,
                              const std::vector<WorkProject>& projects = {}) {
-  const ActivityDay activityDay(day, episodes, observations, projects);
+  const ActivityDay activityDay(marchFirst, episodes, observations, projects);
   EXPECT_EQ(activityDay.blocks().size(), 1u);
   return activityDay.blocks().at(0);
 }
 
 TEST(ActivityDayTest, ADayWithoutEpisodesIsEmpty) {
-  const Date yesterday = day.start - 3600;
-  ActivityEpisode before = ActivityEpisode::make(uuidNumber(1), {{uuidNumber(1), yesterday, day.start}},
-                                                 ActivityEpisodeState::queued);
-  const ActivityDay activityDay(day, {before}, {observation(1, "Editor")}, {});
+  const Date yesterday = marchFirst.start - 3600;
+  ActivityEpisode before = ActivityEpisode::make(
+      uuidNumber(1), {{uuidNumber(1), yesterday, marchFirst.start}}, ActivityEpisodeState::queued);
+  const ActivityDay activityDay(marchFirst, {before}, {dayObservation(1, "Editor")}, {});
   EXPECT_TRUE(activityDay.blocks().empty());
   EXPECT_TRUE(activityDay.totals().empty());
   EXPECT_EQ(activityDay.tracked(), 0);
@@ -77,27 +78,27 @@ TEST(ActivityDayTest, TitlesComeFromTheDominantSummary) {
     bool pending;
   } cases[] = {
       {"collecting without results",
-       {episode(1, {{1, 0, 300}}, State::queued), episode(2, {{1, 300, 600}}, State::collecting)},
+       {dayEpisode(1, {{1, 0, 300}}, State::queued), dayEpisode(2, {{1, 300, 600}}, State::collecting)},
        "Gathering activity",
        true},
       {"queued and generating without results",
-       {episode(1, {{1, 0, 300}}, State::queued), episode(2, {{1, 300, 600}}, State::generating)},
+       {dayEpisode(1, {{1, 0, 300}}, State::queued), dayEpisode(2, {{1, 300, 600}}, State::generating)},
        "Preparing your summary",
        true},
       {"longest result wins",
-       {episode(1, {{1, 0, 300}}, State::queued, {{"Short", ""}}),
-        episode(2, {{1, 300, 900}}, State::queued, {{"Long", ""}}), episode(3, {{1, 900, 1000}})},
+       {dayEpisode(1, {{1, 0, 300}}, State::queued, {{"Short", ""}}),
+        dayEpisode(2, {{1, 300, 900}}, State::queued, {{"Long", ""}}), dayEpisode(3, {{1, 900, 1000}})},
        "Long",
        false},
       {"equal lengths: earlier start wins",
-       {episode(2, {{1, 300, 600}}, State::queued, {{"Later", ""}}),
-        episode(1, {{1, 0, 300}}, State::queued, {{"Earlier", ""}})},
+       {dayEpisode(2, {{1, 300, 600}}, State::queued, {{"Later", ""}}),
+        dayEpisode(1, {{1, 0, 300}}, State::queued, {{"Earlier", ""}})},
        "Earlier",
        false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ActivityDay::Block block = onlyBlock(c.episodes, {observation(1, "Editor")});
+    const ActivityDay::Block block = onlyBlock(c.episodes, {dayObservation(1, "Editor")});
     EXPECT_EQ(block.title, c.title);
     EXPECT_EQ(block.isPending, c.pending);
   }
@@ -105,16 +106,16 @@ TEST(ActivityDayTest, TitlesComeFromTheDominantSummary) {
 
 TEST(ActivityDayTest, BlocksAccountTimePerCategoryAndApplication) {
   const std::vector<Observation> observations = {
-      observation(1, "Editor", "writing", "com.example.b"),
-      observation(2, "Editor", "writing", "com.example.a"),
-      observation(3, "Editor", "design", "-invalid"),
-      observation(4, "Browser", "design", "bad id"),
-      observation(5, "", "design"),
+      dayObservation(1, "Editor", "writing", "com.example.b"),
+      dayObservation(2, "Editor", "writing", "com.example.a"),
+      dayObservation(3, "Editor", "design", "-invalid"),
+      dayObservation(4, "Browser", "design", "bad id"),
+      dayObservation(5, "", "design"),
   };
   // Observation 6 is unknown: its time counts for "unknown" and nothing else.
   const ActivityDay::Block block = onlyBlock(
-      {episode(1,
-               {{1, 0, 300}, {2, 300, 600}, {3, 600, 700}, {4, 700, 800}, {5, 800, 1200}, {6, 1200, 1300}})},
+      {dayEpisode(
+          1, {{1, 0, 300}, {2, 300, 600}, {3, 600, 700}, {4, 700, 800}, {5, 800, 1200}, {6, 1200, 1300}})},
       observations);
   EXPECT_EQ(block.category, "design");  // 600 s each; the smaller name wins
   EXPECT_EQ(block.duration, 1300);
@@ -126,12 +127,13 @@ TEST(ActivityDayTest, BlocksAccountTimePerCategoryAndApplication) {
 
 TEST(ActivityDayTest, SummaryComesFromTheFirstSourceWithText) {
   using State = ActivityEpisodeState;
-  const std::vector<Observation> titled = {
-      observation(1, "Editor", "development", "", "T1"), observation(2, "Editor", "development", "", ""),
-      observation(3, "Editor", "development", "", "T1"), observation(4, "Editor", "development", "", "T2"),
-      observation(5, "Editor", "development", "", "T3")};
-  const std::vector<Observation> untitled = {observation(1, "A"), observation(2, "B"), observation(3, "C"),
-                                             observation(4, "D")};
+  const std::vector<Observation> titled = {dayObservation(1, "Editor", "development", "", "T1"),
+                                           dayObservation(2, "Editor", "development", "", ""),
+                                           dayObservation(3, "Editor", "development", "", "T1"),
+                                           dayObservation(4, "Editor", "development", "", "T2"),
+                                           dayObservation(5, "Editor", "development", "", "T3")};
+  const std::vector<Observation> untitled = {dayObservation(1, "A"), dayObservation(2, "B"),
+                                             dayObservation(3, "C"), dayObservation(4, "D")};
   const struct {
     const char* name;
     std::vector<ActivityEpisode> episodes;
@@ -139,22 +141,22 @@ TEST(ActivityDayTest, SummaryComesFromTheFirstSourceWithText) {
     std::optional<std::string> summary;
   } cases[] = {
       {"first three distinct result summaries",
-       {episode(1, {{1, 0, 60}}, State::queued, {{"t", "S1"}}),
-        episode(2, {{1, 60, 120}}, State::queued, {{"t", "S2"}}),
-        episode(3, {{1, 120, 180}}, State::queued, {{"t", "S1"}}),
-        episode(4, {{1, 180, 240}}, State::queued, {{"t", "S3"}}),
-        episode(5, {{1, 240, 300}}, State::queued, {{"t", "S4"}})},
+       {dayEpisode(1, {{1, 0, 60}}, State::queued, {{"t", "S1"}}),
+        dayEpisode(2, {{1, 60, 120}}, State::queued, {{"t", "S2"}}),
+        dayEpisode(3, {{1, 120, 180}}, State::queued, {{"t", "S1"}}),
+        dayEpisode(4, {{1, 180, 240}}, State::queued, {{"t", "S3"}}),
+        dayEpisode(5, {{1, 240, 300}}, State::queued, {{"t", "S4"}})},
        titled,
        "S1 S2 S3"},
       {"first two distinct window titles",
-       {episode(1, {{1, 0, 60}, {2, 60, 120}, {3, 120, 180}, {4, 180, 240}, {5, 240, 300}})},
+       {dayEpisode(1, {{1, 0, 60}, {2, 60, 120}, {3, 120, 180}, {4, 180, 240}, {5, 240, 300}})},
        titled,
        "T1 \u00B7 T2"},
       {"first three apps by time",
-       {episode(1, {{1, 0, 500}, {2, 500, 900}, {3, 900, 1200}, {4, 1200, 1400}})},
+       {dayEpisode(1, {{1, 0, 500}, {2, 500, 900}, {3, 900, 1200}, {4, 1200, 1400}})},
        untitled,
        "A \u00B7 B \u00B7 C"},
-      {"nothing describes it", {episode(1, {{7, 0, 60}})}, untitled, std::nullopt},
+      {"nothing describes it", {dayEpisode(1, {{7, 0, 60}})}, untitled, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(onlyBlock(c.episodes, c.observations).summary, c.summary) << c.name;
@@ -164,11 +166,11 @@ TEST(ActivityDayTest, SummaryComesFromTheFirstSourceWithText) {
 TEST(ActivityDayTest, ProjectsAreDistinctAndAscendingByCodePoint) {
   const std::vector<WorkProject> projects = {{"p1", "Zeta", ""}, {"p2", "alpha", ""}, {"p3", "Zeta", ""}};
   const ActivityDay::Block block =
-      onlyBlock({episode(1, {{1, 0, 60}, {2, 60, 120}, {3, 120, 180}, {4, 180, 240}})},
-                {observation(1, "Editor", "development", "", "", "p1"),
-                 observation(2, "Editor", "development", "", "", "p2"),
-                 observation(3, "Editor", "development", "", "", "p3"),
-                 observation(4, "Editor", "development", "", "", "missing")},
+      onlyBlock({dayEpisode(1, {{1, 0, 60}, {2, 60, 120}, {3, 120, 180}, {4, 180, 240}})},
+                {dayObservation(1, "Editor", "development", "", "", "p1"),
+                 dayObservation(2, "Editor", "development", "", "", "p2"),
+                 dayObservation(3, "Editor", "development", "", "", "p3"),
+                 dayObservation(4, "Editor", "development", "", "", "missing")},
                 projects);
   EXPECT_EQ(block.projects, (std::vector<std::string>{"Zeta", "alpha"}));
 }
@@ -176,15 +178,16 @@ TEST(ActivityDayTest, ProjectsAreDistinctAndAscendingByCodePoint) {
 TEST(ActivityDayTest, TotalsTiedOnSecondsAreOrderedByName) {
   // Three sessions, split by gaps of more than two minutes.
   const std::vector<ActivityEpisode> episodes = {
-      episode(3, {{3, 2000, 2300}}),
-      episode(1, {{1, 0, 600}}),
-      episode(2, {{2, 1000, 1300}}),
-      episode(4, {{4, 3000, 3300}}),
+      dayEpisode(3, {{3, 2000, 2300}}),
+      dayEpisode(1, {{1, 0, 600}}),
+      dayEpisode(2, {{2, 1000, 1300}}),
+      dayEpisode(4, {{4, 3000, 3300}}),
   };
-  const ActivityDay activityDay(day, episodes,
-                                {observation(1, "Editor", "writing"), observation(2, "Editor", "design"),
-                                 observation(3, "Editor", "design"), observation(4, "Editor", "research")},
-                                {});
+  const ActivityDay activityDay(
+      marchFirst, episodes,
+      {dayObservation(1, "Editor", "writing"), dayObservation(2, "Editor", "design"),
+       dayObservation(3, "Editor", "design"), dayObservation(4, "Editor", "research")},
+      {});
   ASSERT_EQ(activityDay.blocks().size(), 4u);
   EXPECT_EQ(activityDay.blocks()[0].id(), uuidNumber(1001));
   EXPECT_EQ(activityDay.totals(),

@@ -9,8 +9,8 @@
 namespace tallyvane {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
 
 bool accepted(const ChoiceAnswer& answer, const std::set<std::string>& options = {"A", "B"}) {
   try {
@@ -37,9 +37,9 @@ TEST(ChoiceAnswerValidation, AcceptsOnlyWellFormedAnswers) {
       {"sum 0.97", {"A", {{"A", 0.67}, {"B", 0.3}}, 0.9}, false},
       {"probability above 1", {"A", {{"A", 1.2}, {"B", -0.2}}, 0.9}, false},
       {"probability below 0", {"A", {{"A", 1.1}, {"B", -0.1}}, 0.9}, false},
-      {"probability not a number", {"A", {{"A", 1.0}, {"B", nan}}, 0.9}, false},
-      {"confidence not a number", {"A", {{"A", 0.7}, {"B", 0.3}}, nan}, false},
-      {"confidence infinite", {"A", {{"A", 0.7}, {"B", 0.3}}, inf}, false},
+      {"probability not a number", {"A", {{"A", 1.0}, {"B", notANumber}}, 0.9}, false},
+      {"confidence not a number", {"A", {{"A", 0.7}, {"B", 0.3}}, notANumber}, false},
+      {"confidence infinite", {"A", {{"A", 0.7}, {"B", 0.3}}, infinity}, false},
       {"confidence above 1", {"A", {{"A", 0.7}, {"B", 0.3}}, 1.01}, false},
       {"choice not an option", {"C", {{"A", 0.7}, {"B", 0.3}}, 0.9}, false},
       {"extra key", {"A", {{"A", 0.7}, {"B", 0.3}, {"C", 0}}, 0.9}, false},
@@ -65,12 +65,9 @@ TEST(ChoiceAnswerConfidence, NeedsConfidenceAndProbabilityOfTheChoice) {
     ChoiceAnswer answer;
     bool confident;
   } cases[] = {
-      {{"A", {{"A", 0.85}, {"B", 0.15}}, 0.85}, true},
-      {{"A", {{"A", 0.85}, {"B", 0.15}}, 0.849}, false},
-      {{"A", {{"A", 0.849}, {"B", 0.151}}, 0.95}, false},
-      {{"A", {{"B", 1.0}}, 0.95}, false},
-      {{"A", {{"A", nan}}, 0.95}, false},
-      {{"A", {{"A", 0.9}}, nan}, false},
+      {{"A", {{"A", 0.85}, {"B", 0.15}}, 0.85}, true},    {{"A", {{"A", 0.85}, {"B", 0.15}}, 0.849}, false},
+      {{"A", {{"A", 0.849}, {"B", 0.151}}, 0.95}, false}, {{"A", {{"B", 1.0}}, 0.95}, false},
+      {{"A", {{"A", notANumber}}, 0.95}, false},          {{"A", {{"A", 0.9}}, notANumber}, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.answer.isConfident(), c.confident) << c.answer.toJson().dump();

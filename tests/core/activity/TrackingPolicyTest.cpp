@@ -5,7 +5,7 @@
 namespace tallyvane {
 namespace {
 
-ChoiceAnswer answer(std::string choice, double confidence = 0.9) {
+ChoiceAnswer trackingAnswer(std::string choice, double confidence = 0.9) {
   return ChoiceAnswer(choice, {{choice, confidence}, {"rest", 1 - confidence}}, confidence);
 }
 
@@ -21,32 +21,40 @@ TEST(TrackingPolicy, DecidesWorkOnlyForConfidentWorkOnAListedProject) {
     std::vector<WorkProject> projects;
     TrackingDisposition expected;
   } cases[] = {
-      {"work on a listed project", classification(answer("work"), answer("development"), answer("P")), listed,
+      {"work on a listed project",
+       classification(trackingAnswer("work"), trackingAnswer("development"), trackingAnswer("P")), listed,
        TrackingDisposition::work},
       {"empty project list",
-       classification(answer("work"), answer("development"), answer("P")),
+       classification(trackingAnswer("work"), trackingAnswer("development"), trackingAnswer("P")),
        {},
        TrackingDisposition::review},
-      {"project not listed", classification(answer("work"), answer("development"), answer("Q")), listed,
+      {"project not listed",
+       classification(trackingAnswer("work"), trackingAnswer("development"), trackingAnswer("Q")), listed,
        TrackingDisposition::review},
-      {"no project", classification(answer("work"), answer("development"), answer("none")), listed,
+      {"no project",
+       classification(trackingAnswer("work"), trackingAnswer("development"), trackingAnswer("none")), listed,
        TrackingDisposition::review},
       {"personal at the threshold",
-       classification(answer("personal", 0.85), answer("unknown", 0.1), answer("P")), listed,
-       TrackingDisposition::excluded},
+       classification(trackingAnswer("personal", 0.85), trackingAnswer("unknown", 0.1), trackingAnswer("P")),
+       listed, TrackingDisposition::excluded},
       {"personal below the threshold",
-       classification(answer("personal", 0.849), answer("development"), answer("P")), listed,
-       TrackingDisposition::review},
-      {"neither work nor personal", classification(answer("mixed"), answer("development"), answer("P")),
+       classification(trackingAnswer("personal", 0.849), trackingAnswer("development"), trackingAnswer("P")),
        listed, TrackingDisposition::review},
-      {"personal category", classification(answer("work"), answer("personal"), answer("P")), listed,
+      {"neither work nor personal",
+       classification(trackingAnswer("mixed"), trackingAnswer("development"), trackingAnswer("P")), listed,
        TrackingDisposition::review},
-      {"unknown category", classification(answer("work"), answer("unknown"), answer("P")), listed,
+      {"personal category",
+       classification(trackingAnswer("work"), trackingAnswer("personal"), trackingAnswer("P")), listed,
        TrackingDisposition::review},
-      {"unsure category", classification(answer("work"), answer("development", 0.8), answer("P")), listed,
+      {"unknown category",
+       classification(trackingAnswer("work"), trackingAnswer("unknown"), trackingAnswer("P")), listed,
        TrackingDisposition::review},
-      {"unsure project", classification(answer("work"), answer("development"), answer("P", 0.8)), listed,
-       TrackingDisposition::review},
+      {"unsure category",
+       classification(trackingAnswer("work"), trackingAnswer("development", 0.8), trackingAnswer("P")),
+       listed, TrackingDisposition::review},
+      {"unsure project",
+       classification(trackingAnswer("work"), trackingAnswer("development"), trackingAnswer("P", 0.8)),
+       listed, TrackingDisposition::review},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TrackingPolicy::disposition(c.classification, c.projects), c.expected) << c.name;
@@ -54,11 +62,12 @@ TEST(TrackingPolicy, DecidesWorkOnlyForConfidentWorkOnAListedProject) {
 }
 
 TEST(TrackingPolicy, IgnoresSnapshotAndSensitiveAnswer) {
-  Classification unlisted = classification(answer("work"), answer("design"), answer("Q"));
+  Classification unlisted =
+      classification(trackingAnswer("work"), trackingAnswer("design"), trackingAnswer("Q"));
   unlisted.projectSnapshot = WorkProject{.id = "Q", .name = "Gone", .context = ""};
-  unlisted.sensitive = answer("explicit");
+  unlisted.sensitive = trackingAnswer("explicit");
   EXPECT_EQ(TrackingPolicy::disposition(unlisted, {}), TrackingDisposition::review);
-  unlisted.project = answer("P");
+  unlisted.project = trackingAnswer("P");
   EXPECT_EQ(TrackingPolicy::disposition(unlisted, {{.id = "P", .name = "", .context = ""}}),
             TrackingDisposition::work);
 }

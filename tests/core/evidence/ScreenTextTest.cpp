@@ -16,7 +16,7 @@ namespace {
 constexpr const char* cred = "[redacted credential]";
 constexpr const char* card = "[redacted card number]";
 
-struct Case {
+struct RedactionCase {
   std::string input;
   std::string expected;
 };
@@ -32,8 +32,8 @@ std::string alnum(std::size_t n) {
   return out;
 }
 
-void expectRedactions(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void expectRedactions(const std::vector<RedactionCase>& cases) {
+  for (const RedactionCase& c : cases) {
     EXPECT_EQ(ScreenText::redactKnownSecrets(c.input), c.expected) << c.input;
   }
 }
@@ -124,7 +124,7 @@ TEST(ScreenTextTest, LabelledCredentials) {
       {"apikey:x", cred},
       {"Secret:\n\n   value rest", std::string(cred) + " rest"},
       {"client_secret: value", "client_secret: value"},
-      // Case-insensitive matching folds characters beyond ASCII too (a long s).
+      // RedactionCase-insensitive matching folds characters beyond ASCII too (a long s).
       {"\u017Fecret: value", cred},
       {"client-secret: value", std::string("client-") + cred},
       {"password is hunter2", "password is hunter2"},

@@ -35,7 +35,7 @@ TEST(DateIntervalsTest, UnionMergesOverlappingAndTouchingIntervals) {
       {spans({{0.25, 0.5}, {0.5, 0.75}}), spans({{0.25, 0.75}})},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DateIntervals::unionOf(c.input), c.expected) << testing::PrintToString(c.input);
+    EXPECT_EQ(DateIntervals::unionOf(c.input), c.expected) << ::testing::PrintToString(c.input);
   }
 }
 
@@ -59,7 +59,8 @@ TEST(DateIntervalsTest, SubtractLeavesTheUncoveredPiecesInOrder) {
       {spans({{6, 8}, {2, 4}}), zeroToTen, spans({{0, 6}, {8, 10}})},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DateIntervals::subtract(c.covering, c.from), c.expected) << testing::PrintToString(c.covering);
+    EXPECT_EQ(DateIntervals::subtract(c.covering, c.from), c.expected)
+        << ::testing::PrintToString(c.covering);
   }
 }
 

@@ -12,7 +12,7 @@
 namespace tallyvane {
 namespace {
 
-using Kind = MacSignInError::Kind;
+using SignInKind = MacSignInError::Kind;
 
 bool isBase64URLToken(const std::string& text) {
   return MacSignInRequest::isCode(text);
@@ -58,7 +58,7 @@ class MacSignInCallbackTest : public ::testing::Test {
   const MacSignInRequest request{"verifier", "STATE_abcdefghijklmnopqrstuvwxyz0123456789-",
                                  "app.tallyvane.mac"};
 
-  std::optional<Kind> refusal(const std::string& url) const {
+  std::optional<SignInKind> refusal(const std::string& url) const {
     try {
       EXPECT_EQ(request.code(url), code) << url;
     } catch (const MacSignInError& error) {
@@ -73,7 +73,7 @@ TEST_F(MacSignInCallbackTest, CallbackTable) {
   const std::string& c = code;
   const struct {
     std::string url;
-    std::optional<Kind> expected;
+    std::optional<SignInKind> expected;
   } cases[] = {
       {"app.tallyvane.mac://auth/callback?code=" + c + "&state=" + s, std::nullopt},
       {"APP.Tallyvane.MAC://auth/callback?code=" + c + "&state=" + s, std::nullopt},
@@ -81,43 +81,46 @@ TEST_F(MacSignInCallbackTest, CallbackTable) {
       {"app.tallyvane.mac://auth/callback?c%6Fde=" + c + "&state=" + s, std::nullopt},
       {"app.tallyvane.mac://auth/callback?code=" + c + "&state=" + s + "#frag", std::nullopt},
       // Not the callback URL.
-      {"app.tallyvane.mac.dev://auth/callback?code=" + c + "&state=" + s, Kind::invalidCallback},
-      {"https://auth/callback?code=" + c + "&state=" + s, Kind::invalidCallback},
-      {"auth/callback?code=" + c + "&state=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac://AUTH/callback?code=" + c + "&state=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac:///callback?code=" + c + "&state=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback/?code=" + c + "&state=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/Callback?code=" + c + "&state=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth?code=" + c + "&state=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback", Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?", Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=" + s + " ", Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=%zz", Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=%4", Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=%FF", Kind::invalidCallback},
+      {"app.tallyvane.mac.dev://auth/callback?code=" + c + "&state=" + s, SignInKind::invalidCallback},
+      {"https://auth/callback?code=" + c + "&state=" + s, SignInKind::invalidCallback},
+      {"auth/callback?code=" + c + "&state=" + s, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://AUTH/callback?code=" + c + "&state=" + s, SignInKind::invalidCallback},
+      {"app.tallyvane.mac:///callback?code=" + c + "&state=" + s, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback/?code=" + c + "&state=" + s, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/Callback?code=" + c + "&state=" + s, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth?code=" + c + "&state=" + s, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback", SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?", SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=" + s + " ", SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=%zz", SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=%4", SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=%FF", SignInKind::invalidCallback},
       // Missing, repeated or extra items.
-      {"app.tallyvane.mac://auth/callback?code=" + c, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=" + s + "&app=dev", Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c + "&code=" + c, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c + "&State=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c + "&state", Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code&state=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c + "&&state=" + s, Kind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=" + s + "&app=dev",
+       SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&code=" + c, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&State=" + s, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&state", SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code&state=" + s, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&&state=" + s, SignInKind::invalidCallback},
       // Ill-formed codes.
-      {"app.tallyvane.mac://auth/callback?code=" + c.substr(1) + "&state=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c + "x&state=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=&state=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c.substr(1) + "+&state=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c.substr(1) + "/&state=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c.substr(1) + "%3D&state=" + s, Kind::invalidCallback},
-      {"app.tallyvane.mac://auth/callback?code=" + c.substr(2) + "%C3%A9&state=" + s, Kind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c.substr(1) + "&state=" + s, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "x&state=" + s, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=&state=" + s, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c.substr(1) + "+&state=" + s, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c.substr(1) + "/&state=" + s, SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c.substr(1) + "%3D&state=" + s,
+       SignInKind::invalidCallback},
+      {"app.tallyvane.mac://auth/callback?code=" + c.substr(2) + "%C3%A9&state=" + s,
+       SignInKind::invalidCallback},
       // Another attempt's state, or an empty one, once the rest is well formed.
-      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=", Kind::mismatchedState},
-      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=" + s.substr(1), Kind::mismatchedState},
-      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=" + s + "A", Kind::mismatchedState},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=", SignInKind::mismatchedState},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=" + s.substr(1), SignInKind::mismatchedState},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=" + s + "A", SignInKind::mismatchedState},
       {"app.tallyvane.mac://auth/callback?code=" + c + "&state=" + s.substr(0, 42) + "x",
-       Kind::mismatchedState},
-      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=x" + s.substr(1), Kind::mismatchedState},
+       SignInKind::mismatchedState},
+      {"app.tallyvane.mac://auth/callback?code=" + c + "&state=x" + s.substr(1), SignInKind::mismatchedState},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(refusal(row.url), row.expected) << row.url;

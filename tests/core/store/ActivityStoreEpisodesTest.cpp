@@ -25,12 +25,12 @@ using Kind = ActivityEpisodeRetryKind;
 const std::string revisionA(64, 'a');
 const std::string revisionB = std::string(63, 'b') + "0";
 
-ActivityEpisodeInterval slice(int observation, double start, double end) {
+ActivityEpisodeInterval absoluteSlice(int observation, double start, double end) {
   return {idNumber(observation), Date(start), Date(end)};
 }
 
-ActivityEpisode episodeOf(int n, std::vector<ActivityEpisodeInterval> intervals,
-                          State state = State::queued) {
+ActivityEpisode plainEpisode(int n, std::vector<ActivityEpisodeInterval> intervals,
+                             State state = State::queued) {
   return ActivityEpisode::make(idNumber(1000 + n), std::move(intervals), state);
 }
 
@@ -86,9 +86,9 @@ TEST_F(EpisodeStoreTest, LoadsEpisodesInStoreOrderAndIgnoresOtherNames) {
   EXPECT_TRUE(store.episodes().empty());
 
   ActivityStore fresh(folder.path());
-  writeEpisode(episodeOf(2, {slice(1, 10, 20)}));
-  writeEpisode(episodeOf(1, {slice(2, 10, 15)}));  // same start: the smaller identifier first
-  writeEpisode(episodeOf(3, {slice(3, 5, 8), slice(3, 30, 40)}));
+  writeEpisode(plainEpisode(2, {absoluteSlice(1, 10, 20)}));
+  writeEpisode(plainEpisode(1, {absoluteSlice(2, 10, 15)}));  // same start: the smaller identifier first
+  writeEpisode(plainEpisode(3, {absoluteSlice(3, 5, 8), absoluteSlice(3, 30, 40)}));
   writePlain(folder / "episodes" / "notes.txt", "x");
   writePlain(folder / "episodes" / (idNumber(1004).string() + ".JSON"), "x");
 
@@ -100,7 +100,7 @@ TEST_F(EpisodeStoreTest, LoadsEpisodesInStoreOrderAndIgnoresOtherNames) {
 }
 
 TEST_F(EpisodeStoreTest, SetsAMalformedEpisodeFileAsideUnchanged) {
-  const ActivityEpisode good = episodeOf(1, {slice(1, 0, 10)});
+  const ActivityEpisode good = plainEpisode(1, {absoluteSlice(1, 0, 10)});
   struct Case {
     const char* what;
     std::string content;
@@ -115,8 +115,8 @@ TEST_F(EpisodeStoreTest, SetsAMalformedEpisodeFileAsideUnchanged) {
       {"name is not an identifier", encoded(good), "episode.json"},
       {"identifier in lower case", encoded(good), lowerName},
       {"another identifier's name", encoded(good), idNumber(1002).string() + ".json"},
-      {"no intervals", encoded(episodeOf(1, {})), ""},
-      {"empty interval", encoded(episodeOf(1, {slice(1, 0, 10), slice(1, 10, 10)})), ""},
+      {"no intervals", encoded(plainEpisode(1, {})), ""},
+      {"empty interval", encoded(plainEpisode(1, {absoluteSlice(1, 0, 10), absoluteSlice(1, 10, 10)})), ""},
       {"does not decode", R"({"id":"x"})", ""},
   };
   for (const Case& c : cases) {
@@ -131,7 +131,7 @@ TEST_F(EpisodeStoreTest, SetsAMalformedEpisodeFileAsideUnchanged) {
 }
 
 TEST_F(EpisodeStoreTest, QueuesAnAttemptInterruptedByTheLastRunAndWritesItBack) {
-  ActivityEpisode interrupted = episodeOf(1, {slice(1, 0, 10)}, State::generating);
+  ActivityEpisode interrupted = plainEpisode(1, {absoluteSlice(1, 0, 10)}, State::generating);
   interrupted.revision = revisionA;
   interrupted.attempts = 3;
   interrupted.nextAttempt = Date(99);
@@ -146,15 +146,16 @@ TEST_F(EpisodeStoreTest, QueuesAnAttemptInterruptedByTheLastRunAndWritesItBack) 
 }
 
 TEST_F(EpisodeStoreTest, HidesAndRemovesDeletedEpisodes) {
-  writeEpisode(episodeOf(1, {slice(1, 0, 10)}));
-  writeEpisode(episodeOf(2, {slice(2, 10, 20)}));
-  writeEpisode(episodeOf(3, {slice(3, 20, 30)}));
-  writeDeleted({{idNumber(1001), {slice(1, 0, 10)}, false}});
+  writeEpisode(plainEpisode(1, {absoluteSlice(1, 0, 10)}));
+  writeEpisode(plainEpisode(2, {absoluteSlice(2, 10, 20)}));
+  writeEpisode(plainEpisode(3, {absoluteSlice(3, 20, 30)}));
+  writeDeleted({{idNumber(1001), {absoluteSlice(1, 0, 10)}, false}});
 
   EXPECT_EQ(store.episodes().size(), 2u);
   EXPECT_FALSE(fs::exists(folder / "episodes" / (idNumber(1001).string() + ".json")));
 
-  writeDeleted({{idNumber(1001), {slice(1, 0, 10)}, true}, {idNumber(1002), {slice(2, 10, 20)}, false}});
+  writeDeleted({{idNumber(1001), {absoluteSlice(1, 0, 10)}, true},
+                {idNumber(1002), {absoluteSlice(2, 10, 20)}, false}});
   const std::vector<ActivityEpisode> remaining = store.episodes().toVector();
   ASSERT_EQ(remaining.size(), 1u);
   EXPECT_EQ(remaining[0].id, idNumber(1003));
@@ -168,12 +169,13 @@ TEST_F(EpisodeStoreTest, HidesAndRemovesDeletedEpisodes) {
 
 TEST_F(EpisodeStoreTest, ReconcileWritesOnlyNewOrChangedEpisodes) {
   const Calendar utc = Calendar::utc();
-  ActivityEpisode complete = episodeOf(1, {slice(1, 0, 40), slice(1, 30, 65)}, State::complete);
+  ActivityEpisode complete =
+      plainEpisode(1, {absoluteSlice(1, 0, 40), absoluteSlice(1, 30, 65)}, State::complete);
   writeEpisode(complete);
   store.save(observationAt(1, 0, 70));  // its last 5 seconds are held by no episode yet
   store.save(observationAt(2, 70, 75));
   store.save(observationAt(3, 75, 90));
-  writeDeleted({{idNumber(1009), {slice(3, 75, 90)}, false}});  // deleted time stays held
+  writeDeleted({{idNumber(1009), {absoluteSlice(3, 75, 90)}, false}});  // deleted time stays held
   const auto before = inodesIn(folder / "episodes");
 
   store.reconcileEpisodes(Date(90), false, utc);
@@ -182,7 +184,7 @@ TEST_F(EpisodeStoreTest, ReconcileWritesOnlyNewOrChangedEpisodes) {
   EXPECT_EQ(episodes[0], complete);
   EXPECT_EQ(episodes[1].id, idNumber(5000));
   EXPECT_EQ(episodes[1].state, State::collecting);
-  EXPECT_EQ(episodes[1].intervals, (std::vector{slice(1, 65, 70), slice(2, 70, 75)}));
+  EXPECT_EQ(episodes[1].intervals, (std::vector{absoluteSlice(1, 65, 70), absoluteSlice(2, 70, 75)}));
   auto after = inodesIn(folder / "episodes");
   EXPECT_EQ(after.size(), 2u);
   EXPECT_EQ(after[complete.id.string() + ".json"], before.at(complete.id.string() + ".json"));
@@ -204,7 +206,7 @@ TEST_F(EpisodeStoreTest, RefreshSnapshotEqualsReconcilingThenReadingObservations
   TemporaryFolder otherFolder;
   int otherNextID = 5000;
   ActivityStore other{otherFolder.path(), [&otherNextID] { return idNumber(otherNextID++); }};
-  const ActivityEpisode complete = episodeOf(1, {slice(1, 0, 40)}, State::complete);
+  const ActivityEpisode complete = plainEpisode(1, {absoluteSlice(1, 0, 40)}, State::complete);
   for (const fs::path& root : {folder.path(), otherFolder.path()}) {
     AtomicFile::write(root / "episodes" / (complete.id.string() + ".json"),
                       StrictJson::dumpCompact(complete.toJson()));
@@ -254,14 +256,14 @@ TEST_F(EpisodeStoreTest, NextEpisodeTakesTheNewestDueEpisodeWhoseObservationsAre
   classified.classification = classificationNamed("m");
   store.save(classified);
 
-  ActivityEpisode oldest = episodeOf(1, {slice(1, 0, 10)});
-  ActivityEpisode tiedLow = episodeOf(2, {slice(2, 100, 110)});  // observation 2 is not stored
-  ActivityEpisode tiedHigh = episodeOf(3, {slice(2, 100, 110)});
+  ActivityEpisode oldest = plainEpisode(1, {absoluteSlice(1, 0, 10)});
+  ActivityEpisode tiedLow = plainEpisode(2, {absoluteSlice(2, 100, 110)});  // observation 2 is not stored
+  ActivityEpisode tiedHigh = plainEpisode(3, {absoluteSlice(2, 100, 110)});
   tiedHigh.nextAttempt = now;
-  ActivityEpisode held = episodeOf(4, {slice(3, 200, 210)});
-  ActivityEpisode notDue = episodeOf(5, {slice(1, 300, 310)});
+  ActivityEpisode held = plainEpisode(4, {absoluteSlice(3, 200, 210)});
+  ActivityEpisode notDue = plainEpisode(5, {absoluteSlice(1, 300, 310)});
   notDue.nextAttempt = now + 1;
-  ActivityEpisode collecting = episodeOf(6, {slice(1, 400, 410)}, State::collecting);
+  ActivityEpisode collecting = plainEpisode(6, {absoluteSlice(1, 400, 410)}, State::collecting);
   for (const ActivityEpisode& e : {oldest, tiedLow, tiedHigh, held, notDue, collecting}) {
     writeEpisode(e);
   }
@@ -301,7 +303,7 @@ TEST_F(EpisodeStoreTest, BeginStartsAnAttemptOnlyOnAQueuedDueEpisodeWithAWellFor
   };
   int n = 0;
   for (const Case& c : cases) {
-    ActivityEpisode episode = episodeOf(++n, {slice(1, n, n + 1)}, c.state);
+    ActivityEpisode episode = plainEpisode(++n, {absoluteSlice(1, n, n + 1)}, c.state);
     episode.nextAttempt = c.nextAttempt;
     episode.attempts = c.attempts;
     episode.retryKind = Kind::availability;
@@ -327,7 +329,7 @@ TEST_F(EpisodeStoreTest, BeginStartsAnAttemptOnlyOnAQueuedDueEpisodeWithAWellFor
 TEST_F(EpisodeStoreTest, CompleteAcceptsOnlyAValidResultForTheRunningAttempt) {
   std::vector<ActivityEpisodeInterval> intervals;
   for (int i = 1; i <= 25; ++i) {
-    intervals.push_back(slice(i, i * 10, i * 10 + 10));
+    intervals.push_back(absoluteSlice(i, i * 10, i * 10 + 10));
   }
   const auto references = [](int count) {
     std::vector<Uuid> ids;
@@ -380,7 +382,7 @@ TEST_F(EpisodeStoreTest, CompleteAcceptsOnlyAValidResultForTheRunningAttempt) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    ActivityEpisode episode = episodeOf(++n, intervals, State::generating);
+    ActivityEpisode episode = plainEpisode(++n, intervals, State::generating);
     episode.revision = revisionA;
     episode.attempts = 2;
     episode.nextAttempt = Date(1);
@@ -426,7 +428,7 @@ TEST_F(EpisodeStoreTest, DeferChoosesTheDelayByTheKindOfFailure) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    ActivityEpisode episode = episodeOf(++n, {slice(1, n, n + 1)});
+    ActivityEpisode episode = plainEpisode(++n, {absoluteSlice(1, n, n + 1)});
     episode.attempts = c.attempts - 1;
     writeEpisode(episode);
     ActivityStore fresh(folder.path());
@@ -475,7 +477,7 @@ TEST_F(EpisodeStoreTest, ReleasesEpisodesThatWaitOnALostConnection) {
     std::vector<ActivityEpisode> written;
     int n = 0;
     for (const Case& c : cases) {
-      ActivityEpisode episode = episodeOf(++n, {slice(1, n, n + 1)}, c.state);
+      ActivityEpisode episode = plainEpisode(++n, {absoluteSlice(1, n, n + 1)}, c.state);
       episode.retryKind = c.kind;
       episode.attempts = c.attempts;
       episode.nextAttempt = c.nextAttempt;

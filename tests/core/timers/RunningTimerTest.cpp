@@ -7,7 +7,7 @@
 namespace tallyvane {
 namespace {
 
-Json timerJson() {
+Json runningTimerJson() {
   return Json::parse(R"({"id": "6F1C2A9E-0B0D-4E55-9C59-2E1B7E0C1A01", "clientId": "c1", "clientName": "Acme",
     "projectId": "0A1B2C3D-0000-4000-8000-000000000001", "projectName": "Website", "color": null,
     "billable": true, "startedAt": "2025-03-04T09:30:00Z", "elapsedSeconds": 90, "extra": [1]})");
@@ -15,21 +15,21 @@ Json timerJson() {
 
 RunningTimer timer(std::optional<std::string> workspaceId = std::nullopt,
                    std::optional<std::string> workspaceName = std::nullopt) {
-  RunningTimer t = RunningTimer::fromJson(timerJson());
+  RunningTimer t = RunningTimer::fromJson(runningTimerJson());
   t.workspaceId = std::move(workspaceId);
   t.workspaceName = std::move(workspaceName);
   return t;
 }
 
 TEST(RunningTimerTest, DecodesTheServiceShape) {
-  const RunningTimer t = RunningTimer::fromJson(timerJson());
+  const RunningTimer t = RunningTimer::fromJson(runningTimerJson());
   EXPECT_EQ(t.projectName, "Website");
   EXPECT_EQ(t.color, std::nullopt);
   EXPECT_EQ(t.note, std::nullopt);
   EXPECT_EQ(t.startedAt, *Iso8601::parse("2025-03-04T09:30:00Z"));
   EXPECT_EQ(t.elapsedSeconds, 90);
 
-  Json fractional = timerJson();
+  Json fractional = runningTimerJson();
   fractional["startedAt"] = "2025-03-04T09:30:00.250Z";
   fractional["workspaceId"] = "ws-1";
   EXPECT_EQ(RunningTimer::fromJson(fractional).startedAt, *Iso8601::parse("2025-03-04T09:30:00.250Z"));
@@ -42,11 +42,11 @@ TEST(RunningTimerTest, DecodesTheServiceShape) {
                                                  {"startedAt", 0},
                                                  {"startedAt", "2025-03-04 09:30:00"},
                                                  {"note", 3}}) {
-    Json broken = timerJson();
+    Json broken = runningTimerJson();
     broken[key] = value;
     EXPECT_THROW(RunningTimer::fromJson(broken), JsonFormatError) << key << " " << value;
   }
-  Json missing = timerJson();
+  Json missing = runningTimerJson();
   missing.erase("projectId");
   EXPECT_THROW(RunningTimer::fromJson(missing), JsonFormatError);
 }

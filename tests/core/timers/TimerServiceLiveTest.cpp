@@ -14,7 +14,7 @@
 namespace tallyvane {
 namespace {
 
-constexpr char projectId[] = "0A1B2C3D-0000-4000-8000-0000000000AA";
+constexpr char liveProjectId[] = "0A1B2C3D-0000-4000-8000-0000000000AA";
 constexpr char otherProjectId[] = "0A1B2C3D-0000-4000-8000-0000000000BB";
 constexpr char clientId[] = "AAAAAAAA-0000-4000-8000-000000000001";
 
@@ -37,7 +37,7 @@ class TimerServiceLiveTest : public ::testing::Test {
     fake.setChoices(
         Json::array({{{"id", clientId}, {"name", "Acme"}}}),
         Json::array(
-            {{{"id", projectId}, {"clientId", clientId}, {"name", "Website"}, {"billingMode", "hourly"}},
+            {{{"id", liveProjectId}, {"clientId", clientId}, {"name", "Website"}, {"billingMode", "hourly"}},
              {{"id", otherProjectId}, {"clientId", clientId}, {"name", "Shop"}, {"billingMode", "fixed"}}}));
   }
 
@@ -49,11 +49,11 @@ class TimerServiceLiveTest : public ::testing::Test {
 
 TEST_F(TimerServiceLiveTest, StartAndStopAreIdempotentPerKey) {
   const RunningTimer started =
-      TallyvaneClientTimers::startTimer(client, projectId, true, " Fix ", "key-1", session, "ws-1");
+      TallyvaneClientTimers::startTimer(client, liveProjectId, true, " Fix ", "key-1", session, "ws-1");
   EXPECT_EQ(started.projectName, "Website");
   EXPECT_EQ(started.clientName, "Acme");
   EXPECT_EQ(started.note, "Fix");
-  EXPECT_EQ(TallyvaneClientTimers::startTimer(client, projectId, true, "Fix", " key-1 ", session, "ws-1"),
+  EXPECT_EQ(TallyvaneClientTimers::startTimer(client, liveProjectId, true, "Fix", " key-1 ", session, "ws-1"),
             started);
   EXPECT_EQ(fake.performedMutations(), 1u);
   try {
@@ -189,7 +189,7 @@ TEST_F(TimerServiceLiveTest, StartAndStopReachAnOpenStream) {
   TimeChangeStream stream = TallyvaneClientTimers::timeChanges(client, session);
   EXPECT_EQ(stream.next(), TimeChange::ready);
   const RunningTimer started =
-      TallyvaneClientTimers::startTimer(client, projectId, false, {}, "k1", session, "ws-1");
+      TallyvaneClientTimers::startTimer(client, liveProjectId, false, {}, "k1", session, "ws-1");
   EXPECT_EQ(stream.next(), TimeChange::changed);
   TallyvaneClientTimers::stopTimer(client, started.id, "k2", session, "ws-1");
   EXPECT_EQ(stream.next(), TimeChange::changed);

@@ -15,7 +15,7 @@
 namespace tallyvane {
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kProbeWaitMs = 20000;
 
 // The accessibility bus (here the session bus itself), its event registry, and an application
 // whose role answers wait until the test gives them.
@@ -79,7 +79,7 @@ class AtSpiSecureInputProbeTest : public ::testing::Test {
 TEST_F(AtSpiSecureInputProbeTest, AMoveOfFocusIsSecureInputUntilTheNewFocusIsKnown) {
   constexpr std::uint32_t pushButtonRole = 43;
   AtSpiSecureInputProbe probe;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return probe.isListening(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return probe.isListening(); }, kProbeWaitMs));
   EXPECT_FALSE(probe.secureInputIsOn());
 
   struct Move {
@@ -91,11 +91,12 @@ TEST_F(AtSpiSecureInputProbeTest, AMoveOfFocusIsSecureInputUntilTheNewFocusIsKno
                            Move{"/field/2", pushButtonRole, false},
                            Move{"/field/1", AtSpiSecureInputProbe::passwordTextRole, true}}) {
     focus(move.path);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !standIn.heldRoleQuestions.empty(); }, kWaitMs)) << move.path;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !standIn.heldRoleQuestions.empty(); }, kProbeWaitMs))
+        << move.path;
     // The focus has moved and its role is not known yet.
     EXPECT_TRUE(probe.secureInputIsOn()) << move.path;
     answerRole(move.role);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.secureInputIsOn() == move.secure; }, kWaitMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.secureInputIsOn() == move.secure; }, kProbeWaitMs))
         << move.path;
   }
 }
