@@ -77,7 +77,10 @@ TEST_F(StartupTest, ASessionWithoutAWorkspaceKeyConnectsInATask) {
   routeService();
   credentials.saveSession(ada, origin);
   preferences.setBool("connectionDisabled.https://other.example", true);
-  ActivityController& started = make();
+  // Nothing is connected when the constructor returns. After the restore the service's threads may
+  // already have answered, so that is no moment to look.
+  controller = std::make_unique<ActivityController>(dependencies());
+  ActivityController& started = *controller;
   EXPECT_FALSE(started.connected());
   settle([&] { return started.connected() && !started.connecting(); });
   settleTasks();
