@@ -1,45 +1,34 @@
 #include "platform/ocr/TesseractLibrary.h"
 
-#include <dlfcn.h>
-
 #include <stdexcept>
+
+#include "foundation/SharedLibrary.h"
 
 namespace tallyvane {
 namespace {
 
-template <class Function>
-void find(void* library, const char* name, Function& function) {
-  // POSIX guarantees that a function's address survives the trip through void*.
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  if (function == nullptr) {
-    throw std::runtime_error("Text recognition is not available.");
-  }
-}
-
 TesseractLibrary open() {
-  // By its soname, as a link with it would name it; kept open for the life of the process.
-  void* library = dlopen(TALLYVANE_TESSERACT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    throw std::runtime_error("Text recognition is not available.");
-  }
+  const SharedLibrary library(
+      TALLYVANE_TESSERACT_LIBRARY,
+      std::make_exception_ptr(std::runtime_error("Text recognition is not available.")));
   TesseractLibrary functions{};
-  find(library, "TessBaseAPICreate", functions.create);
-  find(library, "TessBaseAPIDelete", functions.destroy);
-  find(library, "TessBaseAPISetVariable", functions.setVariable);
-  find(library, "TessBaseAPIInit2", functions.init);
-  find(library, "TessBaseAPISetPageSegMode", functions.setPageSegMode);
-  find(library, "TessBaseAPISetImage", functions.setImage);
-  find(library, "TessBaseAPISetSourceResolution", functions.setSourceResolution);
-  find(library, "TessBaseAPIRecognize", functions.recognize);
-  find(library, "TessBaseAPIClear", functions.clear);
-  find(library, "TessBaseAPIGetIterator", functions.iterator);
-  find(library, "TessResultIteratorDelete", functions.deleteIterator);
-  find(library, "TessResultIteratorGetUTF8Text", functions.text);
-  find(library, "TessResultIteratorGetPageIterator", functions.pageIterator);
-  find(library, "TessPageIteratorBoundingBox", functions.boundingBox);
-  find(library, "TessResultIteratorNext", functions.next);
-  find(library, "TessDeleteText", functions.deleteText);
-  find(library, "TessBaseAPIClearPersistentCache", functions.clearPersistentCache);
+  library.find("TessBaseAPICreate", functions.create);
+  library.find("TessBaseAPIDelete", functions.destroy);
+  library.find("TessBaseAPISetVariable", functions.setVariable);
+  library.find("TessBaseAPIInit2", functions.init);
+  library.find("TessBaseAPISetPageSegMode", functions.setPageSegMode);
+  library.find("TessBaseAPISetImage", functions.setImage);
+  library.find("TessBaseAPISetSourceResolution", functions.setSourceResolution);
+  library.find("TessBaseAPIRecognize", functions.recognize);
+  library.find("TessBaseAPIClear", functions.clear);
+  library.find("TessBaseAPIGetIterator", functions.iterator);
+  library.find("TessResultIteratorDelete", functions.deleteIterator);
+  library.find("TessResultIteratorGetUTF8Text", functions.text);
+  library.find("TessResultIteratorGetPageIterator", functions.pageIterator);
+  library.find("TessPageIteratorBoundingBox", functions.boundingBox);
+  library.find("TessResultIteratorNext", functions.next);
+  library.find("TessDeleteText", functions.deleteText);
+  library.find("TessBaseAPIClearPersistentCache", functions.clearPersistentCache);
   return functions;
 }
 
