@@ -251,7 +251,8 @@ void TesseractRecognizer::stopWorkers() {
 void TesseractRecognizer::workerLoop(Worker* self) {
   // Tesseract's OpenMP threads only add CPU time on screen text: tiles are the parallelism. Its
   // parallel loops ask for their own thread counts, so only making every parallel region
-  // inactive keeps them on this thread.
+  // inactive keeps them on this thread. (Where SerialOpenMp is in place, the regions never reach
+  // the runtime at all; this keeps them serial in a program that does not export it.)
   omp_set_num_threads(1);
   omp_set_max_active_levels(0);
   Engine engine;

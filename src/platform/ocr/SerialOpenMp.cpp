@@ -1,0 +1,57 @@
+#include "platform/ocr/SerialOpenMp.h"
+
+#include <dlfcn.h>
+
+// The entry points GCC's OpenMP code calls, with the signatures of its runtime (libgomp). Tesseract
+// uses no other; the ones it would use besides (loops scheduled at run time, tasks) are left to
+// the runtime, where they would still work, in a team of one.
+extern "C" {
+void GOMP_parallel(void (*body)(void*), void* data, unsigned threads, unsigned flags);
+void GOMP_parallel_sections(void (*body)(void*), void* data, unsigned threads, unsigned count,
+                            unsigned flags);
+unsigned GOMP_sections_next();
+void GOMP_sections_end_nowait();
+}
+
+namespace {
+
+// The sections of the innermost region running on this thread: handed out in order, each once.
+struct Sections {
+  unsigned count = 0;
+  unsigned next = 1;
+};
+
+thread_local Sections sections;
+
+}  // namespace
+
+extern "C" void GOMP_parallel(void (*body)(void*), void* data, unsigned /*threads*/, unsigned /*flags*/) {
+  body(data);
+}
+
+extern "C" void GOMP_parallel_sections(void (*body)(void*), void* data, unsigned /*threads*/, unsigned count,
+                                       unsigned /*flags*/) {
+  const Sections outer = sections;
+  sections = Sections{count, 1};
+  body(data);
+  sections = outer;
+}
+
+extern "C" unsigned GOMP_sections_next() {
+  return sections.next <= sections.count ? sections.next++ : 0;
+}
+
+extern "C" void GOMP_sections_end_nowait() {}
+
+namespace tallyvane::SerialOpenMp {
+
+bool inPlace() {
+  // What the dynamic linker binds a library's reference to is what the default search finds.
+  return dlsym(RTLD_DEFAULT, "GOMP_parallel") == reinterpret_cast<void*>(&GOMP_parallel) &&
+         dlsym(RTLD_DEFAULT, "GOMP_parallel_sections") == reinterpret_cast<void*>(&GOMP_parallel_sections) &&
+         dlsym(RTLD_DEFAULT, "GOMP_sections_next") == reinterpret_cast<void*>(&GOMP_sections_next) &&
+         dlsym(RTLD_DEFAULT, "GOMP_sections_end_nowait") ==
+             reinterpret_cast<void*>(&GOMP_sections_end_nowait);
+}
+
+}  // namespace tallyvane::SerialOpenMp
