@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "evidence/PixelDigest.h"
 #include "platform/ocr/TesseractLibrary.h"
@@ -23,18 +24,19 @@ namespace {
 // text is drawn for about this many pixels per inch.
 constexpr int screenResolution = 96;
 
-std::vector<std::uint8_t> grayOf(const ScreenImage& image) {
+void grayInto(const ScreenImage& image, std::vector<std::uint8_t>& gray, TextPolarity::Scratch& scratch) {
   const auto count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
-  std::vector<std::uint8_t> gray(count);
+  // Every byte is written below: the last frame's gray needs no clearing.
+  gray.resize(count);
   const std::uint8_t* pixel = image.pixels.data();
+  std::uint8_t* out = gray.data();
   for (std::size_t at = 0; at < count; ++at, pixel += 4) {
     // B, G, R byte order.
-    gray[at] = static_cast<std::uint8_t>((pixel[2] * 299 + pixel[1] * 587 + pixel[0] * 114) / 1000);
+    out[at] = static_cast<std::uint8_t>((pixel[2] * 299 + pixel[1] * 587 + pixel[0] * 114) / 1000);
   }
   // Before tiling: a tile's edge could cut a dark ground, and the part left in the next tile would
   // be judged without it.
-  TextPolarity::normalize(gray, image.width, image.height);
-  return gray;
+  TextPolarity::normalize(gray, image.width, image.height, scratch);
 }
 
 std::string withoutTrailingNewlines(const char* text) {
@@ -201,6 +203,7 @@ void TesseractRecognizer::EngineEnd::operator()(TessBaseAPI* engine) const {
 
 void TesseractRecognizer::release() {
   stopWorkers();
+  dropPreparationMemory();
   std::lock_guard lock(cacheMutex_);
   cache_.clear();
   cache_.shrink_to_fit();
@@ -208,6 +211,40 @@ void TesseractRecognizer::release() {
   cachedBoxes_.shrink_to_fit();
   cachedWidth_ = 0;
   cachedHeight_ = 0;
+}
+
+std::vector<TesseractRecognizer::Tile> TesseractRecognizer::prepare(const ScreenImage& image) {
+  std::lock_guard lock(preparationMutex_);
+  std::shared_ptr<Frame> frame = spareFrame_ ? std::move(spareFrame_) : std::make_shared<Frame>();
+  frame->width = image.width;
+  grayInto(image, frame->gray, polarityScratch_);
+  std::vector<Tile> tiles;
+  for (const TextTile& place : TextTiles::split(frame->gray, image.width, image.height,
+                                                options_.engines * options_.tilesPerEngine, tileScratch_)) {
+    tiles.push_back(Tile{place, frame, {}});
+  }
+  return tiles;
+}
+
+void TesseractRecognizer::keepForReuse(std::vector<Tile> unused) {
+  if (unused.empty()) {
+    return;
+  }
+  std::shared_ptr<const Frame> frame = unused.front().frame;
+  unused.clear();
+  // Tiles of the new screenshot that kept this frame's reading hold its lines, not its pixels; a
+  // worker that has not yet let go of its job still holds it, and then it is simply not reused.
+  if (frame.use_count() == 1) {
+    std::lock_guard lock(preparationMutex_);
+    spareFrame_ = std::const_pointer_cast<Frame>(std::move(frame));
+  }
+}
+
+void TesseractRecognizer::dropPreparationMemory() {
+  std::lock_guard lock(preparationMutex_);
+  spareFrame_.reset();
+  polarityScratch_ = TextPolarity::Scratch();
+  tileScratch_ = TextTiles::Scratch();
 }
 
 std::size_t TesseractRecognizer::engineCount() {
@@ -269,6 +306,7 @@ void TesseractRecognizer::workerLoop(Worker* self) {
           self->ended = true;
           lock.unlock();
           endEngine(engine);
+          dropPreparationMemory();
           malloc_trim(0);
           return;
         }
@@ -329,12 +367,7 @@ std::vector<RecognizedTextBox> TesseractRecognizer::recognize(const ScreenImage&
       return cachedBoxes_;
     }
   }
-  const auto frame = std::make_shared<const Frame>(Frame{image.width, grayOf(image)});
-  std::vector<Tile> tiles;
-  for (const TextTile& place :
-       TextTiles::split(frame->gray, image.width, image.height, options_.engines * options_.tilesPerEngine)) {
-    tiles.push_back(Tile{place, frame, {}});
-  }
+  std::vector<Tile> tiles = prepare(image);
 
   // Same pixels, same text: tiles seen in the previous screenshot keep their reading.
   std::vector<std::size_t> toRead;
@@ -390,14 +423,16 @@ std::vector<RecognizedTextBox> TesseractRecognizer::recognize(const ScreenImage&
       boxes.push_back({1.0 - middle / imageHeight, (tile.place.left + line.left) / imageWidth, line.text});
     }
   }
+  std::vector<Tile> previous;
   {
     std::lock_guard lock(cacheMutex_);
     cachedWidth_ = image.width;
     cachedHeight_ = image.height;
     cachedDigest_ = digest;
-    cache_ = std::move(tiles);
+    previous = std::exchange(cache_, std::move(tiles));
     cachedBoxes_ = boxes;
   }
+  keepForReuse(std::move(previous));
   return boxes;
 }
 

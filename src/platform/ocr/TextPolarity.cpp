@@ -20,7 +20,7 @@ struct Run {
 };
 
 struct Forest {
-  std::vector<std::size_t> parent;
+  std::vector<std::size_t>& parent;
 
   std::size_t find(std::size_t at) {
     while (parent[at] != at) {
@@ -173,7 +173,34 @@ bool holdsDarkSquare(const std::vector<std::uint8_t>& gray, int width, int heigh
 
 }  // namespace
 
+struct Scratch::Buffers {
+  std::vector<Run> runs;
+  std::vector<std::size_t> rowStart;
+  std::vector<std::size_t> parent;
+  std::vector<std::size_t> areaOfRoot;
+  std::vector<std::size_t> areaOfRun;
+  std::vector<Area> areas;
+  std::vector<std::size_t> order;
+};
+
+Scratch::Scratch() = default;
+Scratch::~Scratch() = default;
+Scratch::Scratch(Scratch&&) noexcept = default;
+Scratch& Scratch::operator=(Scratch&&) noexcept = default;
+
+Scratch::Buffers& Scratch::buffers() {
+  if (!buffers_) {
+    buffers_ = std::make_unique<Buffers>();
+  }
+  return *buffers_;
+}
+
 void normalize(std::vector<std::uint8_t>& gray, int width, int height) {
+  Scratch scratch;
+  normalize(gray, width, height, scratch);
+}
+
+void normalize(std::vector<std::uint8_t>& gray, int width, int height, Scratch& scratch) {
   if (width <= 0 || height <= 0 ||
       gray.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return;
@@ -181,23 +208,30 @@ void normalize(std::vector<std::uint8_t>& gray, int width, int height) {
   if (!holdsDarkSquare(gray, width, height)) {
     return;
   }
+  Scratch::Buffers& held = scratch.buffers();
   // Sized up front: grown step by step, a busy frame's runs (megabytes) were copied into a fresh
   // block, and paid its page faults, several times over on every tick that reads anything.
-  std::vector<Run> runs;
+  std::vector<Run>& runs = held.runs;
+  runs.clear();
   runs.reserve(runCount(gray, width, height));
-  std::vector<std::size_t> rowStart;
+  std::vector<std::size_t>& rowStart = held.rowStart;
+  rowStart.clear();
   rowStart.reserve(static_cast<std::size_t>(height) + 1);
   cutIntoRuns(gray, width, height, runs, rowStart);
 
-  Forest forest{std::vector<std::size_t>(runs.size())};
+  Forest forest{held.parent};
+  forest.parent.resize(runs.size());
   std::iota(forest.parent.begin(), forest.parent.end(), std::size_t{0});
   forEachTouch(
       runs, rowStart, height, [&forest](std::size_t a, std::size_t b) { forest.unite(a, b); },
       [](std::size_t, std::size_t) {});
 
-  std::vector<std::size_t> areaOfRoot(runs.size(), Area::npos);
-  std::vector<std::size_t> areaOfRun(runs.size());
-  std::vector<Area> areas;
+  std::vector<std::size_t>& areaOfRoot = held.areaOfRoot;
+  areaOfRoot.assign(runs.size(), Area::npos);
+  std::vector<std::size_t>& areaOfRun = held.areaOfRun;
+  areaOfRun.resize(runs.size());
+  std::vector<Area>& areas = held.areas;
+  areas.clear();
   for (int y = 0; y < height; ++y) {
     for (std::size_t at = rowStart[static_cast<std::size_t>(y)];
          at < rowStart[static_cast<std::size_t>(y) + 1]; ++at) {
@@ -234,7 +268,8 @@ void normalize(std::vector<std::uint8_t>& gray, int width, int height) {
 
   // Outer areas decide first: a dark ground is lightened, a light ground keeps its colours, and
   // anything else (text, the counters of its letters) goes with what surrounds it.
-  std::vector<std::size_t> order(areas.size());
+  std::vector<std::size_t>& order = held.order;
+  order.resize(areas.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
                    [&areas](std::size_t a, std::size_t b) { return areas[a].box() > areas[b].box(); });

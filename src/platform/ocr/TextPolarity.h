@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tallyvane {
@@ -20,6 +21,24 @@ namespace TextPolarity {
 
 inline constexpr int fillSide = 16;
 
+// The memory `normalize` works in, several times the frame's size on a busy dark window. A caller
+// that normalizes frame after frame keeps one, so that a frame does not pay for fresh pages
+// again; destroying it gives the memory back.
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(Scratch&&) noexcept;
+  Scratch& operator=(Scratch&&) noexcept;
+
+  struct Buffers;
+  Buffers& buffers();
+
+ private:
+  std::unique_ptr<Buffers> buffers_;
+};
+
+void normalize(std::vector<std::uint8_t>& gray, int width, int height, Scratch& scratch);
 void normalize(std::vector<std::uint8_t>& gray, int width, int height);
 
 }  // namespace TextPolarity

@@ -1,8 +1,10 @@
 #include "platform/ocr/TextTiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -26,39 +28,41 @@ constexpr int tallEnoughForOwnBorders = 120;
 struct Ink {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> at;  // 1 where a stroke ends, borders left out
-  std::vector<bool> border;      // per column
+  const std::uint8_t* at = nullptr;  // 1 where a stroke ends, borders left out
+  std::vector<bool> border;          // per column
 
   const std::uint8_t& operator()(int x, int y) const {
     return at[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
   }
 };
 
-Ink inkOf(const std::vector<std::uint8_t>& gray, int width, int height) {
-  Ink ink{width, height, std::vector<std::uint8_t>(gray.size(), 0),
-          std::vector<bool>(static_cast<std::size_t>(width))};
-  std::vector<int> strokesInColumn(static_cast<std::size_t>(width), 0);
-  // Plain pointers: this runs over every pixel of every tick that reads anything.
+Ink inkOf(const std::vector<std::uint8_t>& gray, int width, int height, Scratch& scratch) {
+  // Every byte is written below: the strokes of the last frame need no clearing.
+  scratch.strokes.resize(gray.size());
+  scratch.strokesInColumn.assign(static_cast<std::size_t>(width), 0);
+  // Plain pointers and no branches: this runs over every pixel of every tick that reads anything.
   const std::uint8_t* source = gray.data();
-  std::uint8_t* strokes = ink.at.data();
-  int* columnStrokes = strokesInColumn.data();
+  std::uint8_t* strokes = scratch.strokes.data();
+  std::uint32_t* columnStrokes = scratch.strokesInColumn.data();
   for (int y = 0; y < height; ++y, source += width, strokes += width) {
+    strokes[0] = 0;
     for (int x = 1; x < width; ++x) {
       const int step = source[x] - source[x - 1];
-      if (step >= inkStep || step <= -inkStep) {
-        strokes[x] = 1;
-        ++columnStrokes[x];
-      }
+      const auto stroke = static_cast<std::uint8_t>(step >= inkStep || step <= -inkStep);
+      strokes[x] = stroke;
+      columnStrokes[x] += stroke;
     }
   }
+  Ink ink{width, height, scratch.strokes.data(), std::vector<bool>(static_cast<std::size_t>(width))};
   const double borderRows = borderShare * height;
   for (int x = 0; x < width; ++x) {
-    if (strokesInColumn[static_cast<std::size_t>(x)] < borderRows) {
+    if (columnStrokes[x] < borderRows) {
       continue;
     }
     ink.border[static_cast<std::size_t>(x)] = true;
     for (int y = 0; y < height; ++y) {
-      ink.at[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = 0;
+      scratch.strokes[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)] = 0;
     }
   }
   return ink;
@@ -156,28 +160,72 @@ std::optional<Cut> bestCutOf(const Ink& ink, const TextTile& tile, const std::ve
   return !between || (across && across->error <= between->error) ? across : between;
 }
 
-Piece measure(const Ink& ink, TextTile tile) {
-  const auto sumOf = [&ink, &tile](std::vector<std::uint64_t>& rows, std::vector<std::uint64_t>& columns,
-                                   const std::vector<bool>& border) {
-    std::uint64_t* columnInk = columns.data();
-    std::uint64_t total = 0;
-    for (int y = 0; y < tile.height; ++y) {
-      const std::uint8_t* strokes = &ink(tile.left, tile.top + y);
-      std::uint64_t rowInk = 0;
-      for (int x = 0; x < tile.width; ++x) {
-        const std::uint64_t stroke = border[static_cast<std::size_t>(x)] ? 0 : strokes[x];
-        rowInk += stroke;
-        columnInk[x] += stroke;
+// The ink per row and per column of the tile, and in all.
+std::uint64_t sumInk(const Ink& ink, const TextTile& tile, std::vector<std::uint64_t>& rows,
+                     std::vector<std::uint64_t>& columns) {
+  // This runs over the whole frame for each round of cuts, so strokes, each 0 or 1, are added
+  // eight at a time: a row's eight bytes in one multiplication, and eight columns in one 64-bit
+  // word whose bytes count up to 255 rows before they are moved into the columns' sums.
+  constexpr std::uint64_t everyByte = 0x0101010101010101;
+  constexpr int rowsPerWord = 255;
+  const int words = tile.width / 8;
+  std::vector<std::uint64_t> counts(static_cast<std::size_t>(words), 0);
+  std::fill(columns.begin(), columns.end(), 0);
+  const auto moveCounts = [&counts, &columns] {
+    for (std::size_t word = 0; word < counts.size(); ++word) {
+      for (std::size_t byte = 0; byte < 8; ++byte) {
+        const std::size_t shift = std::endian::native == std::endian::little ? byte : 7 - byte;
+        columns[word * 8 + byte] += (counts[word] >> (8 * shift)) & 0xFF;
       }
-      rows[static_cast<std::size_t>(y)] = rowInk;
-      total += rowInk;
+      counts[word] = 0;
     }
-    return total;
   };
+  std::uint64_t total = 0;
+  for (int y = 0; y < tile.height; ++y) {
+    const std::uint8_t* strokes = &ink(tile.left, tile.top + y);
+    std::uint64_t rowInk = 0;
+    for (int word = 0; word < words; ++word) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, strokes + static_cast<std::ptrdiff_t>(word) * 8, sizeof eight);
+      counts[static_cast<std::size_t>(word)] += eight;
+      rowInk += (eight * everyByte) >> 56;
+    }
+    for (int x = words * 8; x < tile.width; ++x) {
+      rowInk += strokes[x];
+      columns[static_cast<std::size_t>(x)] += strokes[x];
+    }
+    rows[static_cast<std::size_t>(y)] = rowInk;
+    total += rowInk;
+    if ((y + 1) % rowsPerWord == 0) {
+      moveCounts();
+    }
+  }
+  moveCounts();
+  return total;
+}
+
+// Takes the `border` columns' ink out of the sums.
+std::uint64_t withoutBorders(const Ink& ink, const TextTile& tile, const std::vector<bool>& border,
+                             std::vector<std::uint64_t>& rows, std::vector<std::uint64_t>& columns,
+                             std::uint64_t total) {
+  for (int x = 0; x < tile.width; ++x) {
+    if (!border[static_cast<std::size_t>(x)]) {
+      continue;
+    }
+    for (int y = 0; y < tile.height; ++y) {
+      rows[static_cast<std::size_t>(y)] -= ink(tile.left + x, tile.top + y);
+    }
+    total -= columns[static_cast<std::size_t>(x)];
+    columns[static_cast<std::size_t>(x)] = 0;
+  }
+  return total;
+}
+
+Piece measure(const Ink& ink, TextTile tile) {
   std::vector<bool> border(static_cast<std::size_t>(tile.width), false);
   std::vector<std::uint64_t> rows(static_cast<std::size_t>(tile.height), 0);
   std::vector<std::uint64_t> columns(static_cast<std::size_t>(tile.width), 0);
-  tile.ink = sumOf(rows, columns, border);
+  tile.ink = sumInk(ink, tile, rows, columns);
   if (tile.ink == 0) {
     return {tile, std::nullopt};
   }
@@ -195,8 +243,7 @@ Piece measure(const Ink& ink, TextTile tile) {
   if (!any) {
     return {tile, cut};
   }
-  std::fill(columns.begin(), columns.end(), 0);
-  const std::uint64_t text = sumOf(rows, columns, border);
+  const std::uint64_t text = withoutBorders(ink, tile, border, rows, columns, tile.ink);
   return {tile, text == 0 ? std::nullopt : bestCutOf(ink, tile, rows, columns, text, border)};
 }
 
@@ -218,6 +265,12 @@ std::pair<TextTile, TextTile> cutApart(const TextTile& tile, const Cut& cut) {
 }  // namespace
 
 std::vector<TextTile> split(const std::vector<std::uint8_t>& gray, int width, int height, std::size_t count) {
+  Scratch scratch;
+  return split(gray, width, height, count, scratch);
+}
+
+std::vector<TextTile> split(const std::vector<std::uint8_t>& gray, int width, int height, std::size_t count,
+                            Scratch& scratch) {
   std::vector<TextTile> tiles;
   if (width <= 0 || height <= 0 ||
       gray.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
@@ -225,7 +278,7 @@ std::vector<TextTile> split(const std::vector<std::uint8_t>& gray, int width, in
   }
   // The heaviest piece is halved until there are enough, so the heaviest tile, which sets when
   // the last engine finishes, is as light as the cuts allow.
-  const Ink ink = inkOf(gray, width, height);
+  const Ink ink = inkOf(gray, width, height, scratch);
   std::vector<Piece> pieces;
   const auto keep = [&pieces](Piece piece) {
     if (piece.tile.ink > 0) {

@@ -28,6 +28,15 @@ struct TextTile {
 // there are `count` tiles or nothing more can be cut.
 namespace TextTiles {
 
+// The memory `split` works in, about the frame's size. A caller that cuts frame after frame keeps
+// one, so that a frame does not pay for fresh pages again.
+struct Scratch {
+  std::vector<std::uint8_t> strokes;
+  std::vector<std::uint32_t> strokesInColumn;
+};
+
+std::vector<TextTile> split(const std::vector<std::uint8_t>& gray, int width, int height, std::size_t count,
+                            Scratch& scratch);
 std::vector<TextTile> split(const std::vector<std::uint8_t>& gray, int width, int height, std::size_t count);
 
 }  // namespace TextTiles

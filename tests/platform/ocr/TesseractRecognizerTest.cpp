@@ -89,6 +89,10 @@ TEST(TesseractRecognizerTest, SamePixelsGiveTheSameTextAlsoAfterTheEnginesWereRe
   const ScreenImage changed = page(800, 520, {threeLines[0], threeLines[1], {40, 460, "GRANITE COMPASS"}});
   const std::string text = ScreenText::recognizedText(recognizer.recognize(changed));
   EXPECT_EQ(text, "HARBOR LANTERN\nORCHID VELVET\nGRANITE COMPASS");
+  // Each screenshot is prepared in the memory of the one before the last: in turn, each still
+  // reads as itself.
+  EXPECT_EQ(recognizer.recognize(image), first);
+  EXPECT_EQ(ScreenText::recognizedText(recognizer.recognize(changed)), text);
   recognizer.release();
   EXPECT_EQ(recognizer.recognize(image), first);
 }
@@ -208,6 +212,8 @@ TEST(TesseractRecognizerTest, TilesBalanceInkAndNeverCutALine) {
        4,
        4},
   };
+  // Working memory kept from row to row, frames large and small, as a recognizer keeps it.
+  TextTiles::Scratch kept;
   for (const Row& row : rows) {
     Drawing drawing(row.width, row.height);
     for (const int x : row.borderColumns) {
@@ -224,6 +230,8 @@ TEST(TesseractRecognizerTest, TilesBalanceInkAndNeverCutALine) {
     }
     const std::vector<TextTile> tiles = TextTiles::split(drawing.gray, row.width, row.height, row.count);
     EXPECT_EQ(tiles.size(), row.tiles) << row.name;
+    EXPECT_EQ(TextTiles::split(drawing.gray, row.width, row.height, row.count, kept), tiles)
+        << row.name << ": memory kept from the frames before changed the cut";
     for (const Block& line : row.lines) {
       EXPECT_EQ(std::count_if(tiles.begin(), tiles.end(),
                               [&line](const TextTile& tile) { return inside(line, tile); }),
@@ -312,6 +320,7 @@ TEST(TesseractRecognizerTest, DarkGroundsTurnLightWithTheirTextAndNothingElseCha
        {{20, 25, false}, {26, 26, true}, {5, 5, true}},
        false},
   };
+  TextPolarity::Scratch kept;
   for (const Row& row : rows) {
     Drawing drawing(row.width, row.height);
     for (const Fill& fill : row.fills) {
@@ -323,6 +332,10 @@ TEST(TesseractRecognizerTest, DarkGroundsTurnLightWithTheirTextAndNothingElseCha
     const std::vector<std::uint8_t> before = drawing.gray;
     TextPolarity::normalize(drawing.gray, row.width, row.height);
     EXPECT_EQ(drawing.gray == before, row.unchanged) << row.name;
+    std::vector<std::uint8_t> again = before;
+    TextPolarity::normalize(again, row.width, row.height, kept);
+    EXPECT_TRUE(again == drawing.gray)
+        << row.name << ": memory kept from the frames before changed the result";
     for (const Text& text : row.texts) {
       const int strokeX = text.block.x + text.block.y % 4;
       EXPECT_LT(drawing.at(strokeX, text.block.y), 100) << row.name << ": a stroke at " << strokeX;
