@@ -1,6 +1,7 @@
 #include "platform/ocr/TextPolarity.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <numeric>
 #include <utility>
@@ -66,35 +67,31 @@ struct Area {
 // Cuts the rows into runs, noting for each run whether a solid square of its colour ends in it.
 void cutIntoRuns(const std::vector<std::uint8_t>& gray, int width, int height, std::vector<Run>& runs,
                  std::vector<std::size_t>& rowStart) {
-  // The side of the largest one-coloured square ending at each pixel, for this row and the last.
-  std::vector<std::uint16_t> above(static_cast<std::size_t>(width), 0);
-  std::vector<std::uint16_t> here(static_cast<std::size_t>(width), 0);
+  // Per column, the rows up to this one that keep its colour, counted up to `fillSide`. A square of
+  // one colour ends at a pixel where `fillSide` columns side by side, all of its run, count that
+  // many.
+  std::vector<std::uint16_t> tall(static_cast<std::size_t>(width), 0);
   const std::uint8_t* pixel = gray.data();
   const std::uint8_t* previous = nullptr;
   for (int y = 0; y < height; ++y) {
     rowStart.push_back(runs.size());
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+    while (x < width) {
       const bool dark = pixel[x] < darkBelow;
-      if (x == 0 || dark != runs.back().dark) {
-        runs.push_back(Run{x, x, dark, false, 0});
+      Run run{x, x, dark, false, 0};
+      int wide = 0;
+      for (; x < width && (pixel[x] < darkBelow) == dark; ++x) {
+        std::uint16_t& rows = tall[static_cast<std::size_t>(x)];
+        rows = previous != nullptr && (previous[x] < darkBelow) == dark
+                   ? std::min<std::uint16_t>(static_cast<std::uint16_t>(rows + 1), fillSide)
+                   : std::uint16_t{1};
+        wide = rows >= fillSide ? wide + 1 : 0;
+        run.holdsSquare = run.holdsSquare || wide >= fillSide;
+        run.graySum += pixel[x];
       }
-      Run& run = runs.back();
-      run.right = x + 1;
-      run.graySum += pixel[x];
-      std::uint16_t side = 1;
-      if (x > 0 && previous != nullptr && dark == (pixel[x - 1] < darkBelow) &&
-          dark == (previous[x] < darkBelow) && dark == (previous[x - 1] < darkBelow)) {
-        side = static_cast<std::uint16_t>(
-            std::min({here[static_cast<std::size_t>(x - 1)], above[static_cast<std::size_t>(x)],
-                      above[static_cast<std::size_t>(x - 1)]}) +
-            1);
-      }
-      here[static_cast<std::size_t>(x)] = side;
-      if (side >= fillSide) {
-        run.holdsSquare = true;
-      }
+      run.right = x;
+      runs.push_back(run);
     }
-    std::swap(above, here);
     previous = pixel;
     pixel += width;
   }
@@ -287,7 +284,10 @@ void normalize(std::vector<std::uint8_t>& gray, int width, int height, Scratch& 
     return;
   }
 
-  // The ground's own gray becomes white and white becomes black, stretched in between.
+  // The ground's own gray becomes white and white becomes black, stretched in between: a table of
+  // the 256 grays per ground, made when the ground changes, instead of a division per pixel.
+  std::array<std::uint8_t, 256> lightened{};
+  std::size_t tableGround = Area::npos;
   for (int y = 0; y < height; ++y) {
     std::uint8_t* row = gray.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     for (std::size_t at = rowStart[static_cast<std::size_t>(y)];
@@ -296,11 +296,17 @@ void normalize(std::vector<std::uint8_t>& gray, int width, int height, Scratch& 
       if (by == Area::npos) {
         continue;
       }
-      const int ground = static_cast<int>(areas[by].graySum / std::max<std::uint64_t>(areas[by].pixels, 1));
-      const int span = std::max(1, 255 - ground);
+      if (by != tableGround) {
+        const int ground = static_cast<int>(areas[by].graySum / std::max<std::uint64_t>(areas[by].pixels, 1));
+        const int span = std::max(1, 255 - ground);
+        for (int value = 0; value < 256; ++value) {
+          lightened[static_cast<std::size_t>(value)] =
+              static_cast<std::uint8_t>(std::clamp(255 - (value - ground) * 255 / span, 0, 255));
+        }
+        tableGround = by;
+      }
       for (int x = runs[at].left; x < runs[at].right; ++x) {
-        const int value = 255 - (static_cast<int>(row[x]) - ground) * 255 / span;
-        row[x] = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+        row[x] = lightened[row[x]];
       }
     }
   }
