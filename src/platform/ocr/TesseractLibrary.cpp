@@ -7,6 +7,17 @@
 namespace tallyvane {
 namespace {
 
+// Tesseract reports what it guesses on a page ("guessing pitch", diacritics) and a missing model on
+// standard error unless it is given a file: nothing there helps the user, and a failed start is
+// reported as the recognizer's own error. The file is one setting of the whole library, though set
+// through an engine: set by each engine as it is made, on its own thread, the setting's string was
+// written by several threads at once.
+void quiet(const TesseractLibrary& functions) {
+  TessBaseAPI* const engine = functions.create();
+  functions.setVariable(engine, "debug_file", "/dev/null");
+  functions.destroy(engine);
+}
+
 TesseractLibrary open() {
   const SharedLibrary library(
       TALLYVANE_TESSERACT_LIBRARY,
@@ -29,6 +40,7 @@ TesseractLibrary open() {
   library.find("TessResultIteratorNext", functions.next);
   library.find("TessDeleteText", functions.deleteText);
   library.find("TessBaseAPIClearPersistentCache", functions.clearPersistentCache);
+  quiet(functions);
   return functions;
 }
 

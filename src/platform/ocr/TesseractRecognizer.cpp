@@ -80,10 +80,6 @@ std::vector<TesseractRecognizer::Line> readTile(TessBaseAPI* engine, const std::
 TesseractRecognizer::Engine makeEngine(const TesseractRecognizer::Options& options) {
   const TesseractLibrary& tesseract = TesseractLibrary::get();
   TesseractRecognizer::Engine engine(tesseract.create());
-  // Tesseract reports what it guesses on a page ("guessing pitch", diacritics) and a missing
-  // model on standard error unless it is given a file: nothing there helps the user, and a
-  // failed start is reported as the recognizer's own error.
-  tesseract.setVariable(engine.get(), "debug_file", "/dev/null");
   const char* dataPath = options.dataPath.empty() ? nullptr : options.dataPath.c_str();
   if (tesseract.init(engine.get(), dataPath, options.language.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
     throw std::runtime_error("Text recognition is not available.");
