@@ -2,17 +2,6 @@
 
 #include <dlfcn.h>
 
-// The entry points GCC's OpenMP code calls, with the signatures of its runtime (libgomp). Tesseract
-// uses no other; the ones it would use besides (loops scheduled at run time, tasks) are left to
-// the runtime, where they would still work, in a team of one.
-extern "C" {
-void GOMP_parallel(void (*body)(void*), void* data, unsigned threads, unsigned flags);
-void GOMP_parallel_sections(void (*body)(void*), void* data, unsigned threads, unsigned count,
-                            unsigned flags);
-unsigned GOMP_sections_next();
-void GOMP_sections_end_nowait();
-}
-
 namespace {
 
 // The sections of the innermost region running on this thread: handed out in order, each once.
