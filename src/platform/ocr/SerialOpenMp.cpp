@@ -5,12 +5,12 @@
 namespace {
 
 // The sections of the innermost region running on this thread: handed out in order, each once.
-struct Sections {
+struct OpenMpSections {
   unsigned count = 0;
   unsigned next = 1;
 };
 
-thread_local Sections sections;
+thread_local OpenMpSections openMpSections;
 
 }  // namespace
 
@@ -20,14 +20,14 @@ extern "C" void GOMP_parallel(void (*body)(void*), void* data, unsigned /*thread
 
 extern "C" void GOMP_parallel_sections(void (*body)(void*), void* data, unsigned /*threads*/, unsigned count,
                                        unsigned /*flags*/) {
-  const Sections outer = sections;
-  sections = Sections{count, 1};
+  const OpenMpSections outer = openMpSections;
+  openMpSections = OpenMpSections{count, 1};
   body(data);
-  sections = outer;
+  openMpSections = outer;
 }
 
 extern "C" unsigned GOMP_sections_next() {
-  return sections.next <= sections.count ? sections.next++ : 0;
+  return openMpSections.next <= openMpSections.count ? openMpSections.next++ : 0;
 }
 
 extern "C" void GOMP_sections_end_nowait() {}
