@@ -188,46 +188,46 @@ void LogindEvents::watchSession(const QString& path) {
                SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
   bus_.connect(kService, path, kSession, QStringLiteral("Lock"), this, SLOT(onSessionLock()));
   bus_.connect(kService, path, kSession, QStringLiteral("Unlock"), this, SLOT(onSessionUnlock()));
+  askSessionState(path, true);
+}
+
+void LogindEvents::askSessionState(const QString& path, bool announce) {
   auto getAll = QDBusMessage::createMethodCall(kService, path, kProperties, QStringLiteral("GetAll"));
   getAll << kSession;
-  onFinished(bus_, getAll, this, [this](const QDBusPendingCall& call) {
-    QDBusPendingReply<QVariantMap> reply = call;
-    if (!reply.isError())
-      applySessionState(reply.value());
-    Q_EMIT sessionFound();
-  });
+  onFinished(bus_, getAll, this,
+             [this, announce, lockSignalsBefore = lockSignals_](const QDBusPendingCall& call) {
+               QDBusPendingReply<QVariantMap> reply = call;
+               if (!reply.isError())
+                 applySessionState(reply.value(), lockSignalsBefore);
+               if (announce)
+                 Q_EMIT sessionFound();
+             });
 }
 
 void LogindEvents::onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
                                               const QStringList& invalidated) {
   if (interface != kSession)
     return;
-  applySessionState(changed);
-  if (invalidated.contains(QLatin1String("Active")) || invalidated.contains(QLatin1String("LockedHint"))) {
-    auto getAll =
-        QDBusMessage::createMethodCall(kService, sessionPath_, kProperties, QStringLiteral("GetAll"));
-    getAll << kSession;
-    onFinished(bus_, getAll, this, [this](const QDBusPendingCall& call) {
-      QDBusPendingReply<QVariantMap> reply = call;
-      if (!reply.isError())
-        applySessionState(reply.value());
-    });
-  }
+  applySessionState(changed, lockSignals_);
+  if (invalidated.contains(QLatin1String("Active")) || invalidated.contains(QLatin1String("LockedHint")))
+    askSessionState(sessionPath_, false);
 }
 
-void LogindEvents::applySessionState(const QVariantMap& properties) {
+void LogindEvents::applySessionState(const QVariantMap& properties, quint64 lockSignalsBefore) {
   const auto active = properties.constFind(QStringLiteral("Active"));
   if (active != properties.constEnd() && active->canConvert<bool>())
     setActive(active->toBool());
   const auto locked = properties.constFind(QStringLiteral("LockedHint"));
-  if (locked != properties.constEnd() && locked->canConvert<bool>())
+  if (locked != properties.constEnd() && locked->canConvert<bool>() && lockSignalsBefore == lockSignals_)
     setLocked(locked->toBool());
 }
 
 void LogindEvents::onSessionLock() {
+  ++lockSignals_;
   setLocked(true);
 }
 void LogindEvents::onSessionUnlock() {
+  ++lockSignals_;
   setLocked(false);
 }
 

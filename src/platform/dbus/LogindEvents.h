@@ -64,7 +64,10 @@ class LogindEvents : public QObject {
   void findSession();
   void findDisplaySession();
   void watchSession(const QString& path);
-  void applySessionState(const QVariantMap& properties);
+  // `lockSignalsBefore`: the count of Lock and Unlock signals when the state was asked for; the
+  // hint in an answer to an older question than the newest signal is left out.
+  void applySessionState(const QVariantMap& properties, quint64 lockSignalsBefore);
+  void askSessionState(const QString& path, bool announce);
   void setActive(bool active);
   void setLocked(bool locked);
 
@@ -81,6 +84,9 @@ class LogindEvents : public QObject {
   QString sessionPath_;
   bool active_ = true;
   bool locked_ = false;
+  // Lock and Unlock signals received: lockers set the hint only after locking, so a state asked
+  // for before a signal arrived would undo it.
+  quint64 lockSignals_ = 0;
 };
 
 }  // namespace tallyvane

@@ -228,6 +228,30 @@ TEST_F(LinuxSystemEventsTest, LockAndUnlockFollowTheSessionsSignalsAndHint) {
   EXPECT_TRUE(events->sessionIsAvailable());
 }
 
+TEST_F(LinuxSystemEventsTest, ALockWhileTheFirstStateIsOnItsWayStaysLocked) {
+  // A session of its own, whose state, when asked for, comes after a Lock signal and without the
+  // hint, which a locker sets only after locking.
+  const QString path = QStringLiteral("/org/freedesktop/login1/session/c2");
+  logind(QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.DBus.Mock.AddSession"),
+         {QStringLiteral("c2"), QStringLiteral("seat0"), QString::number(::getuid()),
+          QStringLiteral("tester"), QStringLiteral("true")});
+  logind(path, QStringLiteral("org.freedesktop.DBus.Mock.AddMethod"),
+         {QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"), QStringLiteral("s"),
+          QStringLiteral("a{sv}"),
+          QStringLiteral("self.EmitSignal('org.freedesktop.login1.Session', 'Lock', '', []); "
+                         "ret = self.props[args[0]]")});
+  logind(QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.tallyvane.Test.SetPidSession"),
+         {path});
+  events = std::make_unique<LinuxSystemEvents>();
+  recorder = std::make_unique<Recorder>(*events);
+  QObject::connect(&events->logind(), &LogindEvents::sessionFound, [this] { sessionRead = true; });
+  events->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sessionRead; }, kWaitMs));
+  ASSERT_EQ(events->logind().sessionPath(), path);
+  EXPECT_TRUE(recorder->waitFor({QStringLiteral("unavailable"), QStringLiteral("locked")}));
+  EXPECT_FALSE(events->sessionIsAvailable());
+}
+
 TEST_F(LinuxSystemEventsTest, SwitchingSessionsResignsAndActivates) {
   start();
   const QString update = QStringLiteral("org.freedesktop.DBus.Mock.UpdateProperties");
