@@ -27,6 +27,16 @@ TICK = 15
 FIRST_READING = 240
 
 
+def open_observation():
+    '''The newest stored observation while it is still open (ends where it starts): a tick closes it
+    before reading the window, so then none is reading.'''
+    found = records()
+    if not found:
+        return None
+    newest = max(found, key=lambda r: r['start'])
+    return newest if newest['end'] == newest['start'] else None
+
+
 def stored_now():
     return time.time() - STORED_EPOCH
 
@@ -138,6 +148,12 @@ def run(steps):
                        lambda: any(r['start'] >= unlocked_at - 1 for r in records()), TICK + 45)
 
         with steps.step('SIGTERM ends the application with the open observation saved'):
+            # Sent while an observation is open: a tick reading the window has already closed and
+            # saved it, and its own is not stored yet, which leaves the shutdown nothing to save. The
+            # pointer moves first, so the window is read rather than counted idle, an observation
+            # stored only once it closes.
+            xdotool('mousemove_relative', '--', '1', '1')
+            wait_until('an open observation', open_observation, TICK + 45)
             latest_end = max(r['end'] for r in records())
             terminated_at = stored_now()
             status = app.terminate(60)
