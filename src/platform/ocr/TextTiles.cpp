@@ -39,11 +39,11 @@ struct Ink {
 Ink inkOf(const std::vector<std::uint8_t>& gray, int width, int height, Scratch& scratch) {
   // Every byte is written below: the strokes of the last frame need no clearing.
   scratch.strokes.resize(gray.size());
-  scratch.strokesInColumn.assign(static_cast<std::size_t>(width), 0);
+  std::vector<std::uint32_t> strokesInColumn(static_cast<std::size_t>(width), 0);
   // Plain pointers and no branches: this runs over every pixel of every tick that reads anything.
   const std::uint8_t* source = gray.data();
   std::uint8_t* strokes = scratch.strokes.data();
-  std::uint32_t* columnStrokes = scratch.strokesInColumn.data();
+  std::uint32_t* columnStrokes = strokesInColumn.data();
   for (int y = 0; y < height; ++y, source += width, strokes += width) {
     strokes[0] = 0;
     for (int x = 1; x < width; ++x) {

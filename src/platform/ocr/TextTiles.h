@@ -32,7 +32,6 @@ namespace TextTiles {
 // one, so that a frame does not pay for fresh pages again.
 struct Scratch {
   std::vector<std::uint8_t> strokes;
-  std::vector<std::uint32_t> strokesInColumn;
 };
 
 std::vector<TextTile> split(const std::vector<std::uint8_t>& gray, int width, int height, std::size_t count,
