@@ -32,12 +32,12 @@ FirstWindowRules::Steps FirstWindowRules::broughtForward(Flags& flags) {
   return Steps{.updatePresence = true};
 }
 
-FirstWindowRules::Steps FirstWindowRules::readyChanged(bool ready, Flags& flags) {
+FirstWindowRules::Steps FirstWindowRules::readyChanged(bool ready, bool trayShown, Flags& flags) {
   if (!ready || !flags.hideWhenReady)
     return {};
   flags.hideWhenReady = false;
   flags.holdsForLaunch = false;
-  return Steps{.updatePresence = true, .hide = true};
+  return Steps{.updatePresence = true, .hide = trayShown};
 }
 
 FirstWindowRules::Steps FirstWindowRules::connectionChanged(bool connected) {

@@ -41,8 +41,9 @@ class FirstWindowRules {
   static Steps firstShow(const Situation& situation, Flags& flags);
   // The user brought the activity window forward: becoming ready no longer hides it.
   static Steps broughtForward(Flags& flags);
-  // The controller's readiness changed to `ready`.
-  static Steps readyChanged(bool ready, Flags& flags);
+  // The controller's readiness changed to `ready`. Without a tray showing the application
+  // (`trayShown` false) the window is its only face: readiness ends the hold but hides nothing.
+  static Steps readyChanged(bool ready, bool trayShown, Flags& flags);
   // The controller's connection changed to `connected`.
   static Steps connectionChanged(bool connected);
 };

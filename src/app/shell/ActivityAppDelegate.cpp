@@ -64,10 +64,22 @@ void ActivityAppDelegate::reopen() {
   }
 }
 
+FirstWindowRules::Flags ActivityAppDelegate::windowFlags() const {
+  return {handledInitialWindow_, hideWhenReady_, dock_.holdsForLaunch()};
+}
+
+void ActivityAppDelegate::setWindowFlags(const FirstWindowRules::Flags& flags) {
+  handledInitialWindow_ = flags.handledInitialWindow;
+  hideWhenReady_ = flags.hideWhenReady;
+  dock_.setHoldsForLaunch(flags.holdsForLaunch);
+}
+
 void ActivityAppDelegate::showActivity(bool settings) {
-  hideWhenReady_ = false;
-  dock_.setHoldsForLaunch(false);
-  dock_.scheduleUpdate();
+  FirstWindowRules::Flags flags = windowFlags();
+  const FirstWindowRules::Steps steps = FirstWindowRules::broughtForward(flags);
+  setWindowFlags(flags);
+  if (steps.updatePresence)
+    dock_.scheduleUpdate();
   // Until the activity window exists the onboarding window (its last step once set up) stands in.
   router_.open(router_.hasFactory(WindowRouter::activityId) ? WindowRouter::activityId
                                                             : WindowRouter::onboardingId);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/activity/FirstWindowRules.h"
 #include "app/shell/ApplicationControllers.h"
 #include "app/shell/DockPresence.h"
 #include "app/shell/QuitCoordinator.h"
@@ -45,16 +46,16 @@ class ActivityAppDelegate : public QObject {
   // The application was opened again (launcher, second start) while it runs.
   void reopen();
 
-  // Brings the activity window forward, with the settings sheet when `settings` is true.
+  // Brings the activity window forward, with the settings sheet when `settings` is true; brought
+  // forward, it no longer hides when the controller becomes ready.
   void showActivity(bool settings);
 
   // Every quit request ends here; the loop ends once the controller's shutdown has finished.
   void requestQuit() { quit_.requestQuit(); }
 
-  bool hideWhenReady() const { return hideWhenReady_; }
-  void setHideWhenReady(bool value) { hideWhenReady_ = value; }
-  bool handledInitialWindow() const { return handledInitialWindow_; }
-  void setHandledInitialWindow(bool value) { handledInitialWindow_ = value; }
+  // The launch flags of the activity window's rules; the launch hold is the window presence's.
+  FirstWindowRules::Flags windowFlags() const;
+  void setWindowFlags(const FirstWindowRules::Flags& flags);
   bool showingSettings() const { return showingSettings_; }
   void setShowingSettings(bool value);
 

@@ -93,8 +93,9 @@ TallyvaneActivityApp::TallyvaneActivityApp(ApplicationServices services,
   onboardingRouter_ = std::make_unique<Router>(*this);
   reachable_.setSingleShot(true);
   reachable_.setInterval(trayWait);
+  // A window on the taskbar is not enough: a desktop without a tray may have no taskbar either.
   connect(&reachable_, &QTimer::timeout, this, [this] {
-    if (!trayShown() && !router_.hasVisibleWindows())
+    if (!trayShown() && !router_.hasWindowOnScreen())
       delegate_->showActivity(false);
   });
   connect(&router_, &WindowRouter::windowCreated, this, [this](const QString& id, QWidget* window) {
@@ -126,8 +127,7 @@ TallyvaneActivityApp::~TallyvaneActivityApp() {
 
 void TallyvaneActivityApp::showFirstWindow() {
   const CompanionSource& companion = *controllers_.companion;
-  FirstWindowRules::Flags flags{delegate_->handledInitialWindow(), delegate_->hideWhenReady(),
-                                delegate_->dock().holdsForLaunch()};
+  FirstWindowRules::Flags flags = delegate_->windowFlags();
   const FirstWindowRules::Situation situation{companion.connected(), companion.setupComplete(),
                                               controllers_.onboarding->autoTrackPostponed(),
                                               companion.ready()};
@@ -144,20 +144,16 @@ void TallyvaneActivityApp::followController() {
   connected_.emplace(companion->connected());
   connect(companion, &CompanionSource::changed, this, [this, companion] {
     if (const auto ready = ready_->next(companion->ready())) {
-      FirstWindowRules::Flags flags{true, delegate_->hideWhenReady(), delegate_->dock().holdsForLaunch()};
-      apply(FirstWindowRules::readyChanged(*ready, flags), flags);
+      FirstWindowRules::Flags flags = delegate_->windowFlags();
+      apply(FirstWindowRules::readyChanged(*ready, trayShown(), flags), flags);
     }
-    if (const auto connected = connected_->next(companion->connected())) {
-      FirstWindowRules::Flags flags{true, delegate_->hideWhenReady(), delegate_->dock().holdsForLaunch()};
-      apply(FirstWindowRules::connectionChanged(*connected), flags);
-    }
+    if (const auto connected = connected_->next(companion->connected()))
+      apply(FirstWindowRules::connectionChanged(*connected), delegate_->windowFlags());
   });
 }
 
 void TallyvaneActivityApp::apply(const FirstWindowRules::Steps& steps, const FirstWindowRules::Flags& flags) {
-  delegate_->setHandledInitialWindow(flags.handledInitialWindow);
-  delegate_->setHideWhenReady(flags.hideWhenReady);
-  delegate_->dock().setHoldsForLaunch(flags.holdsForLaunch);
+  delegate_->setWindowFlags(flags);
   if (steps.updatePresence)
     delegate_->dock().scheduleUpdate();
   if (steps.hide)
@@ -178,6 +174,7 @@ void TallyvaneActivityApp::hideActivity() {
 }
 
 void TallyvaneActivityApp::activityWindowCreated(QWidget& window) {
+  window.installEventFilter(this);
   window.winId();
   if (QWindow* handle = window.windowHandle(); handle && handle != delegate_->dock().window()) {
     delegate_->dock().setWindow(handle);
@@ -222,7 +219,9 @@ void TallyvaneActivityApp::finishLaunch() {
   } else if (model && (!model->connected() || !model->setupComplete())) {
     router_.open(WindowRouter::onboardingId);
   }
-  delegate_->setHandledInitialWindow(true);
+  FirstWindowRules::Flags flags = delegate_->windowFlags();
+  flags.handledInitialWindow = true;
+  delegate_->setWindowFlags(flags);
   keepReachable();
   if (request.kind != InstanceMessage::Kind::reopen)
     receive(request);
@@ -246,10 +245,12 @@ void TallyvaneActivityApp::keepReachable() {
 }
 
 bool TallyvaneActivityApp::eventFilter(QObject* watched, QEvent* event) {
-  // Closing the onboarding window while no tray shows the application puts it on the taskbar; the
-  // quit closes every window on its way out, and that close goes through.
+  // Closing the onboarding or the activity window while no tray shows the application puts it on
+  // the taskbar, so a program that reads the screen never runs unseen; the quit closes every window
+  // on its way out, and that close goes through.
   if (event->type() == QEvent::Close && !trayShown() && !delegate_->quitCoordinator().isQuitting() &&
-      watched == router_.window(WindowRouter::onboardingId)) {
+      (watched == router_.window(WindowRouter::onboardingId) ||
+       watched == router_.window(WindowRouter::activityId))) {
     event->ignore();
     static_cast<QWidget*>(watched)->showMinimized();
     return true;

@@ -68,9 +68,10 @@ class TallyvaneActivityApp : public QObject {
   void menuBarExtraRemoved();
   bool showsInMenuBar() const;
   // Whether the desktop shows our tray item now. Without it the application is reached through a
-  // window on the taskbar: the onboarding window stays there (its "Done" and its close button
-  // minimise it) and, when none is shown, one opens `trayWait` after the start or after the tray
-  // item went away, unless the item shows meanwhile.
+  // window on the taskbar: the onboarding and activity windows stay there (closing them minimises
+  // them, as the onboarding's "Done" does), the activity window stays up once the controller is
+  // ready, and when no window is on screen one comes forward `trayWait` after the start or after
+  // the tray item went away, unless the item shows meanwhile.
   bool trayShown() const;
   // The tray item came or went (the tray calls this).
   void trayShownChanged();

@@ -88,6 +88,15 @@ bool WindowRouter::hasVisibleWindows() const {
   return false;
 }
 
+bool WindowRouter::hasWindowOnScreen() const {
+  mainThread_.check();
+  for (const auto& window : windows_) {
+    if (window && window->isVisible() && !window->isMinimized())
+      return true;
+  }
+  return false;
+}
+
 bool WindowRouter::bringShownForward() {
   mainThread_.check();
   QWidget* last = nullptr;

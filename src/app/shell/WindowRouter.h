@@ -44,6 +44,8 @@ class WindowRouter : public QObject {
   void destroyAll();
   // Whether any window of the router is visible or minimised.
   bool hasVisibleWindows() const;
+  // Whether any window of the router is visible and not minimised.
+  bool hasWindowOnScreen() const;
   // Brings every shown window forward (restoring a minimised one) and activates the one the user
   // used last, so a window buried under others' comes back. False when none is shown.
   bool bringShownForward();

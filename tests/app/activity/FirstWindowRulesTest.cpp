@@ -67,14 +67,24 @@ TEST(FirstWindowRulesTest, BecomingReadyHidesAHeldWindowUnlessTheUserBroughtItFo
     if (broughtForward) {
       EXPECT_EQ(FirstWindowRules::broughtForward(flags), Steps{.updatePresence = true});
     }
-    EXPECT_EQ(FirstWindowRules::readyChanged(false, flags), Steps{});
-    const Steps steps = FirstWindowRules::readyChanged(true, flags);
+    EXPECT_EQ(FirstWindowRules::readyChanged(false, true, flags), Steps{});
+    const Steps steps = FirstWindowRules::readyChanged(true, true, flags);
     EXPECT_EQ(steps, broughtForward ? Steps{} : (Steps{.updatePresence = true, .hide = true}));
     EXPECT_FALSE(flags.hideWhenReady);
     EXPECT_FALSE(flags.holdsForLaunch);
     // The hold ends once: a later readiness hides nothing.
-    EXPECT_EQ(FirstWindowRules::readyChanged(true, flags), Steps{});
+    EXPECT_EQ(FirstWindowRules::readyChanged(true, true, flags), Steps{});
   }
+}
+
+// Without a tray nothing could bring a hidden window back: readiness lets it onto the taskbar and
+// leaves it on screen.
+TEST(FirstWindowRulesTest, BecomingReadyWithoutATrayEndsTheHoldButKeepsTheWindow) {
+  FirstWindowRules::Flags flags;
+  FirstWindowRules::firstShow({true, true, false, false}, flags);
+  EXPECT_EQ(FirstWindowRules::readyChanged(true, false, flags), Steps{.updatePresence = true});
+  EXPECT_FALSE(flags.hideWhenReady);
+  EXPECT_FALSE(flags.holdsForLaunch);
 }
 
 TEST(FirstWindowRulesTest, OnlyTheLossOfTheConnectionHidesAndOpensOnboarding) {

@@ -11,9 +11,11 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/activity/CompanionSource.h"
 #include "app/onboarding/OnboardingView.h"
 #include "app/shell/ApplicationComposition.h"
 #include "app/shell/MenuBarExtra.h"
@@ -295,6 +297,161 @@ TEST_F(AppFixture, ViewYourDayWithoutATrayLeavesTheActivityWindowInFront) {
   EXPECT_TRUE(activity->isVisible());
   EXPECT_TRUE(QTest::qWaitForWindowActive(activity));
   EXPECT_TRUE(view->isMinimized());
+  app->setMenuBarExtra(nullptr);
+}
+
+// What the activity window shows of the controllers, as far as the shell's window rules read it.
+class FakeCompanion final : public CompanionSource {
+ public:
+  bool isConnected = true;
+  bool isSetUp = true;
+  bool isReady = false;
+
+  void set(bool connected, bool ready) {
+    isConnected = connected;
+    isReady = ready;
+    Q_EMIT changed();
+  }
+
+  bool connected() const override { return isConnected; }
+  bool setupComplete() const override { return isSetUp; }
+  bool ready() const override { return isReady; }
+  bool screenPermission() const override { return false; }
+  std::optional<std::string> error() const override { return std::nullopt; }
+  std::optional<WorkspaceSwitchNotice> switchNotice() const override { return std::nullopt; }
+  std::int64_t switchCount() const override { return 0; }
+  WorkspaceChoices choices() const override { return {}; }
+  std::optional<TimerElsewhereBannerModel> timerElsewhere() const override { return std::nullopt; }
+  void clearSwitchNotice() override {}
+  void goToWorkspace(const std::string&) override {}
+  void stopTimer() override {}
+  void requestScreenAccess() override {}
+  void resumeAutoTrackSetup() override {}
+};
+
+// Signed in with setup complete, the controller not yet ready: the activity window (a plain
+// window here) is made by the shell's own rules, and the actions the shell hands it are kept.
+class ActivityWindowFixture : public AppFixture {
+ protected:
+  std::unique_ptr<TallyvaneActivityApp> makeSignedIn() {
+    FakeOnboardingModel::Values values;
+    values.connected = true;
+    values.setupComplete = true;
+    return make(values, [this](ActivityAppDelegate&) {
+      ApplicationControllers controllers = withOnboarding();
+      controllers.companion = &companion;
+      const auto onboarding = controllers.registerWindows;
+      controllers.registerWindows = [this, onboarding](WindowRouter& router, const ShellWindows& shell) {
+        onboarding(router, shell);
+        actions = shell.activity;
+        router.registerFactory(WindowRouter::activityId, [] {
+          auto* window = new QWidget;
+          window->setWindowTitle(TallyvaneActivityApp::activityTitle);
+          return window;
+        });
+      };
+      return controllers;
+    });
+  }
+
+  static QWidget* activity(TallyvaneActivityApp& app) {
+    return app.router().window(WindowRouter::activityId);
+  }
+  static bool onScreen(const QWidget* window) {
+    return window && window->isVisible() && !window->isMinimized();
+  }
+
+  FakeCompanion companion;
+  CompanionView::Actions actions;
+};
+
+// With a tray, a launch waiting for the controller shows the activity window until it is ready,
+// then hides it, unless the user brought it forward meanwhile (the tray's "Open Tallyvane" or
+// "Settings…"); losing the connection puts the onboarding window in its place.
+TEST_F(ActivityWindowFixture, TheLaunchWindowHidesWhenReadyUnlessBroughtForwardAndGivesWayAtSignOut) {
+  const struct {
+    const char* name;
+    std::function<void(TallyvaneActivityApp&)> bringForward;
+  } cases[] = {
+      {"left alone", {}},
+      {"opened from the tray", [](TallyvaneActivityApp& app) { app.delegate().showActivity(false); }},
+      {"settings", [](TallyvaneActivityApp& app) { app.commands().settings().trigger(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    companion.isConnected = true;
+    companion.isReady = false;
+    auto app = makeSignedIn();
+    RecordingExtra extra;
+    app->setMenuBarExtra(&extra);
+    launch(*app, {});
+    ASSERT_TRUE(onScreen(activity(*app))) << "the window waits on screen for the controller";
+    EXPECT_TRUE(app->delegate().dock().holdsForLaunch()) << "held off the taskbar meanwhile";
+    if (c.bringForward) {
+      c.bringForward(*app);
+      EXPECT_FALSE(app->delegate().dock().holdsForLaunch());
+    }
+
+    companion.set(true, true);
+    EXPECT_EQ(onScreen(activity(*app)), static_cast<bool>(c.bringForward));
+    EXPECT_FALSE(app->delegate().dock().holdsForLaunch());
+    EXPECT_EQ(app->router().window(WindowRouter::onboardingId), nullptr);
+
+    app->delegate().showActivity(false);
+    companion.set(false, false);
+    EXPECT_FALSE(activity(*app)->isVisible()) << "hidden at sign-out";
+    EXPECT_TRUE(onScreen(app->router().window(WindowRouter::onboardingId)));
+    app->setMenuBarExtra(nullptr);
+  }
+}
+
+// Without any tray the activity window is the application's only face: it stays up once the
+// controller is ready, and the window manager's close puts it on the taskbar, whence a second start
+// brings it back.
+TEST_F(ActivityWindowFixture, WithoutATrayTheActivityWindowStaysUpAndClosingMinimisesIt) {
+  auto app = makeSignedIn();
+  RecordingExtra extra;
+  extra.host = false;
+  app->setMenuBarExtra(&extra);
+  launch(*app, {});
+  QWidget* window = activity(*app);
+  ASSERT_TRUE(onScreen(window));
+  companion.set(true, true);
+  EXPECT_TRUE(onScreen(window)) << "becoming ready hid the only window";
+  EXPECT_FALSE(app->delegate().dock().holdsForLaunch());
+  QTest::qWait(static_cast<int>(TallyvaneActivityApp::trayWait.count()) + 200);
+  EXPECT_TRUE(onScreen(window));
+
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(activity(*app), window);
+  EXPECT_TRUE(window->isMinimized());
+  app->receive({InstanceMessage::Kind::reopen, {}});
+  EXPECT_TRUE(onScreen(window));
+
+  // With a tray the close hides the window, and a quit's close goes through without one.
+  extra.host = true;
+  app->trayShownChanged();
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
+  extra.host = false;
+  app->trayShownChanged();
+  app->delegate().showActivity(false);
+  app->delegate().requestQuit();
+  EXPECT_TRUE(window->close());
+  app->setMenuBarExtra(nullptr);
+}
+
+// Ready at once, the launch leaves the activity window unmade; without a tray it comes forward
+// once the tray has had its time to show.
+TEST_F(ActivityWindowFixture, WithoutATrayALaunchReadyAtOnceShowsTheActivityWindowSoon) {
+  companion.isReady = true;
+  auto app = makeSignedIn();
+  RecordingExtra extra;
+  extra.host = false;
+  app->setMenuBarExtra(&extra);
+  launch(*app, {});
+  EXPECT_EQ(activity(*app), nullptr) << "a tray host may still answer";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(activity(*app)); }, 20000));
   app->setMenuBarExtra(nullptr);
 }
 

@@ -71,6 +71,24 @@ TEST(WindowRouterTest, AWindowDeletedOnCloseIsMadeAnewNextTime) {
   EXPECT_TRUE(router.hasVisibleWindows());
 }
 
+// A minimised window is shown (a second start restores it) but not on screen: a desktop without a
+// tray may have no taskbar to find it on either.
+TEST(WindowRouterTest, AMinimisedWindowIsShownButNotOnScreen) {
+  WindowRouter router;
+  CountingFactory onboarding;
+  router.registerFactory(WindowRouter::onboardingId, onboarding.factory());
+  QWidget* window = router.open(WindowRouter::onboardingId);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(router.hasWindowOnScreen());
+  window->showMinimized();
+  EXPECT_TRUE(router.hasVisibleWindows());
+  EXPECT_FALSE(router.hasWindowOnScreen());
+  window->showNormal();
+  EXPECT_TRUE(router.hasWindowOnScreen());
+  window->hide();
+  EXPECT_FALSE(router.hasWindowOnScreen());
+}
+
 TEST(WindowRouterTest, AnIdWithoutAFactoryOpensNothing) {
   WindowRouter router;
   EXPECT_EQ(router.open(WindowRouter::activityId), nullptr);
