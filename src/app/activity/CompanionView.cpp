@@ -108,8 +108,11 @@ CompanionView::CompanionView(CompanionSource& source, const AppearancePreference
       return;
     if (shownBar_->action == ActivityNoticeBar::Action::settings && actions_.openSettings)
       actions_.openSettings();
-    else if (shownBar_->action == ActivityNoticeBar::Action::openScreenSettings)
+    else if (shownBar_->action == ActivityNoticeBar::Action::openScreenSettings) {
       source_.requestScreenAccess();
+      if (actions_.explainScreenAccess)
+        actions_.explainScreenAccess();
+    }
   });
   noticeBar_->row().addWidget(noticeSymbol_);
   noticeBar_->row().addWidget(noticeMessage_, 1);

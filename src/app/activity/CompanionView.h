@@ -44,6 +44,10 @@ class CompanionView : public QWidget {
     std::function<void()> openOnboarding;
     // Opens the service's web application.
     std::function<void()> manageWorkspaces;
+    // The notice's "Open Settings", after the controller checked access again: no settings page
+    // grants screen access on Linux, so it hides this window and opens the onboarding's screen
+    // step, which explains what does.
+    std::function<void()> explainScreenAccess;
   };
 
   // `calendar` (taken over, with its toolbar) is shown while signed in with setup complete.

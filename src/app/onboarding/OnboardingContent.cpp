@@ -67,7 +67,8 @@ OnboardingPage allowCapturePage(const OnboardingState& state) {
 
 }  // namespace
 
-OnboardingState OnboardingState::of(const OnboardingModel& model, std::string site, bool trayShown) {
+OnboardingState OnboardingState::of(const OnboardingModel& model, std::string site, bool trayShown,
+                                    bool explainingScreenAccess) {
   OnboardingState state;
   state.connected = model.connected();
   state.connecting = model.connecting();
@@ -82,12 +83,16 @@ OnboardingState OnboardingState::of(const OnboardingModel& model, std::string si
   state.error = model.error();
   state.signInSite = std::move(site);
   state.trayShown = trayShown;
+  state.explainingScreenAccess = explainingScreenAccess;
   return state;
 }
 
 OnboardingStep onboardingStep(const OnboardingState& state) {
   if (!state.connected) {
     return OnboardingStep::signIn;
+  }
+  if (state.explainingScreenAccess && !state.screenPermission) {
+    return OnboardingStep::screenAccess;
   }
   if (state.setupComplete || state.autoTrackPostponed) {
     return OnboardingStep::allSet;

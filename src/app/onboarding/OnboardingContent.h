@@ -23,14 +23,18 @@ struct OnboardingState {
   std::optional<std::string> error{};
   std::string signInSite{};
   bool trayShown = true;  // the desktop shows the tray item
+  // The window was opened to explain why the screen cannot be read.
+  bool explainingScreenAccess = false;
 
-  static OnboardingState of(const OnboardingModel& model, std::string signInSite, bool trayShown = true);
+  static OnboardingState of(const OnboardingModel& model, std::string signInSite, bool trayShown = true,
+                            bool explainingScreenAccess = false);
   bool operator==(const OnboardingState&) const = default;
 };
 
 enum class OnboardingStep { signIn, screenAccess, allSet };
 
-// Signed out always signs in first, whatever else the model remembers.
+// Signed out always signs in first, whatever else the model remembers. Asked to explain missing
+// screen access, the screen step shows even after setup, until access is there.
 OnboardingStep onboardingStep(const OnboardingState& state);
 
 enum class ScreenAccessState { instructions, waitingForScreenRecording, waitingForAllow, declined };

@@ -294,6 +294,11 @@ void OnboardingView::perform(OnboardingAction action) {
       model_.retryCaptureAccess();
       return;
     case OnboardingAction::postponeAutoTrack:
+      // After setup there is nothing to put off: "Not Now" only ends the explanation.
+      if (std::exchange(explainingScreenAccess_, false) && model_.setupComplete()) {
+        render();
+        return;
+      }
       model_.postponeAutoTrack();
       return;
     case OnboardingAction::resumeAutoTrackSetup:
@@ -310,9 +315,14 @@ void OnboardingView::perform(OnboardingAction action) {
   }
 }
 
+void OnboardingView::explainScreenAccess() {
+  explainingScreenAccess_ = true;
+  render();
+}
+
 void OnboardingView::render() {
-  const OnboardingState state =
-      OnboardingState::of(model_, site_ ? site_() : std::string(), router_.trayShown());
+  const OnboardingState state = OnboardingState::of(model_, site_ ? site_() : std::string(),
+                                                    router_.trayShown(), explainingScreenAccess_);
   page_ = onboardingPage(state);
   const OnboardingStep step = onboardingStep(state);
   const bool stepChanged = step_.has_value() && *step_ != step;

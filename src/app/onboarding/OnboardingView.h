@@ -16,8 +16,9 @@ class OnboardingModel;
 class OnboardingRouter;
 
 // The onboarding window: signing in, screen access for Auto Track, and the closing "all set"
-// screen. It keeps no state of its own: every change the model announces draws the current step
-// again from the model's values, and the window's height follows the content.
+// screen. It keeps no state of its own beyond whether it was asked to explain screen access:
+// every change the model announces draws the current step again from the model's values, and the
+// window's height follows the content.
 class OnboardingView final : public QWidget {
  public:
   static constexpr int windowWidth = 420;
@@ -35,6 +36,9 @@ class OnboardingView final : public QWidget {
   // Draws the step again (the model announces its own changes; the shell calls this when the
   // tray item comes or goes).
   void redraw() { render(); }
+  // Shows the screen step even after setup, while screen access is missing, until "Not Now": the
+  // activity window's notice leads here, since no settings page grants access on Linux.
+  void explainScreenAccess();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -51,6 +55,7 @@ class OnboardingView final : public QWidget {
   QUrl desktopEntry_;
   OnboardingPage page_;
   std::optional<OnboardingStep> step_;
+  bool explainingScreenAccess_ = false;
   QPointer<QWidget> content_;
 };
 

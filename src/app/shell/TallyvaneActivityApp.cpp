@@ -113,6 +113,11 @@ TallyvaneActivityApp::TallyvaneActivityApp(ApplicationServices services,
       hideActivity();
       router_.open(WindowRouter::onboardingId);
     };
+    shell.activity.explainScreenAccess = [this] {
+      hideActivity();
+      if (auto* view = dynamic_cast<OnboardingView*>(router_.open(WindowRouter::onboardingId)))
+        view->explainScreenAccess();
+    };
     shell.checkForUpdates = [this] { checkForUpdates(); };
     shell.delegate = delegate_.get();
     controllers_.registerWindows(router_, shell);

@@ -117,7 +117,8 @@ class CompanionViewTest : public ::testing::Test {
     view = std::make_unique<CompanionView>(source, preference, executor,
                                            CompanionView::Actions{[this] { actions.push_back("settings"); },
                                                                   [this] { actions.push_back("onboarding"); },
-                                                                  [this] { actions.push_back("web"); }},
+                                                                  [this] { actions.push_back("web"); },
+                                                                  [this] { actions.push_back("explain"); }},
                                            calendar);
     view->adoptCalendarParts(std::make_unique<CalendarLaneBinding>(*calendar, preference), {});
     view->resize(960, 640);
@@ -168,8 +169,11 @@ TEST_F(CompanionViewTest, TheNoticeBarsButtonDoesWhatItSays) {
   source.publish();
   ASSERT_TRUE(view->noticeBar().isVisibleTo(view.get()));
   EXPECT_EQ(view->noticeButton().text(), "Open Settings");
+  // No settings page grants access on Linux: after a fresh check the onboarding explains.
   QTest::mouseClick(&view->noticeButton(), Qt::LeftButton);
   EXPECT_EQ(source.calls, std::vector<std::string>{"screen access"});
+  EXPECT_EQ(actions, std::vector<std::string>{"explain"});
+  actions.clear();
 
   source.permission = true;
   source.publish();

@@ -39,6 +39,33 @@ TEST(OnboardingContentTest, StepRuleAsksConnectedFirstThenSetupOrPostponement) {
   }
 }
 
+// Opened to explain why the screen cannot be read, the window shows the screen step whatever the
+// setup, until access is there; signed out it still signs in first.
+TEST(OnboardingContentTest, AnExplanationOfScreenAccessShowsTheScreenStepWhileAccessIsMissing) {
+  const struct {
+    bool connected;
+    bool setupComplete;
+    bool postponed;
+    bool permission;
+    OnboardingStep step;
+  } cases[] = {
+      {true, true, false, false, OnboardingStep::screenAccess},
+      {true, false, true, false, OnboardingStep::screenAccess},
+      {true, true, true, false, OnboardingStep::screenAccess},
+      {true, true, false, true, OnboardingStep::allSet},
+      {false, true, false, false, OnboardingStep::signIn},
+  };
+  for (const auto& c : cases) {
+    OnboardingState state;
+    state.connected = c.connected;
+    state.setupComplete = c.setupComplete;
+    state.autoTrackPostponed = c.postponed;
+    state.screenPermission = c.permission;
+    state.explainingScreenAccess = true;
+    EXPECT_EQ(onboardingStep(state), c.step) << c.connected << c.setupComplete << c.postponed << c.permission;
+  }
+}
+
 TEST(OnboardingContentTest, SignInStepFollowsSigningInConnectingOutsideAndError) {
   const std::vector<std::string> signInButtons{"Sign In with Browser", "Create an Account"};
   const std::vector<std::string> waitingLinks{"Open the Page Again", "Cancel"};

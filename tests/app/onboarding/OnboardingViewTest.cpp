@@ -164,6 +164,20 @@ TEST_F(OnboardingViewTest, TurningOnAutoTrackAndNotNowMoveBetweenSteps) {
   EXPECT_NE(button(view, "Turn On Auto Track"), nullptr);
 }
 
+// Set up, but in a session whose screen cannot be read: asked to explain, the window shows the
+// screen step's way out, and "Not Now" goes back to the last step without putting anything off.
+TEST_F(OnboardingViewTest, AnExplanationOfScreenAccessAfterSetupEndsWithNotNow) {
+  model.set({.connected = true, .setupComplete = true});
+  ASSERT_NE(button(view, "View Your Day"), nullptr);
+  view.explainScreenAccess();
+  const auto shown = labels(view);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "This session uses Wayland"), shown.end());
+  ASSERT_NE(button(view, "Not Now"), nullptr);
+  button(view, "Not Now")->click();
+  EXPECT_TRUE(model.calls.empty());
+  EXPECT_NE(button(view, "View Your Day"), nullptr);
+}
+
 TEST_F(OnboardingViewTest, ReturnInTheScreenAccessStepTriesAgainOnlyAfterAFailedCapture) {
   model.set({.connected = true, .screenPermission = true});
   QTest::keyClick(&view, Qt::Key_Return);

@@ -455,6 +455,25 @@ TEST_F(ActivityWindowFixture, WithoutATrayALaunchReadyAtOnceShowsTheActivityWind
   app->setMenuBarExtra(nullptr);
 }
 
+// The notice's button of a session whose screen cannot be read: the activity window steps back and
+// the onboarding window explains, even though setup is complete.
+TEST_F(ActivityWindowFixture, TheScreenAccessNoticeLeadsToTheOnboardingsScreenStep) {
+  companion.isReady = false;
+  auto app = makeSignedIn();
+  RecordingExtra extra;
+  app->setMenuBarExtra(&extra);
+  launch(*app, {});
+  ASSERT_TRUE(onScreen(activity(*app)));
+  ASSERT_TRUE(actions.explainScreenAccess);
+  actions.explainScreenAccess();
+  EXPECT_FALSE(activity(*app)->isVisible());
+  auto* view = dynamic_cast<OnboardingView*>(app->router().window(WindowRouter::onboardingId));
+  ASSERT_TRUE(onScreen(view));
+  ASSERT_TRUE(view->page().instructions);
+  EXPECT_EQ(view->page().instructions->caption, "This session uses Wayland");
+  app->setMenuBarExtra(nullptr);
+}
+
 // A launcher action runs only where the controller allows it; a refused one is a plain reopen.
 TEST_F(AppFixture, ALauncherActionRunsOnlyWhenAllowedAndIsOtherwiseAReopen) {
   for (const bool allowed : {true, false}) {
