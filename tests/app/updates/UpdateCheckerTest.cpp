@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "fakeservice/UpdateFeed.h"
 #include "fakeservice/UpdateSigner.h"
 #include "net/LiveQelTransport.h"
+#include "support/DebianPackage.h"
 #include "support/LoopbackServer.h"
 #include "support/TemporaryFolder.h"
 #include "support/app/FakeDesktop.h"
@@ -74,15 +76,29 @@ struct RecordingDelegate final : UpdateDriverDelegate {
   std::vector<std::string> events;
 };
 
+// A real package of `version` for this architecture.
+std::string packageOf(const std::string& version, const std::string& name = "tallyvane-activity") {
+  testing::DebianPackage package;
+  package.name = name;
+  package.version = version;
+  package.architecture = arch;
+  package.payloadBytes = 40'000;
+  return package.build();
+}
+
 class UpdateCheckerTest : public ::testing::Test {
  protected:
-  void SetUp() override { package = std::string(40'000, 'p') + "package"; }
-
-  FeedItem good(std::string build, std::string version) const {
+  // An item whose package, a real one of `version`, the server has at its own address.
+  FeedItem good(std::string build, std::string version) {
+    auto found = packages.find(version);
+    if (found == packages.end())
+      found = packages.emplace(version, packageOf(version)).first;
+    const std::string& package = found->second;
+    server.on("GET", "/tallyvane-" + version + ".deb", LoopbackReply::text(200, package));
     FeedItem item;
     item.build = std::move(build);
     item.version = std::move(version);
-    item.url = server.url("/tallyvane.deb");
+    item.url = server.url("/tallyvane-" + item.version + ".deb");
     item.length = package.size();
     item.signature = signer.signBase64(package);
     return item;
@@ -122,7 +138,7 @@ class UpdateCheckerTest : public ::testing::Test {
 
   LoopbackServer server;
   UpdateSigner signer = UpdateSigner::generate();
-  std::string package;
+  std::map<std::string, std::string> packages;
   rt::ManualExecutor executor;
   rt::ThreadPool pool{"updates-test", 2};
   testing::FakeUrlOpener opener;
@@ -141,7 +157,6 @@ TEST_F(UpdateCheckerTest, TheUsersCheckOffersTheNewestItemForThisSystemAndInstal
   server.on(
       "GET", "/download/mac/appcast.xml",
       LoopbackReply::text(200, feedText({good("6", "0.6.0"), windows, good("8", "0.8.0"), otherArch, old})));
-  server.on("GET", "/tallyvane.deb", LoopbackReply::text(200, package));
 
   auto checker = makeChecker();
   EXPECT_FALSE(checker->canCheckForUpdates());
@@ -214,10 +229,16 @@ TEST_F(UpdateCheckerTest, AScheduledUpdateIsLeftToTheApplicationUntilTheUserAsks
 TEST_F(UpdateCheckerTest, AFeedOrPackageThatFailsSaysItsSentenceAndLeavesNothing) {
   const FeedItem tampered = [&] {
     FeedItem item = good("6", "0.6.0");
-    item.signature = signer.signBase64(package + "x");
+    item.signature = signer.signBase64(packages.at("0.6.0") + "x");
     return item;
   }();
-  server.on("GET", "/tallyvane.deb", LoopbackReply::text(200, package));
+  // A genuinely signed package of another release, announced as 0.7.0.
+  const FeedItem replayed = [&] {
+    FeedItem item = good("6", "0.6.0");
+    item.build = "7";
+    item.version = "0.7.0";
+    return item;
+  }();
   struct Case {
     std::string name;
     LoopbackReply feed;
@@ -235,6 +256,8 @@ TEST_F(UpdateCheckerTest, AFeedOrPackageThatFailsSaysItsSentenceAndLeavesNothing
       {"not XML", LoopbackReply::text(200, "{\"items\": []}"), UpdateError::Kind::feedInvalid},
       {"server error", LoopbackReply::text(500, "down"), UpdateError::Kind::feedUnavailable},
       {"bad signature", LoopbackReply::text(200, feedText({tampered})), UpdateError::Kind::badSignature},
+      {"another release's signed package", LoopbackReply::text(200, feedText({replayed})),
+       UpdateError::Kind::wrongVersion},
   };
   for (const Case& c : cases) {
     server.on("GET", "/download/mac/appcast.xml", c.feed);
@@ -260,7 +283,9 @@ TEST_F(UpdateCheckerTest, TheDevelopmentServicesFeedOffersAPackageItsKeySigned) 
     ServiceReply handle(const HttpRequest&) override { return ServiceReply::error(404, "NOT_FOUND"); }
   } inner;
   signer.writePemFile((folder / "development-key.pem").string());
-  std::ofstream(folder / "stand-in.deb", std::ios::binary) << package;
+  // A package of a name of its own, as scripts/run makes it.
+  std::ofstream(folder / "stand-in.deb", std::ios::binary)
+      << packageOf("0.5.1", "tallyvane-activity-trial-update");
   UpdateFeed::Options options;
   options.packagePath = (folder / "stand-in.deb").string();
   options.keyPath = (folder / "development-key.pem").string();
