@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,6 +88,40 @@ std::string packageOf(const std::string& version, const std::string& name = "tal
   return package.build();
 }
 
+// Puts a stand-in for the desktop's opener first on PATH while it lives: a script that records its
+// arguments, one a line, and exits with `status` (an empty script text: no opener on PATH at all).
+class StandInOpener {
+ public:
+  StandInOpener(const fs::path& folder, int status, const std::string& says = {})
+      : folder_(folder), savedPath_(qgetenv("PATH")) {
+    fs::create_directories(folder_);
+    if (status >= 0) {
+      std::ofstream script(folder_ / "xdg-open");
+      script << "#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > '"
+             << (folder_ / "arguments").string() << "'\n";
+      if (!says.empty())
+        script << "echo '" << says << "' >&2\n";
+      script << "exit " << status << "\n";
+      script.close();
+      fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
+    }
+    qputenv("PATH", QByteArray::fromStdString(folder_.string()) + (status >= 0 ? ":" + savedPath_ : ""));
+  }
+  ~StandInOpener() { qputenv("PATH", savedPath_); }
+  StandInOpener(const StandInOpener&) = delete;
+  StandInOpener& operator=(const StandInOpener&) = delete;
+
+  // The arguments it was started with, one a line.
+  std::string arguments() const {
+    std::ifstream in(folder_ / "arguments");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  fs::path folder_;
+  QByteArray savedPath_;
+};
+
 class UpdateCheckerTest : public ::testing::Test {
  protected:
   // An item whose package, a real one of `version`, the server has at its own address.
@@ -134,6 +170,14 @@ class UpdateCheckerTest : public ::testing::Test {
       for (const auto& entry : fs::directory_iterator(folder / "cache" / "updates"))
         names.push_back(entry.path().filename().string());
     return names;
+  }
+
+  // Runs work and the Qt events a child process's end arrives by, until `done`.
+  bool settleWithEvents(const std::function<bool()>& done) {
+    return executor.runUntil([&] {
+      QCoreApplication::processEvents();
+      return done();
+    });
   }
 
   LoopbackServer server;
@@ -190,11 +234,20 @@ TEST_F(UpdateCheckerTest, TheUsersCheckOffersTheNewestItemForThisSystemAndInstal
     window.grab().save(folderName + "/updates-ready.png");
   }
 
-  window.findChild<QPushButton*>("Install\u2026")->click();
+  {
+    const StandInOpener installer(folder / "opener", 0);
+    window.findChild<QPushButton*>("Install\u2026")->click();
+    EXPECT_EQ(window.content().message, "Opening the package in your software installer\u2026");
+    ASSERT_TRUE(
+        settleWithEvents([&] { return checker->session().installer != UpdateSession::Installer::opening; }));
+    EXPECT_EQ(installer.arguments(), kept.string() + "\n") << "the package's path, one argument";
+  }
+  EXPECT_EQ(
+      window.content().message,
+      "The package is open in your software installer. Install it there, then quit and reopen Tallyvane.");
   window.findChild<QPushButton*>("Show in Folder")->click();
-  ASSERT_EQ(opener.opened.size(), 2u);
-  EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QString::fromStdString(kept.string())));
-  EXPECT_EQ(opener.opened[1], QUrl::fromLocalFile(QString::fromStdString(kept.parent_path().string())));
+  ASSERT_EQ(opener.opened.size(), 1u);
+  EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QString::fromStdString(kept.parent_path().string())));
   EXPECT_TRUE(fs::exists(kept)) << "nothing replaces the program: the package stays for the installer";
 
   window.close();
@@ -275,6 +328,49 @@ TEST_F(UpdateCheckerTest, AFeedOrPackageThatFailsSaysItsSentenceAndLeavesNothing
     EXPECT_EQ(checker->session().error, UpdateError::sentence(c.kind)) << c.name;
     EXPECT_TRUE(cacheFiles().empty()) << c.name;
   }
+}
+
+TEST_F(UpdateCheckerTest, InstallSaysSoWhenNothingOpenedThePackageAndHowToInstallItThen) {
+  server.on("GET", "/download/mac/appcast.xml", LoopbackReply::text(200, feedText({good("6", "0.6.0")})));
+  auto checker = makeChecker();
+  checker->start();
+  checker->checkForUpdates();
+  UpdateWindow window(*checker);
+  window.show();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::available));
+  checker->download();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::ready)) << checker->session().error;
+  const fs::path kept = checker->session().package;
+  const std::string howTo =
+      "No software installer could open the package. To install it, open a terminal in " +
+      kept.parent_path().string() + " and run:\nsudo apt install ./" + kept.filename().string();
+
+  struct Case {
+    std::string name;
+    int status;  // -1: no opener on PATH
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"no method available", 3, "xdg-open: no method available for opening '" + kept.string() + "'"},
+      {"the opened program failed", 4, ""},
+      {"no opener at all", -1, ""},
+  };
+  for (const Case& c : cases) {
+    const StandInOpener installer(folder / ("opener-" + std::to_string(c.status)), c.status, c.says);
+    window.findChild<QPushButton*>("Install\u2026")->click();
+    ASSERT_TRUE(settleWithEvents([&] {
+      return checker->session().installer != UpdateSession::Installer::opening;
+    })) << c.name;
+    EXPECT_EQ(checker->session().installer, UpdateSession::Installer::unavailable) << c.name;
+    EXPECT_EQ(window.content().message, howTo) << c.name;
+    EXPECT_EQ(window.content().location, kept.string()) << c.name;
+  }
+  const QString folderName = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
+  if (!folderName.isEmpty()) {
+    QApplication::processEvents();
+    window.grab().save(folderName + "/updates-no-installer.png");
+  }
+  EXPECT_TRUE(fs::exists(kept)) << "the verified package stays for the user to install";
 }
 
 // The development service's feed, as scripts/run serves it, read and verified by the checker.
