@@ -292,6 +292,8 @@ TEST_F(UpdateCheckerTest, AFeedOrPackageThatFailsSaysItsSentenceAndLeavesNothing
     item.version = "0.7.0";
     return item;
   }();
+  // The feed's own address answers with another address: it is not followed.
+  server.on("GET", "/elsewhere/appcast.xml", LoopbackReply::text(200, feedText({good("6", "0.6.0")})));
   struct Case {
     std::string name;
     LoopbackReply feed;
@@ -308,6 +310,13 @@ TEST_F(UpdateCheckerTest, AFeedOrPackageThatFailsSaysItsSentenceAndLeavesNothing
        UpdateError::Kind::feedInvalid},
       {"not XML", LoopbackReply::text(200, "{\"items\": []}"), UpdateError::Kind::feedInvalid},
       {"server error", LoopbackReply::text(500, "down"), UpdateError::Kind::feedUnavailable},
+      {"redirect", LoopbackReply::redirect(302, server.url("/elsewhere/appcast.xml")),
+       UpdateError::Kind::feedUnavailable},
+      {"permanent redirect", LoopbackReply::redirect(308, server.url("/elsewhere/appcast.xml")),
+       UpdateError::Kind::feedUnavailable},
+      {"no content", LoopbackReply::text(204, ""), UpdateError::Kind::feedUnavailable},
+      {"non-authoritative answer", LoopbackReply::text(203, feedText({good("6", "0.6.0")})),
+       UpdateError::Kind::feedUnavailable},
       {"bad signature", LoopbackReply::text(200, feedText({tampered})), UpdateError::Kind::badSignature},
       {"another release's signed package", LoopbackReply::text(200, feedText({replayed})),
        UpdateError::Kind::wrongVersion},
@@ -328,6 +337,7 @@ TEST_F(UpdateCheckerTest, AFeedOrPackageThatFailsSaysItsSentenceAndLeavesNothing
     EXPECT_EQ(checker->session().error, UpdateError::sentence(c.kind)) << c.name;
     EXPECT_TRUE(cacheFiles().empty()) << c.name;
   }
+  EXPECT_TRUE(server.requests("/elsewhere/appcast.xml").empty()) << "a redirect was followed";
 }
 
 TEST_F(UpdateCheckerTest, InstallSaysSoWhenNothingOpenedThePackageAndHowToInstallItThen) {
@@ -371,6 +381,33 @@ TEST_F(UpdateCheckerTest, InstallSaysSoWhenNothingOpenedThePackageAndHowToInstal
     window.grab().save(folderName + "/updates-no-installer.png");
   }
   EXPECT_TRUE(fs::exists(kept)) << "the verified package stays for the user to install";
+}
+
+TEST_F(UpdateCheckerTest, ClosingTheWindowDuringADownloadStopsTheTransferAndRemovesThePartialFile) {
+  const FeedItem item = good("6", "0.6.0");
+  const std::string& package = packages.at("0.6.0");
+  auto rest = std::make_shared<LoopbackFeed>();
+  LoopbackReply reply = LoopbackReply::chunked({package.substr(0, 10'000)});
+  reply.feed = rest;
+  server.on("GET", "/tallyvane-0.6.0.deb", reply);
+  server.on("GET", "/download/mac/appcast.xml", LoopbackReply::text(200, feedText({item})));
+  auto checker = makeChecker();
+  checker->start();
+  checker->checkForUpdates();
+  UpdateWindow window(*checker);
+  window.show();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::available));
+
+  window.findChild<QPushButton*>("Download Update")->click();
+  ASSERT_TRUE(executor.runUntil([&] { return checker->session().received >= 10'000; }));
+  ASSERT_EQ(cacheFiles().size(), 1u);
+  EXPECT_TRUE(cacheFiles().front().starts_with(".download-")) << cacheFiles().front();
+
+  window.close();
+  EXPECT_EQ(checker->session().phase, UpdateSession::Phase::idle);
+  EXPECT_TRUE(rest->waitUntilClientGone(std::chrono::minutes(2))) << "the transfer went on";
+  EXPECT_TRUE(executor.runUntil([&] { return cacheFiles().empty(); })) << "the partial file stayed";
+  rest->finish();
 }
 
 // The development service's feed, as scripts/run serves it, read and verified by the checker.
