@@ -1,7 +1,21 @@
 # Values the original application read from its bundle. Each is a cache variable so a
 # packager can override it; the generated header compiles them into the core.
 set(TALLYVANE_SHORT_VERSION "${PROJECT_VERSION}" CACHE STRING "Short version shown to users and sent in the User-Agent")
-set(TALLYVANE_BUILD_NUMBER "1" CACHE STRING "Build number sent in the User-Agent")
+set(TALLYVANE_BUILD_NUMBER "1" CACHE STRING
+  "Build number sent in the User-Agent and compared with the update feed's builds")
+# A release package offers every feed item whose build is above its own: with the default number it
+# would offer its own release and older ones. Its number is therefore given, and it starts with the
+# version's three numbers (a count may follow: 0.2.0.3), so it rises with the version.
+option(TALLYVANE_RELEASE_PACKAGE "Configure the release package: TALLYVANE_BUILD_NUMBER must rise with the version" OFF)
+if(TALLYVANE_RELEASE_PACKAGE)
+  string(REGEX MATCH "^[0-9]+\\.[0-9]+\\.[0-9]+" version_numbers "${TALLYVANE_SHORT_VERSION}")
+  string(FIND "${TALLYVANE_BUILD_NUMBER}." "${version_numbers}." build_prefix)
+  if(NOT version_numbers OR NOT TALLYVANE_BUILD_NUMBER MATCHES "^[0-9]+(\\.[0-9]+)*$" OR NOT build_prefix EQUAL 0)
+    message(FATAL_ERROR "The release package needs -DTALLYVANE_BUILD_NUMBER=<version>[.<count>] for version "
+      "${TALLYVANE_SHORT_VERSION} (e.g. ${version_numbers}.1), not \"${TALLYVANE_BUILD_NUMBER}\": installed "
+      "copies offer every update whose build is above it.")
+  endif()
+endif()
 # The production origin is the only non-loopback origin the client accepts.
 set(TALLYVANE_PRODUCTION_ORIGIN "https://tallyvane.app" CACHE STRING "Production origin of the Tallyvane service")
 set(TALLYVANE_SERVER_URL "${TALLYVANE_PRODUCTION_ORIGIN}" CACHE STRING

@@ -230,12 +230,20 @@ rt::Task<> UpdateChecker::fetchPackage(UpdateItem item) {
 
 void UpdateChecker::install() {
   mainThread_.check();
-  if (session_.phase != UpdateSession::Phase::ready || !services_.opener)
+  if (session_.phase != UpdateSession::Phase::ready || installer_.isOpening())
     return;
-  services_.opener->open(QUrl::fromLocalFile(QString::fromStdString(session_.package.string())));
-  UpdateSession opened = session_;
-  opened.installerOpened = true;
-  setSession(std::move(opened));
+  UpdateSession opening = session_;
+  opening.installer = UpdateSession::Installer::opening;
+  setSession(std::move(opening));
+  // Starting the opener says nothing about whether anything opened the package: its own answer does.
+  const int epoch = epoch_;
+  installer_.open(session_.package, [this, epoch](bool opened) {
+    if (epoch != epoch_ || session_.phase != UpdateSession::Phase::ready)
+      return;
+    UpdateSession answered = session_;
+    answered.installer = opened ? UpdateSession::Installer::opened : UpdateSession::Installer::unavailable;
+    setSession(std::move(answered));
+  });
 }
 
 void UpdateChecker::showInFolder() {

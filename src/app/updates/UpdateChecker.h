@@ -9,6 +9,7 @@
 #include "app/runtime/Pools.h"
 #include "app/runtime/TaskScope.h"
 #include "app/runtime/ThreadChecker.h"
+#include "app/updates/PackageOpener.h"
 #include "app/updates/UpdateController.h"
 #include "app/updates/UpdateDriverDelegate.h"
 #include "app/updates/UpdateSession.h"
@@ -22,7 +23,8 @@ class UrlOpener;
 // 1 MiB) at start and every 24 hours, offers the newest item for this system and architecture
 // that is newer than this build, downloads its package into the cache folder and checks its
 // signature with the compiled-in key before anything may open it. "Install" hands the verified
-// package to the desktop's opener (its package installer): nothing is replaced in place.
+// package to the desktop's opener (its package installer) and says what the opener answered, with
+// the command that installs the file where nothing could open it: nothing is replaced in place.
 // A scheduled check shows the update window only when the delegate says so (the application is
 // active); otherwise it leaves the update to the application to announce. Main thread only.
 class UpdateChecker final : public UpdateController {
@@ -98,6 +100,7 @@ class UpdateChecker final : public UpdateController {
   int epoch_ = 0;
   rt::TaskHandle work_;
   rt::TaskScope tasks_;
+  PackageOpener installer_;
 };
 
 }  // namespace tallyvane

@@ -26,8 +26,10 @@ struct UpdateSession {
   std::string error;
   std::uint64_t received = 0;
   std::filesystem::path package;
-  // The package was handed to the desktop's installer.
-  bool installerOpened = false;
+  // What became of "Install": not asked yet, the desktop's opener runs, a program took the package,
+  // or the opener found nothing to open it with.
+  enum class Installer { notAsked, opening, opened, unavailable };
+  Installer installer = Installer::notAsked;
 
   bool operator==(const UpdateSession&) const = default;
 };

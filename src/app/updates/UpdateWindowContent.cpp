@@ -10,6 +10,30 @@ std::string UpdateWindowContent::shownVersion(std::string_view version) {
   return TimerText::menuItem(version, 40);
 }
 
+namespace {
+
+std::string readyMessage(const UpdateSession& session) {
+  using Installer = UpdateSession::Installer;
+  switch (session.installer) {
+    case Installer::notAsked:
+      break;
+    case Installer::opening:
+      return "Opening the package in your software installer\u2026";
+    case Installer::opened:
+      return "The package is open in your software installer. Install it there, then quit and reopen "
+             "Tallyvane.";
+    case Installer::unavailable:
+      // Many desktops have no graphical package installer; apt installs a local file as well.
+      return "No software installer could open the package. To install it, open a terminal in " +
+             session.package.parent_path().string() + " and run:\nsudo apt install ./" +
+             session.package.filename().string();
+  }
+  return "The package was downloaded and its signature checked. Install opens it in your software "
+         "installer; Tallyvane itself is never replaced while it runs.";
+}
+
+}  // namespace
+
 UpdateWindowContent UpdateWindowContent::make(const UpdateSession& session, std::string_view currentVersion) {
   using Phase = UpdateSession::Phase;
   UpdateWindowContent content;
@@ -51,12 +75,7 @@ UpdateWindowContent UpdateWindowContent::make(const UpdateSession& session, std:
     }
     case Phase::ready:
       content.title = "Tallyvane " + offered + " is ready to install";
-      content.message =
-          session.installerOpened
-              ? "The package is open in your software installer. Install it there, then quit "
-                "and reopen Tallyvane."
-              : "The package was downloaded and its signature checked. Install opens it in your "
-                "software installer; Tallyvane itself is never replaced while it runs.";
+      content.message = readyMessage(session);
       content.location = session.package.string();
       content.buttons = {{Action::close, "Close"},
                          {Action::showInFolder, "Show in Folder"},

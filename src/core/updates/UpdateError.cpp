@@ -18,6 +18,13 @@ const char* UpdateError::sentence(Kind kind) {
       return "The downloaded update isn\u2019t the size the update information gave, so it was deleted.";
     case Kind::badSignature:
       return "The downloaded update isn\u2019t signed by Tallyvane, so it was deleted.";
+    case Kind::notAPackage:
+      return "The downloaded update isn\u2019t a package Tallyvane can check, so it was deleted.";
+    case Kind::wrongVersion:
+      return "The downloaded update isn\u2019t the version that was offered, so it was deleted.";
+    case Kind::wrongArchitecture:
+      return "The downloaded update isn\u2019t built for this computer\u2019s architecture, so it was "
+             "deleted.";
     case Kind::notSaved:
       return "The update couldn\u2019t be saved in Tallyvane\u2019s cache folder.";
   }

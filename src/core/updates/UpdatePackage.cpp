@@ -19,6 +19,7 @@
 #include "net/HttpTransportError.h"
 #include "service/UrlComponents.h"
 #include "updates/AppUpdateConfiguration.h"
+#include "updates/PackageControl.h"
 #include "updates/UpdateError.h"
 #include "updates/UpdateSignature.h"
 
@@ -100,6 +101,8 @@ class PartialFile {
     ::munmap(mapped, length);
     return valid;
   }
+
+  const fs::path& path() const { return path_; }
 
   void keepAs(const fs::path& target) {
     if (::rename(path_.c_str(), target.c_str()) != 0) {
@@ -202,6 +205,18 @@ fs::path fetch(const QelTransport& transport, const UpdateItem& item, std::strin
   }
   if (!file.verifies(publicKey, *signature, expected)) {
     throw UpdateError(UpdateError::Kind::badSignature);
+  }
+  // A genuine package of another release (an older one with known faults, say) must not pass for
+  // the one offered: the signature covers bytes, not which release they are.
+  const std::optional<PackageControl::Fields> control = PackageControl::read(file.path(), stop);
+  if (!control) {
+    throw UpdateError(UpdateError::Kind::notAPackage);
+  }
+  if (control->version != item.displayVersion()) {
+    throw UpdateError(UpdateError::Kind::wrongVersion);
+  }
+  if (control->architecture != item.architecture) {
+    throw UpdateError(UpdateError::Kind::wrongArchitecture);
   }
   const fs::path target = folder / fileName(item);
   file.keepAs(target);

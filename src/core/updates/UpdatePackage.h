@@ -21,8 +21,10 @@ using Progress = std::function<void(std::uint64_t received, std::uint64_t expect
 // Downloads the package of `item` into `folder` (made private, mode 0700, a symbolic link refused)
 // as a file only the user can read, and checks it before anything may use it: HTTPS only, unless
 // the feed and the package are both on loopback; exactly the announced length, which must be at
-// most `maximumBytes`; a valid Ed25519 signature by `publicKey` (32 raw bytes). Returns the verified
-// file, named by this function (never by the feed's text). Any failure, a stop included, removes
+// most `maximumBytes`; a valid Ed25519 signature by `publicKey` (32 raw bytes); then the signed
+// package's own Version and Architecture exactly the item's version (displayVersion) and
+// architecture (its Package name may differ). Returns the verified file, named by this function
+// (never by the feed's text). Any failure, a stop included, removes
 // what was written and throws UpdateError (or Cancelled). Earlier downloads in `folder` are removed
 // first. Blocking; any thread.
 std::filesystem::path fetch(const QelTransport& transport, const UpdateItem& item, std::string_view publicKey,

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "fakeservice/UpdateFeed.h"
 #include "fakeservice/UpdateSigner.h"
 #include "net/LiveQelTransport.h"
+#include "support/DebianPackage.h"
 #include "support/LoopbackServer.h"
 #include "support/TemporaryFolder.h"
 #include "support/app/FakeDesktop.h"
@@ -74,15 +78,63 @@ struct RecordingDelegate final : UpdateDriverDelegate {
   std::vector<std::string> events;
 };
 
+// A real package of `version` for this architecture.
+std::string packageOf(const std::string& version, const std::string& name = "tallyvane-activity") {
+  testing::DebianPackage package;
+  package.name = name;
+  package.version = version;
+  package.architecture = arch;
+  package.payloadBytes = 40'000;
+  return package.build();
+}
+
+// Puts a stand-in for the desktop's opener first on PATH while it lives: a script that records its
+// arguments, one a line, and exits with `status` (an empty script text: no opener on PATH at all).
+class StandInOpener {
+ public:
+  StandInOpener(const fs::path& folder, int status, const std::string& says = {})
+      : folder_(folder), savedPath_(qgetenv("PATH")) {
+    fs::create_directories(folder_);
+    if (status >= 0) {
+      std::ofstream script(folder_ / "xdg-open");
+      script << "#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > '"
+             << (folder_ / "arguments").string() << "'\n";
+      if (!says.empty())
+        script << "echo '" << says << "' >&2\n";
+      script << "exit " << status << "\n";
+      script.close();
+      fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
+    }
+    qputenv("PATH", QByteArray::fromStdString(folder_.string()) + (status >= 0 ? ":" + savedPath_ : ""));
+  }
+  ~StandInOpener() { qputenv("PATH", savedPath_); }
+  StandInOpener(const StandInOpener&) = delete;
+  StandInOpener& operator=(const StandInOpener&) = delete;
+
+  // The arguments it was started with, one a line.
+  std::string arguments() const {
+    std::ifstream in(folder_ / "arguments");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  fs::path folder_;
+  QByteArray savedPath_;
+};
+
 class UpdateCheckerTest : public ::testing::Test {
  protected:
-  void SetUp() override { package = std::string(40'000, 'p') + "package"; }
-
-  FeedItem good(std::string build, std::string version) const {
+  // An item whose package, a real one of `version`, the server has at its own address.
+  FeedItem good(std::string build, std::string version) {
+    auto found = packages.find(version);
+    if (found == packages.end())
+      found = packages.emplace(version, packageOf(version)).first;
+    const std::string& package = found->second;
+    server.on("GET", "/tallyvane-" + version + ".deb", LoopbackReply::text(200, package));
     FeedItem item;
     item.build = std::move(build);
     item.version = std::move(version);
-    item.url = server.url("/tallyvane.deb");
+    item.url = server.url("/tallyvane-" + item.version + ".deb");
     item.length = package.size();
     item.signature = signer.signBase64(package);
     return item;
@@ -120,9 +172,17 @@ class UpdateCheckerTest : public ::testing::Test {
     return names;
   }
 
+  // Runs work and the Qt events a child process's end arrives by, until `done`.
+  bool settleWithEvents(const std::function<bool()>& done) {
+    return executor.runUntil([&] {
+      QCoreApplication::processEvents();
+      return done();
+    });
+  }
+
   LoopbackServer server;
   UpdateSigner signer = UpdateSigner::generate();
-  std::string package;
+  std::map<std::string, std::string> packages;
   rt::ManualExecutor executor;
   rt::ThreadPool pool{"updates-test", 2};
   testing::FakeUrlOpener opener;
@@ -141,7 +201,6 @@ TEST_F(UpdateCheckerTest, TheUsersCheckOffersTheNewestItemForThisSystemAndInstal
   server.on(
       "GET", "/download/mac/appcast.xml",
       LoopbackReply::text(200, feedText({good("6", "0.6.0"), windows, good("8", "0.8.0"), otherArch, old})));
-  server.on("GET", "/tallyvane.deb", LoopbackReply::text(200, package));
 
   auto checker = makeChecker();
   EXPECT_FALSE(checker->canCheckForUpdates());
@@ -175,11 +234,20 @@ TEST_F(UpdateCheckerTest, TheUsersCheckOffersTheNewestItemForThisSystemAndInstal
     window.grab().save(folderName + "/updates-ready.png");
   }
 
-  window.findChild<QPushButton*>("Install\u2026")->click();
+  {
+    const StandInOpener installer(folder / "opener", 0);
+    window.findChild<QPushButton*>("Install\u2026")->click();
+    EXPECT_EQ(window.content().message, "Opening the package in your software installer\u2026");
+    ASSERT_TRUE(
+        settleWithEvents([&] { return checker->session().installer != UpdateSession::Installer::opening; }));
+    EXPECT_EQ(installer.arguments(), kept.string() + "\n") << "the package's path, one argument";
+  }
+  EXPECT_EQ(
+      window.content().message,
+      "The package is open in your software installer. Install it there, then quit and reopen Tallyvane.");
   window.findChild<QPushButton*>("Show in Folder")->click();
-  ASSERT_EQ(opener.opened.size(), 2u);
-  EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QString::fromStdString(kept.string())));
-  EXPECT_EQ(opener.opened[1], QUrl::fromLocalFile(QString::fromStdString(kept.parent_path().string())));
+  ASSERT_EQ(opener.opened.size(), 1u);
+  EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QString::fromStdString(kept.parent_path().string())));
   EXPECT_TRUE(fs::exists(kept)) << "nothing replaces the program: the package stays for the installer";
 
   window.close();
@@ -214,10 +282,18 @@ TEST_F(UpdateCheckerTest, AScheduledUpdateIsLeftToTheApplicationUntilTheUserAsks
 TEST_F(UpdateCheckerTest, AFeedOrPackageThatFailsSaysItsSentenceAndLeavesNothing) {
   const FeedItem tampered = [&] {
     FeedItem item = good("6", "0.6.0");
-    item.signature = signer.signBase64(package + "x");
+    item.signature = signer.signBase64(packages.at("0.6.0") + "x");
     return item;
   }();
-  server.on("GET", "/tallyvane.deb", LoopbackReply::text(200, package));
+  // A genuinely signed package of another release, announced as 0.7.0.
+  const FeedItem replayed = [&] {
+    FeedItem item = good("6", "0.6.0");
+    item.build = "7";
+    item.version = "0.7.0";
+    return item;
+  }();
+  // The feed's own address answers with another address: it is not followed.
+  server.on("GET", "/elsewhere/appcast.xml", LoopbackReply::text(200, feedText({good("6", "0.6.0")})));
   struct Case {
     std::string name;
     LoopbackReply feed;
@@ -234,7 +310,16 @@ TEST_F(UpdateCheckerTest, AFeedOrPackageThatFailsSaysItsSentenceAndLeavesNothing
        UpdateError::Kind::feedInvalid},
       {"not XML", LoopbackReply::text(200, "{\"items\": []}"), UpdateError::Kind::feedInvalid},
       {"server error", LoopbackReply::text(500, "down"), UpdateError::Kind::feedUnavailable},
+      {"redirect", LoopbackReply::redirect(302, server.url("/elsewhere/appcast.xml")),
+       UpdateError::Kind::feedUnavailable},
+      {"permanent redirect", LoopbackReply::redirect(308, server.url("/elsewhere/appcast.xml")),
+       UpdateError::Kind::feedUnavailable},
+      {"no content", LoopbackReply::text(204, ""), UpdateError::Kind::feedUnavailable},
+      {"non-authoritative answer", LoopbackReply::text(203, feedText({good("6", "0.6.0")})),
+       UpdateError::Kind::feedUnavailable},
       {"bad signature", LoopbackReply::text(200, feedText({tampered})), UpdateError::Kind::badSignature},
+      {"another release's signed package", LoopbackReply::text(200, feedText({replayed})),
+       UpdateError::Kind::wrongVersion},
   };
   for (const Case& c : cases) {
     server.on("GET", "/download/mac/appcast.xml", c.feed);
@@ -252,6 +337,77 @@ TEST_F(UpdateCheckerTest, AFeedOrPackageThatFailsSaysItsSentenceAndLeavesNothing
     EXPECT_EQ(checker->session().error, UpdateError::sentence(c.kind)) << c.name;
     EXPECT_TRUE(cacheFiles().empty()) << c.name;
   }
+  EXPECT_TRUE(server.requests("/elsewhere/appcast.xml").empty()) << "a redirect was followed";
+}
+
+TEST_F(UpdateCheckerTest, InstallSaysSoWhenNothingOpenedThePackageAndHowToInstallItThen) {
+  server.on("GET", "/download/mac/appcast.xml", LoopbackReply::text(200, feedText({good("6", "0.6.0")})));
+  auto checker = makeChecker();
+  checker->start();
+  checker->checkForUpdates();
+  UpdateWindow window(*checker);
+  window.show();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::available));
+  checker->download();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::ready)) << checker->session().error;
+  const fs::path kept = checker->session().package;
+  const std::string howTo =
+      "No software installer could open the package. To install it, open a terminal in " +
+      kept.parent_path().string() + " and run:\nsudo apt install ./" + kept.filename().string();
+
+  struct Case {
+    std::string name;
+    int status;  // -1: no opener on PATH
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"no method available", 3, "xdg-open: no method available for opening '" + kept.string() + "'"},
+      {"the opened program failed", 4, ""},
+      {"no opener at all", -1, ""},
+  };
+  for (const Case& c : cases) {
+    const StandInOpener installer(folder / ("opener-" + std::to_string(c.status)), c.status, c.says);
+    window.findChild<QPushButton*>("Install\u2026")->click();
+    ASSERT_TRUE(settleWithEvents([&] {
+      return checker->session().installer != UpdateSession::Installer::opening;
+    })) << c.name;
+    EXPECT_EQ(checker->session().installer, UpdateSession::Installer::unavailable) << c.name;
+    EXPECT_EQ(window.content().message, howTo) << c.name;
+    EXPECT_EQ(window.content().location, kept.string()) << c.name;
+  }
+  const QString folderName = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
+  if (!folderName.isEmpty()) {
+    QApplication::processEvents();
+    window.grab().save(folderName + "/updates-no-installer.png");
+  }
+  EXPECT_TRUE(fs::exists(kept)) << "the verified package stays for the user to install";
+}
+
+TEST_F(UpdateCheckerTest, ClosingTheWindowDuringADownloadStopsTheTransferAndRemovesThePartialFile) {
+  const FeedItem item = good("6", "0.6.0");
+  const std::string& package = packages.at("0.6.0");
+  auto rest = std::make_shared<LoopbackFeed>();
+  LoopbackReply reply = LoopbackReply::chunked({package.substr(0, 10'000)});
+  reply.feed = rest;
+  server.on("GET", "/tallyvane-0.6.0.deb", reply);
+  server.on("GET", "/download/mac/appcast.xml", LoopbackReply::text(200, feedText({item})));
+  auto checker = makeChecker();
+  checker->start();
+  checker->checkForUpdates();
+  UpdateWindow window(*checker);
+  window.show();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::available));
+
+  window.findChild<QPushButton*>("Download Update")->click();
+  ASSERT_TRUE(executor.runUntil([&] { return checker->session().received >= 10'000; }));
+  ASSERT_EQ(cacheFiles().size(), 1u);
+  EXPECT_TRUE(cacheFiles().front().starts_with(".download-")) << cacheFiles().front();
+
+  window.close();
+  EXPECT_EQ(checker->session().phase, UpdateSession::Phase::idle);
+  EXPECT_TRUE(rest->waitUntilClientGone(std::chrono::minutes(2))) << "the transfer went on";
+  EXPECT_TRUE(executor.runUntil([&] { return cacheFiles().empty(); })) << "the partial file stayed";
+  rest->finish();
 }
 
 // The development service's feed, as scripts/run serves it, read and verified by the checker.
@@ -260,7 +416,9 @@ TEST_F(UpdateCheckerTest, TheDevelopmentServicesFeedOffersAPackageItsKeySigned) 
     ServiceReply handle(const HttpRequest&) override { return ServiceReply::error(404, "NOT_FOUND"); }
   } inner;
   signer.writePemFile((folder / "development-key.pem").string());
-  std::ofstream(folder / "stand-in.deb", std::ios::binary) << package;
+  // A package of a name of its own, as scripts/run makes it.
+  std::ofstream(folder / "stand-in.deb", std::ios::binary)
+      << packageOf("0.5.1", "tallyvane-activity-trial-update");
   UpdateFeed::Options options;
   options.packagePath = (folder / "stand-in.deb").string();
   options.keyPath = (folder / "development-key.pem").string();

@@ -13,6 +13,7 @@
 #include "foundation/Base64.h"
 #include "foundation/Cancelled.h"
 #include "net/LiveQelTransport.h"
+#include "support/DebianPackage.h"
 #include "support/LoopbackServer.h"
 #include "support/TemporaryFolder.h"
 #include "updates/UpdateError.h"
@@ -22,12 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string packageBytes(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) {
-    bytes[i] = static_cast<char>((i * 131 + 7) % 256);
-  }
-  return bytes;
+// A real package of the offered release (0.2.0 for amd64) at least `size` bytes long.
+std::string packageBytes(std::size_t size, const std::string& version = "0.2.0",
+                         const std::string& architecture = "amd64") {
+  testing::DebianPackage package;
+  package.version = version;
+  package.architecture = architecture;
+  package.payloadBytes = size;
+  return package.build();
 }
 
 std::vector<std::string> folderNames(const fs::path& folder) {
@@ -106,6 +109,13 @@ TEST_F(UpdatePackageTest, RefusesAndRemovesAPackageThatFailsAnyCheck) {
   server.on("GET", "/cut.deb",
             LoopbackReply::chunked({bytes.substr(0, 20'000)}, {}, LoopbackReply::Ending::abort));
   server.on("GET", "/missing.deb", LoopbackReply::text(404, "not here"));
+  // Genuinely signed, but not the release the feed offers, or no package at all.
+  const std::string older = packageBytes(50'000, "0.1.0");
+  const std::string otherArchitecture = packageBytes(50'000, "0.2.0", "arm64");
+  const std::string plainBytes(50'000, 'p');
+  server.on("GET", "/older.deb", LoopbackReply::text(200, older));
+  server.on("GET", "/arm64.deb", LoopbackReply::text(200, otherArchitecture));
+  server.on("GET", "/plain.deb", LoopbackReply::text(200, plainBytes));
 
   const UpdateSigner stranger = UpdateSigner::generate();
   struct Case {
@@ -159,6 +169,12 @@ TEST_F(UpdatePackageTest, RefusesAndRemovesAPackageThatFailsAnyCheck) {
        key, UpdateError::Kind::wrongSize},
       {"cut short", [&] { return itemFor(bytes, "/cut.deb"); }, key, UpdateError::Kind::downloadFailed},
       {"not found", [&] { return itemFor(bytes, "/missing.deb"); }, key, UpdateError::Kind::downloadFailed},
+      {"another version, signed", [&] { return itemFor(older, "/older.deb"); }, key,
+       UpdateError::Kind::wrongVersion},
+      {"another architecture, signed", [&] { return itemFor(otherArchitecture, "/arm64.deb"); }, key,
+       UpdateError::Kind::wrongArchitecture},
+      {"signed bytes that are no package", [&] { return itemFor(plainBytes, "/plain.deb"); }, key,
+       UpdateError::Kind::notAPackage},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(failure(c.item(), c.publicKey), c.kind) << c.name;
