@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -126,6 +128,9 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
       object_(std::make_unique<Object>(*this)),
       watcher_(watcherService, bus_, QDBusServiceWatcher::WatchForOwnerChange) {
   registerTrayDBusTypes();
+  retireTimer_.setSingleShot(true);
+  retireTimer_.setInterval(retireAfterMs);
+  connect(&retireTimer_, &QTimer::timeout, this, &StatusNotifierItem::releaseRetiredNames);
   menu_ = std::make_unique<DBusMenuExporter>(bus_, menuPath);
   bus_.registerVirtualObject(itemPath, object_.get(), QDBusConnection::SingleNode);
   connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
@@ -158,6 +163,9 @@ StatusNotifierItem::~StatusNotifierItem() {
   bus_.disconnect(watcherService, watcherPath, watcherService,
                   QStringLiteral("StatusNotifierHostUnregistered"), this, SLOT(readHostState()));
   bus_.unregisterObject(itemPath);
+  for (const QString& name : std::as_const(retiring_)) {
+    bus_.unregisterService(name);
+  }
   if (!serviceName_.isEmpty()) {
     bus_.unregisterService(serviceName_);
   }
@@ -216,14 +224,11 @@ void StatusNotifierItem::setPicture(const TrayPicture& picture) {
   if (before.toolTip != picture.toolTip) {
     emitSignal(QStringLiteral("NewToolTip"));
   }
-  if (before.label.has_value() != picture.label.has_value()) {
-    // Panels read the label's existence once per item: appear as a new item.
-    if (!serviceName_.isEmpty()) {
-      takeServiceName();
-      registerWithWatcher();
-    }
-  } else if (picture.label && (before.label != picture.label || before.labelGuide != picture.labelGuide)) {
-    emitSignal(QStringLiteral("XAyatanaNewLabel"), {*picture.label, picture.labelGuide});
+  if (before.label != picture.label || before.labelGuide != picture.labelGuide) {
+    emitSignal(QStringLiteral("XAyatanaNewLabel"));
+  }
+  if (before.label && !picture.label && !serviceName_.isEmpty()) {
+    retireServiceName();
   }
 }
 
@@ -238,11 +243,31 @@ void StatusNotifierItem::setMenuSource(std::function<MenuSpec()> source) {
 }
 
 void StatusNotifierItem::takeServiceName() {
-  const QString previous = serviceName_;
   serviceName_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(getpid()).arg(++serviceCount_);
   bus_.registerService(serviceName_);
-  if (!previous.isEmpty()) {
-    bus_.unregisterService(previous);
+}
+
+void StatusNotifierItem::retireServiceName() {
+  retiring_ << serviceName_;
+  takeServiceName();
+  registerWithWatcher();
+  // Every retirement restarts the quiet time, so no name goes while a panel may still read it.
+  retireTimer_.start();
+}
+
+void StatusNotifierItem::releaseRetiredNames() {
+  mainThread_.check();
+  for (const QString& name : std::as_const(retiring_)) {
+    bus_.unregisterService(name);
+  }
+  retiring_.clear();
+  // What changed meanwhile, told once to the item that stays.
+  const QSet<QString> held = std::exchange(heldSignals_, {});
+  for (const QString& name :
+       {QStringLiteral("NewIcon"), QStringLiteral("NewToolTip"), QStringLiteral("XAyatanaNewLabel")}) {
+    if (held.contains(name)) {
+      emitSignal(name);
+    }
   }
 }
 
@@ -280,9 +305,16 @@ void StatusNotifierItem::setHostRegistered(bool registered) {
   Q_EMIT hostRegisteredChanged(registered);
 }
 
-void StatusNotifierItem::emitSignal(const QString& name, const QVariantList& arguments) {
+void StatusNotifierItem::emitSignal(const QString& name) {
+  // A signal reaches every item a panel holds for this connection, the retiring ones too.
+  if (!retiring_.isEmpty()) {
+    heldSignals_.insert(name);
+    return;
+  }
   QDBusMessage signal = QDBusMessage::createSignal(itemPath, itemInterface, name);
-  signal.setArguments(arguments);
+  if (name == QLatin1String("XAyatanaNewLabel")) {
+    signal << picture_.label.value_or(QString()) << picture_.labelGuide;
+  }
   bus_.send(signal);
 }
 

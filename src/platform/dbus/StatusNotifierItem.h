@@ -6,6 +6,9 @@
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
 
 #include "app/runtime/ThreadChecker.h"
 #include "app/system/StatusNotifierTray.h"
@@ -15,12 +18,18 @@
 namespace tallyvane {
 
 // Our tray item over the StatusNotifierItem protocol: the strip picture as its icon pixmaps, the
-// strip text as its label (a property that exists only while there is text: a panel that draws
-// labels draws one instead of the icon whenever the property exists), the spoken description as
-// its tooltip, and its menu at /MenuBar. The item registers with the desktop's watcher, again
-// whenever a watcher appears, and under a new bus name whenever the label comes or goes, so
-// panels read it afresh. Whether a panel shows items follows the watcher's
-// IsStatusNotifierHostRegistered. Main thread only.
+// strip text as its label, the spoken description as its tooltip, and its menu at /MenuBar. The
+// item registers with the desktop's watcher, and again whenever a watcher appears. Whether a
+// panel shows items follows the watcher's IsStatusNotifierHostRegistered. Main thread only.
+//
+// The label is a property that exists only while there is text: a panel that draws labels
+// (mate-panel's notification area) draws one instead of the icon whenever the property exists,
+// even empty. A label that appears is signalled to the item panels already show. A label that
+// goes cannot be: such a panel keeps drawing an empty label, never the icon again, so the item
+// registers under a new bus name and retires the old one. xfce4-panel's status tray crashes when
+// an item's name goes while it is still reading the item after a signal, so the new name is
+// registered first, and the old one is released only after a quiet time in which the item sends
+// no signal at all (each reaches the retiring item too: both names are this connection's).
 class StatusNotifierItem : public StatusNotifierTray {
   Q_OBJECT
 
@@ -39,8 +48,13 @@ class StatusNotifierItem : public StatusNotifierTray {
   bool hostRegistered() const override { return hostRegistered_; }
   bool hostKnown() const override { return hostKnown_; }
 
+  // How long a retired bus name stays, silent, before it is released.
+  static constexpr int retireAfterMs = 2000;
+
   // The bus name the item is registered under now; empty until the first turn of the event loop.
   const QString& serviceName() const { return serviceName_; }
+  // Earlier bus names waiting to be released.
+  const QStringList& retiringNames() const { return retiring_; }
   DBusMenuExporter& menuExporter() { return *menu_; }
 
   // The item's properties as the bus shows them.
@@ -60,9 +74,12 @@ class StatusNotifierItem : public StatusNotifierTray {
   friend class Object;
 
   void takeServiceName();
+  void retireServiceName();
+  void releaseRetiredNames();
   void registerWithWatcher();
   void setHostRegistered(bool registered);
-  void emitSignal(const QString& name, const QVariantList& arguments = {});
+  // Sends one of the item's change signals, or keeps it for after the retired names are released.
+  void emitSignal(const QString& name);
 
   QDBusConnection bus_;
   std::unique_ptr<Object> object_;
@@ -70,6 +87,9 @@ class StatusNotifierItem : public StatusNotifierTray {
   QDBusServiceWatcher watcher_;
   QString serviceName_;
   int serviceCount_ = 0;
+  QStringList retiring_;
+  QTimer retireTimer_;
+  QSet<QString> heldSignals_;
   bool hostRegistered_ = false;
   bool hostKnown_ = false;
   TrayPicture picture_;

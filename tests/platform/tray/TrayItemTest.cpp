@@ -2,6 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -61,7 +62,21 @@ class Client : public QObject {
     bus_.connect(QString(), path, interface, member, this, slot);
   }
 
+  // Every change signal of the item and every bus name released, in the order they arrive.
+  void listenToItem() {
+    for (const char* member : {"NewIcon", "NewToolTip", "XAyatanaNewLabel"}) {
+      listen(StatusNotifierItem::itemPath, StatusNotifierItem::itemInterface, QString::fromLatin1(member),
+             SLOT(onItemSignal(QDBusMessage)));
+    }
+    bus_.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+                 SLOT(onOwnerChanged(QString, QString, QString)));
+  }
+
+  bool owned(const QString& name) { return bus_.interface()->isServiceRegistered(name).value(); }
+
   QStringList labels;
+  QStringList events;
   QList<QVariantMap> launcherUpdates;
   QList<QDBusMessage> menuSignals;
 
@@ -69,6 +84,12 @@ class Client : public QObject {
   void onLabel(const QString& label, const QString&) { labels << label; }
   void onLauncherUpdate(const QString&, const QVariantMap& props) { launcherUpdates << props; }
   void onMenuSignal(const QDBusMessage& message) { menuSignals << message; }
+  void onItemSignal(const QDBusMessage& message) { events << message.member(); }
+  void onOwnerChanged(const QString& name, const QString&, const QString& owner) {
+    if (owner.isEmpty() && name.startsWith(QStringLiteral("org.kde.StatusNotifierItem-"))) {
+      events << QStringLiteral("released ") + name;
+    }
+  }
 
  private:
   QDBusConnection bus_;
@@ -198,8 +219,8 @@ TEST_F(TrayItemTest, RegistersAndServesPictureLabelAndTooltip) {
   // A redraw when the seconds clock has moved sends the new label.
   QTest::qWait(1100);
   label.refresh();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !client.labels.isEmpty(); }, waitMs));
-  EXPECT_NE(client.labels.last(), labelText);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !client.labels.isEmpty() && client.labels.last() != labelText; }, waitMs));
 
   // The strip empties: the label properties go, and the item appears anew to the watcher.
   app.running.reset();
@@ -213,6 +234,68 @@ TEST_F(TrayItemTest, RegistersAndServesPictureLabelAndTooltip) {
   EXPECT_TRUE(idle.contains(QStringLiteral("IconPixmap")));
   EXPECT_EQ(prop<SniToolTip>(idle, QStringLiteral("ToolTip")).text,
             QStringLiteral("Tallyvane, no timer running"));
+}
+
+// Panels crash when an item's name goes while they still read it after a change signal, and a
+// panel that draws labels reads a label's coming from a signal but can only lose one with a new
+// item: a label that comes is signalled to the item shown; one that goes makes a new registration
+// while the old name stays, silent, until it is released after a quiet time.
+TEST_F(TrayItemTest, ALabelThatGoesRegistersANewItemBeforeTheOldNameIsReleasedInSilence) {
+  TestWatcher watcher(QStringLiteral("watcher-labels"), true);
+  Client client;
+  client.listenToItem();
+  App app;
+  app.activity.connected = true;
+  app.timers.availability = TimerMenuState::Availability::ready;
+  StatusNotifierItem item(QDBusConnection::sessionBus());
+  TrayPresence presence(
+      item, [&] { return app.menu(); }, [] { return false; });
+  TrayLabel label([&] { return app.label(); }, false);
+  QObject::connect(&label, &TrayLabel::pictureChanged, &presence, &TrayPresence::setPicture);
+  label.refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items().isEmpty(); }, waitMs));
+  const QString first = item.serviceName();
+  EXPECT_FALSE(client.itemProperties(first).contains(QStringLiteral("XAyatanaLabel")));
+
+  // A timer starts: the label comes to the same item, told by its signal.
+  app.running = timerOf("Website");
+  label.refresh();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return client.events.contains(QStringLiteral("XAyatanaNewLabel")); }, waitMs));
+  EXPECT_EQ(client.itemProperties(first).value(QStringLiteral("XAyatanaLabel")).toString(),
+            QStringLiteral("2m"));
+  QTest::qWait(200);
+  EXPECT_EQ(watcher.items(), QStringList{first});
+
+  // It stops: the change is signalled to the item shown, then a new name registers while the old
+  // one is still there.
+  client.events.clear();
+  app.running.reset();
+  label.refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items().size() == 2; }, waitMs));
+  const QString second = item.serviceName();
+  EXPECT_EQ(watcher.items().last(), second);
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(client.owned(first));
+  EXPECT_EQ(item.retiringNames(), QStringList{first});
+  EXPECT_FALSE(client.itemProperties(second).contains(QStringLiteral("XAyatanaLabel")));
+
+  // A timer starts again at once: nothing is signalled until the old name is gone, then the label's
+  // coming is, once.
+  const qsizetype before = client.events.size();
+  app.running = timerOf("Website");
+  label.refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !client.owned(first); }, waitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return client.events.size() > before + 1; }, waitMs));
+  QTest::qWait(200);
+  EXPECT_EQ(client.events.mid(before),
+            (QStringList{QStringLiteral("released ") + first, QStringLiteral("NewIcon"),
+                         QStringLiteral("NewToolTip"), QStringLiteral("XAyatanaNewLabel")}));
+  EXPECT_TRUE(item.retiringNames().isEmpty());
+  EXPECT_EQ(item.serviceName(), second);
+  EXPECT_EQ(client.itemProperties(second).value(QStringLiteral("XAyatanaLabel")).toString(),
+            QStringLiteral("2m"));
+  EXPECT_EQ(watcher.items().size(), 2);
 }
 
 TEST_F(TrayItemTest, MenuIsServedClickedAndRebuiltBeforeShowing) {

@@ -1,0 +1,225 @@
+#!/usr/bin/python3
+'''End to end, the tray item in a real panel: the real application against the development service
+on a private desktop (inside tests/env/with-desktop and tests/e2e/desktop-services, the latter with
+TALLYVANE_TEST_WATCHER=none), with xfce4-panel's status tray or mate-panel's notification area as
+the watcher and host. After the browser sign-in, a timer is started and stopped ten times from the
+tray menu and the workspace is switched away and back, each change making the label appear or go;
+the panel's tray must take every change without crashing (the tray process that owns the watcher
+keeps its process id, the panel never restarts its plugin) and still show the item at the end.
+usage: panel_tray_test.py xfce|mate <tallyvane-activity> <tallyvane-devservice> <bundle id>'''
+
+import os
+import subprocess
+import sys
+import time
+
+import dbus
+
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+
+from tallyvane_e2e import (RECENT_ROW, WORKSPACE, Accessibility, Scenario, StepFailed, Tray, activate, main,
+                           sign_in, wait_until, window_named, window_state, xdotool)
+
+WATCHER = 'org.kde.StatusNotifierWatcher'
+ACTIVITY = 'Tallyvane'
+TIMER_RUNS = 10
+PANEL_HEIGHT = 32
+
+XFCE_PANEL = '''<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="%d"/>
+      <property name="plugin-ids" type="array"><value type="int" value="1"/></property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+''' % PANEL_HEIGHT
+
+
+class Panel:
+    '''xfce4-panel (one panel at the top holding only the status tray, which runs in a plugin
+    wrapper process) or mate-panel (its default layout, the notification area an applet process),
+    its output kept in a file.'''
+
+    def __init__(self, kind, work):
+        self.kind = kind
+        self.log_path = os.path.join(work, 'panel.log')
+        if kind == 'xfce':
+            folder = os.path.join(os.environ['XDG_CONFIG_HOME'], 'xfce4', 'xfconf', 'xfce-perchannel-xml')
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, 'xfce4-panel.xml'), 'w', encoding='utf-8') as config:
+                config.write(XFCE_PANEL)
+            command = ['xfce4-panel']
+        else:
+            command = ['mate-panel']
+        self.log = open(self.log_path, 'w', encoding='utf-8')
+        self.process = subprocess.Popen(command, stdout=self.log, stderr=subprocess.STDOUT)
+        self.bus = dbus.SessionBus()
+        self.daemon = self.bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus')
+
+    def tray_process(self):
+        '''The process id of the tray (the watcher's owner), or None while there is none.'''
+        try:
+            return int(self.daemon.GetConnectionUnixProcessID(WATCHER, dbus_interface='org.freedesktop.DBus'))
+        except dbus.DBusException:
+            return None
+
+    def output(self):
+        with open(self.log_path, encoding='utf-8', errors='replace') as log:
+            return log.read()
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+
+class PanelTray(Tray):
+    '''The item as the panel's own watcher lists it.'''
+
+    def registrations(self):
+        items = self.watcher.Get(WATCHER, 'RegisteredStatusNotifierItems', dbus_interface=dbus.PROPERTIES_IFACE)
+        # Hosts list an item as its bus name, or as the bus name followed by the object path, in an
+        # order of their own: the newest of the application's names is the one with the highest count.
+        names = sorted(set(str(item).split('/', 1)[0] for item in items),
+                       key=lambda name: int(name.rsplit('-', 1)[1]) if name.rsplit('-', 1)[1].isdigit() else -1)
+        return [(0.0, name) for name in names]
+
+
+def panel_strip(kind, path):
+    '''Saves the top of the screen, where the panel is, as a PNG; for mate-panel without its clock
+    at the right end, which the notification area sits just left of.'''
+    width = 1280 if kind == 'xfce' else 1150
+    subprocess.run(['import', '-window', 'root', '-crop', '%dx%d+0+0' % (width, PANEL_HEIGHT), '+repage', path],
+                   check=True, timeout=60)
+
+
+def differing_pixels(first, second):
+    '''How many pixels differ between two PNGs of the same size.'''
+    result = subprocess.run(['compare', '-metric', 'AE', first, second, 'null:'], capture_output=True, text=True,
+                            timeout=60)
+    return int(float(result.stderr.split()[0]))
+
+
+def run(steps):
+    kind = sys.argv[1]
+    activity, devservice, bundle = sys.argv[2:5]
+    with Scenario(devservice) as scenario:
+        work, service = scenario.work, scenario.service
+
+        with steps.step('%s-panel shows its tray' % kind):
+            panel = scenario.keep(Panel(kind, work))
+            scenario.on_failure = lambda: print('---- panel output\n' + panel.output())
+            tray_pid = wait_until('the panel\u2019s StatusNotifierWatcher', panel.tray_process, 60)
+            # The empty tray, for telling later that the item is drawn.
+            time.sleep(2)
+            empty = os.path.join(work, 'empty-panel.png')
+            panel_strip(kind, empty)
+
+        def tray_alive(what):
+            '''Fails when the panel's tray crashed: xfce4-panel says so when it restarts the plugin,
+            and a restarted tray owns the watcher from another process.'''
+            if 'restarted after crash' in panel.output():
+                raise StepFailed('the panel\u2019s tray crashed after %s' % what)
+            if panel.process.poll() is not None:
+                raise StepFailed('the panel ended after %s' % what)
+            now = panel.tray_process()
+            if now != tray_pid:
+                raise StepFailed('the tray process changed from %s to %s after %s' % (tray_pid, now, what))
+
+        def tray_survived(what):
+            '''The tray is the one that started, and the item is still registered with it.'''
+            tray_alive(what)
+            if tray.item_name(app.pid) is None:
+                raise StepFailed('the item is no longer registered with the panel after %s' % what)
+
+        def label_shown(what, shown):
+            '''Waits for the label to come (shown) or go, failing at once when the tray crashes.'''
+            def check():
+                tray_alive(what)
+                return bool((tray.label() or '').strip()) == shown
+            wait_until(what, check, 30)
+
+        tray = PanelTray()
+        app = scenario.application(activity, accessible=True)
+        sign_in(steps, tray, service, app, bundle)
+        tray_survived('the sign-in')
+
+        with steps.step('a timer started and stopped %d times from the tray' % TIMER_RUNS):
+            for run_number in range(1, TIMER_RUNS + 1):
+                tray.wait_for_row(RECENT_ROW, 60)
+                tray.click(RECENT_ROW)
+                service.wait_for('timer %d started' % run_number,
+                                 r'POST /api/internal/workspaces/%s/timers/start 200' % WORKSPACE, 30,
+                                 after=run_number - 1)
+                label_shown('the label of timer %d' % run_number, True)
+                time.sleep(0.5)
+                tray_survived('timer %d started' % run_number)
+                tray.wait_for_row('Stop Timer', 30)
+                tray.click('Stop Timer')
+                service.wait_for('timer %d stopped' % run_number,
+                                 r'POST /api/internal/workspaces/%s/timers/[-0-9a-f]+/stop 200' % WORKSPACE, 30,
+                                 after=run_number - 1)
+                label_shown('the label gone after timer %d' % run_number, False)
+                time.sleep(0.5)
+                tray_survived('timer %d stopped' % run_number)
+
+        with steps.step('the workspace switched away in the activity window and back from the tray'):
+            tray.click(RECENT_ROW)
+            service.wait_for('the timer started again', r'POST /api/internal/workspaces/%s/timers/start 200' % WORKSPACE,
+                             30, after=TIMER_RUNS)
+            label_shown('the label of the running timer', True)
+            tray.click('Open Tallyvane')
+            window = wait_until('the activity window', lambda: window_named(ACTIVITY), 60)
+            wait_until('the activity window shown', lambda: window_state(window) == 'Normal', 30)
+            activate(window, 'the activity window')
+            screen = Accessibility(app.pid)
+            switcher = screen.wait_for('the workspace switcher', 'Workspace, Studio 2', 60, role='push button',
+                                       window=ACTIVITY)
+            # The list is a popup, which Qt keeps out of the accessibility tree: it is used with the
+            # keyboard, its rows in order (Studio 2, the current one, then Studio 10).
+            screen.click(switcher)
+            time.sleep(1)
+            for key in ('Tab', 'Tab', 'space'):
+                xdotool('key', key)
+                time.sleep(0.2)
+            service.wait_for('the switch to Studio 10', r'GET /api/internal/workspaces/ws-studio-10/activity/context 200',
+                             60)
+            tray.wait_for_row('Switch to Studio 2', 60)
+            time.sleep(0.5)
+            tray_survived('the switch to Studio 10')
+            tray.click('Switch to Studio 2')
+            wait_until('the switch back to Studio 2', lambda: 'Switch to Studio 2' not in tray.labels(), 60)
+            label_shown('the label back in Studio 2', True)
+            tray.click('Stop Timer')
+            label_shown('the label gone', False)
+            time.sleep(0.5)
+            tray_survived('the switch back to Studio 2')
+
+        with steps.step('the item is still drawn in the panel'):
+            time.sleep(2)
+            tray_survived('everything')
+            shown = os.path.join(work, 'shown-panel.png')
+            panel_strip(kind, shown)
+            changed = differing_pixels(empty, shown)
+            if changed < 50:
+                raise StepFailed('the panel looks as it did before the application started (%d pixels differ)'
+                                 % changed)
+
+
+if __name__ == '__main__':
+    main(run)
