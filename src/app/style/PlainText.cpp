@@ -31,6 +31,13 @@ QString toolTip(std::string_view text) {
 
 void setToolTip(QWidget& widget, std::string_view text) {
   widget.setToolTip(toolTip(text));
+  widget.setAccessibleDescription(qt(text));
+}
+
+QString buttonText(std::string_view text) {
+  QString escaped = qt(text);
+  escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  return escaped;
 }
 
 void plainMessages(QMessageBox& box) {
