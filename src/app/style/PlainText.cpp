@@ -44,4 +44,16 @@ void plainMessages(QMessageBox& box) {
   box.setTextFormat(Qt::PlainText);
 }
 
+void setInformativeText(QMessageBox& box, std::string_view text) {
+  const QString shown = qt(text);
+  box.setInformativeText(shown);
+  plainMessages(box);
+  for (QLabel* label : box.findChildren<QLabel*>()) {
+    if (label->text() == shown) {
+      label->setTextFormat(Qt::PlainText);
+      label->setOpenExternalLinks(false);
+    }
+  }
+}
+
 }  // namespace tallyvane::PlainText

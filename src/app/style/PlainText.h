@@ -31,6 +31,9 @@ void setToolTip(QWidget& widget, std::string_view text);
 QString buttonText(std::string_view text);
 // A message box whose text and informative text are never read as markup.
 void plainMessages(QMessageBox& box);
+// Qt makes the informative text's label when the text is first set, reading markup and opening
+// links whatever format the box was given: this sets the text, then makes its label plain.
+void setInformativeText(QMessageBox& box, std::string_view text);
 
 }  // namespace PlainText
 }  // namespace tallyvane
