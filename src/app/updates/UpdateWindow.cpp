@@ -62,6 +62,7 @@ UpdateWindow::UpdateWindow(UpdateChecker& checker, QWidget* parent)
 void UpdateWindow::refresh() {
   const UpdateWindowContent next = UpdateWindowContent::make(checker_.session(), checker_.currentVersion());
   const bool buttonsChanged = next.buttons != content_.buttons || buttons_->count() == 0;
+  const bool notesGo = !content_.notes.empty() && next.notes.empty();
   content_ = next;
   title_->setText(QString::fromStdString(content_.title));
   message_->setText(QString::fromStdString(content_.message));
@@ -75,8 +76,15 @@ void UpdateWindow::refresh() {
   progress_->setRange(0, content_.progressPercent < 0 ? 0 : 100);
   if (content_.progressPercent >= 0)
     progress_->setValue(content_.progressPercent);
-  if (!buttonsChanged)
-    return;
+  if (buttonsChanged)
+    replaceButtons();
+  // The next step has no release notes: the window fits what it shows instead of keeping their
+  // room empty.
+  if (notesGo)
+    fitHeight();
+}
+
+void UpdateWindow::replaceButtons() {
   while (QLayoutItem* item = buttons_->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -92,6 +100,12 @@ void UpdateWindow::refresh() {
     connect(push, &QPushButton::clicked, this, [this, action] { run(action); });
     buttons_->addWidget(push);
   }
+}
+
+void UpdateWindow::fitHeight() {
+  layout()->activate();
+  const int wanted = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+  resize(width(), std::max(wanted, minimumSizeHint().height()));
 }
 
 void UpdateWindow::run(UpdateWindowContent::Action action) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -165,8 +166,13 @@ TEST_F(UpdateCheckerTest, TheUsersCheckOffersTheNewestItemForThisSystemAndInstal
     window.grab().save(folderName + "/updates-available.png");
   }
 
+  QApplication::processEvents();
+  const int withNotes = window.height();
   window.findChild<QPushButton*>("Download Update")->click();
   ASSERT_TRUE(settle(*checker, UpdateSession::Phase::ready)) << checker->session().error;
+  // The release notes' room goes with them.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.height() <= withNotes - 120; }))
+      << window.height() << " of " << withNotes;
   const fs::path kept = checker->session().package;
   EXPECT_EQ(kept.parent_path(), folder / "cache" / "updates");
   EXPECT_EQ(window.content().location, kept.string());
