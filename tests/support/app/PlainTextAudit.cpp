@@ -55,12 +55,14 @@ class Audit {
     faults.push_back(nameOf(where).toStdString() + " " + what + ": " + shown.toStdString());
   }
 
-  void action(const QAction& action) {
+  // A row's tooltip shows only where its menu shows tooltips (a tool button shows its own).
+  void action(const QAction& action, bool tooltipsShown) {
     check(action, "menu row", withoutMnemonic(action.text()));
-    check(action, "tooltip", tooltipShown(action.toolTip()));
+    if (tooltipsShown)
+      check(action, "tooltip", tooltipShown(action.toolTip()));
     if (const QMenu* menu = action.menu())
       for (const QAction* row : menu->actions())
-        this->action(*row);
+        this->action(*row, menu->toolTipsVisible());
   }
 
   void rows(const QAbstractItemView& view) {
@@ -105,8 +107,9 @@ class Audit {
     } else if (const auto* view = qobject_cast<const QAbstractItemView*>(&widget)) {
       rows(*view);
     }
+    const auto* menu = qobject_cast<const QMenu*>(&widget);
     for (const QAction* action : widget.actions())
-      this->action(*action);
+      this->action(*action, menu && menu->toolTipsVisible());
   }
 
   std::vector<std::string> faults;
