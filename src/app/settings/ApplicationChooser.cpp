@@ -84,7 +84,9 @@ ApplicationChooser::ApplicationChooser(const DesktopApplicationIndex& index, QWi
   layout->addWidget(list_, 1);
 
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QDialogButtonBox::Cancel);
+  // Styles that put icons on standard buttons would give "Cancel" one and "Exclude" none: both
+  // are shown as text alone.
+  buttons->addButton(QDialogButtonBox::Cancel)->setIcon(QIcon());
   choose_ = buttons->addButton(QStringLiteral("Exclude"), QDialogButtonBox::AcceptRole);
   choose_->setDefault(true);
   layout->addWidget(buttons);

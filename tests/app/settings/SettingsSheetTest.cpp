@@ -31,8 +31,10 @@
 #include "support/app/PlainTextAudit.h"
 
 #include <QAccessible>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProxyStyle>
 #include <QStyleOptionViewItem>
 
 namespace tallyvane {
@@ -589,6 +591,36 @@ TEST(SettingsSheetTest, ChooserLeavesThisApplicationOutAndAlignsTheNames) {
         chooser.list()->style()->subElementRect(QStyle::SE_ItemViewItemText, &option).left());
   }
   EXPECT_EQ(textStarts[0], textStarts[1]);
+}
+
+// A style that puts icons on dialog buttons, as some desktops' styles do.
+class IconsOnDialogButtons final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == QStyle::SH_DialogButtonBox_ButtonsHaveIcons) {
+      return 1;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+};
+
+// Whatever the desktop's style does with icons on dialog buttons, "Cancel" and "Exclude" look alike.
+TEST(SettingsSheetTest, ChooserButtonsLookAlike) {
+  const QString style = QApplication::style()->name();
+  QApplication::setStyle(new IconsOnDialogButtons);
+  {
+    QDialogButtonBox probe;
+    ASSERT_FALSE(probe.addButton(QDialogButtonBox::Cancel)->icon().isNull())
+        << "the style gives standard buttons icons";
+    const DesktopApplicationIndex index({}, {});
+    ApplicationChooser chooser(index);
+    const QList<QPushButton*> buttons = chooser.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->icon().isNull(), buttons[1]->icon().isNull())
+        << buttons[0]->text().toStdString() << " and " << buttons[1]->text().toStdString();
+  }
+  QApplication::setStyle(style);
 }
 
 QPalette darkPalette() {
