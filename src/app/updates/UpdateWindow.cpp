@@ -62,7 +62,11 @@ UpdateWindow::UpdateWindow(UpdateChecker& checker, QWidget* parent)
 void UpdateWindow::refresh() {
   const UpdateWindowContent next = UpdateWindowContent::make(checker_.session(), checker_.currentVersion());
   const bool buttonsChanged = next.buttons != content_.buttons || buttons_->count() == 0;
-  const bool notesGo = !content_.notes.empty() && next.notes.empty();
+  // A step that shows other parts or texts than the last: the window fits it, neither keeping the
+  // room of release notes that went nor cutting texts that grew. Progress alone changes nothing.
+  const bool reshaped = buttonsChanged || next.title != content_.title || next.message != content_.message ||
+                        next.notes != content_.notes || next.location != content_.location ||
+                        next.showsProgress != content_.showsProgress;
   content_ = next;
   title_->setText(QString::fromStdString(content_.title));
   message_->setText(QString::fromStdString(content_.message));
@@ -78,10 +82,10 @@ void UpdateWindow::refresh() {
     progress_->setValue(content_.progressPercent);
   if (buttonsChanged)
     replaceButtons();
-  // The next step has no release notes: the window fits what it shows instead of keeping their
-  // room empty.
-  if (notesGo)
-    fitHeight();
+  // Before the first showing Qt sizes the window itself; after a change, once the layout has
+  // taken in the parts just shown or hidden.
+  if (reshaped && isVisible())
+    QMetaObject::invokeMethod(this, &UpdateWindow::fitHeight, Qt::QueuedConnection);
 }
 
 void UpdateWindow::replaceButtons() {
