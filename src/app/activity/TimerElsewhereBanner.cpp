@@ -8,6 +8,7 @@
 
 #include "app/activity/ActivitySymbol.h"
 #include "app/activity/BannerText.h"
+#include "app/style/PlainText.h"
 
 namespace tallyvane {
 
@@ -73,14 +74,14 @@ void TimerElsewhereBanner::apply() {
   headline_->setText(QString::fromStdString(model_.headline()));
   const QString title = QString::fromStdString(model_.title());
   title_->setText(title);
-  title_->setToolTip(title);
+  PlainText::setToolTip(*title_, model_.title());
   duration_->setText(QString::fromStdString(model_.durationSuffix()));
   BannerText::color(*headline_, appearance_.ink);
   BannerText::color(*title_, appearance_.muted);
   BannerText::color(*duration_, appearance_.muted);
   texts_->setAccessibleName(headline_->text() + QStringLiteral(", ") + title + duration_->text());
-  switch_->setText(QString::fromStdString(model_.switchLabel()));
-  switch_->setToolTip(QString::fromStdString(model_.switchHelp()));
+  switch_->setText(PlainText::buttonText(model_.switchLabel()));
+  PlainText::setToolTip(*switch_, model_.switchHelp());
   stop_->setEnabled(!model_.busy);
   switch_->setEnabled(!model_.busy);
 }

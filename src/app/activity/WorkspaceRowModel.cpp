@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "app/style/Monogram.h"
 #include "timers/TimerText.h"
 
 namespace tallyvane {
@@ -13,8 +14,7 @@ std::string WorkspaceRowModel::monogram() const {
     ++first;
   if (first == name.size())
     return {};
-  const qsizetype length = name[first].isHighSurrogate() && first + 1 < name.size() ? 2 : 1;
-  return name.mid(first, length).toUpper().toStdString();
+  return Monogram::initial(name.mid(first)).toStdString();
 }
 
 WorkspaceRowModel::Mark WorkspaceRowModel::mark() const {

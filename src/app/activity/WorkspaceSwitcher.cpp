@@ -8,11 +8,13 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "app/activity/ActivitySymbol.h"
 #include "app/activity/BannerText.h"
 #include "app/style/AppearancePreference.h"
+#include "app/style/PlainText.h"
 
 namespace tallyvane {
 
@@ -37,16 +39,24 @@ QFont sized(QFont font, int pixelSize, QFont::Weight weight) {
 class WorkspaceRowButton final : public QPushButton {
  public:
   WorkspaceRowButton(WorkspaceRowModel model, const ActivityAppearance& appearance, QWidget* parent)
-      : QPushButton(parent), model_(std::move(model)), appearance_(appearance) {
+      : QPushButton(parent), appearance_(appearance) {
     setFlat(true);
     setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setModel(std::move(model));
+  }
+
+  const WorkspaceRowModel& model() const { return model_; }
+
+  void setModel(WorkspaceRowModel model) {
+    model_ = std::move(model);
     setEnabled(!model_.disabled);
-    setToolTip(QString::fromStdString(model_.help()));
+    PlainText::setToolTip(*this, model_.help());
     setAccessibleName(QString::fromStdString(model_.accessibilityLabel()));
     setCheckable(model_.isCurrent);
     setChecked(model_.isCurrent);
     setMinimumHeight(model_.timer ? 50 : 38);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    update();
   }
 
  protected:
@@ -144,7 +154,7 @@ class WorkspaceRowButton final : public QPushButton {
 WorkspaceList::WorkspaceList(const WorkspaceChoices& choices, const ActivityAppearance& appearance,
                              std::function<void(const std::string&)> choose, std::function<void()> manage,
                              QWidget* parent)
-    : QFrame(parent, Qt::Popup) {
+    : QFrame(parent, Qt::Popup), appearance_(appearance), choose_(std::move(choose)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedWidth(340);
   setAutoFillBackground(true);
@@ -163,40 +173,23 @@ WorkspaceList::WorkspaceList(const WorkspaceChoices& choices, const ActivityAppe
   header->setContentsMargins(10, 4, 10, 6);
   column->addWidget(header);
 
-  if (choices.notice) {
-    auto* notice = new QWidget(this);
-    auto* line = new QHBoxLayout(notice);
-    line->setContentsMargins(10, 0, 10, 8);
-    line->setSpacing(6);
-    auto* symbol = new ActivitySymbol(ActivitySymbol::Shape::alertCircle, 13, notice);
-    symbol->setColor(appearance.ink);
-    QLabel* text = BannerText::label(12, QFont::Normal, notice);
-    text->setText(QString::fromStdString(*choices.notice));
-    text->setWordWrap(true);
-    BannerText::color(*text, appearance.ink);
-    line->addWidget(symbol, 0, Qt::AlignTop);
-    line->addWidget(text, 1);
-    column->addWidget(notice);
-  }
+  notice_ = new QWidget(this);
+  auto* line = new QHBoxLayout(notice_);
+  line->setContentsMargins(10, 0, 10, 8);
+  line->setSpacing(6);
+  auto* symbol = new ActivitySymbol(ActivitySymbol::Shape::alertCircle, 13, notice_);
+  symbol->setColor(appearance.ink);
+  noticeText_ = BannerText::label(12, QFont::Normal, notice_);
+  noticeText_->setWordWrap(true);
+  BannerText::color(*noticeText_, appearance.ink);
+  line->addWidget(symbol, 0, Qt::AlignTop);
+  line->addWidget(noticeText_, 1);
+  column->addWidget(notice_);
 
-  auto* rows = new QVBoxLayout;
-  rows->setSpacing(2);
-  for (const WorkspaceRowModel& model : WorkspaceSwitcherModel{choices}.rows()) {
-    auto* row = new WorkspaceRowButton(model, appearance, this);
-    const std::string id = model.workspace.id;
-    const bool current = model.isCurrent;
-    connect(row, &QPushButton::clicked, this, [this, row, current, id, choose] {
-      row->setChecked(current);
-      if (current)
-        return;
-      close();
-      if (choose)
-        choose(id);
-    });
-    rows->addWidget(row);
-    rows_.push_back(row);
-  }
-  column->addLayout(rows);
+  rowsLayout_ = new QVBoxLayout;
+  rowsLayout_->setSpacing(2);
+  column->addLayout(rowsLayout_);
+  setChoices(choices);
 
   auto* separator = new QWidget(this);
   separator->setFixedHeight(13);
@@ -227,6 +220,41 @@ WorkspaceList::WorkspaceList(const WorkspaceChoices& choices, const ActivityAppe
   column->addWidget(manage_);
 }
 
+void WorkspaceList::setChoices(const WorkspaceChoices& choices) {
+  notice_->setVisible(choices.notice.has_value());
+  noticeText_->setText(QString::fromStdString(choices.notice.value_or(std::string())));
+  std::vector<WorkspaceRowModel> models = WorkspaceSwitcherModel{choices}.rows();
+  const bool sameRows =
+      std::equal(models.begin(), models.end(), rows_.begin(), rows_.end(),
+                 [](const WorkspaceRowModel& model, const QPushButton* row) {
+                   return static_cast<const WorkspaceRowButton*>(row)->model().workspace == model.workspace;
+                 });
+  if (sameRows) {
+    // The rows stay where the pointer and the focus are; only what they show follows.
+    for (std::size_t i = 0; i < models.size(); ++i)
+      static_cast<WorkspaceRowButton*>(rows_[i])->setModel(std::move(models[i]));
+  } else {
+    for (QPushButton* row : std::exchange(rows_, {}))
+      delete row;
+    for (WorkspaceRowModel& model : models) {
+      auto* row = new WorkspaceRowButton(std::move(model), appearance_, this);
+      connect(row, &QPushButton::clicked, this, [this, row] {
+        const WorkspaceRowModel& chosen = row->model();
+        row->setChecked(chosen.isCurrent);
+        if (chosen.isCurrent)
+          return;
+        const std::string id = chosen.workspace.id;
+        close();
+        if (choose_)
+          choose_(id);
+      });
+      rowsLayout_->addWidget(row);
+      rows_.push_back(row);
+    }
+  }
+  adjustSize();
+}
+
 WorkspaceSwitcher::WorkspaceSwitcher(const AppearancePreference& preference, Choose choose,
                                      std::function<void()> manage, QWidget* parent)
     : QPushButton(parent), preference_(preference), choose_(std::move(choose)), manage_(std::move(manage)) {
@@ -252,8 +280,11 @@ ActivityAppearance WorkspaceSwitcher::appearance() const {
 
 void WorkspaceSwitcher::setChoices(const WorkspaceChoices& choices) {
   model_.choices = choices;
+  // An open list follows: its rows' timer lines, marks and the notice change while it is shown.
+  if (list_ && list_->isVisible())
+    list_->setChoices(choices);
   setEnabled(!choices.switching);
-  setToolTip(QString::fromStdString(model_.help()));
+  PlainText::setToolTip(*this, model_.help());
   setAccessibleName(QString::fromStdString(model_.accessibilityLabel()));
   updateGeometry();
   update();

@@ -11,6 +11,7 @@
 #include "app/activity/WorkspaceSwitcherModel.h"
 #include "app/style/ActivityAppearance.h"
 
+class QLabel;
 class QVBoxLayout;
 
 namespace tallyvane {
@@ -26,11 +27,19 @@ class WorkspaceList : public QFrame {
                 std::function<void(const std::string&)> choose, std::function<void()> manage,
                 QWidget* parent = nullptr);
 
+  // Shows `choices` in place: the rows of the same workspaces keep their buttons.
+  void setChoices(const WorkspaceChoices& choices);
+
   // The row buttons, in the list's order, and the link.
   const std::vector<QPushButton*>& rows() const { return rows_; }
   QPushButton& manageLink() const { return *manage_; }
 
  private:
+  ActivityAppearance appearance_;
+  std::function<void(const std::string&)> choose_;
+  QWidget* notice_;
+  QLabel* noticeText_;
+  QVBoxLayout* rowsLayout_;
   std::vector<QPushButton*> rows_;
   QPushButton* manage_;
 };

@@ -44,10 +44,15 @@ void paint(QWidget& widget, QPalette::ColorRole role, const QColor& colour) {
   widget.setPalette(colours);
 }
 
-// An application in a small capsule: its icon, when one is known, and its name.
+// An application in a small capsule: its icon, when one is known, and its name; its time in the
+// tooltip and, with the name, as its accessible name.
 class AppPill final : public QWidget {
  public:
-  AppPill(const ActivityDay::Block::App& app, const QImage& icon, QWidget* parent) : QWidget(parent) {
+  AppPill(const ActivityDay::Block::App& app, const std::string& duration, const QImage& icon,
+          QWidget* parent)
+      : QWidget(parent) {
+    PlainText::setToolTip(*this, app.name + " \u00b7 " + duration);
+    setAccessibleName(PlainText::qt(app.name + ", " + duration));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 9, 4);
     row->setSpacing(5);
@@ -183,7 +188,8 @@ void ActivityInspector::rebuild(const ActivityDay::Block& block) {
     auto* flow = new FlowLayout(6, 6, pills);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const ActivityDay::Block::App& app : block.apps) {
-      flow->addWidget(new AppPill(app, icons_ ? icons_(app.bundleIdentifier) : QImage(), pills));
+      flow->addWidget(new AppPill(app, text_.duration(app.seconds),
+                                  icons_ ? icons_(app.bundleIdentifier) : QImage(), pills));
     }
     sections->addWidget(section(QStringLiteral("Apps"), pills));
   }

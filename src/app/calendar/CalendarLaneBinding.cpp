@@ -1,5 +1,6 @@
 #include "app/calendar/CalendarLaneBinding.h"
 
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -126,9 +127,11 @@ void CalendarLaneBinding::fillAlert(QMessageBox& alert) {
     }
   }
   if (!message.empty()) {
-    alert.setInformativeText(PlainText::qt(message));
+    PlainText::setInformativeText(alert, message);
   }
-  alert.addButton(QMessageBox::Cancel);
+  // Styles that put icons on standard buttons would give "Cancel" one and "Delete" none: both
+  // are shown as text alone.
+  alert.addButton(QMessageBox::Cancel)->setIcon(QIcon());
   QPushButton* remove = alert.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
   const DateInterval day = controller.dayInterval();
   connect(remove, &QPushButton::clicked, this, [&controller, session, timer, day] {

@@ -38,11 +38,7 @@ void CalendarLaneHeader::setContents(const std::string& title, const std::option
   detail_->setText(detail ? QString::fromStdString(*detail) : QString());
   detail_->setVisible(detail.has_value());
   detail_->setStyleSheet(QStringLiteral("color: %1;").arg(appearance.muted.name()));
-  if (help) {
-    PlainText::setToolTip(*this, *help);
-  } else {
-    setToolTip(QString());
-  }
+  PlainText::setToolTip(*this, help.value_or(std::string()));
 }
 
 }  // namespace tallyvane

@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "BuildConfiguration.h"
 #include "app/autotrack/ApplicationIconLocator.h"
+#include "app/autotrack/ApplicationIconRenderer.h"
 #include "app/system/DesktopApplicationIndex.h"
 
 namespace tallyvane {
@@ -16,12 +18,29 @@ namespace {
 constexpr int identityRole = Qt::UserRole;
 constexpr int desktopIdRole = Qt::UserRole + 1;
 
+// Every row has an icon, so the names start at the same place: the application's own, else the
+// theme's generic one, else the generic icon drawn in code.
 QIcon iconOf(const ApplicationIconLocator& locator, const std::string& value) {
   if (const std::optional<std::filesystem::path> file = locator.resolveIcon(value)) {
-    return QIcon(QString::fromStdString(file->string()));
+    QIcon found(QString::fromStdString(file->string()));
+    if (!found.availableSizes().isEmpty() || !found.pixmap(24, 24).isNull()) {
+      return found;
+    }
   }
-  return QIcon::fromTheme(QString::fromStdString(value),
-                          QIcon::fromTheme(QStringLiteral("application-x-executable")));
+  QIcon themed = QIcon::fromTheme(QString::fromStdString(value),
+                                  QIcon::fromTheme(QStringLiteral("application-x-executable")));
+  if (!themed.isNull()) {
+    return themed;
+  }
+  return QIcon(QPixmap::fromImage(ApplicationIconRenderer::genericIcon()));
+}
+
+// This application's windows are always private: excluding it would change nothing.
+bool isThisApplication(const DesktopApplication& application) {
+  const QString own = QString::fromUtf8(BuildConfiguration::bundleIdentifier.data(),
+                                        static_cast<qsizetype>(BuildConfiguration::bundleIdentifier.size()));
+  return QString::fromStdString(application.identity).compare(own, Qt::CaseInsensitive) == 0 ||
+         QString::fromStdString(application.desktopId).compare(own, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -52,6 +71,9 @@ ApplicationChooser::ApplicationChooser(const DesktopApplicationIndex& index, QWi
   std::vector<std::filesystem::path> pixmaps{"/usr/share/pixmaps"};
   const ApplicationIconLocator locator(DesktopApplicationIndex::environmentFolders(), std::move(pixmaps));
   for (const DesktopApplication& application : index.applications()) {
+    if (isThisApplication(application)) {
+      continue;
+    }
     // Names come from outside: a QListWidgetItem shows plain text.
     auto* item =
         new QListWidgetItem(iconOf(locator, application.icon), QString::fromStdString(application.name));
@@ -62,7 +84,9 @@ ApplicationChooser::ApplicationChooser(const DesktopApplicationIndex& index, QWi
   layout->addWidget(list_, 1);
 
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QDialogButtonBox::Cancel);
+  // Styles that put icons on standard buttons would give "Cancel" one and "Exclude" none: both
+  // are shown as text alone.
+  buttons->addButton(QDialogButtonBox::Cancel)->setIcon(QIcon());
   choose_ = buttons->addButton(QStringLiteral("Exclude"), QDialogButtonBox::AcceptRole);
   choose_->setDefault(true);
   layout->addWidget(buttons);

@@ -1,20 +1,11 @@
 #include "app/settings/SettingsAccount.h"
 
 #include <QStringList>
-#include <QTextBoundaryFinder>
+
+#include "app/style/Monogram.h"
 
 namespace tallyvane::SettingsAccount {
 namespace {
-
-// The first grapheme cluster, so a letter with its combining marks or a flag stays whole.
-QString firstCharacter(const QString& text) {
-  if (text.isEmpty()) {
-    return {};
-  }
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  const qsizetype end = finder.toNextBoundary();
-  return text.left(end > 0 ? end : text.size());
-}
 
 QStringList words(const QString& text) {
   QStringList found;
@@ -70,12 +61,12 @@ QString monogram(const TallyvaneAccount& account) {
   QString letters;
   if (!nameWords.isEmpty()) {
     for (qsizetype i = 0; i < nameWords.size() && i < 2; ++i) {
-      letters += firstCharacter(nameWords[i]);
+      letters += Monogram::initial(nameWords[i]);
     }
   } else {
-    letters = firstCharacter(QString::fromStdString(account.email));
+    letters = Monogram::initial(QString::fromStdString(account.email));
   }
-  return letters.toUpper();
+  return letters;
 }
 
 }  // namespace tallyvane::SettingsAccount

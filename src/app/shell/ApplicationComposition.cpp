@@ -157,11 +157,14 @@ void ApplicationComposition::registerWindows(WindowRouter& router, const ShellWi
     registerOnboardingWindow(router, *onboarding_, *shell.onboarding, activity_->client().baseURL(),
                              services_.desktopEntry);
   // Made anew at each opening, so it starts empty: Return never starts an earlier note again.
-  router.registerFactory(WindowRouter::startTimerId, [this]() -> QWidget* {
-    auto* view = new StartTimerView(*timers_, *tasks_);
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    return view;
-  });
+  router.registerFactory(
+      WindowRouter::startTimerId,
+      [this]() -> QWidget* {
+        auto* view = new StartTimerView(*timers_, *tasks_);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        return view;
+      },
+      WindowRouter::Placement::centred);
   router.registerFactory(
       WindowRouter::activityId, [this, shell]() -> QWidget* { return makeActivityWindow(shell); },
       WindowRouter::Placement::centred);

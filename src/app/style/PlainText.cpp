@@ -31,10 +31,29 @@ QString toolTip(std::string_view text) {
 
 void setToolTip(QWidget& widget, std::string_view text) {
   widget.setToolTip(toolTip(text));
+  widget.setAccessibleDescription(qt(text));
+}
+
+QString buttonText(std::string_view text) {
+  QString escaped = qt(text);
+  escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  return escaped;
 }
 
 void plainMessages(QMessageBox& box) {
   box.setTextFormat(Qt::PlainText);
+}
+
+void setInformativeText(QMessageBox& box, std::string_view text) {
+  const QString shown = qt(text);
+  box.setInformativeText(shown);
+  plainMessages(box);
+  for (QLabel* label : box.findChildren<QLabel*>()) {
+    if (label->text() == shown) {
+      label->setTextFormat(Qt::PlainText);
+      label->setOpenExternalLinks(false);
+    }
+  }
 }
 
 }  // namespace tallyvane::PlainText

@@ -62,6 +62,11 @@ UpdateWindow::UpdateWindow(UpdateChecker& checker, QWidget* parent)
 void UpdateWindow::refresh() {
   const UpdateWindowContent next = UpdateWindowContent::make(checker_.session(), checker_.currentVersion());
   const bool buttonsChanged = next.buttons != content_.buttons || buttons_->count() == 0;
+  // A step that shows other parts or texts than the last: the window fits it, neither keeping the
+  // room of release notes that went nor cutting texts that grew. Progress alone changes nothing.
+  const bool reshaped = buttonsChanged || next.title != content_.title || next.message != content_.message ||
+                        next.notes != content_.notes || next.location != content_.location ||
+                        next.showsProgress != content_.showsProgress;
   content_ = next;
   title_->setText(QString::fromStdString(content_.title));
   message_->setText(QString::fromStdString(content_.message));
@@ -75,8 +80,15 @@ void UpdateWindow::refresh() {
   progress_->setRange(0, content_.progressPercent < 0 ? 0 : 100);
   if (content_.progressPercent >= 0)
     progress_->setValue(content_.progressPercent);
-  if (!buttonsChanged)
-    return;
+  if (buttonsChanged)
+    replaceButtons();
+  // Before the first showing Qt sizes the window itself; after a change, once the layout has
+  // taken in the parts just shown or hidden.
+  if (reshaped && isVisible())
+    QMetaObject::invokeMethod(this, &UpdateWindow::fitHeight, Qt::QueuedConnection);
+}
+
+void UpdateWindow::replaceButtons() {
   while (QLayoutItem* item = buttons_->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -92,6 +104,12 @@ void UpdateWindow::refresh() {
     connect(push, &QPushButton::clicked, this, [this, action] { run(action); });
     buttons_->addWidget(push);
   }
+}
+
+void UpdateWindow::fitHeight() {
+  layout()->activate();
+  const int wanted = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+  resize(width(), std::max(wanted, minimumSizeHint().height()));
 }
 
 void UpdateWindow::run(UpdateWindowContent::Action action) {

@@ -32,6 +32,8 @@ class UpdateWindow final : public QWidget {
 
  private:
   void refresh();
+  void replaceButtons();
+  void fitHeight();
   void run(UpdateWindowContent::Action action);
 
   UpdateChecker& checker_;

@@ -29,6 +29,7 @@
 #include "app/runtime/ManualExecutor.h"
 #include "app/style/AppearancePreference.h"
 #include "support/app/FakeCalendarSource.h"
+#include "support/app/PlainTextAudit.h"
 
 namespace tallyvane {
 namespace {
@@ -246,6 +247,47 @@ TEST_F(CompanionViewTest, TheSwitcherListKeepsTheCurrentRowAndSwitchesToAnother)
   EXPECT_EQ(actions, std::vector<std::string>{"web"});
 }
 
+// While the list is open its rows follow the state: the timer that moves and the time that passes,
+// a switch started elsewhere, and the notice.
+TEST_F(CompanionViewTest, TheOpenListFollowsTheTimerTheSwitchAndTheNotice) {
+  make();
+  WorkspaceSwitcher& switcher = view->calendarSwitcher();
+  QTest::mouseClick(&switcher, Qt::LeftButton);
+  ASSERT_TRUE(switcher.list());
+  const auto rows = [&switcher] {
+    std::vector<std::string> names;
+    for (const QPushButton* row : switcher.list()->rows())
+      names.push_back((row->accessibleName() + " | " + row->accessibleDescription()).toStdString());
+    return names;
+  };
+  const auto noticeShown = [&switcher] {
+    for (const QLabel* label : switcher.list()->findChildren<QLabel*>())
+      if (label->text() == QString::fromStdString(WorkspaceChoices::noTrackingNotice))
+        return label->isVisibleTo(switcher.list());
+    return false;
+  };
+  EXPECT_FALSE(noticeShown());
+
+  source.workspaceChoices.timer->workspaceId = "ws-c";
+  source.workspaceChoices.elapsedSeconds = 4440;
+  source.workspaceChoices.notice = WorkspaceChoices::noTrackingNotice;
+  source.publish();
+  ASSERT_TRUE(switcher.list() && switcher.list()->isVisible());
+  EXPECT_EQ(rows(), (std::vector<std::string>{
+                        "Acme Studio, current workspace | ",
+                        "Bright Ideas | Switch to Bright Ideas",
+                        "Clients, timer running, Draft the quarterly report for the board, 1h 14m | "
+                        "Go to your timer in Clients",
+                    }));
+  EXPECT_TRUE(noticeShown());
+
+  source.workspaceChoices.switching = true;
+  source.publish();
+  ASSERT_TRUE(switcher.list() && switcher.list()->isVisible());
+  for (const QPushButton* row : switcher.list()->rows())
+    EXPECT_FALSE(row->isEnabled());
+}
+
 // The calendar's toolbar is the window's: the switcher stands in it as its accessory, and its
 // "Settings" opens the settings as the notice bar's button does.
 TEST_F(CompanionViewTest, TheCalendarsToolbarHoldsTheSwitcherAndOpensSettings) {
@@ -342,6 +384,44 @@ TEST_F(CompanionViewTest, ADragAcrossAWorkspaceSwitchNamesTheOldWorkspaceAndIsRe
   EXPECT_FALSE(lane.mutationInProgress);
   EXPECT_FALSE(lane.mutationError);
   EXPECT_TRUE(lane.timers.empty());
+}
+
+// Workspace names, timer titles, projects, session titles and application names come from the
+// service or the screen: the window, its switcher's list, its banners and its calendar show them
+// as written, never as markup or a mnemonic.
+TEST_F(CompanionViewTest, TextFromOutsideIsShownAsWrittenEverywhere) {
+  const std::string outside = testing::outsideText;
+  const testing::DayData day = testing::dayData({{1, now - 3 * 3600, 1800, outside, "development", outside}});
+  calendarSource.setData(day.observations, day.episodes);
+  make();
+  RunningTimer running = timer();
+  running.projectName = outside;
+  running.clientName = outside;
+  running.note = outside;
+  running.workspaceName = outside + " B";
+  source.workspaceChoices.currentName = outside;
+  source.workspaceChoices.workspaces = {{"ws-a", outside, "member"}, {"ws-b", outside + " B", "owner"}};
+  source.workspaceChoices.timer = running;
+  source.elsewhere = TimerElsewhereBannerModel{TimerWorkspace{"ws-b", outside + " B"}, running, 60, false};
+  source.notice =
+      WorkspaceSwitchNotice{Uuid::random(), "Switched to " + outside, outside + " \u00b7 1m", false};
+  source.publish();
+  for (auto& call : calendarSource.loadCalls) {
+    TimerEntry entry;
+    entry.id = "0F0E0D0C-0B0A-4908-8706-050403020100";
+    entry.projectName = outside;
+    entry.clientName = outside;
+    entry.note = outside;
+    entry.status = "completed";
+    entry.startedAt = now - 2 * 3600;
+    entry.endedAt = now - 3600;
+    call.held->answer(std::vector<TimerEntry>{entry});
+  }
+  executor.runUntilIdle();
+  QTest::mouseClick(&view->calendarSwitcher(), Qt::LeftButton);
+  ASSERT_TRUE(view->calendarSwitcher().list());
+  ASSERT_EQ(view->calendarSwitcher().list()->rows().size(), 2u);
+  EXPECT_EQ(testing::plainTextFaults(*view), std::vector<std::string>{});
 }
 
 QPalette darkPalette() {

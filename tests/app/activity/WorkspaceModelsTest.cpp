@@ -167,6 +167,8 @@ TEST(WorkspaceSwitcherModelTest, TheRowListFallsBackToTheCurrentWorkspace) {
   }
 }
 
+// The account's rule: one user-perceived character, so a letter keeps its combining mark, a flag
+// stays whole and "ß" becomes "SS".
 TEST(WorkspaceRowModelTest, MonogramIsTheFirstCharacterAfterSpacesInUpperCase) {
   struct Row {
     std::string name;
@@ -176,7 +178,10 @@ TEST(WorkspaceRowModelTest, MonogramIsTheFirstCharacterAfterSpacesInUpperCase) {
                                          {" \t\u00e9quipe", "\u00c9"},
                                          {"   ", ""},
                                          {"", ""},
-                                         {"\U0001F600 fun", "\U0001F600"}}) {
+                                         {"\U0001F600 fun", "\U0001F600"},
+                                         {"  e\u0301cole", "E\u0301"},
+                                         {"\U0001F1E9\U0001F1EA team", "\U0001F1E9\U0001F1EA"},
+                                         {"\u00DFtudio", "SS"}}) {
     WorkspaceRowModel model;
     model.workspace.name = row.name;
     EXPECT_EQ(model.monogram(), row.monogram) << row.name;

@@ -15,6 +15,7 @@
 #include "app/calendar/InspectorHost.h"
 #include "app/calendar/TimeEntryInspector.h"
 #include "app/style/ActivityPalette.h"
+#include "support/app/PlainTextAudit.h"
 
 namespace tallyvane {
 namespace {
@@ -96,6 +97,29 @@ TEST_F(ActivityInspectorTest, SectionsFollowWhatTheBlockHolds) {
   EXPECT_EQ(shown.categoryLabel().text(), "Other activity");
   EXPECT_EQ(shown.categoryColour(), ActivityPalette::color("unknown"));
   EXPECT_EQ(testing::plain(shown.timeLine().text().toStdString()), "9:00 – 9:50 AM · 50 min");
+}
+
+// Each application pill names its application and time in its tooltip and its accessible name;
+// titles, summaries, projects and application names from outside show as written.
+TEST_F(ActivityInspectorTest, PillsGiveTheirTimeAndTextFromOutsideShowsAsWritten) {
+  setSessions(busyDay());
+  open();
+  ActivityDay::Block block = controller->day().blocks().at(1);
+  const std::string outside = testing::outsideText;
+  block.title = outside;
+  block.summary = outside;
+  block.projects = {outside};
+  block.apps = {{"Editor", std::nullopt, 3000}, {outside, std::nullopt, 90}};
+  ActivityInspector shown(controller->text(), {}, {[] {}, [] {}});
+  shown.setModel({block, false, std::nullopt}, preference.appearance(shown.palette()));
+  std::vector<std::string> pills;
+  for (const QWidget* pill : shown.findChildren<QWidget*>(QString::fromStdString("Editor"))) {
+    pills.push_back((pill->accessibleName() + " | " + pill->accessibleDescription()).toStdString());
+    EXPECT_TRUE(pill->toolTip().contains("Editor \u00b7 50 min")) << pill->toolTip().toStdString();
+  }
+  EXPECT_EQ(pills, std::vector<std::string>{"Editor, 50 min | Editor \u00b7 50 min"});
+  EXPECT_EQ(shown.findChildren<QWidget*>(QString::fromStdString(outside)).size(), 1);
+  EXPECT_EQ(testing::plainTextFaults(shown), std::vector<std::string>{});
 }
 
 TEST_F(ActivityInspectorTest, AnotherCardSwapsTheContentAndTheCloseButtonCloses) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include "app/calendar/InspectorHost.h"
 #include "app/calendar/TimeEntryInspector.h"
 #include "app/calendar/TimelineCanvas.h"
+#include "support/app/PlainTextAudit.h"
 
 namespace tallyvane {
 namespace {
@@ -51,6 +54,52 @@ class CalendarLaneBindingTest : public CalendarViewFixture {
   std::unique_ptr<CalendarLaneBinding> binding;
   const TimerEntry review = entry("A", hour(8), hour(8.5), "Roadmap review");
 };
+
+// A style that puts icons on dialog buttons, as some desktops' styles do.
+class IconsOnDialogButtons final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == QStyle::SH_DialogButtonBox_ButtonsHaveIcons)
+      return 1;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+};
+
+// Whatever the desktop's style does with icons on dialog buttons, "Cancel" and "Delete" look alike.
+// Projects, clients and notes from outside show as written in the lane, the inspector and the alert.
+TEST_F(CalendarLaneBindingTest, TheDeleteAlertsButtonsLookAlikeAndTextFromOutsideShowsAsWritten) {
+  const QString style = QApplication::style()->name();
+  QApplication::setStyle(new IconsOnDialogButtons);
+  QMessageBox probe;
+  ASSERT_FALSE(probe.addButton(QMessageBox::Cancel)->icon().isNull())
+      << "the style gives standard buttons icons";
+
+  const std::string outside = testing::outsideText;
+  TimerEntry strange = entry("S", hour(9), hour(10), outside);
+  strange.clientName = outside;
+  strange.note = outside;
+  openWithEntries({strange});
+  EXPECT_EQ(testing::plainTextFaults(*view), std::vector<std::string>{});
+  TimerBlock* block = binding->laneView().block("S");
+  ASSERT_TRUE(block);
+  QTest::mouseClick(block, Qt::LeftButton, {}, block->rect().center());
+  executor.runUntilIdle();
+  ASSERT_TRUE(binding->inspector());
+  EXPECT_EQ(testing::plainTextFaults(*binding->inspector()), std::vector<std::string>{});
+  QTest::mouseClick(&binding->inspector()->deleteButton(), Qt::LeftButton);
+  executor.runUntilIdle();
+  QMessageBox* box = alert();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(testing::plainTextFaults(*box), std::vector<std::string>{});
+  std::vector<std::pair<std::string, bool>> iconless;
+  for (QAbstractButton* button : box->buttons())
+    iconless.emplace_back(button->text().toStdString(), button->icon().isNull());
+  ASSERT_EQ(iconless.size(), 2u);
+  EXPECT_EQ(iconless[0].second, iconless[1].second) << iconless[0].first << " and " << iconless[1].first;
+  box->close();
+  QApplication::setStyle(style);
+}
 
 TEST_F(CalendarLaneBindingTest, AnEntryClickedOpensItsInspectorWhoseSaveAndDeleteReachTheSource) {
   openWithEntries({review, entry("R", hour(14.5), std::nullopt, "Support inbox")});

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "BuildConfiguration.h"
 #include "app/runtime/ManualExecutor.h"
 #include "app/settings/ApplicationChooser.h"
 #include "app/settings/SettingsAccount.h"
@@ -27,10 +28,14 @@
 #include "app/style/AppearancePreference.h"
 #include "app/system/DesktopApplicationIndex.h"
 #include "app/updates/AppUpdater.h"
+#include "support/app/PlainTextAudit.h"
 
 #include <QAccessible>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
 
 namespace tallyvane {
 namespace {
@@ -522,6 +527,100 @@ TEST(SettingsSheetTest, ChooserFiltersAsYouTypeAndGivesTheCapturedIdentity) {
   cancelled.list()->currentItem()->setSelected(true);
   cancelled.reject();
   EXPECT_EQ(cancelled.chosenIdentity(), std::nullopt);
+}
+
+// The account's name and address and the applications' names come from outside: the sheet and
+// the chooser show them as written.
+TEST(SettingsSheetTest, TextFromOutsideIsShownAsWritten) {
+  const std::string outside = testing::outsideText;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::filesystem::path data = folder.path().toStdString();
+  writeText(data / "applications/org.example.Notes.desktop", "[Desktop Entry]\nName=" + outside + "\n");
+  Fixture f;
+  f.index = std::make_shared<DesktopApplicationIndex>(std::vector<std::filesystem::path>{data},
+                                                      std::vector<std::string>{});
+  f.model.heldAccount = TallyvaneAccount{"u1", outside, outside + "@example.com"};
+  f.model.excluded = "org.example.Notes";
+  f.make();
+  ASSERT_TRUE(f.showsLabel(QString::fromStdString(outside)));
+  EXPECT_EQ(testing::plainTextFaults(*f.sheet), std::vector<std::string>{});
+
+  ApplicationChooser chooser(*f.index, f.sheet.get());
+  ASSERT_EQ(chooser.list()->count(), 1);
+  EXPECT_EQ(testing::plainTextFaults(chooser), std::vector<std::string>{});
+}
+
+// The chooser leaves this application out, whose windows are always private, and starts every
+// name at the same place, with or without an icon of its own.
+TEST(SettingsSheetTest, ChooserLeavesThisApplicationOutAndAlignsTheNames) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::filesystem::path data = folder.path().toStdString();
+  writeText(data / "applications" / (std::string(BuildConfiguration::bundleIdentifier) + ".desktop"),
+            "[Desktop Entry]\nName=Tallyvane Activity\nIcon=tallyvane-activity\n");
+  writeText(data / "applications/org.example.Notes.desktop", "[Desktop Entry]\nName=Notes\n");
+  const std::filesystem::path icon = data / "notes.png";
+  QImage picture(32, 32, QImage::Format_ARGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString(icon.string())));
+  writeText(data / "applications/org.example.Paint.desktop",
+            "[Desktop Entry]\nName=Paint\nIcon=" + icon.string() + "\n");
+  const DesktopApplicationIndex index({data}, {});
+  ASSERT_EQ(index.applications().size(), 3u);
+  ApplicationChooser chooser(index);
+  chooser.setAttribute(Qt::WA_DontShowOnScreen);
+  chooser.show();
+  QApplication::processEvents();
+  ASSERT_EQ(chooser.list()->count(), 2);
+  std::vector<int> textStarts;
+  for (int row = 0; row < chooser.list()->count(); ++row) {
+    const QListWidgetItem* item = chooser.list()->item(row);
+    EXPECT_NE(item->text(), QStringLiteral("Tallyvane Activity"));
+    QStyleOptionViewItem option;
+    option.initFrom(chooser.list());
+    option.rect = chooser.list()->visualItemRect(item);
+    option.decorationSize = chooser.list()->iconSize();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = item->text();
+    if (!item->icon().isNull()) {
+      option.features |= QStyleOptionViewItem::HasDecoration;
+      option.icon = item->icon();
+    }
+    textStarts.push_back(
+        chooser.list()->style()->subElementRect(QStyle::SE_ItemViewItemText, &option).left());
+  }
+  EXPECT_EQ(textStarts[0], textStarts[1]);
+}
+
+// A style that puts icons on dialog buttons, as some desktops' styles do.
+class IconsOnDialogButtons final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == QStyle::SH_DialogButtonBox_ButtonsHaveIcons) {
+      return 1;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+};
+
+// Whatever the desktop's style does with icons on dialog buttons, "Cancel" and "Exclude" look alike.
+TEST(SettingsSheetTest, ChooserButtonsLookAlike) {
+  const QString style = QApplication::style()->name();
+  QApplication::setStyle(new IconsOnDialogButtons);
+  {
+    QDialogButtonBox probe;
+    ASSERT_FALSE(probe.addButton(QDialogButtonBox::Cancel)->icon().isNull())
+        << "the style gives standard buttons icons";
+    const DesktopApplicationIndex index({}, {});
+    ApplicationChooser chooser(index);
+    const QList<QPushButton*> buttons = chooser.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->icon().isNull(), buttons[1]->icon().isNull())
+        << buttons[0]->text().toStdString() << " and " << buttons[1]->text().toStdString();
+  }
+  QApplication::setStyle(style);
 }
 
 QPalette darkPalette() {

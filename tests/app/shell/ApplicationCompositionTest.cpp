@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -134,6 +135,21 @@ TEST_F(ApplicationCompositionTest, TheStartTimerWindowOpensEmptyEachTime) {
   QWidget* again = router.open(WindowRouter::startTimerId);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->findChild<QLineEdit*>()->text(), QString());
+  router.destroyAll();
+}
+
+// "Start Timer" and onboarding open in the middle of the screen, not at its corner.
+TEST_F(ApplicationCompositionTest, TheStartTimerAndOnboardingWindowsOpenCentred) {
+  ApplicationComposition composition(services(), [] {});
+  WindowRouter router;
+  composition.registerWindows(router, {&onboardingRouter, {}, nullptr, {}});
+  for (const QString& id : {WindowRouter::startTimerId, WindowRouter::onboardingId}) {
+    QWidget* window = router.open(id);
+    ASSERT_NE(window, nullptr);
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE((window->geometry().center() - screen.center()).manhattanLength(), 2)
+        << id.toStdString() << " at " << window->geometry().x() << "," << window->geometry().y();
+  }
   router.destroyAll();
 }
 

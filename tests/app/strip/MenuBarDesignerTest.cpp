@@ -25,6 +25,7 @@
 #include "app/strip/MenuBarPalette.h"
 #include "app/strip/MenuBarStrip.h"
 #include "foundation/Decimal.h"
+#include "support/app/PlainTextAudit.h"
 
 namespace tallyvane {
 namespace {
@@ -183,6 +184,25 @@ TEST_F(MenuBarDesignerTest, PaletteItemDropsIntoTheRunningStripAtThePointer) {
   EXPECT_FALSE(strip(true).hover());
   settle();
   EXPECT_EQ(strip(true).chips().size(), 3U);
+}
+
+// The running timer's project, client and note and its workspace come from the service: the chips
+// and everything else of the designer show them as written.
+TEST_F(MenuBarDesignerTest, TextFromOutsideShowsAsWrittenInTheChips) {
+  const std::string outside = testing::outsideText;
+  RunningTimer running;
+  running.id = "t1";
+  running.projectName = outside;
+  running.clientName = outside;
+  running.note = outside;
+  timers.values.timer = running;
+  timers.values.elsewhere = TimerWorkspace{"w2", outside};
+  show(MenuBarLayout({I::project, I::client, I::note}, {}));
+  bool shown = false;
+  for (const MenuBarChip* chip : designer.findChildren<MenuBarChip*>())
+    shown = shown || chip->accessibleName().contains(QString::fromStdString(outside));
+  EXPECT_TRUE(shown) << "a chip shows the timer's texts";
+  EXPECT_EQ(testing::plainTextFaults(designer), std::vector<std::string>{});
 }
 
 TEST_F(MenuBarDesignerTest, EmptyStripShowsTheSundialAloneAndTheCaretAfterIt) {

@@ -18,6 +18,7 @@
 
 #include "app/runtime/ManualExecutor.h"
 #include "support/app/FakeStartTimerSource.h"
+#include "support/app/PlainTextAudit.h"
 
 namespace tallyvane {
 namespace {
@@ -331,6 +332,21 @@ TEST_F(StartTimerViewTest, NamesFromTheServiceAreShownAsPlainText) {
   EXPECT_EQ(rows(projectPicker()), QStringList{"No projects"});
   EXPECT_FALSE(projectPicker()->isEnabled());
   EXPECT_FALSE(startButton()->isEnabled());
+}
+
+// Clients, projects and workspace names from outside, in the pickers and the notice, with the
+// timer running in another workspace: every text of the window shows them as written.
+TEST_F(StartTimerViewTest, EveryTextFromOutsideShowsAsWritten) {
+  const std::string outside = testing::outsideText;
+  const ClientChoice client{"c-outside", outside};
+  const ProjectChoice project{"p-outside", "c-outside", outside, "hourly"};
+  source.setTimer(runningOn(client, project, "w-home"));
+  source.setWorkspaces({{"w-home", outside, "owner"}, {"w-studio", outside + " 2", "member"}}, "w-studio");
+  open();
+  answerClients({client});
+  answerProjects({project});
+  ASSERT_FALSE(notice()->text().isEmpty());
+  EXPECT_EQ(testing::plainTextFaults(*view), std::vector<std::string>{});
 }
 
 TEST_F(StartTimerViewTest, NothingStartsWhileTheControllerIsBusyOrWithoutAProject) {

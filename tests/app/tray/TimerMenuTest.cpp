@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
 #include "MenuRows.h"
+#include "app/tray/DockMenu.h"
+#include "app/tray/MenuSpecQMenu.h"
+#include "support/app/PlainTextAudit.h"
 
 namespace tallyvane {
 namespace {
@@ -153,6 +158,25 @@ TEST(TimerMenuTest, AStartAgainRowKeepsItsActionForANewerEntryOfTheSameTimer) {
   otherBilling.billable = !older.billable;
   for (const RecentTimer& other : {otherNote, otherProject, otherBilling})
     EXPECT_NE(TimerMenu::startAgainAction(other), TimerMenu::startAgainAction(older)) << other.projectId;
+}
+
+// Projects, clients, notes and workspace names come from the service: the timer menu's and the
+// launcher menu's rows show them as written.
+TEST(TimerMenuTest, TextFromOutsideShowsAsWrittenInEveryRow) {
+  const std::string outside = testing::outsideText;
+  TimerMenuState state =
+      with(Availability::ready, test::timer(outside, outside, outside),
+           {test::recent("r1", outside, outside), test::recent("r2", outside, outside, outside)});
+  state.timerElsewhere = TimerWorkspace{"w2", outside};
+  state.actionError = outside;
+  QMenu menu;
+  MenuSpecQMenu::fill(menu, MenuSpec{TimerMenu::rows(state, {})});
+  EXPECT_EQ(testing::plainTextFaults(menu), std::vector<std::string>{});
+  const std::optional<MenuSpec> dock = DockMenu::make(state, {});
+  ASSERT_TRUE(dock);
+  QMenu launcher;
+  MenuSpecQMenu::fill(launcher, *dock);
+  EXPECT_EQ(testing::plainTextFaults(launcher), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -224,8 +226,19 @@ TEST_F(UpdateCheckerTest, TheUsersCheckOffersTheNewestItemForThisSystemAndInstal
     window.grab().save(folderName + "/updates-available.png");
   }
 
+  QApplication::processEvents();
+  const int withNotes = window.height();
   window.findChild<QPushButton*>("Download Update")->click();
   ASSERT_TRUE(settle(*checker, UpdateSession::Phase::ready)) << checker->session().error;
+  // The release notes' room goes with them, and every text of the new step shows whole.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.height() <= withNotes - 100; }))
+      << window.height() << " of " << withNotes;
+  QApplication::processEvents();
+  for (const QLabel* label : window.findChildren<QLabel*>()) {
+    if (label->isVisible() && label->wordWrap()) {
+      EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    }
+  }
   const fs::path kept = checker->session().package;
   EXPECT_EQ(kept.parent_path(), folder / "cache" / "updates");
   EXPECT_EQ(window.content().location, kept.string());
