@@ -29,6 +29,7 @@
 #include "app/shell/LaunchArguments.h"
 #include "app/shell/SingleInstanceChannel.h"
 #include "app/shell/TallyvaneActivityApp.h"
+#include "app/style/PlainText.h"
 #include "app/system/SettingsPreferences.h"
 #include "foundation/UserFacingError.h"
 #include "net/LiveQelTransport.h"
@@ -125,7 +126,7 @@ void refuseStart(const std::string& sentence, const std::string& address) {
                   QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   if (!address.empty())
-    box.setInformativeText(QString::fromStdString(address));
+    PlainText::setInformativeText(box, address);
   box.exec();
 }
 
