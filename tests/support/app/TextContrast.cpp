@@ -232,11 +232,14 @@ std::vector<PaintedText> paintedTexts(QWidget& window) {
   return texts;
 }
 
-void expectReadable(QWidget& window, const QString& where, double minimum) {
+void expectReadable(QWidget& window, const QString& where, const std::vector<QString>& placeholders) {
+  constexpr double minimum = 3.0;
   const std::vector<PaintedText> texts = paintedTexts(window);
   EXPECT_FALSE(texts.empty()) << where.toStdString() << " shows no text";
   const bool report = qEnvironmentVariableIsSet("TALLYVANE_CONTRAST_REPORT");
   for (const PaintedText& text : texts) {
+    if (std::find(placeholders.begin(), placeholders.end(), text.text) != placeholders.end())
+      continue;
     EXPECT_GE(text.ratio, minimum) << where.toStdString() << ": \"" << text.text.toStdString() << "\" in "
                                    << text.widget.toStdString() << " is " << text.ink.name().toStdString()
                                    << " on " << text.ground.name().toStdString() << ", " << text.ratio

@@ -32,7 +32,8 @@ double contrastRatio(const QColor& first, const QColor& second);
 // them. The window is laid out first.
 std::vector<PaintedText> paintedTexts(QWidget& window);
 
-// Fails the running test for every text of `window` whose contrast is below `minimum`.
-void expectReadable(QWidget& window, const QString& where, double minimum = 3.0);
+// Fails the running test for every text of `window` whose contrast is below 3:1, but for the
+// `placeholders`: texts a view shows in place of empty content, exempt as a field's placeholder is.
+void expectReadable(QWidget& window, const QString& where, const std::vector<QString>& placeholders = {});
 
 }  // namespace tallyvane::testing
