@@ -238,18 +238,20 @@ void expectReadable(QWidget& window, const QString& where, const std::vector<QSt
   EXPECT_FALSE(texts.empty()) << where.toStdString() << " shows no text";
   const bool report = qEnvironmentVariableIsSet("TALLYVANE_CONTRAST_REPORT");
   for (const PaintedText& text : texts) {
-    if (std::find(placeholders.begin(), placeholders.end(), text.text) != placeholders.end())
+    const bool placeholder =
+        std::find(placeholders.begin(), placeholders.end(), text.text) != placeholders.end();
+    if (report &&
+        (text.ratio < 4.5 || qEnvironmentVariable("TALLYVANE_CONTRAST_REPORT") == QLatin1String("all")))
+      std::printf("contrast %s | %s%s | %s | %d,%d %dx%d | %s on %s | %.2f\n", qPrintable(where),
+                  qPrintable(text.text), placeholder ? " (placeholder)" : "", qPrintable(text.widget),
+                  text.rect.x(), text.rect.y(), text.rect.width(), text.rect.height(),
+                  qPrintable(text.ink.name()), qPrintable(text.ground.name()), text.ratio);
+    if (placeholder)
       continue;
     EXPECT_GE(text.ratio, minimum) << where.toStdString() << ": \"" << text.text.toStdString() << "\" in "
                                    << text.widget.toStdString() << " is " << text.ink.name().toStdString()
                                    << " on " << text.ground.name().toStdString() << ", " << text.ratio
                                    << ":1";
-    if (report &&
-        (text.ratio < 4.5 || qEnvironmentVariable("TALLYVANE_CONTRAST_REPORT") == QLatin1String("all")))
-      std::printf("contrast %s | %s | %s | %d,%d %dx%d | %s on %s | %.2f\n", qPrintable(where),
-                  qPrintable(text.text), qPrintable(text.widget), text.rect.x(), text.rect.y(),
-                  text.rect.width(), text.rect.height(), qPrintable(text.ink.name()),
-                  qPrintable(text.ground.name()), text.ratio);
   }
 }
 
