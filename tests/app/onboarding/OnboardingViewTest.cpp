@@ -13,7 +13,10 @@
 
 #include "app/onboarding/AppBundleDragSource.h"
 #include "app/onboarding/OnboardingRouter.h"
+#include "app/style/AppearancePreference.h"
+#include "app/style/ApplicationPalette.h"
 #include "support/app/FakeOnboardingModel.h"
+#include "support/app/TextContrast.h"
 
 namespace tallyvane {
 namespace {
@@ -186,6 +189,38 @@ QPalette darkPalette() {
 
 // Writes one picture of every state of the window, light and dark, when TALLYVANE_SCREENSHOTS
 // names a folder.
+// Each page in the scheme the desktop wishes, over the toolkit's own light palette, and the pages
+// after a switch while the window is shown: every text stays readable.
+TEST(OnboardingViewSchemes, EveryTextIsReadableInBothSchemes) {
+  using Values = FakeOnboardingModel::Values;
+  FixedAppearancePreference preference;
+  const ApplicationPalette palette(preference);
+  for (const auto& [name, values] : std::vector<std::pair<QString, Values>>{
+           {"sign in", {}},
+           {"sign in waiting", {.signingIn = true}},
+           {"sign in outside", {.runningOutsideApplications = true}},
+           {"sign in error", {.error = "That sign-in has ended. Choose Sign In with Browser to try again."}},
+           {"screen", {.connected = true}},
+           {"screen checking", {.connected = true, .screenPermission = true}},
+           {"screen declined", {.connected = true, .screenPermission = true, .captureDeclined = true}},
+           {"all set", {.connected = true, .setupComplete = true, .loginEnabled = true}},
+           {"all set postponed", {.connected = true, .autoTrackPostponed = true}}}) {
+    preference.setColorScheme(ActivityAppearance::ColorScheme::light);
+    FakeOnboardingModel model;
+    model.values = values;
+    RecordingRouter router;
+    OnboardingView view(
+        model, router, [] { return std::string("tallyvane.app"); }, QUrl());
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    // The panel illustration's clock is part of its picture.
+    const std::vector<QString> pictured{QStringLiteral("9:41")};
+    testing::expectReadable(view, "light onboarding " + name, pictured);
+    preference.setColorScheme(ActivityAppearance::ColorScheme::dark);
+    testing::expectReadable(view, "dark onboarding " + name, pictured);
+  }
+}
+
 TEST(OnboardingViewScreenshots, Screenshots) {
   const QString folder = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
   if (folder.isEmpty()) {

@@ -198,9 +198,13 @@ double contrastRatio(const QColor& first, const QColor& second) {
 }
 
 std::vector<PaintedText> paintedTexts(QWidget& window) {
-  if (QLayout* layout = window.layout())
-    layout->activate();
-  QApplication::processEvents();
+  // Settled as the event loop leaves it: views rebuilt, widgets gone, nested layouts done.
+  for (int round = 0; round < 3; ++round) {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (QLayout* layout = window.layout())
+      layout->activate();
+  }
   const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
   TextRecordingDevice recorder(window);
   window.render(&recorder);
@@ -232,18 +236,17 @@ std::vector<PaintedText> paintedTexts(QWidget& window) {
   return texts;
 }
 
-void expectReadable(QWidget& window, const QString& where, const std::vector<QString>& placeholders) {
+void expectReadable(QWidget& window, const QString& where, const std::vector<QString>& incidental) {
   constexpr double minimum = 3.0;
   const std::vector<PaintedText> texts = paintedTexts(window);
   EXPECT_FALSE(texts.empty()) << where.toStdString() << " shows no text";
   const bool report = qEnvironmentVariableIsSet("TALLYVANE_CONTRAST_REPORT");
   for (const PaintedText& text : texts) {
-    const bool placeholder =
-        std::find(placeholders.begin(), placeholders.end(), text.text) != placeholders.end();
+    const bool placeholder = std::find(incidental.begin(), incidental.end(), text.text) != incidental.end();
     if (report &&
         (text.ratio < 4.5 || qEnvironmentVariable("TALLYVANE_CONTRAST_REPORT") == QLatin1String("all")))
       std::printf("contrast %s | %s%s | %s | %d,%d %dx%d | %s on %s | %.2f\n", qPrintable(where),
-                  qPrintable(text.text), placeholder ? " (placeholder)" : "", qPrintable(text.widget),
+                  qPrintable(text.text), placeholder ? " (exempt)" : "", qPrintable(text.widget),
                   text.rect.x(), text.rect.y(), text.rect.width(), text.rect.height(),
                   qPrintable(text.ink.name()), qPrintable(text.ground.name()), text.ratio);
     if (placeholder)

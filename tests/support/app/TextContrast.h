@@ -33,7 +33,8 @@ double contrastRatio(const QColor& first, const QColor& second);
 std::vector<PaintedText> paintedTexts(QWidget& window);
 
 // Fails the running test for every text of `window` whose contrast is below 3:1, but for the
-// `placeholders`: texts a view shows in place of empty content, exempt as a field's placeholder is.
-void expectReadable(QWidget& window, const QString& where, const std::vector<QString>& placeholders = {});
+// `incidental` ones WCAG exempts too: a text a view shows in place of empty content, as a field's
+// placeholder, or one that is part of a picture.
+void expectReadable(QWidget& window, const QString& where, const std::vector<QString>& incidental = {});
 
 }  // namespace tallyvane::testing
