@@ -17,7 +17,10 @@
 #include "StartTimerChoices.h"
 
 #include "app/runtime/ManualExecutor.h"
+#include "app/style/AppearancePreference.h"
+#include "app/style/ApplicationPalette.h"
 #include "support/app/FakeStartTimerSource.h"
+#include "support/app/TextContrast.h"
 
 namespace tallyvane {
 namespace {
@@ -362,6 +365,24 @@ TEST_F(StartTimerViewTest, EscapeClosesTheWindowAndStopsItsLoadsAndReopeningLoad
   EXPECT_EQ(clientPicker()->currentText(), "Acme");
   view->findChild<QPushButton*>("cancel")->click();
   EXPECT_FALSE(view->isVisible());
+}
+
+// In the scheme the desktop wishes, and after a switch while the window is shown, every text of
+// the window, its lists included, stays readable.
+TEST_F(StartTimerViewTest, EveryTextIsReadableInBothSchemes) {
+  FixedAppearancePreference preference(ActivityAppearance::ColorScheme::light);
+  const ApplicationPalette palette(preference);
+  source.setTimer(runningOn(globex, rollout, "w-home"));
+  source.setWorkspaces({{"w-home", "Home", "owner"}, {"w-studio", "Northwind Studio", "member"}}, "w-studio");
+  view = std::make_unique<StartTimerView>(source, starts);
+  open();
+  answerClients({acme, globex});
+  answerProjects({audit, rollout});
+  QTest::keyClicks(description(), "Quarterly rollout review");
+  executor.runUntilIdle();
+  testing::expectReadable(*view, "light start timer");
+  preference.setColorScheme(ActivityAppearance::ColorScheme::dark);
+  testing::expectReadable(*view, "dark start timer");
 }
 
 TEST_F(StartTimerViewTest, Screenshots) {
