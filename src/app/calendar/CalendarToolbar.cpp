@@ -233,10 +233,11 @@ QSize CalendarToolbar::minimumSizeHint() const {
 
 void CalendarToolbar::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  // The chevrons are pictures in the palette's text colour: drawn again when the scheme changes.
+  // The chevrons are pictures in the palette's text colour: drawn again when the scheme changes,
+  // from this bar's palette, since the buttons take the new one only after this event.
   if (event->type() == QEvent::PaletteChange) {
-    previous_->setIcon(chevron(false, previous_->palette()));
-    next_->setIcon(chevron(true, next_->palette()));
+    previous_->setIcon(chevron(false, palette()));
+    next_->setIcon(chevron(true, palette()));
   }
 }
 

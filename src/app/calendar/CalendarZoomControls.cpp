@@ -73,10 +73,11 @@ CalendarZoomControls::CalendarZoomControls(CalendarController& controller, Activ
 
 void CalendarZoomControls::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  // The glyphs are pictures in the palette's text colour: drawn again when the scheme changes.
+  // The glyphs are pictures in the palette's text colour: drawn again when the scheme changes,
+  // from this group's palette, since the buttons take the new one only after this event.
   if (event->type() == QEvent::PaletteChange) {
-    out_->setIcon(glyph(false, out_->palette()));
-    in_->setIcon(glyph(true, in_->palette()));
+    out_->setIcon(glyph(false, palette()));
+    in_->setIcon(glyph(true, palette()));
   }
 }
 

@@ -23,6 +23,7 @@
 #include "app/calendar/CalendarFixtures.h"
 #include "app/calendar/CalendarLaneBinding.h"
 #include "app/calendar/CalendarToolbar.h"
+#include "app/calendar/CalendarZoomControls.h"
 #include "app/calendar/RecordingStatus.h"
 #include "app/calendar/ResizeHandle.h"
 #include "app/calendar/TimeEntryInspector.h"
@@ -472,6 +473,34 @@ void CompanionViewTest::eachView(const std::function<void(QWidget&, const QStrin
 // text of the window, its banners, notice bar, calendar and switcher list stays readable.
 TEST_F(CompanionViewTest, EveryTextIsReadableInBothSchemes) {
   eachView([](QWidget& widget, const QString& name) { testing::expectReadable(widget, name); });
+}
+
+// A switch of scheme while the window is shown reaches every text and the toolbar's glyphs, which
+// are pictures drawn in the palette's colours.
+TEST_F(CompanionViewTest, ASchemeSwitchWhileShownReachesEveryTextAndGlyph) {
+  const ApplicationPalette palette(preference);
+  source.elsewhere = elsewhere();
+  source.isReady = false;
+  make();
+  CalendarToolbar& tools = view->calendarToolbar();
+  for (const auto scheme : {ActivityAppearance::ColorScheme::dark, ActivityAppearance::ColorScheme::light}) {
+    preference.setColorScheme(scheme);
+    const QString name = scheme == ActivityAppearance::ColorScheme::dark ? "dark" : "light";
+    testing::expectReadable(*view, name + " after a switch");
+    const auto buttons = view->findChild<CalendarZoomControls*>()->findChildren<QAbstractButton*>();
+    std::vector<QAbstractButton*> glyphs{&tools.previousButton(), &tools.nextButton()};
+    glyphs.insert(glyphs.end(), buttons.begin(), buttons.end());
+    ASSERT_EQ(glyphs.size(), 4u);
+    for (QAbstractButton* button : glyphs) {
+      const QImage glyph = button->grab().toImage();
+      double strongest = 1;
+      for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x)
+          strongest =
+              std::max(strongest, testing::contrastRatio(glyph.pixelColor(x, y), glyph.pixelColor(0, 0)));
+      EXPECT_GE(strongest, 3) << name.toStdString() << " " << button->accessibleName().toStdString();
+    }
+  }
 }
 
 TEST_F(CompanionViewTest, Screenshots) {
