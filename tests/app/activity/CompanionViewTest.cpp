@@ -461,6 +461,18 @@ void CompanionViewTest::eachView(const std::function<void(QWidget&, const QStrin
     source.publish();
     show(*view, QStringLiteral("activity-error%1.png").arg(suffix));
 
+    // The smallest window with the longest status: the brand gives way, nothing is cut.
+    source.failure.reset();
+    source.workspaceChoices.notice.reset();
+    source.publish();
+    calendarSource.setStatus("Activity temporarily unavailable");
+    view->resize(CompanionView::minimumContentSize);
+    show(*view, QStringLiteral("activity-narrow%1.png").arg(suffix));
+    calendarSource.setStatus("Active");
+    view->resize(960, 640);
+    source.workspaceChoices.notice = WorkspaceChoices::noTrackingNotice;
+    source.publish();
+
     QTest::mouseClick(&view->calendarSwitcher(), Qt::LeftButton);
     ASSERT_TRUE(view->calendarSwitcher().list());
     show(*view->calendarSwitcher().list(), QStringLiteral("activity-switcher%1.png").arg(suffix));
