@@ -180,15 +180,6 @@ TEST_F(OnboardingViewTest, ReturnInTheScreenAccessStepTriesAgainOnlyAfterAFailed
   EXPECT_TRUE(model.calls.empty());
 }
 
-QPalette darkPalette() {
-  QPalette palette;
-  palette.setColor(QPalette::Window, QColor(0x18, 0x18, 0x16));
-  palette.setColor(QPalette::WindowText, QColor(0xF4, 0xF3, 0xEF));
-  return palette;
-}
-
-// Writes one picture of every state of the window, light and dark, when TALLYVANE_SCREENSHOTS
-// names a folder.
 // Each page in the scheme the desktop wishes, over the toolkit's own light palette, and the pages
 // after a switch while the window is shown: every text stays readable.
 TEST(OnboardingViewSchemes, EveryTextIsReadableInBothSchemes) {
@@ -221,6 +212,8 @@ TEST(OnboardingViewSchemes, EveryTextIsReadableInBothSchemes) {
   }
 }
 
+// Writes one picture of every state of the window, light and dark, when TALLYVANE_SCREENSHOTS
+// names a folder.
 TEST(OnboardingViewScreenshots, Screenshots) {
   const QString folder = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
   if (folder.isEmpty()) {
@@ -241,16 +234,18 @@ TEST(OnboardingViewScreenshots, Screenshots) {
       {"all-set", {.connected = true, .setupComplete = true, .loginEnabled = true}},
       {"all-set-postponed", {.connected = true, .autoTrackPostponed = true}},
   };
+  // As users see it: the desktop's wish over the toolkit's own light palette.
+  FixedAppearancePreference preference;
+  const ApplicationPalette palette(preference);
   for (const auto& state : states) {
     for (bool dark : {false, true}) {
+      preference.setColorScheme(dark ? ActivityAppearance::ColorScheme::dark
+                                     : ActivityAppearance::ColorScheme::light);
       FakeOnboardingModel model;
       model.values = state.values;
       RecordingRouter router;
       OnboardingView view(
           model, router, [] { return std::string("tallyvane.app"); }, QUrl());
-      if (dark) {
-        view.setPalette(darkPalette());
-      }
       view.setAttribute(Qt::WA_DontShowOnScreen);
       view.show();
       const QString path = QDir(folder).filePath(
