@@ -53,7 +53,9 @@ class DayCell final : public QAbstractButton {
     const ActivityAppearance appearance = preference_.appearance(palette());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(inMonth_ ? 1.0 : 0.4);
+    // Days of the next and previous months are dimmed, yet at half strength rather than 0.4, which
+    // left them under a 3:1 contrast on the light ground.
+    painter.setOpacity(inMonth_ ? 1.0 : 0.5);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, 6, 6);

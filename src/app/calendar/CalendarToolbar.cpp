@@ -36,9 +36,8 @@ QIcon chevron(bool right, const QPalette& palette) {
   });
 }
 
-QToolButton* dayButton(bool right, const char* text, QWidget* parent) {
+QToolButton* dayButton(const char* text, QWidget* parent) {
   auto* button = new QToolButton(parent);
-  button->setIcon(chevron(right, button->palette()));
   button->setIconSize(QSize(14, 14));
   // The whole frame takes the click, not only the glyph.
   button->setFixedSize(26, 24);
@@ -66,15 +65,17 @@ CalendarToolbar::CalendarToolbar(ActivityCalendarView& calendar, const Appearanc
       leading_(new QWidget(this)),
       centre_(new QWidget(this)),
       trailing_(new QWidget(this)),
-      previous_(dayButton(false, "Previous day", centre_)),
+      previous_(dayButton("Previous day", centre_)),
       date_(new QToolButton(centre_)),
-      next_(dayButton(true, "Next day", centre_)),
+      next_(dayButton("Next day", centre_)),
       today_(new QPushButton(QStringLiteral("Today"), centre_)),
       status_(new RecordingStatus(trailing_)),
       accessorySlot_(new QWidget(trailing_)),
       settings_(new QToolButton(trailing_)) {
   row(leading_, 0)->addWidget(withoutSharedBackground(new BrandLockup(leading_)));
 
+  previous_->setIcon(chevron(false, previous_->palette()));
+  next_->setIcon(chevron(true, next_->palette()));
   auto* middle = row(centre_, 0);
   middle->addWidget(previous_);
   middle->addWidget(date_);
@@ -88,7 +89,9 @@ CalendarToolbar::CalendarToolbar(ActivityCalendarView& calendar, const Appearanc
   today_->setToolTip(QStringLiteral("Go to today"));
 
   auto* end = row(trailing_, 10);
-  end->addWidget(new ToolbarFlexibleSpace(trailing_), 1);
+  // A stretch, not a widget: a box puts no spacing beside it, which the status needs at the
+  // window's smallest width.
+  end->addStretch(1);
   CalendarZoomControls& zoom = calendar.zoomControls();
   zoom.setParent(trailing_);
   zoom.show();
@@ -224,21 +227,39 @@ QSize CalendarToolbar::sizeHint() const {
           std::max({leading.height(), centre.height(), trailing.height()})};
 }
 
+QSize CalendarToolbar::minimumSizeHint() const {
+  return {centre_->sizeHint().width() + groupGap + trailing_->sizeHint().width(), sizeHint().height()};
+}
+
+void CalendarToolbar::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The chevrons are pictures in the palette's text colour: drawn again when the scheme changes,
+  // from this bar's palette, since the buttons take the new one only after this event.
+  if (event->type() == QEvent::PaletteChange) {
+    previous_->setIcon(chevron(false, palette()));
+    next_->setIcon(chevron(true, palette()));
+  }
+}
+
 void CalendarToolbar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   place();
 }
 
 void CalendarToolbar::place() {
-  const int leading = leading_->sizeHint().width();
+  const int brand = leading_->sizeHint().width();
   const int centre = centre_->sizeHint().width();
   const int trailing = trailing_->sizeHint().width();
-  const int x = centreX(width(), leading, centre, trailing, groupGap);
+  // The brand gives way first, so the status and every button keep their whole text; without it
+  // the centre group may start at the bar's edge.
+  const bool brandFits = brand + centre + trailing + 2 * groupGap <= width();
+  leading_->setVisible(brandFits);
+  const int x = centreX(width(), brandFits ? brand : -groupGap, centre, trailing, groupGap);
   const auto vertical = [this](QWidget* group, int left, int span) {
     const int tall = group->sizeHint().height();
     group->setGeometry(left, (height() - tall) / 2, span, tall);
   };
-  vertical(leading_, 0, leading);
+  vertical(leading_, 0, brand);
   vertical(centre_, x, centre);
   // The trailing group takes what is left after the centre, its stretch pushing it to the end.
   const int trailingStart = x + centre + groupGap;

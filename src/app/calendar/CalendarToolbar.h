@@ -50,10 +50,12 @@ class CalendarToolbar final : public QWidget {
   static int centreX(int width, int leading, int centre, int trailing, int gap);
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  // Without the brand, which gives way first.
+  QSize minimumSizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

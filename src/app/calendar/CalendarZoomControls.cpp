@@ -25,9 +25,8 @@ QIcon glyph(bool plus, const QPalette& palette) {
   });
 }
 
-QToolButton* zoomButton(bool plus, const char* help, const char* accessible, QWidget* parent) {
+QToolButton* zoomButton(const char* help, const char* accessible, QWidget* parent) {
   auto* button = new QToolButton(parent);
-  button->setIcon(glyph(plus, button->palette()));
   button->setIconSize(QSize(14, 14));
   button->setFixedSize(24, 24);
   button->setAutoRaise(true);
@@ -42,15 +41,17 @@ CalendarZoomControls::CalendarZoomControls(CalendarController& controller, Activ
                                            QWidget* parent)
     : QWidget(parent),
       controller_(controller),
-      out_(zoomButton(false, "Zoom out", "Zoom out on calendar", this)),
+      out_(zoomButton("Zoom out", "Zoom out on calendar", this)),
       percent_(new QLabel(this)),
-      in_(zoomButton(true, "Zoom in", "Zoom in on calendar", this)) {
+      in_(zoomButton("Zoom in", "Zoom in on calendar", this)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   row->addWidget(out_);
   row->addWidget(percent_);
   row->addWidget(in_);
+  out_->setIcon(glyph(false, out_->palette()));
+  in_->setIcon(glyph(true, in_->palette()));
   percent_->setTextFormat(Qt::PlainText);
   percent_->setAlignment(Qt::AlignCenter);
   percent_->setFixedWidth(40);
@@ -68,6 +69,16 @@ CalendarZoomControls::CalendarZoomControls(CalendarController& controller, Activ
   connect(inKey, &QShortcut::activated, in_, &QToolButton::click);
   connect(&controller_, &CalendarController::stateChanged, this, &CalendarZoomControls::refresh);
   refresh();
+}
+
+void CalendarZoomControls::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The glyphs are pictures in the palette's text colour: drawn again when the scheme changes,
+  // from this group's palette, since the buttons take the new one only after this event.
+  if (event->type() == QEvent::PaletteChange) {
+    out_->setIcon(glyph(false, palette()));
+    in_->setIcon(glyph(true, palette()));
+  }
 }
 
 void CalendarZoomControls::refresh() {

@@ -26,6 +26,9 @@ class CalendarZoomControls final : public QWidget {
   QToolButton& zoomInButton() const { return *in_; }
   QLabel& percentLabel() const { return *percent_; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void refresh();
 

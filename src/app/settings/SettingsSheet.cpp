@@ -526,26 +526,7 @@ void SettingsSheet::applyAppearance() {
   const ActivityAppearance appearance = services_.appearance != nullptr
                                             ? services_.appearance->appearance(application)
                                             : ActivityAppearance::of(application);
-  QPalette colours = application;
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    colours.setColor(group, QPalette::Window, appearance.background);
-    colours.setColor(group, QPalette::WindowText, appearance.ink);
-    colours.setColor(group, QPalette::Base, appearance.surface);
-    colours.setColor(group, QPalette::AlternateBase, appearance.softSurface);
-    colours.setColor(group, QPalette::Text, appearance.ink);
-    colours.setColor(group, QPalette::Button, appearance.softSurface);
-    colours.setColor(group, QPalette::ButtonText, appearance.ink);
-    colours.setColor(group, QPalette::PlaceholderText, appearance.muted);
-    colours.setColor(group, QPalette::ToolTipBase, appearance.surface);
-    colours.setColor(group, QPalette::ToolTipText, appearance.ink);
-  }
-  colours.setColor(QPalette::Disabled, QPalette::Window, appearance.background);
-  colours.setColor(QPalette::Disabled, QPalette::Base, appearance.surface);
-  colours.setColor(QPalette::Disabled, QPalette::Button, appearance.softSurface);
-  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-    colours.setColor(QPalette::Disabled, role, appearance.muted);
-  }
-  setPalette(colours);
+  setPalette(appearance.palette(application));
   // The roles set here for single widgets are their own: a later palette of the sheet leaves them.
   for (QWidget* widget : findChildren<QWidget*>()) {
     if (widget->property("settingsMuted").toBool()) {

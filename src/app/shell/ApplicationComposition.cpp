@@ -57,6 +57,7 @@ ApplicationComposition::ApplicationComposition(ApplicationServices services, std
     appearance_ = std::make_unique<PortalAppearancePreference>();
   else
     appearance_ = std::make_unique<FixedAppearancePreference>();
+  palette_ = std::make_unique<ApplicationPalette>(*appearance_);
   icons_ = std::make_unique<ApplicationIconCache>(ApplicationIconLocator({}, {}));
   settings_ = std::make_unique<SettingsSheetMaker>(*activity_, *timers_, *services_.executor,
                                                    services_.urlOpener, *appearance_);

@@ -17,6 +17,7 @@
 #include "app/shell/SettingsSheetMaker.h"
 #include "app/shell/SignInAnswerQueue.h"
 #include "app/style/AppearancePreference.h"
+#include "app/style/ApplicationPalette.h"
 #include "net/QelTransport.h"
 #include "service/TallyvaneCredentialStore.h"
 
@@ -72,6 +73,8 @@ class ApplicationComposition final : public QObject, public SignInSink {
   // The activity window's view of the controllers, its colours and the icons of its cards.
   std::unique_ptr<ActivityCompanionSource> companion_;
   std::unique_ptr<AppearancePreference> appearance_;
+  // Every window's controls in the scheme the desktop wishes.
+  std::unique_ptr<ApplicationPalette> palette_;
   std::unique_ptr<ApplicationIconCache> icons_;
   std::unique_ptr<SettingsSheetMaker> settings_;
   // Starts from the start-timer window and sign-in completions; last, so destroyed first.

@@ -103,9 +103,20 @@ MenuBarStrip::MenuBarStrip(bool whileRunning, MenuBarDragging& dragging, Edits e
   refusal_->hide();
 }
 
+void MenuBarStrip::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The row's labels hold colours of the palette: a new scheme builds it again. The designer's own
+  // refresh comes before this strip has the new palette.
+  if (event->type() == QEvent::PaletteChange) {
+    const std::vector<QString> texts = texts_;
+    setContent(layout_, profit_, texts);
+  }
+}
+
 void MenuBarStrip::setContent(const MenuBarLayout& layout, bool profit, const std::vector<QString>& texts) {
   layout_ = layout;
   profit_ = profit;
+  texts_ = texts;
   // The old row goes later: an edit may come from one of its own chips or buttons.
   while (QLayoutItem* old = rowLayout_->takeAt(0)) {
     if (QWidget* widget = old->widget()) {

@@ -57,6 +57,7 @@ class MenuBarStrip final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -76,6 +77,7 @@ class MenuBarStrip final : public QWidget {
   Edits edits_;
   MenuBarLayout layout_;
   bool profit_ = false;
+  std::vector<QString> texts_;
   MenuBarChipFrames frames_;
   std::optional<MenuBarHover> hover_;
   QWidget* row_;

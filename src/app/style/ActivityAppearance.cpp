@@ -61,6 +61,33 @@ ActivityAppearance::ActivityAppearance(ColorScheme scheme) {
   accentText = rgb(dark ? 0xFF987E : 0xE34621);
 }
 
+QPalette ActivityAppearance::palette(const QPalette& base) const {
+  QPalette colours = base;
+  // The bevels of buttons and frames are shades of the button's colour, as the toolkit derives them.
+  const QPalette shades(softSurface, background);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (const QPalette::ColorRole role :
+         {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow}) {
+      colours.setColor(group, role, shades.color(group, role));
+    }
+    colours.setColor(group, QPalette::Window, background);
+    colours.setColor(group, QPalette::Base, surface);
+    colours.setColor(group, QPalette::AlternateBase, softSurface);
+    colours.setColor(group, QPalette::Button, softSurface);
+    colours.setColor(group, QPalette::ToolTipBase, surface);
+    colours.setColor(group, QPalette::ToolTipText, ink);
+    colours.setColor(group, QPalette::PlaceholderText, muted);
+    colours.setColor(group, QPalette::Link, accentText);
+    colours.setColor(group, QPalette::LinkVisited, accentText);
+    colours.setColor(group, QPalette::BrightText, background);
+    const QColor text = group == QPalette::Disabled ? muted : ink;
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+      colours.setColor(group, role, text);
+    }
+  }
+  return colours;
+}
+
 ActivityAppearance::ColorScheme ActivityAppearance::colorScheme(const QPalette& palette) {
   return palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::WindowText).lightnessF()
              ? ColorScheme::dark

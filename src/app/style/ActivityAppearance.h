@@ -32,6 +32,11 @@ struct ActivityAppearance {
   static ColorScheme colorScheme(const QPalette& palette);
   static ActivityAppearance of(const QPalette& palette) { return ActivityAppearance(colorScheme(palette)); }
 
+  // `base` with every role that carries text or the ground behind it taken from these colours, so
+  // the toolkit's own controls (buttons, fields, lists, menus) read in this scheme; the disabled
+  // texts are `muted`.
+  QPalette palette(const QPalette& base) const;
+
   // Calls `apply` with the widget's appearance now and again after every change of its palette
   // (an application palette change reaches every widget). The watch ends with the widget.
   static void follow(QWidget& widget, std::function<void(const ActivityAppearance&)> apply);

@@ -23,13 +23,17 @@
 #include "app/calendar/CalendarFixtures.h"
 #include "app/calendar/CalendarLaneBinding.h"
 #include "app/calendar/CalendarToolbar.h"
+#include "app/calendar/CalendarZoomControls.h"
+#include "app/calendar/RecordingStatus.h"
 #include "app/calendar/ResizeHandle.h"
 #include "app/calendar/TimeEntryInspector.h"
 #include "app/calendar/TimerBlock.h"
 #include "app/runtime/ManualExecutor.h"
 #include "app/style/AppearancePreference.h"
+#include "app/style/ApplicationPalette.h"
 #include "support/app/FakeCalendarSource.h"
 #include "support/app/PlainTextAudit.h"
+#include "support/app/TextContrast.h"
 
 namespace tallyvane {
 namespace {
@@ -127,6 +131,8 @@ class CompanionViewTest : public ::testing::Test {
     view->show();
     executor.runUntilIdle();
   }
+
+  void eachView(const std::function<void(QWidget&, const QString&)>& visit);
 };
 
 TEST_F(CompanionViewTest, ThePlaceholderSendsTheUserToSignInOrSetUp) {
@@ -424,25 +430,44 @@ TEST_F(CompanionViewTest, TextFromOutsideIsShownAsWrittenEverywhere) {
   EXPECT_EQ(testing::plainTextFaults(*view), std::vector<std::string>{});
 }
 
-QPalette darkPalette() {
-  QPalette palette;
-  palette.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
-  palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-  palette.setColor(QPalette::Base, QColor(0x26, 0x26, 0x26));
-  palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-  palette.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
-  palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-  palette.setColor(QPalette::PlaceholderText, QColor(0xB3, 0xB1, 0xA7));
-  // Disabled buttons read as disabled in the dark scheme too.
-  palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x6E, 0x6D, 0x66));
-  return palette;
+// At the window's smallest size, with the longest status of each kind, the toolbar shows every
+// status and every button's title whole and side by side.
+TEST_F(CompanionViewTest, AtItsMinimumWidthTheToolbarShowsEveryStatusAndButtonWhole) {
+  make();
+  view->resize(CompanionView::minimumContentSize);
+  CalendarToolbar& tools = view->calendarToolbar();
+  for (const std::string status :
+       {"Active", "Sign in to Tallyvane", "Finish setup", "Collecting activity", "Waiting for setup",
+        "Screen access needed", "Screen access check incomplete", "Screen locked or asleep", "Idle",
+        "Private activity", "Activity temporarily unavailable"}) {
+    calendarSource.setStatus(status);
+    executor.runUntilIdle();
+    QApplication::processEvents();
+    SCOPED_TRACE(status);
+    QLabel& text = tools.recordingStatus().text();
+    EXPECT_EQ(text.text(), QString::fromStdString(status));
+    const std::vector<std::pair<QWidget*, int>> shown{
+        {&tools.dateButton(), tools.dateButton().sizeHint().width()},
+        {&tools.todayButton(), tools.todayButton().sizeHint().width()},
+        {&text, text.fontMetrics().horizontalAdvance(text.text())},
+        {&view->calendarSwitcher(), view->calendarSwitcher().sizeHint().width()},
+        {&tools.settingsButton(), tools.settingsButton().sizeHint().width()}};
+    std::vector<QRect> placed;
+    for (const auto& [widget, whole] : shown) {
+      const QRect rect(widget->mapTo(&tools, QPoint(0, 0)), widget->size());
+      EXPECT_TRUE(widget->isVisibleTo(view.get())) << widget->metaObject()->className();
+      EXPECT_GE(rect.width(), whole) << widget->metaObject()->className();
+      EXPECT_TRUE(tools.rect().contains(rect)) << widget->metaObject()->className();
+      for (const QRect& other : placed)
+        EXPECT_FALSE(rect.intersects(other)) << widget->metaObject()->className();
+      placed.push_back(rect);
+    }
+  }
 }
 
-TEST_F(CompanionViewTest, Screenshots) {
-  const QString folder = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
-  if (folder.isEmpty())
-    GTEST_SKIP() << "set TALLYVANE_SCREENSHOTS to a folder to save the activity window";
-  const QPalette light = QApplication::palette();
+// Every state of the window in both schemes, set as the desktop sets them: a wish for the scheme
+// over the toolkit's own light palette. `visit` sees each view laid out and painted.
+void CompanionViewTest::eachView(const std::function<void(QWidget&, const QString&)>& visit) {
   static const auto at = [](int hour, int minute) {
     return testing::local(Calendar::utc(), 2026, 3, 17, hour, minute);
   };
@@ -455,7 +480,8 @@ TEST_F(CompanionViewTest, Screenshots) {
   });
   calendarSource.setData(day.observations, day.episodes);
   preference.setReduceMotion(true);
-  const auto save = [this, &folder](QWidget& widget, const QString& name) {
+  const ApplicationPalette palette(preference);
+  const auto show = [this, &visit](QWidget& widget, const QString& name) {
     executor.runUntilIdle();
     // The day's time entries, once the lane asks for them.
     for (auto& call : calendarSource.loadCalls) {
@@ -472,13 +498,12 @@ TEST_F(CompanionViewTest, Screenshots) {
     calendarSource.loadCalls.clear();
     executor.runUntilIdle();
     QApplication::processEvents();
-    ASSERT_TRUE(widget.grab().save(QDir(folder).filePath(name))) << name.toStdString();
+    visit(widget, name);
   };
   for (const bool dark : {false, true}) {
     const QString suffix = dark ? QStringLiteral("-dark") : QString();
     preference.setColorScheme(dark ? ActivityAppearance::ColorScheme::dark
                                    : ActivityAppearance::ColorScheme::light);
-    QApplication::setPalette(dark ? darkPalette() : light);
 
     view.reset();
     source.elsewhere.reset();
@@ -488,11 +513,12 @@ TEST_F(CompanionViewTest, Screenshots) {
     source.permission = true;
     source.isConnected = false;
     source.isSetUp = false;
+    source.workspaceChoices.notice.reset();
     make();
-    save(*view, QStringLiteral("activity-signed-out%1.png").arg(suffix));
+    show(*view, QStringLiteral("activity-signed-out%1.png").arg(suffix));
     source.isConnected = true;
     source.publish();
-    save(*view, QStringLiteral("activity-set-up%1.png").arg(suffix));
+    show(*view, QStringLiteral("activity-set-up%1.png").arg(suffix));
 
     source.isSetUp = true;
     source.isReady = false;
@@ -502,7 +528,7 @@ TEST_F(CompanionViewTest, Screenshots) {
         WorkspaceSwitchNotice{Uuid::random(), "Switched to Acme Studio",
                               "Timers and Auto Track on this computer now use this workspace.", false};
     source.publish();
-    save(*view, QStringLiteral("activity-banners%1.png").arg(suffix));
+    show(*view, QStringLiteral("activity-banners%1.png").arg(suffix));
 
     source.elsewhere.reset();
     source.notice = WorkspaceSwitchNotice{
@@ -510,21 +536,76 @@ TEST_F(CompanionViewTest, Screenshots) {
         std::nullopt, true};
     source.permission = true;
     source.publish();
-    save(*view, QStringLiteral("activity-failed-switch%1.png").arg(suffix));
+    show(*view, QStringLiteral("activity-failed-switch%1.png").arg(suffix));
 
     source.notice.reset();
     source.isReady = true;
     source.failure = "Couldn\u2019t save your settings. Try again.";
     source.workspaceChoices.notice = WorkspaceChoices::noTrackingNotice;
     source.publish();
-    save(*view, QStringLiteral("activity-error%1.png").arg(suffix));
+    show(*view, QStringLiteral("activity-error%1.png").arg(suffix));
+
+    // The smallest window with the longest status: the brand gives way, nothing is cut.
+    source.failure.reset();
+    source.workspaceChoices.notice.reset();
+    source.publish();
+    calendarSource.setStatus("Activity temporarily unavailable");
+    view->resize(CompanionView::minimumContentSize);
+    show(*view, QStringLiteral("activity-narrow%1.png").arg(suffix));
+    calendarSource.setStatus("Active");
+    view->resize(960, 640);
+    source.workspaceChoices.notice = WorkspaceChoices::noTrackingNotice;
+    source.publish();
 
     QTest::mouseClick(&view->calendarSwitcher(), Qt::LeftButton);
     ASSERT_TRUE(view->calendarSwitcher().list());
-    save(*view->calendarSwitcher().list(), QStringLiteral("activity-switcher%1.png").arg(suffix));
+    show(*view->calendarSwitcher().list(), QStringLiteral("activity-switcher%1.png").arg(suffix));
     view->calendarSwitcher().list()->close();
   }
-  QApplication::setPalette(light);
+  view.reset();
+}
+
+// The desktop's wish decides the scheme even where the toolkit's palette is the other one: every
+// text of the window, its banners, notice bar, calendar and switcher list stays readable.
+TEST_F(CompanionViewTest, EveryTextIsReadableInBothSchemes) {
+  eachView([](QWidget& widget, const QString& name) { testing::expectReadable(widget, name); });
+}
+
+// A switch of scheme while the window is shown reaches every text and the toolbar's glyphs, which
+// are pictures drawn in the palette's colours.
+TEST_F(CompanionViewTest, ASchemeSwitchWhileShownReachesEveryTextAndGlyph) {
+  const ApplicationPalette palette(preference);
+  source.elsewhere = elsewhere();
+  source.isReady = false;
+  make();
+  CalendarToolbar& tools = view->calendarToolbar();
+  for (const auto scheme : {ActivityAppearance::ColorScheme::dark, ActivityAppearance::ColorScheme::light}) {
+    preference.setColorScheme(scheme);
+    const QString name = scheme == ActivityAppearance::ColorScheme::dark ? "dark" : "light";
+    testing::expectReadable(*view, name + " after a switch");
+    const auto buttons = view->findChild<CalendarZoomControls*>()->findChildren<QAbstractButton*>();
+    std::vector<QAbstractButton*> glyphs{&tools.previousButton(), &tools.nextButton()};
+    glyphs.insert(glyphs.end(), buttons.begin(), buttons.end());
+    ASSERT_EQ(glyphs.size(), 4u);
+    for (QAbstractButton* button : glyphs) {
+      const QImage glyph = button->grab().toImage();
+      double strongest = 1;
+      for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x)
+          strongest =
+              std::max(strongest, testing::contrastRatio(glyph.pixelColor(x, y), glyph.pixelColor(0, 0)));
+      EXPECT_GE(strongest, 3) << name.toStdString() << " " << button->accessibleName().toStdString();
+    }
+  }
+}
+
+TEST_F(CompanionViewTest, Screenshots) {
+  const QString folder = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
+  if (folder.isEmpty())
+    GTEST_SKIP() << "set TALLYVANE_SCREENSHOTS to a folder to save the activity window";
+  eachView([&folder](QWidget& widget, const QString& name) {
+    ASSERT_TRUE(widget.grab().save(QDir(folder).filePath(name))) << name.toStdString();
+  });
 }
 
 }  // namespace

@@ -15,10 +15,14 @@
 
 #include "CalendarViewFixture.h"
 #include "app/calendar/CalendarLaneView.h"
+#include "app/calendar/CalendarToolbar.h"
 #include "app/calendar/InspectorHost.h"
 #include "app/calendar/TimeEntryInspector.h"
 #include "app/calendar/TimelineCanvas.h"
 #include "support/app/PlainTextAudit.h"
+#include "app/calendar/TimerBlock.h"
+#include "app/style/ApplicationPalette.h"
+#include "support/app/TextContrast.h"
 
 namespace tallyvane {
 namespace {
@@ -174,6 +178,46 @@ TEST_F(CalendarLaneBindingTest, TheActivityAlertSaysThisComputerAndDeletesTheSes
   executor.runUntilIdle();
   ASSERT_EQ(source.deleteActivityCalls.size(), 1u);
   EXPECT_EQ(source.deleteActivityCalls[0].session.id(), id);
+}
+
+// In either scheme the desktop wishes, over the toolkit's own light palette, every text of the
+// calendar, both inspectors, the month picker and the deletion alert stays readable.
+TEST_F(CalendarLaneBindingTest, EveryTextIsReadableInBothSchemes) {
+  for (const auto scheme : {ActivityAppearance::ColorScheme::light, ActivityAppearance::ColorScheme::dark}) {
+    const QString name =
+        scheme == ActivityAppearance::ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    preference.setColorScheme(scheme);
+    const ApplicationPalette palette(preference);
+    setSessions(busyDay());
+    openWithEntries({review, entry("R", hour(14.5), std::nullopt, "Support inbox")});
+    scrollToMorning();
+    controller->clickCard(controller->day().blocks().at(1).id());
+    executor.runUntilIdle();
+    expectReadable(*view, name + QStringLiteral(" calendar and activity inspector"));
+
+    QTest::mouseClick(&view->toolbar().dateButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->toolbar().monthPicker());
+    expectReadable(*view->toolbar().monthPicker(), name + QStringLiteral(" month picker"));
+    view->toolbar().monthPicker()->dismiss();
+    executor.runUntilIdle();
+
+    TimerBlock* block = binding->laneView().block("A");
+    ASSERT_TRUE(block);
+    QTest::mouseClick(block, Qt::LeftButton, {}, block->rect().center());
+    executor.runUntilIdle();
+    ASSERT_TRUE(binding->inspector());
+    expectReadable(*view, name + QStringLiteral(" time-entry inspector"));
+
+    QTest::mouseClick(&binding->inspector()->deleteButton(), Qt::LeftButton);
+    executor.runUntilIdle();
+    ASSERT_TRUE(alert());
+    alert()->show();
+    expectReadable(*alert(), name + QStringLiteral(" deletion alert"));
+    alert()->reject();
+    executor.runUntilIdle();
+    binding.reset();
+    view.reset();
+  }
 }
 
 TEST_F(CalendarLaneBindingTest, Screenshots) {

@@ -15,6 +15,7 @@
 #include "app/calendar/ActivityMonthPicker.h"
 #include "app/calendar/CalendarZoomControls.h"
 #include "app/calendar/TimelineCanvas.h"
+#include "app/style/ApplicationPalette.h"
 #include "support/TemporaryFolder.h"
 
 namespace tallyvane {
@@ -72,12 +73,12 @@ TEST_F(CalendarScreenshots, Screenshots) {
   testing::TemporaryFolder data;
   writeIcons(data.path());
   ApplicationIconCache drawn{ApplicationIconLocator({data.path()}, {})};
-  const QPalette light = QApplication::palette();
+  // As users see it: the desktop's wish over the toolkit's own light palette.
+  const ApplicationPalette palette(preference);
   for (const bool dark : {false, true}) {
     const QString scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
     preference.setColorScheme(dark ? ActivityAppearance::ColorScheme::dark
                                    : ActivityAppearance::ColorScheme::light);
-    QApplication::setPalette(dark ? darkPalette() : light);
 
     source.setData({}, {});
     controller = std::make_unique<CalendarController>(source, CalendarText(berlin(), "en_US"), executor);
@@ -127,7 +128,6 @@ TEST_F(CalendarScreenshots, Screenshots) {
     save(*picker, dark ? QStringLiteral("calendar-month-picker-dark.png")
                        : QStringLiteral("calendar-month-picker.png"));
   }
-  QApplication::setPalette(light);
 }
 
 }  // namespace

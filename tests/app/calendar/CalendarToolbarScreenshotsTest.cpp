@@ -14,6 +14,7 @@
 #include "app/calendar/CalendarToolbar.h"
 #include "app/calendar/TimeEntryInspector.h"
 #include "app/calendar/TimelineCanvas.h"
+#include "app/style/ApplicationPalette.h"
 
 namespace tallyvane {
 namespace {
@@ -36,15 +37,12 @@ TEST_F(CalendarWindowScreenshots, Screenshots) {
   if (folder.isEmpty()) {
     GTEST_SKIP() << "set TALLYVANE_SCREENSHOTS to a folder to save the calendar";
   }
-  const QPalette light = QApplication::palette();
   preference.setReduceMotion(true);
+  // As users see it: the desktop's wish over the toolkit's own light palette.
+  const ApplicationPalette palette(preference);
   for (const bool dark : {false, true}) {
     preference.setColorScheme(dark ? ActivityAppearance::ColorScheme::dark
                                    : ActivityAppearance::ColorScheme::light);
-    QPalette colours = dark ? darkPalette() : light;
-    // Disabled buttons read as disabled in the dark scheme too.
-    colours.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x6E, 0x6D, 0x66));
-    QApplication::setPalette(colours);
     source.setData({}, {});
     controller = std::make_unique<CalendarController>(source, CalendarText(berlin(), "en_US"), executor);
     setSessions(busyDay());
@@ -100,7 +98,6 @@ TEST_F(CalendarWindowScreenshots, Screenshots) {
     // The window owns the calendar now; it goes before its controller.
     owner.reset();
   }
-  QApplication::setPalette(light);
 }
 
 }  // namespace

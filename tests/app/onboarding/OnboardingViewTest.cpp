@@ -13,7 +13,10 @@
 
 #include "app/onboarding/AppBundleDragSource.h"
 #include "app/onboarding/OnboardingRouter.h"
+#include "app/style/AppearancePreference.h"
+#include "app/style/ApplicationPalette.h"
 #include "support/app/FakeOnboardingModel.h"
+#include "support/app/TextContrast.h"
 
 namespace tallyvane {
 namespace {
@@ -191,11 +194,36 @@ TEST_F(OnboardingViewTest, ReturnInTheScreenAccessStepTriesAgainOnlyAfterAFailed
   EXPECT_TRUE(model.calls.empty());
 }
 
-QPalette darkPalette() {
-  QPalette palette;
-  palette.setColor(QPalette::Window, QColor(0x18, 0x18, 0x16));
-  palette.setColor(QPalette::WindowText, QColor(0xF4, 0xF3, 0xEF));
-  return palette;
+// Each page in the scheme the desktop wishes, over the toolkit's own light palette, and the pages
+// after a switch while the window is shown: every text stays readable.
+TEST(OnboardingViewSchemes, EveryTextIsReadableInBothSchemes) {
+  using Values = FakeOnboardingModel::Values;
+  FixedAppearancePreference preference;
+  const ApplicationPalette palette(preference);
+  for (const auto& [name, values] : std::vector<std::pair<QString, Values>>{
+           {"sign in", {}},
+           {"sign in waiting", {.signingIn = true}},
+           {"sign in outside", {.runningOutsideApplications = true}},
+           {"sign in error", {.error = "That sign-in has ended. Choose Sign In with Browser to try again."}},
+           {"screen", {.connected = true}},
+           {"screen checking", {.connected = true, .screenPermission = true}},
+           {"screen declined", {.connected = true, .screenPermission = true, .captureDeclined = true}},
+           {"all set", {.connected = true, .setupComplete = true, .loginEnabled = true}},
+           {"all set postponed", {.connected = true, .autoTrackPostponed = true}}}) {
+    preference.setColorScheme(ActivityAppearance::ColorScheme::light);
+    FakeOnboardingModel model;
+    model.values = values;
+    RecordingRouter router;
+    OnboardingView view(
+        model, router, [] { return std::string("tallyvane.app"); }, QUrl());
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    // The panel illustration's clock is part of its picture.
+    const std::vector<QString> pictured{QStringLiteral("9:41")};
+    testing::expectReadable(view, "light onboarding " + name, pictured);
+    preference.setColorScheme(ActivityAppearance::ColorScheme::dark);
+    testing::expectReadable(view, "dark onboarding " + name, pictured);
+  }
 }
 
 // Writes one picture of every state of the window, light and dark, when TALLYVANE_SCREENSHOTS
@@ -220,16 +248,18 @@ TEST(OnboardingViewScreenshots, Screenshots) {
       {"all-set", {.connected = true, .setupComplete = true, .loginEnabled = true}},
       {"all-set-postponed", {.connected = true, .autoTrackPostponed = true}},
   };
+  // As users see it: the desktop's wish over the toolkit's own light palette.
+  FixedAppearancePreference preference;
+  const ApplicationPalette palette(preference);
   for (const auto& state : states) {
     for (bool dark : {false, true}) {
+      preference.setColorScheme(dark ? ActivityAppearance::ColorScheme::dark
+                                     : ActivityAppearance::ColorScheme::light);
       FakeOnboardingModel model;
       model.values = state.values;
       RecordingRouter router;
       OnboardingView view(
           model, router, [] { return std::string("tallyvane.app"); }, QUrl());
-      if (dark) {
-        view.setPalette(darkPalette());
-      }
       view.setAttribute(Qt::WA_DontShowOnScreen);
       view.show();
       const QString path = QDir(folder).filePath(

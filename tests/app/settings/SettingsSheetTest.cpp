@@ -29,6 +29,7 @@
 #include "app/system/DesktopApplicationIndex.h"
 #include "app/updates/AppUpdater.h"
 #include "support/app/PlainTextAudit.h"
+#include "support/app/TextContrast.h"
 
 #include <QAccessible>
 #include <QDialogButtonBox>
@@ -636,6 +637,50 @@ QPalette darkPalette() {
 
 // Writes the sheet in its account states and the chooser, light and dark, when
 // TALLYVANE_SCREENSHOTS names a folder.
+// The desktop's wish decides the sheet's scheme even over the toolkit's light palette: every text
+// of each state, the end of the sheet and the chooser stays readable.
+TEST(SettingsSheetTest, EveryTextIsReadableInBothSchemes) {
+  QTemporaryDir data;
+  const std::filesystem::path root = data.path().toStdString();
+  for (const char* name : {"Calculator", "Files", "Notes"})
+    writeText(root / "applications" / (std::string(name) + ".desktop"),
+              std::string("[Desktop Entry]\nName=") + name + "\n");
+  AppUpdater updater(updatingBuild(),
+                     [](UpdateDriverDelegate&) { return std::make_unique<FakeUpdateController>(); });
+  for (const auto wish : {ActivityAppearance::ColorScheme::light, ActivityAppearance::ColorScheme::dark}) {
+    const QString scheme = wish == ActivityAppearance::ColorScheme::dark ? "dark" : "light";
+    for (const auto& [name, connected, account, unavailable] :
+         {std::tuple{"signed in", true, true, false}, std::tuple{"signed out", false, false, false},
+          std::tuple{"loading", true, false, false}, std::tuple{"failed", true, false, true}}) {
+      Fixture f;
+      f.appearance.setColorScheme(wish);
+      f.updater = &updater;
+      f.model.isConnected = connected;
+      if (!account)
+        f.model.heldAccount.reset();
+      f.model.unavailable = unavailable;
+      f.model.excluded = "com.bitwarden.desktop\norg.unknown";
+      f.make(BuildInformation{{{"shortVersion", std::string("1.4.2")}, {"buildNumber", std::string("87")}}});
+      const QString where = scheme + " settings " + name;
+      // The strip designer's empty strip says "Only the sundial" where its items would be.
+      const std::vector<QString> placeholders{QStringLiteral("Only the sundial")};
+      testing::expectReadable(*f.sheet, where, placeholders);
+      for (QScrollArea* scroll : f.sheet->findChildren<QScrollArea*>())
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      testing::expectReadable(*f.sheet, where + " at its end", placeholders);
+    }
+    Fixture f;
+    f.appearance.setColorScheme(wish);
+    f.make();
+    const DesktopApplicationIndex index({root}, {});
+    ApplicationChooser chooser(index, f.sheet.get());
+    chooser.setAttribute(Qt::WA_DontShowOnScreen);
+    chooser.show();
+    chooser.filterField()->setText(QStringLiteral("e"));
+    testing::expectReadable(chooser, scheme + " chooser");
+  }
+}
+
 TEST(SettingsSheetScreenshots, Screenshots) {
   const QString folder = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
   if (folder.isEmpty()) {

@@ -24,8 +24,11 @@
 #include "app/strip/MenuBarItemLabel.h"
 #include "app/strip/MenuBarPalette.h"
 #include "app/strip/MenuBarStrip.h"
+#include "app/style/AppearancePreference.h"
+#include "app/style/ApplicationPalette.h"
 #include "foundation/Decimal.h"
 #include "support/app/PlainTextAudit.h"
+#include "support/app/TextContrast.h"
 
 namespace tallyvane {
 namespace {
@@ -540,6 +543,31 @@ QPalette lightPalette() {
   palette.setColor(QPalette::Base, Qt::white);
   palette.setColor(QPalette::Text, QColor(0x1C, 0x1C, 0x1A));
   return palette;
+}
+
+// The designer follows the scheme the desktop wishes, also when the wish changes while it is shown:
+// every text of both strips, the palette and the hint stays readable.
+TEST(MenuBarDesignerContrastTest, EveryTextIsReadableInBothSchemesAndAfterASwitch) {
+  FixedAppearancePreference preference(ActivityAppearance::ColorScheme::light);
+  const ApplicationPalette palette(preference);
+  Timers timers;
+  // The idle strip is empty: it shows the sundial alone.
+  timers.layout = MenuBarLayout({I::note, I::elapsed}, {});
+  QWidget frame;
+  frame.setAutoFillBackground(true);
+  auto* designer = new MenuBarDesigner(timers.binding, &frame);
+  designer->setGeometry(16, 12, 520, 300);
+  frame.resize(552, 324);
+  frame.show();
+  settle();
+  for (const auto scheme : {ActivityAppearance::ColorScheme::light, ActivityAppearance::ColorScheme::dark,
+                            ActivityAppearance::ColorScheme::light}) {
+    preference.setColorScheme(scheme);
+    settle();
+    testing::expectReadable(
+        frame, scheme == ActivityAppearance::ColorScheme::dark ? "dark designer" : "light designer",
+        {QStringLiteral("Only the sundial")});
+  }
 }
 
 TEST(MenuBarDesignerScreenshotTest, Screenshots) {

@@ -17,8 +17,11 @@
 #include "StartTimerChoices.h"
 
 #include "app/runtime/ManualExecutor.h"
+#include "app/style/AppearancePreference.h"
+#include "app/style/ApplicationPalette.h"
 #include "support/app/FakeStartTimerSource.h"
 #include "support/app/PlainTextAudit.h"
+#include "support/app/TextContrast.h"
 
 namespace tallyvane {
 namespace {
@@ -380,32 +383,39 @@ TEST_F(StartTimerViewTest, EscapeClosesTheWindowAndStopsItsLoadsAndReopeningLoad
   EXPECT_FALSE(view->isVisible());
 }
 
+// In the scheme the desktop wishes, and after a switch while the window is shown, every text of
+// the window, its lists included, stays readable.
+TEST_F(StartTimerViewTest, EveryTextIsReadableInBothSchemes) {
+  FixedAppearancePreference preference(ActivityAppearance::ColorScheme::light);
+  const ApplicationPalette palette(preference);
+  source.setTimer(runningOn(globex, rollout, "w-home"));
+  source.setWorkspaces({{"w-home", "Home", "owner"}, {"w-studio", "Northwind Studio", "member"}}, "w-studio");
+  view = std::make_unique<StartTimerView>(source, starts);
+  open();
+  answerClients({acme, globex});
+  answerProjects({audit, rollout});
+  QTest::keyClicks(description(), "Quarterly rollout review");
+  executor.runUntilIdle();
+  testing::expectReadable(*view, "light start timer");
+  preference.setColorScheme(ActivityAppearance::ColorScheme::dark);
+  testing::expectReadable(*view, "dark start timer");
+}
+
 TEST_F(StartTimerViewTest, Screenshots) {
   const QString folder = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
   if (folder.isEmpty()) {
     GTEST_SKIP() << "set TALLYVANE_SCREENSHOTS to a folder to save the window";
   }
-  QPalette dark = QApplication::palette();
-  dark.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
-  dark.setColor(QPalette::WindowText, QColor(0xF4, 0xF3, 0xEF));
-  dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x26));
-  dark.setColor(QPalette::AlternateBase, QColor(0x30, 0x30, 0x2A));
-  dark.setColor(QPalette::Text, QColor(0xF4, 0xF3, 0xEF));
-  dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x2A));
-  dark.setColor(QPalette::ButtonText, QColor(0xF4, 0xF3, 0xEF));
-  dark.setColor(QPalette::PlaceholderText, QColor(0xB3, 0xB1, 0xA7));
-  dark.setColor(QPalette::Light, QColor(0x46, 0x46, 0x3D));
-  dark.setColor(QPalette::Midlight, QColor(0x3A, 0x3A, 0x33));
-  dark.setColor(QPalette::Mid, QColor(0x24, 0x24, 0x20));
-  dark.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x16));
-  // The desktop's theme reaches the window through the application palette.
-  const QPalette original = QApplication::palette();
+  // As users see it: the desktop's wish over the toolkit's own light palette.
+  FixedAppearancePreference preference;
+  const ApplicationPalette palette(preference);
   const struct {
     const char* file;
-    QPalette palette;
-  } schemes[] = {{"start-timer.png", original}, {"start-timer-dark.png", dark}};
+    ActivityAppearance::ColorScheme scheme;
+  } schemes[] = {{"start-timer.png", ActivityAppearance::ColorScheme::light},
+                 {"start-timer-dark.png", ActivityAppearance::ColorScheme::dark}};
   for (const auto& scheme : schemes) {
-    QApplication::setPalette(scheme.palette);
+    preference.setColorScheme(scheme.scheme);
     source.clientCalls.clear();
     source.projectCalls.clear();
     source.setTimer(runningOn(globex, rollout, "w-home"));
@@ -418,7 +428,6 @@ TEST_F(StartTimerViewTest, Screenshots) {
     QTest::keyClicks(description(), "Quarterly rollout review");
     executor.runUntilIdle();
     const QImage image = view->grab().toImage();
-    QApplication::setPalette(original);
     ASSERT_TRUE(image.save(QDir(folder).filePath(QString::fromLatin1(scheme.file))));
   }
 }

@@ -18,6 +18,8 @@
 #include "BuildConfiguration.h"
 #include "app/runtime/BlockingPool.h"
 #include "app/runtime/ManualExecutor.h"
+#include "app/style/AppearancePreference.h"
+#include "app/style/ApplicationPalette.h"
 #include "app/updates/AppcastReader.h"
 #include "app/updates/UpdateWindow.h"
 #include "fakeservice/UpdateFeed.h"
@@ -27,6 +29,7 @@
 #include "support/LoopbackServer.h"
 #include "support/TemporaryFolder.h"
 #include "support/app/FakeDesktop.h"
+#include "support/app/TextContrast.h"
 #include "updates/UpdateError.h"
 
 namespace tallyvane {
@@ -215,16 +218,26 @@ TEST_F(UpdateCheckerTest, TheUsersCheckOffersTheNewestItemForThisSystemAndInstal
   EXPECT_FALSE(checker->canCheckForUpdates());
   UpdateWindow window(*checker);
   window.show();
+  // Each step in both schemes the desktop may wish: every text readable, a screenshot of each.
+  FixedAppearancePreference preference;
+  const ApplicationPalette palette(preference);
+  const QString folderName = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
+  const auto look = [&](const QString& name) {
+    for (const auto scheme :
+         {ActivityAppearance::ColorScheme::dark, ActivityAppearance::ColorScheme::light}) {
+      preference.setColorScheme(scheme);
+      const QString file =
+          name + (scheme == ActivityAppearance::ColorScheme::dark ? QStringLiteral("-dark") : QString());
+      testing::expectReadable(window, file);
+      if (!folderName.isEmpty())
+        window.grab().save(folderName + "/" + file + ".png");
+    }
+  };
   ASSERT_TRUE(settle(*checker, UpdateSession::Phase::available));
   EXPECT_EQ(checker->session().item->displayVersion(), "0.8.0");
   EXPECT_EQ(window.content().title, "A new version of Tallyvane is available!");
   EXPECT_EQ(window.content().notes, "Fixes & improvements:\n<b>not bold</b>");
-
-  const QString folderName = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
-  if (!folderName.isEmpty()) {
-    QApplication::processEvents();
-    window.grab().save(folderName + "/updates-available.png");
-  }
+  look(QStringLiteral("updates-available"));
 
   QApplication::processEvents();
   const int withNotes = window.height();
@@ -242,10 +255,7 @@ TEST_F(UpdateCheckerTest, TheUsersCheckOffersTheNewestItemForThisSystemAndInstal
   const fs::path kept = checker->session().package;
   EXPECT_EQ(kept.parent_path(), folder / "cache" / "updates");
   EXPECT_EQ(window.content().location, kept.string());
-  if (!folderName.isEmpty()) {
-    QApplication::processEvents();
-    window.grab().save(folderName + "/updates-ready.png");
-  }
+  look(QStringLiteral("updates-ready"));
 
   {
     const StandInOpener installer(folder / "opener", 0);
