@@ -7,10 +7,10 @@ stops everything; a second run at once keeps the service's port, so the build's 
 sign-in in the keyring still hold.
 usage: run_script_test.py <scripts/run> <build folder>'''
 
-import http.client
 import os
 import re
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -81,14 +81,11 @@ class Run:
 def close_a_connection_from_the_service(port):
     '''One request the service answers and then closes first, as it does the application's: the
     service's end of the connection stays in TIME-WAIT on the port after it has stopped.'''
-    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
-    connection.request('GET', '/app', headers={'Connection': 'close'})
-    response = connection.getresponse()
-    response.read()
-    # The service closes first; reading to the end waits for that.
-    while connection.sock is not None and connection.sock.recv(4096):
-        pass
-    connection.close()
+    with socket.create_connection(('127.0.0.1', port), timeout=30) as connection:
+        connection.sendall(b'GET /app HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n')
+        # Read until the service has closed its end; only then is ours closed.
+        while connection.recv(4096):
+            pass
 
 
 def run(steps):
