@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "activity/TallyvaneAPIError.h"
@@ -55,7 +56,7 @@ class MemoryPreferences final : public Preferences {
 
 class MemoryCredentials final : public TallyvaneCredentialStore {
  public:
-  std::optional<std::string> readItem(const ItemKey& key) override {
+  std::optional<std::string> readItem(const ItemKey& key, std::stop_token) override {
     const auto found = items_.find(key.account);
     return found == items_.end() ? std::nullopt : std::optional<std::string>(found->second);
   }

@@ -1,6 +1,7 @@
 #include "fakeservice/ServiceHost.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <csignal>
@@ -106,6 +107,13 @@ ServiceHost::ServiceHost(ServiceHandler& handler, Options options)
   server_->Patch(".*", serve);
   server_->Delete(".*", serve);
   server_->set_keep_alive_timeout(5);
+  // SO_REUSEADDR instead of httplib's SO_REUSEPORT: a restart on the same port binds over the last
+  // run's connections still in TIME-WAIT, and a port another service listens on stays refused
+  // (with SO_REUSEPORT two services of one user would share it, each answering some requests).
+  server_->set_socket_options([](socket_t socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
 
   if (options_.port == 0) {
     port_ = server_->bind_to_any_port(options_.address);

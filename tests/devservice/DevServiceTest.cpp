@@ -1,7 +1,12 @@
 #include "fakeservice/DevService.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -539,6 +544,43 @@ TEST(DevServiceFaultTest, AReadOnlyWorkspaceRefusesItsTimerCallsAlone) {
         refused)
         << path;
   }
+}
+
+// Asks the service for a page with the connection to be closed and reads until the service has
+// closed it: the service's end of the connection, on its port, is then in TIME-WAIT.
+void requestClosedByTheService(int port) {
+  const int connection = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(connection, 0);
+  // A service that never answers fails the test instead of holding it.
+  const timeval limit{30, 0};
+  setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  const std::string request = "GET /app HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(send(connection, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+  char buffer[4096];
+  while (recv(connection, buffer, sizeof(buffer), 0) > 0) {
+  }
+  close(connection);
+}
+
+// scripts/run keeps the service's port across a restart: a new service binds the port of one that
+// just ended with connections still in TIME-WAIT, and never the port a running service listens on.
+TEST(DevServiceHostTest, TakesTheLastRunsPortButNeverARunningOnes) {
+  DevService service({});
+  ServiceHost::Options samePort = listeningOn("127.0.0.1");
+  {
+    ServiceHost first(service, listeningOn("127.0.0.1"));
+    first.start();
+    samePort.port = first.port();
+    EXPECT_THROW({ ServiceHost second(service, samePort); }, std::runtime_error);
+    requestClosedByTheService(first.port());
+  }
+  ServiceHost again(service, samePort);
+  EXPECT_EQ(again.port(), samePort.port);
 }
 
 TEST(DevServiceHostTest, RefusesEveryAddressButLoopback) {

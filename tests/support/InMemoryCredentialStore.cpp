@@ -11,7 +11,7 @@ void InMemoryCredentialStore::begin() {
   }
 }
 
-std::optional<std::string> InMemoryCredentialStore::readItem(const ItemKey& key) {
+std::optional<std::string> InMemoryCredentialStore::readItem(const ItemKey& key, std::stop_token) {
   begin();
   const auto found = items.find({key.service, key.account});
   if (found == items.end()) {

@@ -23,7 +23,7 @@ class InMemoryCredentialStore : public TallyvaneCredentialStore {
   bool failing = false;
 
  protected:
-  std::optional<std::string> readItem(const ItemKey& key) override;
+  std::optional<std::string> readItem(const ItemKey& key, std::stop_token stop) override;
   void writeItem(const ItemKey& key, const std::string& secret) override;
   void deleteItem(const ItemKey& key) override;
 

@@ -116,7 +116,9 @@ ActivityController::ActivityController(ActivityControllerDependencies dependenci
 
 ActivityController::~ActivityController() {
   // The keyring belongs to whoever built this controller and may go right after it: a read still
-  // running on the pool ends first.
+  // running on the pool ends first. Stopped first, so that a read waiting on the keyring's unlock
+  // prompt gives up instead of holding the quit until someone answers it.
+  restore_.cancel();
   if (keyringRead_.valid())
     keyringRead_.wait();
 }
@@ -131,18 +133,19 @@ rt::Task<> ActivityController::restoreSignIn() {
   try {
     auto ended = std::make_shared<std::promise<void>>();
     keyringRead_ = ended->get_future().share();
-    auto read = rt::runBlocking(*deps_.pools.network, [credentials = deps_.credentials,
-                                                       origin = client_.baseURL(), ended](std::stop_token) {
-      std::optional<TallyvaneSession> session;
-      try {
-        session = credentials->readSession(origin);
-      } catch (...) {
-        ended->set_value();
-        throw;
-      }
-      ended->set_value();
-      return session;
-    });
+    auto read = rt::runBlocking(
+        *deps_.pools.network,
+        [credentials = deps_.credentials, origin = client_.baseURL(), ended](std::stop_token stop) {
+          std::optional<TallyvaneSession> session;
+          try {
+            session = credentials->readSession(origin, stop);
+          } catch (...) {
+            ended->set_value();
+            throw;
+          }
+          ended->set_value();
+          return session;
+        });
     stored = co_await std::move(read);
     if (stored && workspace)
       opened = co_await openCollection(client_.accountNamespace(stored->userID, *workspace));

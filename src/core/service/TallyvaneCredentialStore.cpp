@@ -1,5 +1,7 @@
 #include "service/TallyvaneCredentialStore.h"
 
+#include <utility>
+
 #include "activity/TallyvaneAPIError.h"
 #include "service/TallyvaneClient.h"
 
@@ -9,9 +11,10 @@ TallyvaneCredentialStore::ItemKey TallyvaneCredentialStore::itemKey(std::string_
   return ItemKey{service_, TallyvaneClient::normalizedBaseURL(baseURL) + "#session"};
 }
 
-std::optional<TallyvaneSession> TallyvaneCredentialStore::readSession(std::string_view baseURL) {
+std::optional<TallyvaneSession> TallyvaneCredentialStore::readSession(std::string_view baseURL,
+                                                                      std::stop_token stop) {
   const ItemKey key = itemKey(baseURL);
-  const std::optional<std::string> secret = readItem(key);
+  const std::optional<std::string> secret = readItem(key, std::move(stop));
   if (!secret) {
     return std::nullopt;
   }

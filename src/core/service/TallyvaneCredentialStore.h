@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,8 +28,10 @@ class TallyvaneCredentialStore {
   virtual ~TallyvaneCredentialStore() = default;
 
   // The stored session of this origin, or nothing when no item exists. An item that is not a
-  // valid session reads as credentialStorage(), never as absent, and is left unchanged.
-  std::optional<TallyvaneSession> readSession(std::string_view baseURL);
+  // valid session reads as credentialStorage(), never as absent, and is left unchanged. A read
+  // still waiting on the keychain (an unlock prompt nobody answers) ends with Cancelled once
+  // `stop` is requested.
+  std::optional<TallyvaneSession> readSession(std::string_view baseURL, std::stop_token stop = {});
   // Stores the session for this origin, replacing what was stored.
   void saveSession(const TallyvaneSession& session, std::string_view baseURL);
   // Removes the origin's item; removing an item that does not exist succeeds.
@@ -42,8 +45,9 @@ class TallyvaneCredentialStore {
   explicit TallyvaneCredentialStore(std::string service = AppIdentity::credentialService())
       : service_(std::move(service)) {}
 
-  // The item's secret, or nothing when no item matches; throws credentialStorage() on failure.
-  virtual std::optional<std::string> readItem(const ItemKey& key) = 0;
+  // The item's secret, or nothing when no item matches; throws credentialStorage() on failure,
+  // and Cancelled when `stop` was requested before the keychain answered.
+  virtual std::optional<std::string> readItem(const ItemKey& key, std::stop_token stop) = 0;
   // Creates the item or replaces its secret, leaving exactly one item for the key.
   virtual void writeItem(const ItemKey& key, const std::string& secret) = 0;
   // Removes every matching item; none matching is success.

@@ -1,6 +1,11 @@
 #include "platform/secrets/SecretServiceCredentialStore.h"
 
+#include <optional>
+#include <stop_token>
+#include <utility>
+
 #include "activity/TallyvaneAPIError.h"
+#include "foundation/Cancelled.h"
 #include "platform/secrets/SecretServiceLibrary.h"
 
 namespace tallyvane {
@@ -35,15 +40,49 @@ const SecretSchema* sessionSchema() {
   throw TallyvaneAPIError::credentialStorage();
 }
 
+// A GCancellable that a stop request cancels from whichever thread requests it; libsecret then
+// dismisses a prompt it is waiting on and its call returns.
+class StopCancellable {
+ public:
+  StopCancellable(const SecretServiceLibrary& secrets, std::stop_token stop)
+      : secrets_(secrets),
+        cancellable_(secrets.newCancellable()),
+        onStop_(std::in_place, std::move(stop), Cancel{this}) {}
+  StopCancellable(const StopCancellable&) = delete;
+  StopCancellable& operator=(const StopCancellable&) = delete;
+  // The callback goes first and waits for a cancel running on another thread.
+  ~StopCancellable() {
+    onStop_.reset();
+    secrets_.unref(cancellable_);
+  }
+
+  GCancellable* get() const { return cancellable_; }
+
+ private:
+  struct Cancel {
+    StopCancellable* self;
+    void operator()() const noexcept { self->secrets_.cancel(self->cancellable_); }
+  };
+
+  const SecretServiceLibrary& secrets_;
+  GCancellable* cancellable_;
+  std::optional<std::stop_callback<Cancel>> onStop_;
+};
+
 }  // namespace
 
-std::optional<std::string> SecretServiceCredentialStore::readItem(const ItemKey& key) {
+std::optional<std::string> SecretServiceCredentialStore::readItem(const ItemKey& key, std::stop_token stop) {
   const SecretServiceLibrary& secrets = SecretServiceLibrary::get();
+  const StopCancellable cancellable(secrets, stop);
   GError* error = nullptr;
-  gchar* secret = secrets.lookup(sessionSchema(), nullptr, &error, "service", key.service.c_str(), "account",
-                                 key.account.c_str(), static_cast<const char*>(nullptr));
+  gchar* secret = secrets.lookup(sessionSchema(), cancellable.get(), &error, "service", key.service.c_str(),
+                                 "account", key.account.c_str(), static_cast<const char*>(nullptr));
   if (error != nullptr) {
     secrets.freePassword(secret);
+    if (stop.stop_requested()) {
+      secrets.freeError(error);
+      throw Cancelled();
+    }
     failWith(secrets, error);
   }
   if (secret == nullptr) {

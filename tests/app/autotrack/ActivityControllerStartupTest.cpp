@@ -225,13 +225,13 @@ class HeldKeyring final : public InMemoryCredentialStore {
   }
 
  protected:
-  std::optional<std::string> readItem(const ItemKey& key) override {
+  std::optional<std::string> readItem(const ItemKey& key, std::stop_token stop) override {
     {
       std::unique_lock lock(mutex_);
       ++inside_;
       changed_.wait(lock, [this] { return open_; });
     }
-    std::optional<std::string> item = InMemoryCredentialStore::readItem(key);
+    std::optional<std::string> item = InMemoryCredentialStore::readItem(key, stop);
     // Told under the lock: the keyring may be gone as soon as drain() returns.
     const std::lock_guard lock(mutex_);
     --inside_;

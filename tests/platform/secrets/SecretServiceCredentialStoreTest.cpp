@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "activity/TallyvaneAPIError.h"
+#include "foundation/Cancelled.h"
 #include "support/ThrownError.h"
 
 // libsecret 0.20 leaks a few bytes of item initialisation inside its password search, which only
@@ -31,6 +36,11 @@ constexpr const char* testService = "test.tallyvane.activity.tallyvane-api";
 
 bool secretServiceWithheld() {
   return std::getenv("TALLYVANE_NO_SECRET_SERVICE") != nullptr;
+}
+
+// The keyring of tests/env/mocks/locked_keyring.py, whose unlock prompt is never answered.
+bool keyringLocked() {
+  return std::getenv("TALLYVANE_LOCKED_KEYRING") != nullptr;
 }
 
 std::optional<Kind> apiErrorKindOf(const std::function<void()>& call) {
@@ -140,6 +150,45 @@ TEST_F(SecretServiceCredentialStoreTest, UnreadableItemFailsAndStays) {
   EXPECT_EQ(apiErrorKindOf([&] { store.readSession("http://127.0.0.1:4000"); }), Kind::credentialStorage);
   EXPECT_EQ(storedItems(account).size(), 1u);
   store.deleteSession("http://127.0.0.1:4000");
+}
+
+// How many unlock prompts the locked keyring has shown.
+unsigned promptsShown() {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  EXPECT_EQ(error, nullptr);
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.tallyvane.Test", "Prompts", nullptr,
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  EXPECT_EQ(error, nullptr);
+  unsigned shown = 0;
+  if (reply != nullptr) {
+    g_variant_get(reply, "(u)", &shown);
+    g_variant_unref(reply);
+  }
+  g_object_unref(bus);
+  return shown;
+}
+
+// A read waiting on an unlock prompt that nobody answers ends when it is stopped, as a cancellation
+// (never as a failed keyring), whether the stop comes while the prompt is open or before the read.
+TEST(SecretServiceLockedTest, StopEndsAReadWaitingOnTheUnlockPrompt) {
+  if (!keyringLocked()) {
+    GTEST_SKIP() << "runs against the locked keyring";
+  }
+  SecretServiceCredentialStore store{testService};
+  std::stop_source stop;
+  auto read =
+      std::async(std::launch::async, [&] { store.readSession("https://localhost", stop.get_token()); });
+  while (promptsShown() == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  stop.request_stop();
+  EXPECT_THROW(read.get(), Cancelled);
+
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_THROW(store.readSession("https://localhost", stopped.get_token()), Cancelled);
 }
 
 TEST(SecretServiceUnavailableTest, ReadFailsRatherThanFindingNothing) {
