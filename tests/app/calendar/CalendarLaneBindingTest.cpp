@@ -19,9 +19,9 @@
 #include "app/calendar/InspectorHost.h"
 #include "app/calendar/TimeEntryInspector.h"
 #include "app/calendar/TimelineCanvas.h"
-#include "support/app/PlainTextAudit.h"
 #include "app/calendar/TimerBlock.h"
 #include "app/style/ApplicationPalette.h"
+#include "support/app/PlainTextAudit.h"
 #include "support/app/TextContrast.h"
 
 namespace tallyvane {
