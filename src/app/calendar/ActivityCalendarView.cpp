@@ -300,10 +300,17 @@ void ActivityCalendarView::updateAlert() {
 
 void ActivityCalendarView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  controller_.setShown(true);
   if (!scrolledOnce_) {
     scrolledOnce_ = true;
     scheduleInitialScroll();
   }
+}
+
+void ActivityCalendarView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // A closed window is only hidden: its calendar stops asking the service for entries.
+  controller_.setShown(false);
 }
 
 void ActivityCalendarView::scheduleInitialScroll() {
