@@ -58,6 +58,12 @@ std::vector<std::string> labels(const OnboardingView& view) {
 
 class OnboardingViewTest : public ::testing::Test {
  protected:
+  // Shown, as the window follows its model only while it is.
+  OnboardingViewTest() {
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+  }
+
   FakeOnboardingModel model;
   RecordingRouter router;
   OnboardingView view{
@@ -175,6 +181,49 @@ TEST_F(OnboardingViewTest, ReturnInTheScreenAccessStepTriesAgainOnlyAfterAFailed
   model.set({.connected = true});
   QTest::keyClick(&view, Qt::Key_Return);
   EXPECT_TRUE(model.calls.empty());
+}
+
+QPalette darkPalette();
+
+TEST_F(OnboardingViewTest, BuildsOnlyForANewPageAndNothingWhileHidden) {
+  using Values = FakeOnboardingModel::Values;
+  const Values steady{};
+  model.set(steady);
+  const int built = view.builds();
+  const QWidget* content = view.content();
+  // The controller announces every change, many a second while Auto Track records; none of
+  // these changes the page.
+  for (int tick = 0; tick < 50; ++tick) {
+    model.set(steady);
+  }
+  EXPECT_EQ(view.builds(), built);
+  EXPECT_EQ(view.content(), content);
+
+  Values failed = steady;
+  failed.error = "Sign-in failed.";
+  model.set(failed);
+  EXPECT_EQ(view.builds(), built + 1);
+  const auto shown = labels(view);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Sign-in failed."), shown.end());
+
+  view.hide();
+  for (int tick = 0; tick < 50; ++tick) {
+    model.set(tick % 2 == 0 ? steady : failed);
+  }
+  view.redraw();
+  EXPECT_EQ(view.builds(), built + 1) << "a hidden window builds nothing";
+  model.set(steady);
+  view.show();
+  EXPECT_EQ(view.builds(), built + 2) << "shown again: the page as the model has it now";
+  const auto after = labels(view);
+  EXPECT_EQ(std::find(after.begin(), after.end(), "Sign-in failed."), after.end());
+
+  view.hide();
+  model.set(steady);
+  view.show();
+  EXPECT_EQ(view.builds(), built + 2) << "the page it shows already";
+  view.setPalette(darkPalette());
+  EXPECT_EQ(view.builds(), built + 3) << "new colours build the same page again";
 }
 
 QPalette darkPalette() {
