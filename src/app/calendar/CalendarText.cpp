@@ -105,10 +105,12 @@ struct CalendarText::Formatters {
   mutable std::unique_ptr<icu::SimpleDateFormat> month;
   mutable std::unique_ptr<icu::DateFormat> full;
   mutable std::unique_ptr<icu::MeasureFormat> measure;
-  // By the whole number a duration is shown in (minutes, or seconds as a negative number) and by
-  // the two ends of a range.
+  // By the whole number a duration is shown in (minutes, or seconds as a negative number), by the
+  // two ends of a range and by the instant.
   mutable FormattedTexts<std::int64_t> durations;
   mutable FormattedTexts<std::pair<double, double>> ranges;
+  mutable FormattedTexts<double> hourLabels;
+  mutable FormattedTexts<double> shortTimes;
   int firstWeekday = 1;
   std::vector<std::string> weekdays;  // index 1 (Sunday) to 7
   // The thread that formats first (the main thread) keeps them: ICU's formatters are not shared
@@ -193,12 +195,16 @@ const std::string& CalendarText::locale() const {
 
 std::string CalendarText::hourLabel(Date instant) const {
   formatters_->formattingThread.check();
-  return formatters_->format(*formatters_->hour, instant);
+  const auto format = [&] { return formatters_->format(*formatters_->hour, instant); };
+  return std::isfinite(instant.unixSeconds()) ? formatters_->hourLabels.text(instant.unixSeconds(), format)
+                                              : format();
 }
 
 std::string CalendarText::shortTime(Date instant) const {
   formatters_->formattingThread.check();
-  return formatters_->format(*formatters_->time, instant);
+  const auto format = [&] { return formatters_->format(*formatters_->time, instant); };
+  return std::isfinite(instant.unixSeconds()) ? formatters_->shortTimes.text(instant.unixSeconds(), format)
+                                              : format();
 }
 
 std::string CalendarText::timeRange(Date start, Date end) const {
