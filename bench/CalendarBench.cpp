@@ -159,6 +159,17 @@ void settle() {
   QApplication::processEvents();
 }
 
+// Lets the inspector pane's slide (a quarter of a second, which lays the narrower timeline out at
+// every frame) end before the next step is timed, so that a step is measured without the
+// animation a step before it started. Not timed.
+void rest() {
+  QElapsedTimer resting;
+  resting.start();
+  while (resting.elapsed() < 300) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+}
+
 // Adds up the pixels of the timeline's paint events.
 class PaintMeter final : public QObject {
  public:
@@ -277,6 +288,8 @@ int main(int argc, char** argv) {
       controller.clickCard(controller.day().blocks().at(static_cast<std::size_t>(10 + step)).id());
       settle();
       measure(selections);
+      rest();
+      meter.painted = 0;
     }
     after = std::max(after, residentMegabytes());
   }
