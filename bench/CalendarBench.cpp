@@ -13,12 +13,14 @@
 // machine do not inflate and which the goals are stated in, and the wall time beside it.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <time.h>
 
@@ -163,11 +165,9 @@ void settle() {
 // every frame) end before the next step is timed, so that a step is measured without the
 // animation a step before it started. Not timed.
 void rest() {
-  QElapsedTimer resting;
-  resting.start();
-  while (resting.elapsed() < 300) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
+  QEventLoop loop;
+  QTimer::singleShot(300, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // Adds up the pixels of the timeline's paint events.
