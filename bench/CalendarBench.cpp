@@ -8,14 +8,21 @@
 // screen gets (the offscreen platform paints into its backing store): a scroll repaints the strip
 // that came into view, a zoom the whole timeline. The share of the timeline's view each step
 // repainted is printed beside the times, so a step that painted nothing would show.
+//
+// Each step's time is given twice: the main thread's CPU time, which other programs on the
+// machine do not inflate and which the goals are stated in, and the wall time beside it.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -154,6 +161,15 @@ void settle() {
   QApplication::processEvents();
 }
 
+// Lets the inspector pane's slide (a quarter of a second, which lays the narrower timeline out at
+// every frame) end before the next step is timed, so that a step is measured without the
+// animation a step before it started. Not timed.
+void rest() {
+  QEventLoop loop;
+  QTimer::singleShot(300, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 // Adds up the pixels of the timeline's paint events.
 class PaintMeter final : public QObject {
  public:
@@ -170,23 +186,46 @@ class PaintMeter final : public QObject {
   }
 };
 
+// The calling thread's CPU time in milliseconds.
+double threadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A step's wall time and the main thread's CPU time, from one start.
+class StepTimer {
+ public:
+  void restart() {
+    wall_.restart();
+    cpu_ = threadMilliseconds();
+  }
+  double wall() const { return static_cast<double>(wall_.nsecsElapsed()) / 1e6; }
+  double cpu() const { return threadMilliseconds() - cpu_; }
+
+ private:
+  QElapsedTimer wall_;
+  double cpu_ = 0;
+};
+
 struct Step {
-  std::vector<double> times;
+  std::vector<double> cpu;
+  std::vector<double> wall;
   std::vector<double> shares;  // of the timeline's view repainted
 };
 
-void report(const char* name, Step step, double goal) {
-  std::vector<double>& samples = step.times;
+double median(std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
-  std::sort(step.shares.begin(), step.shares.end());
-  std::printf(
-      "%-34s min %7.2f ms  median %7.2f ms  max %7.2f ms  (goal %.0f ms, runs %zu), repainted %3.0f %%\n",
-      name, samples.front(), samples[samples.size() / 2], samples.back(), goal, samples.size(),
-      100 * step.shares[step.shares.size() / 2]);
+  return samples[samples.size() / 2];
 }
 
-double since(const QElapsedTimer& timer) {
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+void report(const char* name, const Step& step, double goal) {
+  const auto [least, most] = std::minmax_element(step.cpu.begin(), step.cpu.end());
+  std::printf(
+      "%-34s CPU min %7.2f  median %7.2f  max %7.2f ms (goal %.0f ms), wall median %7.2f ms, runs %zu, "
+      "repainted %3.0f %%\n",
+      name, *least, median(step.cpu), *most, goal, median(step.wall), step.cpu.size(),
+      100 * median(step.shares));
 }
 
 }  // namespace
@@ -207,8 +246,8 @@ int main(int argc, char** argv) {
   double after = 0;
   for (int run = 0; run < runs; ++run) {
     PaintMeter meter;
-    QElapsedTimer timer;
-    timer.start();
+    StepTimer timer;
+    timer.restart();
     CalendarController controller(source, CalendarText(berlin(), "en_US"), executor);
     controller.showDay(day.start + 12 * 3600.0);
     const double withDay = residentMegabytes();
@@ -222,7 +261,8 @@ int main(int argc, char** argv) {
     settle();
     const auto measure = [&](Step& step) {
       const QRect shown = view.canvas().visibleBand();
-      step.times.push_back(since(timer));
+      step.cpu.push_back(timer.cpu());
+      step.wall.push_back(timer.wall());
       step.shares.push_back(meter.painted / (static_cast<double>(shown.width()) * shown.height()));
       meter.painted = 0;
     };
@@ -248,6 +288,8 @@ int main(int argc, char** argv) {
       controller.clickCard(controller.day().blocks().at(static_cast<std::size_t>(10 + step)).id());
       settle();
       measure(selections);
+      rest();
+      meter.painted = 0;
     }
     after = std::max(after, residentMegabytes());
   }

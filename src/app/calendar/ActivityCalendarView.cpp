@@ -234,10 +234,15 @@ void ActivityCalendarView::updateInspector() {
     inspector_->setContent(nullptr);
     return;
   }
-  // Another selection replaces the content at once: the pane stays open between the two.
-  QWidget* content = choice == InspectorChoice::activity ? makeActivityInspector()
-                     : inspectorFactory_                 ? inspectorFactory_(choice)
-                                                         : nullptr;
+  // Another selection replaces the content at once: the pane stays open between the two. Another
+  // activity keeps the activity inspector, whose content follows the selection.
+  QWidget* content = nullptr;
+  if (choice == InspectorChoice::activity) {
+    content = activityInspector_ && inspector_->content() == activityInspector_ ? activityInspector_.data()
+                                                                                : makeActivityInspector();
+  } else if (inspectorFactory_) {
+    content = inspectorFactory_(choice);
+  }
   inspector_->setContent(content != nullptr ? content : emptyInspector(preference_));
 }
 
@@ -295,10 +300,17 @@ void ActivityCalendarView::updateAlert() {
 
 void ActivityCalendarView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  controller_.setShown(true);
   if (!scrolledOnce_) {
     scrolledOnce_ = true;
     scheduleInitialScroll();
   }
+}
+
+void ActivityCalendarView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // A closed window is only hidden: its calendar stops asking the service for entries.
+  controller_.setShown(false);
 }
 
 void ActivityCalendarView::scheduleInitialScroll() {

@@ -35,8 +35,8 @@ class ActivityDayCache {
 };
 
 // The read model of the day `interval` from the controller's shared lists. Only the episodes
-// that reach into the day and the observations they hold are copied for it, which gives the same
-// day as building from everything.
+// that reach into the day are copied for it; their observations are read in place. It gives the
+// same day as building from everything.
 ActivityDay buildActivityDay(DateInterval interval, const EpisodeList& episodes,
                              const ObservationList& observations, const std::vector<WorkProject>& projects);
 

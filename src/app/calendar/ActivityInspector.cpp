@@ -105,10 +105,21 @@ ActivityInspector::ActivityInspector(const CalendarText& text, SessionCard::Icon
   time_ = label(content_, "", 12, QFont::Normal, Role::muted);
   column->addWidget(time_);
 
+  // The sections are made once; another block changes their texts and which of them show.
   sections_ = new QWidget(content_);
   auto* sections = new QVBoxLayout(sections_);
   sections->setContentsMargins(0, 0, 0, 0);
   sections->setSpacing(0);
+  summary_ = bodyText(sections_, "");
+  sections->addWidget(section(QStringLiteral("Summary"), summary_));
+  projects_ = bodyText(sections_, "");
+  projectsSection_ = section(QStringLiteral("Projects"), projects_);
+  sections->addWidget(projectsSection_);
+  apps_ = new QWidget(sections_);
+  auto* flow = new FlowLayout(6, 6, apps_);
+  flow->setContentsMargins(0, 0, 0, 0);
+  appsSection_ = section(QStringLiteral("Apps"), apps_);
+  sections->addWidget(appsSection_);
   column->addWidget(sections_);
 
   auto* actionsBody = new QWidget(content_);
@@ -168,31 +179,24 @@ void ActivityInspector::rebuild(const ActivityDay::Block& block) {
   PlainText::setText(*time_, text_.timeRange(block.session.start(), block.session.end()) + " · " +
                                  text_.duration(block.duration));
 
-  QLayout* sections = sections_->layout();
-  while (QLayoutItem* item = sections->takeAt(0)) {
+  PlainText::setText(*summary_, block.summary.value_or("Tallyvane is still organizing this activity."));
+  std::string joined;
+  for (const std::string& project : block.projects) {
+    joined += (joined.empty() ? "" : " · ") + project;
+  }
+  PlainText::setText(*projects_, joined);
+  projectsSection_->setVisible(!block.projects.empty());
+
+  QLayout* flow = apps_->layout();
+  while (QLayoutItem* item = flow->takeAt(0)) {
     delete item->widget();
     delete item;
   }
-  QLabel* summary =
-      bodyText(sections_, block.summary.value_or("Tallyvane is still organizing this activity."));
-  sections->addWidget(section(QStringLiteral("Summary"), summary));
-  if (!block.projects.empty()) {
-    std::string joined;
-    for (const std::string& project : block.projects) {
-      joined += (joined.empty() ? "" : " · ") + project;
-    }
-    sections->addWidget(section(QStringLiteral("Projects"), bodyText(sections_, joined)));
+  for (const ActivityDay::Block::App& app : block.apps) {
+    flow->addWidget(
+        new AppPill(app, text_.duration(app.seconds), icons_ ? icons_(app.bundleIdentifier) : QImage(), apps_));
   }
-  if (!block.apps.empty()) {
-    auto* pills = new QWidget(sections_);
-    auto* flow = new FlowLayout(6, 6, pills);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (const ActivityDay::Block::App& app : block.apps) {
-      flow->addWidget(new AppPill(app, text_.duration(app.seconds),
-                                  icons_ ? icons_(app.bundleIdentifier) : QImage(), pills));
-    }
-    sections->addWidget(section(QStringLiteral("Apps"), pills));
-  }
+  appsSection_->setVisible(!block.apps.empty());
 }
 
 void ActivityInspector::setModel(const Model& model, const ActivityAppearance& appearance) {
@@ -243,7 +247,9 @@ void ActivityInspector::applyAppearance(const ActivityAppearance& appearance) {
 QStringList ActivityInspector::sectionTitles() const {
   QStringList titles;
   for (int index = 0; index < sections_->layout()->count(); ++index) {
-    titles << sections_->layout()->itemAt(index)->widget()->objectName();
+    if (const QWidget* shown = sections_->layout()->itemAt(index)->widget(); !shown->isHidden()) {
+      titles << shown->objectName();
+    }
   }
   titles << actionsSection_->objectName();
   return titles;
@@ -253,7 +259,7 @@ QString ActivityInspector::sectionText(const QString& title) const {
   QWidget* found = title == actionsSection_->objectName() ? actionsSection_ : nullptr;
   for (int index = 0; found == nullptr && index < sections_->layout()->count(); ++index) {
     QWidget* candidate = sections_->layout()->itemAt(index)->widget();
-    if (candidate->objectName() == title) {
+    if (candidate->objectName() == title && !candidate->isHidden()) {
       found = candidate;
     }
   }

@@ -71,6 +71,11 @@ class ActivityInspector final : public QScrollArea {
   QLabel* title_;
   QLabel* time_;
   QWidget* sections_;
+  QLabel* summary_;
+  QWidget* projectsSection_;
+  QLabel* projects_;
+  QWidget* appsSection_;
+  QWidget* apps_;
   QLabel* error_;
   QPushButton* delete_;
   QProgressBar* progress_;

@@ -125,6 +125,15 @@ void CalendarController::setShowingDates(bool showing) {
   change([showing](CalendarState& state) { state.showingDates = showing; });
 }
 
+void CalendarController::setShown(bool shown) {
+  mainThread_.check();
+  if (shown) {
+    lane_.resume();
+  } else {
+    lane_.pause();
+  }
+}
+
 void CalendarController::change(const std::function<void(CalendarState&)>& apply) {
   mainThread_.check();
   apply(state_);

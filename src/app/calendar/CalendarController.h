@@ -61,6 +61,9 @@ class CalendarController final : public QObject {
   // Changes the scale; false when the bounds swallow the change.
   bool setPointsPerHour(double pointsPerHour);
   void setShowingDates(bool showing);
+  // The calendar's widget came on screen or left it (its window closed, or another view took its
+  // place): the lane loads only while it is shown.
+  void setShown(bool shown);
   // Any other change of the calendar's state: applies `change`, then tells the widgets. The
   // lane's state changes through `laneController().update(...)`.
   void change(const std::function<void(CalendarState&)>& change);

@@ -13,6 +13,17 @@ namespace tallyvane {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// A new day or workspace: nothing loaded yet.
+void emptyLane(CalendarLaneState& state) {
+  state.timers.clear();
+  state.timersWorkspace.reset();
+  state.timerLane = TimerLaneState::loading;
+}
+
+}  // namespace
+
 CalendarLane::CalendarLane(rt::Executor& executor, Operations operations,
                            std::function<TimerLaneKey()> currentKey, QObject* parent)
     : QObject(parent),
@@ -32,7 +43,29 @@ void CalendarLane::update(const std::function<void(CalendarLaneState&)>& change)
 void CalendarLane::follow(const DateInterval& day) {
   mainThread_.check();
   loop_.cancel();
+  followed_ = day;
+  if (paused_) {
+    update([](CalendarLaneState& state) { emptyLane(state); });
+    return;
+  }
   loop_ = tasks_.spawn([this, day]() -> rt::Task<> { co_await followTimers(day); });
+}
+
+void CalendarLane::pause() {
+  mainThread_.check();
+  paused_ = true;
+  loop_.cancel();
+}
+
+void CalendarLane::resume() {
+  mainThread_.check();
+  if (!paused_) {
+    return;
+  }
+  paused_ = false;
+  if (followed_) {
+    loop_ = tasks_.spawn([this, day = *followed_]() -> rt::Task<> { co_await keepLoading(day); });
+  }
 }
 
 rt::Task<std::optional<std::vector<TimerEntry>>> CalendarLane::load(DateInterval day) {
@@ -46,11 +79,11 @@ rt::Task<std::optional<std::vector<TimerEntry>>> CalendarLane::load(DateInterval
 }
 
 rt::Task<> CalendarLane::followTimers(DateInterval day) {
-  update([](CalendarLaneState& state) {
-    state.timers.clear();
-    state.timersWorkspace.reset();
-    state.timerLane = TimerLaneState::loading;
-  });
+  update([](CalendarLaneState& state) { emptyLane(state); });
+  co_await keepLoading(day);
+}
+
+rt::Task<> CalendarLane::keepLoading(DateInterval day) {
   while (true) {
     co_await rt::checkCancellation();
     if (state_.busy()) {

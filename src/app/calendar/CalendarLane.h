@@ -49,8 +49,14 @@ class CalendarLane : public QObject {
   void update(const std::function<void(CalendarLaneState&)>& change);
 
   // Starts the loading loop for a day (stopping the previous one). The calendar calls it for
-  // every new day or workspace.
+  // every new day or workspace. While paused the lane is emptied and the loop waits for resume().
   void follow(const DateInterval& day);
+  // While the calendar is not shown nothing loads: pause() stops the loop, resume() starts it
+  // again for the followed day, keeping the entries shown until its first load answers. Saves and
+  // deletions under way run to their end either way.
+  void pause();
+  void resume();
+  bool paused() const { return paused_; }
 
   // A drag of one edge of an entry's block, `translation` pixels down from the press.
   void dragMoved(const TimerEntry& entry, TimerEntryEditBounds::Edge edge, const DateInterval& day,
@@ -80,6 +86,8 @@ class CalendarLane : public QObject {
 
  private:
   bool matches(const TimerLaneKey& key) const { return currentKey_() == key; }
+  // The loop without emptying the lane first.
+  rt::Task<> keepLoading(DateInterval day);
   rt::Task<std::optional<std::vector<TimerEntry>>> load(DateInterval day);
 
   rt::Executor* executor_;
@@ -88,6 +96,8 @@ class CalendarLane : public QObject {
   Operations operations_;
   std::function<TimerLaneKey()> currentKey_;
   CalendarLaneState state_;
+  std::optional<DateInterval> followed_;
+  bool paused_ = false;
   rt::TaskHandle loop_;
   // Last: its frames go before the state they use.
   rt::TaskScope tasks_;

@@ -81,6 +81,8 @@ TimerBlock& CalendarLaneView::blockFor(const std::string& id) {
   }
   auto* made = new TimerBlock(*canvas_, backdrops_, canvas_);
   blocks_[id] = made;
+  // A new block lies on top of the others: the next refresh stacks them all again.
+  stacked_.clear();
   connect(made, &QAbstractButton::clicked, this, [this, id] {
     if (const TimerEntry* entry = stored(id)) {
       const TimerEntry clicked = *entry;
@@ -119,6 +121,7 @@ void CalendarLaneView::refresh() {
   const CalendarLaneState& state = lane_->state();
   const Date now = lane_->now();
   std::set<std::string> loaded;
+  std::vector<std::string> order;
   for (const TimerEntry& entry : state.timers) {
     loaded.insert(entry.id);
     const TimerEntry& shown =
@@ -141,7 +144,17 @@ void CalendarLaneView::refresh() {
                   formats_.timeRange(shown.startedAt, end)},
                  appearance_);
     tile.show();
-    tile.raise();
+    order.push_back(entry.id);
+  }
+  // Later entries lie above earlier ones. Stacking again repaints every block, so it is done only
+  // when the shown blocks or their order changed.
+  if (order != stacked_) {
+    for (const std::string& id : order) {
+      if (TimerBlock* tile = block(id)) {
+        tile->raise();
+      }
+    }
+    stacked_ = std::move(order);
   }
   for (auto it = blocks_.begin(); it != blocks_.end();) {
     if (loaded.count(it->first) == 0 || !it->second) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/calendar/CalendarLane.h"
 #include "app/calendar/CalendarLaneFormats.h"
@@ -53,6 +54,8 @@ class CalendarLaneView : public QObject {
   ActivityAppearance appearance_{ActivityAppearance::ColorScheme::light};
   TileBackdrops backdrops_;
   std::map<std::string, QPointer<TimerBlock>> blocks_;
+  // The shown blocks' ids from bottom to top, as last stacked.
+  std::vector<std::string> stacked_;
   rt::TaskScope ticks_;
 };
 

@@ -16,8 +16,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/runtime/ThreadChecker.h"
@@ -65,6 +67,29 @@ std::unique_ptr<icu::DateFormat> styleFormat(icu::DateFormat* made, const icu::T
   return std::unique_ptr<icu::DateFormat>(made);
 }
 
+// Texts already formatted, by the value they were formatted from: the calendar shows the same few
+// durations and ranges again on every change of its state, and ICU takes far longer to format one
+// than a look-up takes. Emptied when full, which a running timer's minutes reach in hours.
+template <class Key>
+class FormattedTexts {
+ public:
+  template <class Format>
+  const std::string& text(const Key& key, const Format& format) {
+    if (const auto found = texts_.find(key); found != texts_.end()) {
+      return found->second;
+    }
+    std::string made = format();
+    if (texts_.size() >= capacity) {
+      texts_.clear();
+    }
+    return texts_.emplace(key, std::move(made)).first->second;
+  }
+
+ private:
+  static constexpr std::size_t capacity = 512;
+  std::map<Key, std::string> texts_;
+};
+
 }  // namespace
 
 struct CalendarText::Formatters {
@@ -80,6 +105,12 @@ struct CalendarText::Formatters {
   mutable std::unique_ptr<icu::SimpleDateFormat> month;
   mutable std::unique_ptr<icu::DateFormat> full;
   mutable std::unique_ptr<icu::MeasureFormat> measure;
+  // By the whole number a duration is shown in (minutes, or seconds as a negative number), by the
+  // two ends of a range and by the instant.
+  mutable FormattedTexts<std::int64_t> durations;
+  mutable FormattedTexts<std::pair<double, double>> ranges;
+  mutable FormattedTexts<double> hourLabels;
+  mutable FormattedTexts<double> shortTimes;
   int firstWeekday = 1;
   std::vector<std::string> weekdays;  // index 1 (Sunday) to 7
   // The thread that formats first (the main thread) keeps them: ICU's formatters are not shared
@@ -120,6 +151,26 @@ struct CalendarText::Formatters {
     }
   }
 
+  // "1 hr, 5 min": the units that are not zero (seconds, hours, minutes), at short width.
+  std::string measures(std::int64_t seconds, std::int64_t hours, std::int64_t minutes) const {
+    UErrorCode status = U_ZERO_ERROR;
+    std::vector<icu::Measure> parts;
+    if (seconds > 0) {
+      parts.emplace_back(icu::Formattable(seconds), icu::MeasureUnit::createSecond(status), status);
+    }
+    if (hours > 0) {
+      parts.emplace_back(icu::Formattable(hours), icu::MeasureUnit::createHour(status), status);
+    }
+    if (minutes > 0) {
+      parts.emplace_back(icu::Formattable(minutes), icu::MeasureUnit::createMinute(status), status);
+    }
+    icu::UnicodeString text;
+    icu::FieldPosition position;
+    measure->formatMeasures(parts.data(), static_cast<int32_t>(parts.size()), text, position, status);
+    check(status, "duration text");
+    return utf8(text);
+  }
+
   std::string format(const icu::DateFormat& format, Date instant) const {
     icu::UnicodeString text;
     format.format(udate(instant), text);
@@ -144,25 +195,34 @@ const std::string& CalendarText::locale() const {
 
 std::string CalendarText::hourLabel(Date instant) const {
   formatters_->formattingThread.check();
-  return formatters_->format(*formatters_->hour, instant);
+  const auto format = [&] { return formatters_->format(*formatters_->hour, instant); };
+  return std::isfinite(instant.unixSeconds()) ? formatters_->hourLabels.text(instant.unixSeconds(), format)
+                                              : format();
 }
 
 std::string CalendarText::shortTime(Date instant) const {
   formatters_->formattingThread.check();
-  return formatters_->format(*formatters_->time, instant);
+  const auto format = [&] { return formatters_->format(*formatters_->time, instant); };
+  return std::isfinite(instant.unixSeconds()) ? formatters_->shortTimes.text(instant.unixSeconds(), format)
+                                              : format();
 }
 
 std::string CalendarText::timeRange(Date start, Date end) const {
   formatters_->formattingThread.check();
-  const icu::DateInterval interval(udate(start), udate(end < start ? start : end));
-  icu::UnicodeString text;
-  icu::FieldPosition position;
-  UErrorCode status = U_ZERO_ERROR;
-  formatters_->range->format(&interval, text, position, status);
-  if (U_FAILURE(status)) {
-    return shortTime(start);
+  const double from = udate(start);
+  const double to = udate(end < start ? start : end);
+  const auto format = [&] {
+    const icu::DateInterval interval(from, to);
+    icu::UnicodeString text;
+    icu::FieldPosition position;
+    UErrorCode status = U_ZERO_ERROR;
+    formatters_->range->format(&interval, text, position, status);
+    return U_FAILURE(status) ? shortTime(start) : utf8(text);
+  };
+  if (!std::isfinite(from) || !std::isfinite(to)) {
+    return format();
   }
-  return utf8(text);
+  return formatters_->ranges.text({from, to}, format);
 }
 
 std::string CalendarText::dateButton(Date instant) const {
@@ -194,29 +254,14 @@ std::string CalendarText::duration(double seconds) const {
     throw std::domain_error("a duration must be a finite number of seconds");
   }
   const double bounded = std::fmin(std::fmax(seconds, -longestDuration), longestDuration);
-  UErrorCode status = U_ZERO_ERROR;
-  std::vector<icu::Measure> measures;
   if (bounded < 60) {
     const auto whole = static_cast<std::int64_t>(std::fmax(std::ceil(bounded), 1.0));
-    measures.emplace_back(icu::Formattable(whole), icu::MeasureUnit::createSecond(status), status);
-  } else {
-    const auto whole = static_cast<std::int64_t>(std::trunc(bounded));
-    const auto minutes = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(whole) / 60.0));
-    const std::int64_t hours = minutes / 60;
-    const std::int64_t rest = minutes % 60;
-    if (hours > 0) {
-      measures.emplace_back(icu::Formattable(hours), icu::MeasureUnit::createHour(status), status);
-    }
-    if (rest > 0) {
-      measures.emplace_back(icu::Formattable(rest), icu::MeasureUnit::createMinute(status), status);
-    }
+    return formatters_->durations.text(-whole, [&] { return formatters_->measures(whole, 0, 0); });
   }
-  icu::UnicodeString text;
-  icu::FieldPosition position;
-  formatters_->measure->formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position,
-                                       status);
-  check(status, "duration text");
-  return utf8(text);
+  const auto whole = static_cast<std::int64_t>(std::trunc(bounded));
+  const auto minutes = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(whole) / 60.0));
+  return formatters_->durations.text(minutes,
+                                     [&] { return formatters_->measures(0, minutes / 60, minutes % 60); });
 }
 
 int CalendarText::firstWeekday() const {

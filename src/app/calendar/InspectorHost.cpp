@@ -64,6 +64,11 @@ InspectorHost::InspectorHost(const AppearancePreference& preference, QWidget* pa
 
 void InspectorHost::setContent(QWidget* content) {
   if (content == content_) {
+    // The content it is sliding out with comes back: the pane opens again.
+    if (content != nullptr && !open_) {
+      open_ = true;
+      animateTo(1);
+    }
     return;
   }
   if (content != nullptr) {

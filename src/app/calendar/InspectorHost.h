@@ -27,8 +27,8 @@ class InspectorHost final : public QWidget {
 
   explicit InspectorHost(const AppearancePreference& preference, QWidget* parent = nullptr);
 
-  // Shows `content` (replacing the current one at once) or, with none, slides the pane out and
-  // then deletes its content.
+  // Shows `content` (replacing the current one at once, or keeping it when it is the current one)
+  // or, with none, slides the pane out and then deletes its content.
   void setContent(QWidget* content);
   QWidget* content() const { return content_; }
   // The pane is (being) shown.

@@ -105,11 +105,26 @@ void SessionCard::setBlock(const ActivityDay::Block& block) {
   setAccessibleName(qt(block.isPending
                            ? SessionCardStyle::summarizingLabel(text.shortTime(block.session.start()))
                            : SessionCardStyle::cardLabel(block, text)));
+  selected_ = isSelectedCard();
+  hovered_ = isHoveredCard();
   update();
 }
 
 void SessionCard::refresh() {
+  // Of the calendar's state only the selection and the hover show on a card: any other change
+  // leaves it as it was painted.
+  const bool selected = isSelectedCard();
+  const bool hovered = isHoveredCard();
+  if (selected == selected_ && hovered == hovered_) {
+    return;
+  }
+  const bool selectionChanged = selected != selected_;
+  selected_ = selected;
+  hovered_ = hovered;
   update();
+  if (!selectionChanged) {
+    return;
+  }
   QAccessibleStateChangeEvent event(this, [] {
     QAccessible::State changed;
     changed.selected = true;

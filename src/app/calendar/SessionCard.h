@@ -76,6 +76,9 @@ class SessionCard final : public QAbstractButton {
   IconSource icons_;
   Shared& shared_;
   std::optional<ActivityDay::Block> block_;
+  // The selection and hover the card was last asked to show.
+  bool selected_ = false;
+  bool hovered_ = false;
   // When the summary arrived, for the cross-fade from the placeholder.
   std::optional<double> finishedAt_;
   // The phrase shown before the current one and when it changed, for its fade.

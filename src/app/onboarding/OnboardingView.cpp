@@ -275,7 +275,8 @@ OnboardingView::OnboardingView(OnboardingModel& model, OnboardingRouter& router,
   auto* frame = new QVBoxLayout(this);
   frame->setContentsMargins(40, 40, 40, 28);
   frame->setSpacing(0);
-  QObject::connect(&model_, &OnboardingModel::changed, this, [this] { render(); });
+  QObject::connect(&model_, &OnboardingModel::changed, this, &OnboardingView::follow);
+  // Built hidden once, so the window has its size before it is placed.
   render();
 }
 
@@ -320,10 +321,25 @@ void OnboardingView::explainScreenAccess() {
   render();
 }
 
+void OnboardingView::follow() {
+  if (!isVisible()) {
+    stale_ = true;
+    return;
+  }
+  render();
+}
+
 void OnboardingView::render() {
+  stale_ = false;
   const OnboardingState state = OnboardingState::of(model_, site_ ? site_() : std::string(),
                                                     router_.trayShown(), explainingScreenAccess_);
-  page_ = onboardingPage(state);
+  OnboardingPage page = onboardingPage(state);
+  if (!rebuild_ && content_ && page == page_) {
+    return;
+  }
+  rebuild_ = false;
+  ++builds_;
+  page_ = std::move(page);
   const OnboardingStep step = onboardingStep(state);
   const bool stepChanged = step_.has_value() && *step_ != step;
   step_ = step;
@@ -443,6 +459,15 @@ void OnboardingView::keyPressEvent(QKeyEvent* event) {
 void OnboardingView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange && content_) {
+    // The colours are the widgets' own: the same page is built again in the new ones.
+    rebuild_ = true;
+    follow();
+  }
+}
+
+void OnboardingView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (stale_ || rebuild_) {
     render();
   }
 }

@@ -15,6 +15,7 @@
 
 #include <utility>
 
+#include "app/runtime/RunBlocking.h"
 #include "app/settings/AccountIdentity.h"
 #include "app/settings/ApplicationChooser.h"
 #include "app/settings/ExcludedApplications.h"
@@ -329,9 +330,9 @@ QWidget* SettingsSheet::excludedSection() {
   exclusionRows_->setContentsMargins(0, 0, 0, 0);
   exclusionRows_->setSpacing(4);
   rows->addWidget(list);
-  auto* exclude = new QPushButton(QStringLiteral("Exclude an app\u2026"), card);
-  connect(exclude, &QPushButton::clicked, this, &SettingsSheet::excludeApp);
-  rows->addWidget(row(card, {exclude}, 0));
+  exclude_ = new QPushButton(QStringLiteral("Exclude an app\u2026"), card);
+  connect(exclude_, &QPushButton::clicked, this, &SettingsSheet::excludeApp);
+  rows->addWidget(row(card, {exclude_}, 0));
   box->layout()->addWidget(mutedLabel(
       QStringLiteral("Password managers, password fields, and private browser windows are always left out."),
       box));
@@ -419,7 +420,8 @@ void SettingsSheet::refreshAccount() {
 
 void SettingsSheet::refreshExclusions() {
   const std::string exclusions = services_.model.exclusions();
-  if (shownExclusions_ == exclusions || !isVisible()) {
+  // The rows name the applications: they wait for this showing's read of them.
+  if (!index_ || shownExclusions_ == exclusions || !isVisible()) {
     return;
   }
   shownExclusions_ = exclusions;
@@ -433,7 +435,7 @@ void SettingsSheet::refreshExclusions() {
   }
   QWidget* list = exclusionRows_->parentWidget();
   for (const std::string& identity : ExcludedApplications::entries(exclusions)) {
-    const std::string name = ExcludedApplications::appName(applications(), identity);
+    const std::string name = ExcludedApplications::appName(*index_, identity);
     QLabel* label = PlainText::label(name, list);
     auto* remove = new QToolButton(list);
     remove->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
@@ -455,7 +457,11 @@ void SettingsSheet::removeExclusion(const std::string& identity) {
 }
 
 void SettingsSheet::excludeApp() {
-  const DesktopApplicationIndex& index = applications();
+  if (!index_) {
+    return;
+  }
+  const std::shared_ptr<const DesktopApplicationIndex> held = index_;
+  const DesktopApplicationIndex& index = *held;
   const std::optional<std::string> identity = services_.chooseApplication
                                                   ? services_.chooseApplication(*this, index)
                                                   : runApplicationChooser(*this, index);
@@ -479,21 +485,27 @@ std::optional<std::string> SettingsSheet::runApplicationChooser(QWidget& parent,
   return chooser.chosenIdentity();
 }
 
-const DesktopApplicationIndex& SettingsSheet::applications() {
-  if (!index_) {
-    index_ = services_.applications ? services_.applications() : nullptr;
-    if (!index_) {
-      index_ = std::make_shared<const DesktopApplicationIndex>(std::vector<std::filesystem::path>{},
-                                                               std::vector<std::string>{});
-    }
+rt::Task<> SettingsSheet::readApplications() {
+  std::shared_ptr<const DesktopApplicationIndex> index;
+  if (services_.applications && services_.applicationsPool) {
+    index = co_await rt::runBlocking(*services_.applicationsPool,
+                                     [read = services_.applications](std::stop_token) { return read(); });
+  } else if (services_.applications) {
+    index = services_.applications();
   }
-  return *index_;
+  index_ = index ? std::move(index)
+                 : std::make_shared<const DesktopApplicationIndex>(std::vector<std::filesystem::path>{},
+                                                                   std::vector<std::string>{});
+  exclude_->setEnabled(true);
+  refreshExclusions();
 }
 
 void SettingsSheet::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Installed applications and the account are read afresh at every showing.
   index_.reset();
+  exclude_->setEnabled(false);
+  applicationsRead_ = tasks_.spawn([this]() -> rt::Task<> { co_await readApplications(); });
   shownExclusions_.reset();
   seenKeepScreenshots_ = services_.model.keepScreenshots();
   showingLoad_ = tasks_.spawn([this]() -> rt::Task<> { co_await services_.model.loadAccount(); });
@@ -504,6 +516,8 @@ void SettingsSheet::hideEvent(QHideEvent* event) {
   // A load still running ends with the sheet; a "Try Again" keeps running.
   showingLoad_.cancel();
   showingLoad_ = {};
+  applicationsRead_.cancel();
+  applicationsRead_ = {};
   seenKeepScreenshots_.reset();
   QDialog::hideEvent(event);
 }

@@ -30,8 +30,9 @@ class SettingsModel;
 class SheetPreferences;
 
 namespace rt {
+class BlockingPool;
 class Executor;
-}
+}  // namespace rt
 
 // The application's one settings surface: a window-modal sheet over the activity window with the
 // account, the general presence preferences, the panel strip, Auto Track's screenshots, the
@@ -57,8 +58,12 @@ class SettingsSheet final : public QDialog {
     // Hides the activity window and opens onboarding; run after the sheet has closed.
     std::function<void()> signIn;
     std::function<void(const QUrl&)> openUrl;
-    // The installed applications, read afresh each time the sheet is shown.
+    // The installed applications, read afresh each time the sheet is shown. Reading them parses
+    // every desktop entry (tens of milliseconds for hundreds): it runs on `applicationsPool`, and
+    // the excluded rows and "Exclude an app…" wait for it.
     std::function<std::shared_ptr<const DesktopApplicationIndex>()> applications;
+    // None: `applications` runs on the sheet's own thread (tests).
+    rt::BlockingPool* applicationsPool = nullptr;
     // Lets the user pick an installed application and gives its identity; by default the
     // application chooser over `applications`.
     std::function<std::optional<std::string>(QWidget& parent, const DesktopApplicationIndex&)>
@@ -101,11 +106,13 @@ class SettingsSheet final : public QDialog {
   void refreshExclusions();
   void removeExclusion(const std::string& identity);
   void applyAppearance();
-  const DesktopApplicationIndex& applications();
+  rt::Task<> readApplications();
 
   Services services_;
   rt::TaskScope tasks_;
   rt::TaskHandle showingLoad_;
+  rt::TaskHandle applicationsRead_;
+  // None until this showing's read has answered.
   std::shared_ptr<const DesktopApplicationIndex> index_;
   // The screenshots value the sheet last saw while shown: a change from it is saved.
   std::optional<bool> seenKeepScreenshots_;
@@ -131,6 +138,7 @@ class SettingsSheet final : public QDialog {
   QCheckBox* screenshots_ = nullptr;
   // Excluded applications.
   QBoxLayout* exclusionRows_ = nullptr;
+  QPushButton* exclude_ = nullptr;
   // Updates.
   QLabel* version_ = nullptr;
   QPushButton* checkForUpdates_ = nullptr;

@@ -59,8 +59,10 @@ ApplicationComposition::ApplicationComposition(ApplicationServices services, std
     appearance_ = std::make_unique<FixedAppearancePreference>();
   palette_ = std::make_unique<ApplicationPalette>(*appearance_);
   icons_ = std::make_unique<ApplicationIconCache>(ApplicationIconLocator({}, {}));
-  settings_ = std::make_unique<SettingsSheetMaker>(*activity_, *timers_, *services_.executor,
-                                                   services_.urlOpener, *appearance_);
+  // The desktop entries are read where the icons' are: off the main thread, behind the desktop.
+  settings_ =
+      std::make_unique<SettingsSheetMaker>(*activity_, *timers_, *services_.executor,
+                                           services_.pools.lowPriority, services_.urlOpener, *appearance_);
   wireEvents();
 }
 

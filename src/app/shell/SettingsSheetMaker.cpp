@@ -15,9 +15,14 @@
 namespace tallyvane {
 
 SettingsSheetMaker::SettingsSheetMaker(ActivityController& activity, TimerController& timers,
-                                       rt::Executor& executor, UrlOpener* opener,
+                                       rt::Executor& executor, rt::BlockingPool* files, UrlOpener* opener,
                                        const AppearancePreference& appearance)
-    : activity_(activity), timers_(timers), executor_(executor), opener_(opener), appearance_(appearance) {
+    : activity_(activity),
+      timers_(timers),
+      executor_(executor),
+      files_(files),
+      opener_(opener),
+      appearance_(appearance) {
   model_ = std::make_unique<ActivitySettingsModel>(activity_);
   TimerController* source = &timers_;
   strip_ = std::make_unique<MenuBarLayoutBinding>(
@@ -57,6 +62,7 @@ SettingsSheet* SettingsSheetMaker::make(QWidget& window, const SettingsSheetShel
                 return std::make_shared<const DesktopApplicationIndex>(
                     DesktopApplicationIndex::fromEnvironment());
               },
+          .applicationsPool = files_,
           .chooseApplication = {},
           .appearance = &appearance_,
           .updater = shell.updater,

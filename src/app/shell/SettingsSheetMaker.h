@@ -17,8 +17,9 @@ class SettingsSheet;
 class TimerController;
 class UrlOpener;
 namespace rt {
+class BlockingPool;
 class Executor;
-}
+}  // namespace rt
 
 // What the settings sheet reaches of the shell: the presence preferences, the update wrapper and
 // the shell's own actions for "Sign In…" and "Check for Updates…".
@@ -35,8 +36,9 @@ struct SettingsSheetShell {
 // outlive them. Main thread only; the controllers outlive this object.
 class SettingsSheetMaker final {
  public:
+  // `files` reads the installed applications' desktop entries for each sheet.
   SettingsSheetMaker(ActivityController& activity, TimerController& timers, rt::Executor& executor,
-                     UrlOpener* opener, const AppearancePreference& appearance);
+                     rt::BlockingPool* files, UrlOpener* opener, const AppearancePreference& appearance);
   ~SettingsSheetMaker();
 
   SettingsSheet* make(QWidget& window, const SettingsSheetShell& shell);
@@ -45,6 +47,7 @@ class SettingsSheetMaker final {
   ActivityController& activity_;
   TimerController& timers_;
   rt::Executor& executor_;
+  rt::BlockingPool* files_;
   UrlOpener* opener_;
   const AppearancePreference& appearance_;
   std::unique_ptr<ActivitySettingsModel> model_;

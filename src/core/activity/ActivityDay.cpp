@@ -237,7 +237,19 @@ ActivityDay::ActivityDay(DateInterval interval, const std::vector<ActivityEpisod
       records[observation.id] = &observation;  // a later duplicate replaces an earlier one
     }
   }
+  build(std::move(sessions), records, projects);
+}
 
+ActivityDay ActivityDay::fromRecords(DateInterval interval, const std::vector<ActivityEpisode>& episodes,
+                                     const Records& observations, const std::vector<WorkProject>& projects) {
+  ActivityDay day(interval);
+  day.build(ActivitySession::group(episodes, interval, ActivitySession::maximumPresentationSpan, sessionGap),
+            observations, projects);
+  return day;
+}
+
+void ActivityDay::build(std::vector<ActivitySession> sessions, const Records& records,
+                        const std::vector<WorkProject>& projects) {
   blocks_.reserve(sessions.size());
   for (ActivitySession& session : sessions) {
     blocks_.emplace_back(std::move(session), records, projects);

@@ -59,6 +59,10 @@ class ActivityDay {
   // Episodes and observations may span any days; only the sessions of `interval` are kept.
   ActivityDay(DateInterval interval, const std::vector<ActivityEpisode>& episodes,
               const std::vector<Observation>& observations, const std::vector<WorkProject>& projects);
+  // The same day from observations looked up where they are held (at least those the day's
+  // episodes reference; a later duplicate replaced an earlier one), so none is copied.
+  static ActivityDay fromRecords(DateInterval interval, const std::vector<ActivityEpisode>& episodes,
+                                 const Records& observations, const std::vector<WorkProject>& projects);
 
   const DateInterval& interval() const { return interval_; }
   const std::vector<Block>& blocks() const { return blocks_; }
@@ -71,6 +75,10 @@ class ActivityDay {
   bool operator==(const ActivityDay&) const = default;
 
  private:
+  explicit ActivityDay(DateInterval interval) : interval_(interval) {}
+  void build(std::vector<ActivitySession> sessions, const Records& records,
+             const std::vector<WorkProject>& projects);
+
   DateInterval interval_;
   std::vector<Block> blocks_;
   std::vector<Total> totals_;

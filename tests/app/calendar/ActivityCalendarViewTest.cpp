@@ -233,6 +233,45 @@ TEST_F(ActivityCalendarViewTest, TheNowMarkerFollowsTheMinuteOnTodayOnly) {
   EXPECT_FALSE(marker.isVisible());
 }
 
+TEST_F(ActivityCalendarViewTest, TheNowMarkerSitsAtTheStartOfTheMinuteOffTheMinute) {
+  executor.advance(40s);
+  open();
+  QWidget& marker = view->canvas().nowMarker();
+  EXPECT_EQ(marker.y(), 12 + 15 * 320 - 4) << "15:00:40 shows 15:00";
+  executor.advance(50s);
+  EXPECT_EQ(marker.y(), pixel(12 + (15 + 1.0 / 60) * 320 - 4)) << "15:01:30 shows 15:01";
+  // Laid out again in the middle of the minute, at another scale.
+  ASSERT_TRUE(controller->setPointsPerHour(400));
+  executor.runUntilIdle();
+  EXPECT_EQ(marker.y(), pixel(12 + (15 + 1.0 / 60) * 400 - 4));
+}
+
+TEST_F(ActivityCalendarViewTest, AClosedWindowsCalendarLoadsNothingUntilShownAgain) {
+  // As in the application: the calendar inside a window that is hidden when closed, never deleted.
+  QWidget window;
+  auto* calendar = new ActivityCalendarView(
+      *controller, preference,
+      [this](const std::optional<std::string>& identity) { return icons.icon(identity); }, &window);
+  calendar->resize(900, 700);
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  window.show();
+  executor.runUntilIdle();
+  const std::size_t loads = source.loadCalls.size();
+  ASSERT_GE(loads, 1u);
+  source.loadCalls.back().held->answer(std::vector<TimerEntry>{});
+  executor.runUntilIdle();
+  executor.advance(60s);
+  ASSERT_EQ(source.loadCalls.size(), loads + 1) << "today reloads every minute while shown";
+
+  window.hide();
+  executor.advance(10min);
+  EXPECT_EQ(source.loadCalls.size(), loads + 1);
+
+  window.show();
+  executor.runUntilIdle();
+  EXPECT_EQ(source.loadCalls.size(), loads + 2) << "shown again: loaded at once";
+}
+
 TEST_F(ActivityCalendarViewTest, TheDeletionAlertIsWindowModalAndClearsItsFlag) {
   setSessions(busyDay());
   open();

@@ -139,6 +139,50 @@ TEST_F(ActivityInspectorTest, AnotherCardSwapsTheContentAndTheCloseButtonCloses)
   EXPECT_FALSE(view->inspectorHost().isOpen());
 }
 
+TEST_F(ActivityInspectorTest, AnotherCardKeepsTheInspectorAndChangesWhatItShows) {
+  setSessions(busyDay());
+  open();
+  select(1);
+  ActivityInspector* first = inspector();
+  ASSERT_NE(first, nullptr);
+  const ActivityDay::Block base = controller->day().blocks().at(1);
+  ActivityDay::Block planned = base;
+  planned.summary.reset();
+  planned.projects = {"Website", "Client portal"};
+  ActivityDay::Block bare = base;
+  bare.apps.clear();
+  bare.title = "Standup";
+  // One inspector through blocks of every shape, each after another: sections come and go.
+  const struct {
+    const ActivityDay::Block* block;
+    QStringList sections;
+    QString summary;
+  } steps[] = {
+      {&planned, {"Summary", "Projects", "Apps", "Actions"}, "Tallyvane is still organizing this activity."},
+      {&bare, {"Summary", "Actions"}, "Fixed flaky sync tests in the client."},
+      {&base, {"Summary", "Apps", "Actions"}, "Fixed flaky sync tests in the client."},
+  };
+  ActivityInspector shown(controller->text(), {}, {[] {}, [] {}});
+  for (const auto& step : steps) {
+    shown.setModel({*step.block, false, std::nullopt}, preference.appearance(shown.palette()));
+    EXPECT_EQ(shown.sectionTitles(), step.sections) << step.block->title;
+    EXPECT_EQ(shown.sectionText("Summary"), step.summary) << step.block->title;
+    EXPECT_EQ(shown.title().text().toStdString(), step.block->title);
+  }
+  EXPECT_EQ(shown.sectionText("Projects"), "") << "a hidden section has no text";
+
+  for (const std::size_t index : {std::size_t{2}, std::size_t{0}, std::size_t{4}}) {
+    select(index);
+    EXPECT_EQ(inspector(), first) << "the same inspector for every activity";
+    EXPECT_EQ(inspector()->title().text().toStdString(), controller->day().blocks().at(index).title);
+  }
+  controller->closeInspector();
+  executor.runUntilIdle();
+  select(3);
+  EXPECT_EQ(view->inspectorHost().content(), inspector());
+  EXPECT_TRUE(view->inspectorHost().isOpen()) << "reopened, whether or not it had gone";
+}
+
 TEST_F(ActivityInspectorTest, AHeldDeletionDisablesTheControlsAndEscape) {
   preference.setReduceMotion(true);
   setSessions(busyDay());

@@ -109,6 +109,68 @@ TEST_F(CalendarLaneTest, ALoadOverlappedByASaveIsDroppedAndLoadedAgainAfterIt) {
   EXPECT_EQ(state().timers.size(), 2u);
 }
 
+TEST_F(CalendarLaneTest, ALoadThatAnswersAfterASaveEndedIsDroppedAndLoadedAgain) {
+  loadToday();
+  executor.advance(60s);
+  ASSERT_EQ(service.heldLoads.size(), 1u);
+  const TimerEntryInterval moved{at(8), at(8.75)};
+  lane.update([&](CalendarLaneState& state) { state.writeDraft(moved); });
+  lane.save(morning, dayOf(0));
+  executor.runUntilIdle();
+  HeldOperations::take(service.heldSaves)->answer(morning.replacingInterval(moved));
+  executor.runUntilIdle();
+  ASSERT_FALSE(state().busy());
+  ASSERT_EQ(state().timers, std::vector{morning.replacingInterval(moved)});
+
+  // The load was asked for before the save and answers after it ended, with the old times: the
+  // lane is not busy any more, only the revision tells.
+  service.answerLoad(std::vector{morning, noon});
+  executor.runUntilIdle();
+  EXPECT_EQ(state().timers, std::vector{morning.replacingInterval(moved)});
+  ASSERT_EQ(service.loads.size(), 3u) << "loaded again at once";
+  service.answerLoad(std::vector{morning.replacingInterval(moved), noon});
+  executor.runUntilIdle();
+  EXPECT_EQ(state().timers, (std::vector{morning.replacingInterval(moved), noon}));
+}
+
+TEST_F(CalendarLaneTest, APausedLaneAsksForNothingAndLoadsAgainWhenResumed) {
+  loadToday();
+  executor.advance(60s);
+  ASSERT_EQ(service.loads.size(), 2u);
+  lane.pause();
+  service.answerLoad(std::vector{morning, noon});
+  executor.runUntilIdle();
+  EXPECT_EQ(state().timers, std::vector{morning}) << "the load the pause cut short is dropped";
+  executor.advance(10min);
+  EXPECT_EQ(service.loads.size(), 2u);
+
+  // A day shown meanwhile empties the lane and waits too.
+  show(-1);
+  EXPECT_TRUE(state().timers.empty());
+  EXPECT_EQ(service.loads.size(), 2u);
+  lane.resume();
+  executor.runUntilIdle();
+  ASSERT_EQ(service.loads.size(), 3u);
+  EXPECT_EQ(service.loads[2], dayOf(-1));
+  service.answerLoad(std::vector{noon});
+  executor.runUntilIdle();
+  EXPECT_EQ(state().timers, std::vector{noon});
+
+  show(0);
+  service.answerLoad(std::vector{morning});
+  executor.runUntilIdle();
+  lane.pause();
+  lane.resume();
+  executor.runUntilIdle();
+  EXPECT_EQ(state().timers, std::vector{morning}) << "the entries stay until the new load answers";
+  ASSERT_EQ(service.loads.size(), 5u);
+  service.answerLoad(std::vector{morning, noon});
+  executor.runUntilIdle();
+  EXPECT_EQ(state().timers.size(), 2u);
+  executor.advance(60s);
+  EXPECT_EQ(service.loads.size(), 6u) << "and every minute again while today is shown";
+}
+
 TEST_F(CalendarLaneTest, ARefusedSaveShowsItsSentenceAndReloadsBeforeItEnds) {
   loadToday();
   lane.update([&](CalendarLaneState& state) { state.writeDraft(TimerEntryInterval{at(8), at(8.75)}); });

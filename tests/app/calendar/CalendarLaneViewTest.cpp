@@ -83,6 +83,30 @@ TEST_F(CalendarLaneViewTest, BlocksSitOnTheLaneAndClicksSelectAndDeselect) {
   EXPECT_EQ(runs->height(), 85);
 }
 
+TEST_F(CalendarLaneViewTest, LaterEntriesLieAboveEarlierOnesThroughEveryChange) {
+  const TimerEntry overlapping = completed("C", at(8.25), at(9));
+  // The blocks of `ids` from bottom to top, as the canvas stacks its children.
+  const auto stacking = [&] {
+    std::vector<std::string> ids;
+    for (const QObject* child : canvas.children()) {
+      for (const char* id : {"A", "B", "C"}) {
+        if (child == view.block(id) && view.block(id)->isVisibleTo(&canvas)) {
+          ids.emplace_back(id);
+        }
+      }
+    }
+    return ids;
+  };
+  load({morning, overlapping});
+  EXPECT_EQ(stacking(), (std::vector<std::string>{"A", "C"}));
+  lane.update([&](CalendarLaneState& state) { state.selectTimer(morning); });
+  EXPECT_EQ(stacking(), (std::vector<std::string>{"A", "C"})) << "a selection stacks nothing";
+  lane.update([&](CalendarLaneState& state) { state.applyTimers({overlapping, morning, later}); });
+  EXPECT_EQ(stacking(), (std::vector<std::string>{"C", "A", "B"}));
+  lane.update([&](CalendarLaneState& state) { state.applyTimers({morning, overlapping}); });
+  EXPECT_EQ(stacking(), (std::vector<std::string>{"A", "C"}));
+}
+
 TEST_F(CalendarLaneViewTest, GripsDragOnlyPastThreePixelsAndSaveOnRelease) {
   load({morning, later});
   ResizeHandle& end = view.block("A")->handle(Edge::end);

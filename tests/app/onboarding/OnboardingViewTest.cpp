@@ -61,6 +61,12 @@ std::vector<std::string> labels(const OnboardingView& view) {
 
 class OnboardingViewTest : public ::testing::Test {
  protected:
+  // Shown, as the window follows its model only while it is.
+  OnboardingViewTest() {
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+  }
+
   FakeOnboardingModel model;
   RecordingRouter router;
   OnboardingView view{
@@ -224,6 +230,56 @@ TEST(OnboardingViewSchemes, EveryTextIsReadableInBothSchemes) {
     preference.setColorScheme(ActivityAppearance::ColorScheme::dark);
     testing::expectReadable(view, "dark onboarding " + name, pictured);
   }
+}
+
+QPalette darkPalette();
+
+TEST_F(OnboardingViewTest, BuildsOnlyForANewPageAndNothingWhileHidden) {
+  using Values = FakeOnboardingModel::Values;
+  const Values steady{};
+  model.set(steady);
+  const int built = view.builds();
+  const QWidget* content = view.content();
+  // The controller announces every change, many a second while Auto Track records; none of
+  // these changes the page.
+  for (int tick = 0; tick < 50; ++tick) {
+    model.set(steady);
+  }
+  EXPECT_EQ(view.builds(), built);
+  EXPECT_EQ(view.content(), content);
+
+  Values failed = steady;
+  failed.error = "Sign-in failed.";
+  model.set(failed);
+  EXPECT_EQ(view.builds(), built + 1);
+  const auto shown = labels(view);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Sign-in failed."), shown.end());
+
+  view.hide();
+  for (int tick = 0; tick < 50; ++tick) {
+    model.set(tick % 2 == 0 ? steady : failed);
+  }
+  view.redraw();
+  EXPECT_EQ(view.builds(), built + 1) << "a hidden window builds nothing";
+  model.set(steady);
+  view.show();
+  EXPECT_EQ(view.builds(), built + 2) << "shown again: the page as the model has it now";
+  const auto after = labels(view);
+  EXPECT_EQ(std::find(after.begin(), after.end(), "Sign-in failed."), after.end());
+
+  view.hide();
+  model.set(steady);
+  view.show();
+  EXPECT_EQ(view.builds(), built + 2) << "the page it shows already";
+  view.setPalette(darkPalette());
+  EXPECT_EQ(view.builds(), built + 3) << "new colours build the same page again";
+}
+
+QPalette darkPalette() {
+  QPalette palette;
+  palette.setColor(QPalette::Window, QColor(0x18, 0x18, 0x16));
+  palette.setColor(QPalette::WindowText, QColor(0xF4, 0xF3, 0xEF));
+  return palette;
 }
 
 // Writes one picture of every state of the window, light and dark, when TALLYVANE_SCREENSHOTS

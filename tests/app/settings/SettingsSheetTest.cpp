@@ -28,6 +28,7 @@
 #include "app/style/AppearancePreference.h"
 #include "app/system/DesktopApplicationIndex.h"
 #include "app/updates/AppUpdater.h"
+#include "support/app/ManualPool.h"
 #include "support/app/PlainTextAudit.h"
 #include "support/app/TextContrast.h"
 
@@ -151,6 +152,9 @@ struct Fixture {
   FixedAppearancePreference appearance;
   AppUpdater* updater = nullptr;
   int checks = 0;
+  // Where the installed applications are read; none: at once.
+  rt::BlockingPool* applicationsPool = nullptr;
+  int applicationReads = 0;
   std::unique_ptr<SettingsSheet> sheet;
 
   SettingsSheet& make(BuildInformation build = {}, QWidget* window = nullptr) {
@@ -163,7 +167,12 @@ struct Fixture {
                                 .webAppURL = QUrl(QStringLiteral("https://tallyvane.test/app")),
                                 .signIn = {},
                                 .openUrl = {},
-                                .applications = [this] { return index; },
+                                .applications =
+                                    [this] {
+                                      ++applicationReads;
+                                      return index;
+                                    },
+                                .applicationsPool = applicationsPool,
                                 .chooseApplication = [this](QWidget&, const DesktopApplicationIndex&)
                                     -> std::optional<std::string> {
                                   if (chooserAnswers.empty()) {
@@ -496,6 +505,39 @@ TEST(SettingsSheetTest, ExcludedRowsRemoveEveryCopyAndAddOnlyNewIdentities) {
   f.button("Exclude an app\u2026").click();
   EXPECT_EQ(f.model.excluded, "org.unknown\norg.keepassxc.KeePassXC");
   EXPECT_EQ(f.model.saves, 2);
+}
+
+TEST(SettingsSheetTest, ReadsTheInstalledApplicationsOffItsThreadOncePerShowing) {
+  Fixture f;
+  testing::ManualPool pool;
+  f.applicationsPool = &pool;
+  f.model.excluded = "com.bitwarden.desktop";
+  f.make();
+  EXPECT_EQ(f.applicationReads, 0) << "the read waits on its pool";
+  EXPECT_FALSE(f.showsLabel("Bitwarden"));
+  EXPECT_FALSE(f.button("Exclude an app\u2026").isEnabled());
+
+  pool.runAll();
+  f.executor.runUntilIdle();
+  EXPECT_EQ(f.applicationReads, 1);
+  EXPECT_TRUE(f.showsLabel("Bitwarden"));
+  EXPECT_TRUE(f.button("Exclude an app\u2026").isEnabled());
+
+  // Changes of the settings while the sheet is open read nothing again.
+  for (int change = 0; change < 20; ++change) {
+    f.model.setKeepScreenshots(change % 2 == 0);
+    f.model.setExclusions(change % 2 == 0 ? "com.bitwarden.desktop\norg.unknown" : "com.bitwarden.desktop");
+  }
+  f.executor.runUntilIdle();
+  EXPECT_EQ(pool.queued(), 0u);
+  EXPECT_EQ(f.applicationReads, 1);
+
+  f.sheet->hide();
+  f.sheet->show();
+  f.executor.runUntilIdle();
+  pool.runAll();
+  f.executor.runUntilIdle();
+  EXPECT_EQ(f.applicationReads, 2) << "read afresh at the next showing";
 }
 
 void writeText(const std::filesystem::path& path, const std::string& text) {
