@@ -193,8 +193,8 @@ void ActivityInspector::rebuild(const ActivityDay::Block& block) {
     delete item;
   }
   for (const ActivityDay::Block::App& app : block.apps) {
-    flow->addWidget(
-        new AppPill(app, text_.duration(app.seconds), icons_ ? icons_(app.bundleIdentifier) : QImage(), apps_));
+    flow->addWidget(new AppPill(app, text_.duration(app.seconds),
+                                icons_ ? icons_(app.bundleIdentifier) : QImage(), apps_));
   }
   appsSection_->setVisible(!block.apps.empty());
 }

@@ -488,8 +488,9 @@ std::optional<std::string> SettingsSheet::runApplicationChooser(QWidget& parent,
 rt::Task<> SettingsSheet::readApplications() {
   std::shared_ptr<const DesktopApplicationIndex> index;
   if (services_.applications && services_.applicationsPool) {
-    index = co_await rt::runBlocking(*services_.applicationsPool,
+    auto readIndex = rt::runBlocking(*services_.applicationsPool,
                                      [read = services_.applications](std::stop_token) { return read(); });
+    index = co_await std::move(readIndex);
   } else if (services_.applications) {
     index = services_.applications();
   }
