@@ -211,11 +211,19 @@ def run(steps):
             tray_survived('the switch back to Studio 2')
 
         with steps.step('the item is still drawn in the panel'):
-            time.sleep(2)
-            tray_survived('everything')
+            # A label that goes retires the item's old name after a quiet while and registers a new
+            # one, which the panel then draws in its own time.
             shown = os.path.join(work, 'shown-panel.png')
-            panel_strip(kind, shown)
-            changed = differing_pixels(empty, shown)
+            changed = 0
+            deadline = time.monotonic() + 60
+            while True:
+                tray_survived('everything')
+                panel_strip(kind, shown)
+                changed = differing_pixels(empty, shown)
+                if changed >= 50 or time.monotonic() > deadline:
+                    break
+                time.sleep(1)
+            print('drawn after %.1f s' % (60 - (deadline - time.monotonic())))
             if changed < 50:
                 raise StepFailed('the panel looks as it did before the application started (%d pixels differ)'
                                  % changed)
