@@ -88,6 +88,16 @@ Observation decodeObservation(const Json& json) {
   return observation;
 }
 
+// The observation as the cache keeps it: a week of screen text would be most of the store's
+// memory, so it stays in the records until a request reads it.
+Observation withoutScreenText(Observation observation) {
+  if (!observation.text.empty()) {
+    observation.textInRecord = true;
+    std::string().swap(observation.text);
+  }
+  return observation;
+}
+
 // What reading one file gave: its record, or the failure to rethrow at its turn.
 template <class Record>
 struct ReadOutcome {
@@ -254,6 +264,7 @@ void ActivityStore::setAsideLocked(const fs::path& file) {
 // view that the disk no longer matches.
 void ActivityStore::forgetLoadedLocked() {
   cached_.reset();
+  recordFileOf_.clear();
   newestFirst_.reset();
   cachedEpisodes_.reset();
   orderedEpisodes_.reset();
@@ -301,6 +312,20 @@ void ActivityStore::save(const Observation& observation) {
 std::string ActivityStore::saveImage(std::string_view jpeg, const Uuid& id) {
   const std::lock_guard lock(mutex_);
   return saveImageLocked(jpeg, id);
+}
+
+std::vector<Observation> ActivityStore::withScreenText(const std::vector<Uuid>& ids) {
+  const std::lock_guard lock(mutex_);
+  const ObservationCache& cache = observationsLocked();
+  std::vector<Observation> result;
+  std::unordered_set<Uuid> seen;
+  for (const Uuid& id : ids) {
+    const auto found = cache.find(id);
+    if (found != cache.end() && seen.insert(id).second) {
+      result.push_back(withScreenTextLocked(*found->second));
+    }
+  }
+  return result;
 }
 
 Observation ActivityStore::insertCapture(const Observation& observation,
@@ -392,7 +417,8 @@ ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
     return *cached_;
   }
   const std::vector<fs::path> listed = jsonFilesIn(root_ / recordsFolder);
-  std::vector<ReadOutcome<Observation>> outcomes = readAll<Observation>(listed, decodeObservation);
+  std::vector<ReadOutcome<Observation>> outcomes = readAll<Observation>(
+      listed, [](const Json& json) { return withoutScreenText(decodeObservation(json)); });
   std::vector<Observation> loaded;
   std::vector<fs::path> files;
   loaded.reserve(listed.size());
@@ -411,6 +437,7 @@ ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
   ObservationCache cache;
   cache.reserve(loaded.size());
   std::unordered_map<Uuid, std::string> fileOf;
+  std::unordered_map<Uuid, fs::path> oddlyNamed;
   for (std::size_t i = 0; i < loaded.size(); ++i) {
     const Uuid id = loaded[i].id;
     const std::string name = files[i].filename().string();
@@ -423,9 +450,15 @@ ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
       }
       existing->second = name;
     }
+    if (name != id.string() + ".json") {
+      oddlyNamed.insert_or_assign(id, files[i]);
+    } else {
+      oddlyNamed.erase(id);
+    }
     cache.insert_or_assign(id, std::make_shared<const Observation>(std::move(loaded[i])));
   }
   cached_ = std::move(cache);
+  recordFileOf_ = std::move(oddlyNamed);
   newestFirst_.reset();
   return *cached_;
 }
@@ -448,17 +481,43 @@ std::shared_ptr<const ObservationList::Elements> ActivityStore::newestFirstLocke
 
 void ActivityStore::cacheLocked(const Observation& observation) {
   if (cached_) {
-    cached_->insert_or_assign(observation.id, std::make_shared<const Observation>(observation));
+    cached_->insert_or_assign(observation.id,
+                              std::make_shared<const Observation>(withoutScreenText(observation)));
     newestFirst_.reset();
+    // Written under its own name, which the next load prefers.
+    recordFileOf_.erase(observation.id);
   }
+}
+
+Observation ActivityStore::withScreenTextLocked(const Observation& cached) {
+  if (!cached.textInRecord) {
+    return cached;
+  }
+  const auto odd = recordFileOf_.find(cached.id);
+  const fs::path path = odd != recordFileOf_.end() ? odd->second : recordPath(cached.id);
+  Observation stored = decodeObservation(StrictJson::parse(AtomicFile::readFile(path, maximumRecordBytes)));
+  if (stored.id != cached.id) {
+    throw JsonFormatError("observation record holds another identifier");
+  }
+  Observation result = cached;
+  result.text = std::move(stored.text);
+  result.textInRecord = false;
+  return result;
 }
 
 void ActivityStore::saveLocked(const Observation& observation) {
   if (!observation.hasPlausibleTimes()) {
     throw FileError(FileError::Code::fileWriteInvalidFileName, recordPath(observation.id));
   }
-  writeLocked(recordPath(observation.id), encode(observation.toJson()));
+  writeLocked(recordPath(observation.id), encodeRecordLocked(observation));
   cacheLocked(observation);
+}
+
+std::string ActivityStore::encodeRecordLocked(const Observation& observation) {
+  if (observation.textInRecord) {
+    return encode(withScreenTextLocked(observation).toJson());
+  }
+  return encode(observation.toJson());
 }
 
 void ActivityStore::saveAllLocked(const std::vector<Observation>& observations) {
@@ -468,7 +527,7 @@ void ActivityStore::saveAllLocked(const std::vector<Observation>& observations) 
     if (!observation.hasPlausibleTimes()) {
       throw FileError(FileError::Code::fileWriteInvalidFileName, recordPath(observation.id));
     }
-    files.push_back({observation.id.string() + ".json", encode(observation.toJson())});
+    files.push_back({observation.id.string() + ".json", encodeRecordLocked(observation)});
   }
   writeAllLocked(root_ / recordsFolder, files);
   for (const Observation& observation : observations) {
