@@ -18,6 +18,7 @@
 #include "evidence/ActivitySummaryRequest.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Files.h"
+#include "foundation/Iso8601.h"
 #include "foundation/Sha256.h"
 #include "foundation/StrictJson.h"
 #include "foundation/Text.h"
@@ -731,7 +732,9 @@ EpisodeList ActivityStore::episodesLocked() {
 ActivityStore::EpisodeCache& ActivityStore::episodeCacheLocked() {
   const std::vector<DeletedActivityEpisode> deleted = deletedEpisodesLocked();
   if (!cachedEpisodes_) {
-    EpisodeCache loaded = loadEpisodesLocked(deleted);
+    std::vector<Uuid> setAside;
+    EpisodeCache loaded = loadEpisodesLocked(deleted, setAside);
+    const std::vector<ActivityEpisode> rebuilt = rebuiltFromOutboxLocked(loaded, deleted, setAside);
     std::vector<ActivityEpisode> interrupted;
     for (const auto& [id, stored] : loaded) {
       // An attempt cut short by the end of the last run is queued again, due at once.
@@ -746,6 +749,7 @@ ActivityStore::EpisodeCache& ActivityStore::episodeCacheLocked() {
     orderedEpisodes_.reset();
     std::sort(interrupted.begin(), interrupted.end(), precedes);
     saveEpisodesLocked(interrupted);
+    saveEpisodesLocked(rebuilt);
   }
   for (const DeletedActivityEpisode& record : deleted) {
     eraseEpisodeLocked(record.id);
@@ -782,7 +786,13 @@ void ActivityStore::eraseEpisodeLocked(const Uuid& id) {
 }
 
 ActivityStore::EpisodeCache ActivityStore::loadEpisodesLocked(
-    const std::vector<DeletedActivityEpisode>& deleted) {
+    const std::vector<DeletedActivityEpisode>& deleted, std::vector<Uuid>& setAside) {
+  const auto setAsideEpisode = [&](const fs::path& file) {
+    setAsideLocked(file);
+    if (const std::optional<Uuid> named = Uuid::parse(file.stem().string())) {
+      setAside.push_back(*named);
+    }
+  };
   std::unordered_set<Uuid> deletedIDs;
   for (const DeletedActivityEpisode& record : deleted) {
     deletedIDs.insert(record.id);
@@ -811,7 +821,7 @@ ActivityStore::EpisodeCache ActivityStore::loadEpisodesLocked(
     }
     ReadOutcome<ActivityEpisode>& outcome = outcomes[next++];
     if (outcome.failure && isDamage(outcome.failure)) {
-      setAsideLocked(files[i]);
+      setAsideEpisode(files[i]);
       continue;
     }
     ActivityEpisode episode = outcome.take();
@@ -821,13 +831,74 @@ ActivityStore::EpisodeCache ActivityStore::loadEpisodesLocked(
                     [](const ActivityEpisodeInterval& interval) { return interval.end > interval.start; }) &&
         files[i].stem() == episode.id.string();
     if (!wellFormed) {
-      setAsideLocked(files[i]);
+      setAsideEpisode(files[i]);
       continue;
     }
     const Uuid id = episode.id;
     cache.insert_or_assign(id, std::make_shared<const ActivityEpisode>(std::move(episode)));
   }
   return cache;
+}
+
+std::vector<ActivityEpisode> ActivityStore::rebuiltFromOutboxLocked(
+    const EpisodeCache& loaded, const std::vector<DeletedActivityEpisode>& deleted,
+    const std::vector<Uuid>& setAside) {
+  if (setAside.empty()) {
+    return {};
+  }
+  const std::unordered_set<Uuid> damaged(setAside.begin(), setAside.end());
+  std::vector<ActivityEpisodeSyncItem> items = syncOutboxLocked();
+  std::erase_if(items, [&](const ActivityEpisodeSyncItem& item) {
+    return !damaged.contains(item.episodeId()) || loaded.contains(item.episodeId());
+  });
+  if (items.empty()) {
+    return {};
+  }
+  // Time that other episodes or deletion records hold stays theirs.
+  std::vector<ActivityEpisode> holding;
+  for (const auto& [id, episode] : loaded) {
+    holding.push_back(*episode);
+  }
+  for (const DeletedActivityEpisode& record : deleted) {
+    holding.push_back(ActivityEpisode::make(record.id, record.intervals, ActivityEpisodeState::queued));
+  }
+  const ObservationList stored = observationListLocked();
+  std::vector<ActivityEpisode> rebuilt;
+  for (const ActivityEpisodeSyncItem& item : items) {
+    const std::optional<Date> start = Iso8601::parse(item.start());
+    const std::optional<Date> end = Iso8601::parse(item.end());
+    if (!start || !end || !(*end > *start)) {
+      continue;
+    }
+    // The item's times are cut to milliseconds: a millisecond more on each side keeps the
+    // episode's first and last observation whole.
+    const DateInterval span{*start - 0.001, *end + 0.001};
+    const HeldTime held(holding);
+    std::vector<ActivityEpisodeInterval> intervals;
+    std::vector<DateInterval> pieces;
+    for (auto it = stored.rbegin(); it != stored.rend(); ++it) {
+      const DateInterval overlap{std::max(it->start, span.start), std::min(it->end, span.end)};
+      if (!(overlap.end > overlap.start)) {
+        continue;
+      }
+      pieces.clear();
+      held.appendUnheld(it->id, overlap, pieces);
+      for (const DateInterval& piece : pieces) {
+        if (piece.end > piece.start) {
+          intervals.push_back({it->id, piece.start, piece.end});
+        }
+      }
+    }
+    if (intervals.empty()) {
+      continue;
+    }
+    // Its summary went with the file: it is summarised again, under its own identifier, so the
+    // service only ever sees this one episode for that time.
+    rebuilt.push_back(
+        ActivityEpisode::make(item.episodeId(), std::move(intervals), ActivityEpisodeState::queued));
+    holding.push_back(rebuilt.back());
+  }
+  return rebuilt;
 }
 
 void ActivityStore::saveEpisodeLocked(const ActivityEpisode& episode) {

@@ -210,7 +210,17 @@ class ActivityStore {
   // The episodes in the store's order; built on demand after a change and shared until the next.
   EpisodeList orderedEpisodesLocked();
   void eraseEpisodeLocked(const Uuid& id);
-  EpisodeCache loadEpisodesLocked(const std::vector<DeletedActivityEpisode>& deleted);
+  // Reads the episode files; the identifiers named by files set aside as damaged are added to
+  // `setAside`.
+  EpisodeCache loadEpisodesLocked(const std::vector<DeletedActivityEpisode>& deleted,
+                                  std::vector<Uuid>& setAside);
+  // An episode whose file was set aside as damaged while its item still waits in the outbox: the
+  // item holds its start and end, so the stored time between them that nothing else holds goes
+  // back to an episode of that identifier. Gathered into a new episode instead, that time would
+  // reach the service a second time, beside the item.
+  std::vector<ActivityEpisode> rebuiltFromOutboxLocked(const EpisodeCache& loaded,
+                                                       const std::vector<DeletedActivityEpisode>& deleted,
+                                                       const std::vector<Uuid>& setAside);
   void saveEpisodeLocked(const ActivityEpisode& episode);
   // Saves several episodes with one flush of the episodes folder.
   void saveEpisodesLocked(const std::vector<ActivityEpisode>& episodes);
