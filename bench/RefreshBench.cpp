@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -171,7 +172,14 @@ BENCHMARK(BM_RefreshCopyingEveryObservation)
 }  // namespace
 }  // namespace tallyvane
 
+// `bench_RefreshBench --seed-week=FOLDER` only writes the week, ending ten minutes ago, into the
+// store folder FOLDER (bench/window-kinds/app_memory.py starts the application on it).
 int main(int argc, char** argv) {
+  constexpr std::string_view seedOption = "--seed-week=";
+  if (argc == 2 && std::string_view(argv[1]).starts_with(seedOption)) {
+    tallyvane::seedWeek(std::string_view(argv[1]).substr(seedOption.size()), tallyvane::Date::now() - 600);
+    return 0;
+  }
   QCoreApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
