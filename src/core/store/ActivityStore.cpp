@@ -1,6 +1,7 @@
 #include "store/ActivityStore.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -461,6 +462,10 @@ ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
   cached_ = std::move(cache);
   recordFileOf_ = std::move(oddlyNamed);
   newestFirst_.reset();
+  // Decoding a week of records leaves tens of megabytes of parsed documents and screen text
+  // freed between the records kept; hand those pages back rather than hold them for the life of
+  // the store.
+  ::malloc_trim(0);
   return *cached_;
 }
 
