@@ -1,8 +1,9 @@
 // The Auto Track refresh that finds one new observation in a store holding seven full days: 40,320
 // observations of about 2 kB of screen text each, with their episodes. Reports the main thread's
 // CPU time per refresh (the store's own turn runs on its serial executor) and how much resident
-// memory each refresh adds. BM_RefreshCopyingEveryObservation measures, over the same lists, the
-// publication the refresh used to do: compare the store's list with a private copy, then copy it.
+// memory each refresh adds, and the resident memory the controller holds once they are done.
+// BM_RefreshCopyingEveryObservation measures, over the same lists, the publication the refresh used to do:
+// compare the store's list with a private copy, then copy it.
 
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -65,6 +67,9 @@ void seedWeek(const fs::path& folder, Date end) {
     observations.push_back(capture(n, end - (weekOfCaptures - n) * interval));
     std::ofstream(folder / "records" / (observations.back().id.string() + ".json"), std::ios::binary)
         << StrictJson::dumpCompact(observations.back().toJson());
+    // The segmentation does not read the text: a week of it kept here would be most of the
+    // process's peak, hiding the controller's own.
+    std::string().swap(observations.back().text);
   }
   std::uint32_t next = 0;
   const std::vector<ActivityEpisode> episodes = ActivityEpisodePolicy::reconcile(
@@ -141,6 +146,7 @@ void BM_RefreshAfterOneCapture(benchmark::State& state) {
   state.counters["observations"] = static_cast<double>(week.controller().observations().size());
   state.counters["main_ms_per_refresh"] = mainSeconds * 1e3 / refreshes;
   state.counters["rss_MiB_per_refresh"] = (bench::residentMiB() - before) / refreshes;
+  state.counters["rss_MiB"] = bench::residentMiB();
 }
 BENCHMARK(BM_RefreshAfterOneCapture)->Iterations(refreshes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -171,7 +177,14 @@ BENCHMARK(BM_RefreshCopyingEveryObservation)
 }  // namespace
 }  // namespace tallyvane
 
+// `bench_RefreshBench --seed-week=FOLDER` only writes the week, ending ten minutes ago, into the
+// store folder FOLDER (bench/window-kinds/app_memory.py starts the application on it).
 int main(int argc, char** argv) {
+  constexpr std::string_view seedOption = "--seed-week=";
+  if (argc == 2 && std::string_view(argv[1]).starts_with(seedOption)) {
+    tallyvane::seedWeek(std::string_view(argv[1]).substr(seedOption.size()), tallyvane::Date::now() - 600);
+    return 0;
+  }
   QCoreApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -15,8 +15,12 @@ anonymous memory (Anonymous: the heap, the threads' allocator pools and stacks, 
 whatever else runs).
 usage: app_memory.py <tallyvane-activity> <tallyvane-devservice> <minimal tray> <bench_WindowKindsBench>
                      <bundle id> <seconds unchanged>
-APP_MEMORY_SMAPS=folder keeps the application's /proc/<pid>/smaps at each sample there.'''
+APP_MEMORY_SMAPS=folder keeps the application's /proc/<pid>/smaps at each sample there.
+APP_MEMORY_WEEK=<bench_RefreshBench> writes the busiest week the retention keeps (a 15 s observation
+with about 2 kB of screen text for every tick, with its episodes) into the account's store before the
+application starts on X11, so that its first retention pass and refreshes run over a full store.'''
 
+import glob
 import os
 import shutil
 import subprocess
@@ -93,6 +97,14 @@ def measure(steps, present):
             status = app.terminate(60)
             if status != 0:
                 raise StepFailed('the application ended with status %d' % status)
+
+        week = os.environ.get('APP_MEMORY_WEEK')
+        if week:
+            with steps.step('a busiest week written into the account\'s store'):
+                stores = glob.glob(os.path.join(os.environ['XDG_DATA_HOME'], 'Tallyvane Activity', 'accounts', '*'))
+                if len(stores) != 1:
+                    raise StepFailed('expected one account store, found %d' % len(stores))
+                subprocess.run([week, '--seed-week=' + stores[0]], check=True)
 
         with steps.step('started again on X11, signed in from the keyring'):
             app = scenario.application(activity)

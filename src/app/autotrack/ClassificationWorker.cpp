@@ -126,7 +126,24 @@ rt::Task<> ClassificationWorker::classifyAll(WorkerAccount account) {
       co_return;
     if (observation.nextAttempt && *observation.nextAttempt > now())
       continue;
-    if (!co_await classifyOne(account, observation))
+    // The list leaves the screen text in the records; the request reads it from this one.
+    std::vector<Observation> full;
+    try {
+      auto read = [ids = std::vector{observation.id}](ActivityStore& target) {
+        return target.withScreenText(ids);
+      };
+      full = co_await account.store.call(std::move(read));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) {
+      if (!Cancelled::isCancellation(failure) && owner_.isCurrent(account.connection))
+        owner_.showError(storageFailed);
+      co_return;
+    }
+    if (full.empty())
+      continue;
+    if (!co_await classifyOne(account, std::move(full.front())))
       co_return;
   }
 }

@@ -50,21 +50,16 @@ rt::Task<> EpisodeSummaryWorker::run(WorkerAccount account) {
     if (!episode || setAside.contains(episode->id))
       co_return;
 
-    ObservationList observations =
-        co_await store.call([](ActivityStore& target) { return target.observations(); });
+    // Only the episode's own records, read with their screen text, which the list leaves out.
+    auto read = [ids = episode->observationIDs()](ActivityStore& target) {
+      return target.withScreenText(ids);
+    };
+    std::vector<Observation> own = co_await store.call(std::move(read));
 
     std::optional<ActivitySummaryRequest> request;
     try {
-      auto build = rt::runBlocking(
-          *pools_.lowPriority, [episode = *episode, observations = std::move(observations)](std::stop_token) {
-            // Only the episode's own records are copied, not the whole week.
-            const std::vector<Uuid> ids = episode.observationIDs();
-            const std::set<Uuid> held(ids.begin(), ids.end());
-            std::vector<Observation> own;
-            for (const Observation& observation : observations) {
-              if (held.contains(observation.id))
-                own.push_back(observation);
-            }
+      auto build =
+          rt::runBlocking(*pools_.lowPriority, [episode = *episode, own = std::move(own)](std::stop_token) {
             return ActivitySummaryRequest(episode, own);
           });
       request = co_await std::move(build);

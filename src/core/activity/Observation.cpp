@@ -58,7 +58,7 @@ double Observation::duration(Date day, const Calendar& calendar) const {
 
 bool Observation::awaitsClassification() const {
   return !classification && disposition == TrackingDisposition::review &&
-         attempts <= maximumAwaitingAttempts && end - start > 0 && !text.empty() &&
+         attempts <= maximumAwaitingAttempts && end - start > 0 && hasText() &&
          (!corrections || corrections->empty());
 }
 

@@ -34,6 +34,10 @@ struct Observation {
   std::int64_t attempts = 0;
   std::optional<Date> nextAttempt;
   std::optional<std::vector<ActivityCorrection>> corrections;
+  // Set on the store's resident copies of a record with screen text: the text stays in the record
+  // (`text` is empty here) until a request reads it (`ActivityStore::withScreenText`). Never
+  // written to a record.
+  bool textInRecord = false;
 
   // No capture observes for more than a few tens of seconds; a day is far beyond any real one.
   static constexpr double maximumDuration = 86400;
@@ -56,6 +60,9 @@ struct Observation {
   // before the day becomes an empty interval at the day's start, one after the day an empty
   // interval at its own start.
   DateInterval bounds(const std::optional<DateInterval>& day) const;
+
+  // Screen text in `text` or left in the record.
+  bool hasText() const { return textInRecord || !text.empty(); }
 
   // Decisions: the last correction wins over the classification.
   bool awaitsClassification() const;

@@ -1,6 +1,7 @@
 #include "store/ActivityStore.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "evidence/ActivitySummaryRequest.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Files.h"
+#include "foundation/Iso8601.h"
 #include "foundation/Sha256.h"
 #include "foundation/StrictJson.h"
 #include "foundation/Text.h"
@@ -84,6 +86,16 @@ Observation decodeObservation(const Json& json) {
   Observation observation = Observation::fromJson(json);
   if (!observation.hasPlausibleTimes()) {
     throw JsonFormatError("observation times out of range");
+  }
+  return observation;
+}
+
+// The observation as the cache keeps it: a week of screen text would be most of the store's
+// memory, so it stays in the records until a request reads it.
+Observation withoutScreenText(Observation observation) {
+  if (!observation.text.empty()) {
+    observation.textInRecord = true;
+    std::string().swap(observation.text);
   }
   return observation;
 }
@@ -254,6 +266,7 @@ void ActivityStore::setAsideLocked(const fs::path& file) {
 // view that the disk no longer matches.
 void ActivityStore::forgetLoadedLocked() {
   cached_.reset();
+  recordFileOf_.clear();
   newestFirst_.reset();
   cachedEpisodes_.reset();
   orderedEpisodes_.reset();
@@ -301,6 +314,20 @@ void ActivityStore::save(const Observation& observation) {
 std::string ActivityStore::saveImage(std::string_view jpeg, const Uuid& id) {
   const std::lock_guard lock(mutex_);
   return saveImageLocked(jpeg, id);
+}
+
+std::vector<Observation> ActivityStore::withScreenText(const std::vector<Uuid>& ids) {
+  const std::lock_guard lock(mutex_);
+  const ObservationCache& cache = observationsLocked();
+  std::vector<Observation> result;
+  std::unordered_set<Uuid> seen;
+  for (const Uuid& id : ids) {
+    const auto found = cache.find(id);
+    if (found != cache.end() && seen.insert(id).second) {
+      result.push_back(withScreenTextLocked(*found->second));
+    }
+  }
+  return result;
 }
 
 Observation ActivityStore::insertCapture(const Observation& observation,
@@ -392,7 +419,8 @@ ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
     return *cached_;
   }
   const std::vector<fs::path> listed = jsonFilesIn(root_ / recordsFolder);
-  std::vector<ReadOutcome<Observation>> outcomes = readAll<Observation>(listed, decodeObservation);
+  std::vector<ReadOutcome<Observation>> outcomes = readAll<Observation>(
+      listed, [](const Json& json) { return withoutScreenText(decodeObservation(json)); });
   std::vector<Observation> loaded;
   std::vector<fs::path> files;
   loaded.reserve(listed.size());
@@ -411,6 +439,7 @@ ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
   ObservationCache cache;
   cache.reserve(loaded.size());
   std::unordered_map<Uuid, std::string> fileOf;
+  std::unordered_map<Uuid, fs::path> oddlyNamed;
   for (std::size_t i = 0; i < loaded.size(); ++i) {
     const Uuid id = loaded[i].id;
     const std::string name = files[i].filename().string();
@@ -423,10 +452,20 @@ ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
       }
       existing->second = name;
     }
+    if (name != id.string() + ".json") {
+      oddlyNamed.insert_or_assign(id, files[i]);
+    } else {
+      oddlyNamed.erase(id);
+    }
     cache.insert_or_assign(id, std::make_shared<const Observation>(std::move(loaded[i])));
   }
   cached_ = std::move(cache);
+  recordFileOf_ = std::move(oddlyNamed);
   newestFirst_.reset();
+  // Decoding a week of records leaves tens of megabytes of parsed documents and screen text
+  // freed between the records kept; hand those pages back rather than hold them for the life of
+  // the store.
+  ::malloc_trim(0);
   return *cached_;
 }
 
@@ -448,17 +487,43 @@ std::shared_ptr<const ObservationList::Elements> ActivityStore::newestFirstLocke
 
 void ActivityStore::cacheLocked(const Observation& observation) {
   if (cached_) {
-    cached_->insert_or_assign(observation.id, std::make_shared<const Observation>(observation));
+    cached_->insert_or_assign(observation.id,
+                              std::make_shared<const Observation>(withoutScreenText(observation)));
     newestFirst_.reset();
+    // Written under its own name, which the next load prefers.
+    recordFileOf_.erase(observation.id);
   }
+}
+
+Observation ActivityStore::withScreenTextLocked(const Observation& cached) {
+  if (!cached.textInRecord) {
+    return cached;
+  }
+  const auto odd = recordFileOf_.find(cached.id);
+  const fs::path path = odd != recordFileOf_.end() ? odd->second : recordPath(cached.id);
+  Observation stored = decodeObservation(StrictJson::parse(AtomicFile::readFile(path, maximumRecordBytes)));
+  if (stored.id != cached.id) {
+    throw JsonFormatError("observation record holds another identifier");
+  }
+  Observation result = cached;
+  result.text = std::move(stored.text);
+  result.textInRecord = false;
+  return result;
 }
 
 void ActivityStore::saveLocked(const Observation& observation) {
   if (!observation.hasPlausibleTimes()) {
     throw FileError(FileError::Code::fileWriteInvalidFileName, recordPath(observation.id));
   }
-  writeLocked(recordPath(observation.id), encode(observation.toJson()));
+  writeLocked(recordPath(observation.id), encodeRecordLocked(observation));
   cacheLocked(observation);
+}
+
+std::string ActivityStore::encodeRecordLocked(const Observation& observation) {
+  if (observation.textInRecord) {
+    return encode(withScreenTextLocked(observation).toJson());
+  }
+  return encode(observation.toJson());
 }
 
 void ActivityStore::saveAllLocked(const std::vector<Observation>& observations) {
@@ -468,7 +533,7 @@ void ActivityStore::saveAllLocked(const std::vector<Observation>& observations) 
     if (!observation.hasPlausibleTimes()) {
       throw FileError(FileError::Code::fileWriteInvalidFileName, recordPath(observation.id));
     }
-    files.push_back({observation.id.string() + ".json", encode(observation.toJson())});
+    files.push_back({observation.id.string() + ".json", encodeRecordLocked(observation)});
   }
   writeAllLocked(root_ / recordsFolder, files);
   for (const Observation& observation : observations) {
@@ -672,7 +737,9 @@ EpisodeList ActivityStore::episodesLocked() {
 ActivityStore::EpisodeCache& ActivityStore::episodeCacheLocked() {
   const std::vector<DeletedActivityEpisode> deleted = deletedEpisodesLocked();
   if (!cachedEpisodes_) {
-    EpisodeCache loaded = loadEpisodesLocked(deleted);
+    std::vector<Uuid> setAside;
+    EpisodeCache loaded = loadEpisodesLocked(deleted, setAside);
+    const std::vector<ActivityEpisode> rebuilt = rebuiltFromOutboxLocked(loaded, deleted, setAside);
     std::vector<ActivityEpisode> interrupted;
     for (const auto& [id, stored] : loaded) {
       // An attempt cut short by the end of the last run is queued again, due at once.
@@ -687,6 +754,7 @@ ActivityStore::EpisodeCache& ActivityStore::episodeCacheLocked() {
     orderedEpisodes_.reset();
     std::sort(interrupted.begin(), interrupted.end(), precedes);
     saveEpisodesLocked(interrupted);
+    saveEpisodesLocked(rebuilt);
   }
   for (const DeletedActivityEpisode& record : deleted) {
     eraseEpisodeLocked(record.id);
@@ -723,7 +791,13 @@ void ActivityStore::eraseEpisodeLocked(const Uuid& id) {
 }
 
 ActivityStore::EpisodeCache ActivityStore::loadEpisodesLocked(
-    const std::vector<DeletedActivityEpisode>& deleted) {
+    const std::vector<DeletedActivityEpisode>& deleted, std::vector<Uuid>& setAside) {
+  const auto setAsideEpisode = [&](const fs::path& file) {
+    setAsideLocked(file);
+    if (const std::optional<Uuid> named = Uuid::parse(file.stem().string())) {
+      setAside.push_back(*named);
+    }
+  };
   std::unordered_set<Uuid> deletedIDs;
   for (const DeletedActivityEpisode& record : deleted) {
     deletedIDs.insert(record.id);
@@ -752,7 +826,7 @@ ActivityStore::EpisodeCache ActivityStore::loadEpisodesLocked(
     }
     ReadOutcome<ActivityEpisode>& outcome = outcomes[next++];
     if (outcome.failure && isDamage(outcome.failure)) {
-      setAsideLocked(files[i]);
+      setAsideEpisode(files[i]);
       continue;
     }
     ActivityEpisode episode = outcome.take();
@@ -762,13 +836,74 @@ ActivityStore::EpisodeCache ActivityStore::loadEpisodesLocked(
                     [](const ActivityEpisodeInterval& interval) { return interval.end > interval.start; }) &&
         files[i].stem() == episode.id.string();
     if (!wellFormed) {
-      setAsideLocked(files[i]);
+      setAsideEpisode(files[i]);
       continue;
     }
     const Uuid id = episode.id;
     cache.insert_or_assign(id, std::make_shared<const ActivityEpisode>(std::move(episode)));
   }
   return cache;
+}
+
+std::vector<ActivityEpisode> ActivityStore::rebuiltFromOutboxLocked(
+    const EpisodeCache& loaded, const std::vector<DeletedActivityEpisode>& deleted,
+    const std::vector<Uuid>& setAside) {
+  if (setAside.empty()) {
+    return {};
+  }
+  const std::unordered_set<Uuid> damaged(setAside.begin(), setAside.end());
+  std::vector<ActivityEpisodeSyncItem> items = syncOutboxLocked();
+  std::erase_if(items, [&](const ActivityEpisodeSyncItem& item) {
+    return !damaged.contains(item.episodeId()) || loaded.contains(item.episodeId());
+  });
+  if (items.empty()) {
+    return {};
+  }
+  // Time that other episodes or deletion records hold stays theirs.
+  std::vector<ActivityEpisode> holding;
+  for (const auto& [id, episode] : loaded) {
+    holding.push_back(*episode);
+  }
+  for (const DeletedActivityEpisode& record : deleted) {
+    holding.push_back(ActivityEpisode::make(record.id, record.intervals, ActivityEpisodeState::queued));
+  }
+  const ObservationList stored = observationListLocked();
+  std::vector<ActivityEpisode> rebuilt;
+  for (const ActivityEpisodeSyncItem& item : items) {
+    const std::optional<Date> start = Iso8601::parse(item.start());
+    const std::optional<Date> end = Iso8601::parse(item.end());
+    if (!start || !end || !(*end > *start)) {
+      continue;
+    }
+    // The item's times are cut to milliseconds: a millisecond more on each side keeps the
+    // episode's first and last observation whole.
+    const DateInterval span{*start - 0.001, *end + 0.001};
+    const HeldTime held(holding);
+    std::vector<ActivityEpisodeInterval> intervals;
+    std::vector<DateInterval> pieces;
+    for (auto it = stored.rbegin(); it != stored.rend(); ++it) {
+      const DateInterval overlap{std::max(it->start, span.start), std::min(it->end, span.end)};
+      if (!(overlap.end > overlap.start)) {
+        continue;
+      }
+      pieces.clear();
+      held.appendUnheld(it->id, overlap, pieces);
+      for (const DateInterval& piece : pieces) {
+        if (piece.end > piece.start) {
+          intervals.push_back({it->id, piece.start, piece.end});
+        }
+      }
+    }
+    if (intervals.empty()) {
+      continue;
+    }
+    // Its summary went with the file: it is summarised again, under its own identifier, so the
+    // service only ever sees this one episode for that time.
+    rebuilt.push_back(
+        ActivityEpisode::make(item.episodeId(), std::move(intervals), ActivityEpisodeState::queued));
+    holding.push_back(rebuilt.back());
+  }
+  return rebuilt;
 }
 
 void ActivityStore::saveEpisodeLocked(const ActivityEpisode& episode) {

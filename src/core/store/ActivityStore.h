@@ -52,7 +52,8 @@ class ActivityStore {
 
   const std::filesystem::path& root() const { return root_; }
 
-  // Writes the observation's record, replacing an older one. An observation without plausible
+  // Writes the observation's record, replacing an older one. An observation from `observations()`
+  // keeps the screen text its record holds. An observation without plausible
   // times (`Observation::hasPlausibleTimes`: not finite, ending before it starts, or longer than a
   // day) is refused with `fileWriteInvalidFileName` and nothing is written.
   virtual void save(const Observation& observation);
@@ -61,14 +62,20 @@ class ActivityStore {
   // Stores a new capture: the screenshot first (when given, naming it in the record), then the
   // record. Gives the observation as stored.
   virtual Observation insertCapture(const Observation& observation, std::optional<std::string_view> jpeg);
-  // All observations, latest start first (equal starts by identifier). The records are read from
-  // disk once. A damaged record file (its bytes do not decode or give implausible times, or the
-  // entry is not a regular file or is larger than any record) is moved unchanged into damaged/
-  // and the load goes on. A file that cannot be opened or read (permission, an input/output error,
-  // a shortage of resources) fails the load, which leaves nothing loaded: the next call reads the
-  // disk again. The list is shared, not copied, so handing it out again without a change in
-  // between is free.
+  // All observations, latest start first (equal starts by identifier), as the day views and the
+  // bookkeeping use them: every field but the screen text, which is empty here. A week of text
+  // would be most of the store's memory and only a classification or summary request reads it:
+  // `withScreenText` reads it from the records. The records are read from disk once. A damaged record file
+  // (its bytes do not decode or give implausible times, or the entry is not a regular file or is larger than
+  // any record) is moved unchanged into damaged/ and the load goes on. A file that cannot be opened or read
+  // (permission, an input/output error, a shortage of resources) fails the load, which leaves nothing loaded:
+  // the next call reads the disk again. The list is shared, not copied, so handing it out again without a
+  // change in between is free.
   virtual ObservationList observations();
+  // The stored observations among `ids`, each once in the order first named, with their screen
+  // text read from their records; an identifier that is not stored is left out. Fails like a load
+  // when a record cannot be read (a record that no longer decodes is an error here, not set aside).
+  virtual std::vector<Observation> withScreenText(const std::vector<Uuid>& ids);
   // Applies a classification outcome (classification, disposition, failure, attempts, next
   // attempt) to the stored observation of the same identifier, unless the stored processing
   // revision moved on meanwhile. False when nothing was applied.
@@ -184,8 +191,12 @@ class ActivityStore {
   // The stored observations, latest start first (equal starts by identifier); built on demand
   // after a change and shared until the next one.
   std::shared_ptr<const ObservationList::Elements> newestFirstLocked();
-  // Records a changed observation in the cache, if loaded.
+  // Records a changed observation in the cache, if loaded, without its screen text.
   void cacheLocked(const Observation& observation);
+  // The observation with the screen text of its record, when it left it there.
+  Observation withScreenTextLocked(const Observation& cached);
+  // The record's bytes, with the screen text read back from the record for a resident copy.
+  std::string encodeRecordLocked(const Observation& observation);
   void saveLocked(const Observation& observation);
   // Saves several observations with one flush of the records folder.
   void saveAllLocked(const std::vector<Observation>& observations);
@@ -199,7 +210,17 @@ class ActivityStore {
   // The episodes in the store's order; built on demand after a change and shared until the next.
   EpisodeList orderedEpisodesLocked();
   void eraseEpisodeLocked(const Uuid& id);
-  EpisodeCache loadEpisodesLocked(const std::vector<DeletedActivityEpisode>& deleted);
+  // Reads the episode files; the identifiers named by files set aside as damaged are added to
+  // `setAside`.
+  EpisodeCache loadEpisodesLocked(const std::vector<DeletedActivityEpisode>& deleted,
+                                  std::vector<Uuid>& setAside);
+  // An episode whose file was set aside as damaged while its item still waits in the outbox: the
+  // item holds its start and end, so the stored time between them that nothing else holds goes
+  // back to an episode of that identifier. Gathered into a new episode instead, that time would
+  // reach the service a second time, beside the item.
+  std::vector<ActivityEpisode> rebuiltFromOutboxLocked(const EpisodeCache& loaded,
+                                                       const std::vector<DeletedActivityEpisode>& deleted,
+                                                       const std::vector<Uuid>& setAside);
   void saveEpisodeLocked(const ActivityEpisode& episode);
   // Saves several episodes with one flush of the episodes folder.
   void saveEpisodesLocked(const std::vector<ActivityEpisode>& episodes);
@@ -228,6 +249,9 @@ class ActivityStore {
   const UuidGenerator newEpisodeID_;
   // Absent until the first load succeeds; afterwards exactly what this store last read or wrote.
   std::optional<ObservationCache> cached_;
+  // The record files of cached observations that are not named after their identifier (two files
+  // held one identifier and the other name won); every other record is at `recordPath`.
+  std::unordered_map<Uuid, std::filesystem::path> recordFileOf_;
   std::shared_ptr<const ObservationList::Elements> newestFirst_;
   // Absent until the first load succeeds; afterwards every episode without a deletion record.
   std::optional<EpisodeCache> cachedEpisodes_;

@@ -230,6 +230,7 @@ void ActivityStore::deleteObservationLocked(const Observation& observation, bool
   if (cached_) {
     cached_->erase(observation.id);
     newestFirst_.reset();
+    recordFileOf_.erase(observation.id);
   }
 }
 

@@ -171,11 +171,12 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
   }
 
   // Everything still stored keeps its screenshot, old observations held by a live episode too.
-  std::vector<Observation> kept;
+  // The list stays ours, so the kept records are looked at in place rather than copied.
+  std::vector<const Observation*> kept;
   std::unordered_set<std::string> names;
   for (const Observation& observation : listed) {
     if (stay.contains(observation.id)) {
-      kept.push_back(observation);
+      kept.push_back(&observation);
       if (observation.screenshot) {
         names.insert(*observation.screenshot);
       }
@@ -204,20 +205,29 @@ void ActivityStore::prune(Date cutoff, std::int64_t maximumImageBytes) {
     }
   }
 
+  // The records that lose their screenshot are rewritten (with the screen text read back from
+  // each) a batch at a time, so that a first pass over a store far above the budget does not hold
+  // a week of text.
+  constexpr std::size_t recordsPerBatch = 256;
   std::vector<Observation> trimmed;
   for (auto it = kept.rbegin(); it != kept.rend() && total > maximumImageBytes; ++it) {
-    if (!it->screenshot) {
+    const Observation& observation = **it;
+    if (!observation.screenshot) {
       continue;
     }
-    if (isPlainFileName(*it->screenshot)) {
-      const fs::path path = imagePath(*it->screenshot);
+    if (isPlainFileName(*observation.screenshot)) {
+      const fs::path path = imagePath(*observation.screenshot);
       if (Files::entryExists(path)) {
         total -= Files::regularFileSize(path);
         Files::removeEntry(path);
       }
     }
-    trimmed.push_back(*it);
+    trimmed.push_back(observation);
     trimmed.back().screenshot.reset();
+    if (trimmed.size() == recordsPerBatch) {
+      saveAllLocked(trimmed);
+      trimmed.clear();
+    }
   }
   saveAllLocked(trimmed);
 }

@@ -31,6 +31,23 @@ TEST_F(ClassificationTest, ClassifiesNewestFirstAndReusesTheAnswerToAnIdenticalR
   EXPECT_EQ(controller->classificationStatus(), "Activity saved");
 }
 
+// The store's list leaves the screen text in the records: each request reads its own, and
+// observations that differ only in their text are not answered from one another's request.
+TEST_F(ClassificationTest, EachRequestCarriesTheScreenTextOfItsRecord) {
+  capture(120, "Budget review for the third quarter");
+  capture(60, "Release notes for version two");
+  classify();
+
+  std::vector<std::string> bodies;
+  for (const HttpRequest& request : transport->requests()) {
+    if (request.url == origin + classifyPath())
+      bodies.push_back(request.body);
+  }
+  ASSERT_EQ(bodies.size(), 2U);
+  EXPECT_NE(bodies[0].find("Release notes for version two"), std::string::npos);
+  EXPECT_NE(bodies[1].find("Budget review for the third quarter"), std::string::npos);
+}
+
 TEST_F(ClassificationTest, ACachedAnswerLastsSixHundredSecondsFromItsRequestAndIsNeverExtended) {
   const Observation first = capture(0);
   classify();

@@ -114,6 +114,26 @@ TEST_F(SummaryWorkerTest, CompletesEachEpisodeAndStartsTheSyncRightAfterIt) {
             (std::vector<std::string>{"summarize", "sync", "summarize"}));
 }
 
+// The store's list leaves the screen text in the records; the request reads it from them.
+TEST_F(SummaryWorkerTest, TheRequestCarriesTheScreenTextOfItsRecords) {
+  transport->route("POST", summarizePath(), summaryAnswer);
+  routeSync();
+  seedQueued(1);
+  ActivityControllerAccess::summarizePending(*controller);
+  settleWorkers();
+
+  EXPECT_EQ(storedEpisode(1).state, ActivityEpisodeState::complete);
+  std::size_t summaries = 0;
+  for (const HttpRequest& request : transport->requests()) {
+    if (request.url == origin + summarizePath()) {
+      ++summaries;
+      const Json samples = StrictJson::parse(request.body);
+      EXPECT_NE(samples.dump().find("\"screenText\":\"some text\""), std::string::npos) << request.body;
+    }
+  }
+  EXPECT_EQ(summaries, 1U);
+}
+
 TEST_F(SummaryWorkerTest, AnEpisodeWhoseRequestCannotBeBuiltIsSetAsideAndTheNextOneSummarised) {
   transport->route("POST", summarizePath(), summaryAnswer);
   routeSync();

@@ -227,7 +227,7 @@ TEST(RetentionBudgetTest, DropsTheOldestScreenshotsUntilTheImagesFit) {
       }
     }
     store.prune(Date(base), c.budget);
-    const ObservationList left = store.observations();
+    const std::vector<Observation> left = withText(store);
     ASSERT_EQ(left.size(), c.shots.size());
     std::set<std::string> droppedNames;
     for (std::size_t i = 0; i < c.shots.size(); ++i) {

@@ -31,6 +31,50 @@ TEST_F(SyncTest, PendingDeletionsAreTheQueueThenUnacknowledgedRecordsOnceEach) {
   EXPECT_TRUE(store.pendingEpisodeDeletions(0).empty());
 }
 
+// An episode file that does not decode is set aside. While the outbox still holds that episode's
+// item, the item's start and end give the time back to an episode of the same identifier, so it is
+// not gathered into a new episode that would reach the service beside the item.
+TEST_F(SyncTest, ADamagedEpisodeFileWhoseItemIsInTheOutboxKeepsItsTimeUnderItsIdentifier) {
+  for (const bool inOutbox : {true, false}) {
+    SCOPED_TRACE(inOutbox ? "item in the outbox" : "no item");
+    TemporaryFolder local;
+    ActivityStore opened(local.path(), [] { return idNumber(5000); });
+    for (const Observation& observation :
+         {observationAt(1, base, base + 60), observationAt(2, base + 60, base + 120),
+          observationAt(3, base + 120, base + 180)}) {
+      opened.save(observation);
+    }
+    // Observation 2 is shared with an intact episode.
+    const ActivityEpisode archived = episodeOf(1, {slice(1, 0, 60), slice(2, 60, 90)}, State::complete);
+    const ActivityEpisode other = episodeOf(2, {slice(2, 90, 120), slice(3, 120, 180)}, State::complete);
+    const std::string damagedName = archived.id.string() + ".json";
+    AtomicFile::write(local / "episodes" / (other.id.string() + ".json"),
+                      StrictJson::dumpCompact(other.toJson()));
+    AtomicFile::write(local / "episodes" / damagedName, "{\"id\":");
+    const Json outbox =
+        inOutbox ? Json::array(
+                       {ActivityEpisodeSyncItem::make(archived, opened.observations().toVector()).toJson()})
+                 : Json::array();
+    AtomicFile::write(local / "episode-sync-outbox.json", StrictJson::dumpCompact(outbox));
+
+    opened.reconcileEpisodes(Date(base + 100000), true, Calendar::utc());
+    const EpisodeList episodes = opened.episodes();
+    ASSERT_EQ(episodes.size(), 2U);
+    EXPECT_EQ(episodes[0].id, inOutbox ? archived.id : idNumber(5000));
+    EXPECT_EQ(episodes[0].intervals, archived.intervals);
+    EXPECT_EQ(episodes[1], other);
+    EXPECT_EQ(contentOf(local / "damaged" / damagedName), "{\"id\":");
+    if (inOutbox) {
+      EXPECT_EQ(episodes[0].state, State::queued);
+      EXPECT_EQ(episodesOf(opened.pendingEpisodeSync(20)), (std::vector<Uuid>{other.id, archived.id}));
+      // Written back: a later load finds the episode, not the damage.
+      ActivityStore reopened(local.path(), [] { return idNumber(6000); });
+      reopened.reconcileEpisodes(Date(base + 100000), true, Calendar::utc());
+      EXPECT_EQ(reopened.episodes(), opened.episodes());
+    }
+  }
+}
+
 // Complete episodes at 09:00 (1) and 10:00 (2), one already synced (3), one of every other state.
 class SyncListingTest : public LifecycleStoreTest {
  protected:

@@ -91,7 +91,7 @@ TEST_F(SystemFailureTest, AFileThatCannotBeOpenedFailsTheLoadAndIsReadNextTime) 
     EXPECT_EQ(contentOf(record), content);
     EXPECT_FALSE(fs::exists(local / "damaged"));
     failingOpenPath.clear();
-    EXPECT_EQ(fresh.observations(), (std::vector{unreadable, kept}));
+    EXPECT_EQ(withText(fresh), (std::vector{unreadable, kept}));
   }
 }
 

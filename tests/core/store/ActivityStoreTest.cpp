@@ -109,8 +109,8 @@ TEST_F(ActivityStoreTest, SavedObservationsComeBackInANewStoreLatestFirst) {
   EXPECT_EQ(namesIn(folder / "records").size(), 3u);  // no temporary file left
 
   ActivityStore reopened(folder.path());
-  const ObservationList loaded = reopened.observations();
-  EXPECT_EQ(idsOf(loaded), (std::vector{idNumber(2), idNumber(3), idNumber(1)}));
+  const std::vector<Observation> loaded = withText(reopened);
+  EXPECT_EQ(idsOf(reopened.observations()), (std::vector{idNumber(2), idNumber(3), idNumber(1)}));
   EXPECT_EQ(loaded[2], full);
 }
 
@@ -199,7 +199,8 @@ TEST_F(ActivityStoreTest, LoadsLargeFoldersWholeSettingAsideOnlyTheDamagedFile) 
     const Observation observation = observationAt(n, n, n + 1);
     writePlain(recordOf(n), StrictJson::dumpCompact(observation.toJson()));
   }
-  const ObservationList loaded = ActivityStore(folder.path()).observations();
+  ActivityStore reopened(folder.path());
+  const std::vector<Observation> loaded = withText(reopened);
   ASSERT_EQ(loaded.size(), static_cast<std::size_t>(count));
   EXPECT_EQ(loaded.front(), observationAt(count - 1, count - 1, count));
 
@@ -247,7 +248,7 @@ TEST(ActivityStoreDamageTest, SetsAsideWhatIsNoRecordButFailsTheLoadOnAFileItCan
       const auto load = [&] { c.isEpisode ? (void)store.episodes() : (void)store.observations(); };
       if (c.setAside) {
         load();
-        EXPECT_EQ(store.observations(), std::vector{kept});
+        EXPECT_EQ(withText(store), std::vector{kept});
         EXPECT_TRUE(store.episodes().empty());
         EXPECT_FALSE(Files::entryExists(entry));
         EXPECT_TRUE(Files::entryExists(folder / "damaged" / entry.filename()));
@@ -272,7 +273,84 @@ TEST_F(ActivityStoreTest, KeepsTheRecordUnderItsOwnNameWhenTwoFilesHoldOneIdenti
   writePlain(folder / "records" / "0-stray.json", StrictJson::dumpCompact(stray.toJson()));
 
   ActivityStore reopened(folder.path());
-  EXPECT_EQ(reopened.observations(), std::vector{original});
+  EXPECT_EQ(withText(reopened), std::vector{original});
+}
+
+// The screen text is most of a week's records and only a request reads it: the resident list
+// leaves it in the records, and `withScreenText` reads it back.
+TEST_F(ActivityStoreTest, TheListLeavesTheScreenTextInTheRecords) {
+  const Observation captured = store.insertCapture(observationAt(1, 0, 15), std::nullopt);
+  EXPECT_EQ(captured.text, "some text");
+  Observation blank = observationAt(2, 15, 30);
+  blank.text.clear();
+  store.save(blank);
+
+  ActivityStore reopened(folder.path());
+  for (ActivityStore* opened : {&store, &reopened}) {
+    const ObservationList listed = opened->observations();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1].text, "");
+    EXPECT_TRUE(listed[1].textInRecord);
+    EXPECT_TRUE(listed[1].awaitsClassification());
+    EXPECT_EQ(listed[0], blank);
+    EXPECT_FALSE(listed[0].awaitsClassification());
+
+    // Each stored identifier once, in the order asked; an unknown one left out.
+    EXPECT_EQ(opened->withScreenText({idNumber(9), idNumber(1), idNumber(2), idNumber(1)}),
+              (std::vector{captured, blank}));
+  }
+}
+
+// Whatever rewrites a record from the resident list writes the text the record held, never the
+// empty text of the list.
+TEST_F(ActivityStoreTest, RewritingAListedRecordKeepsItsScreenText) {
+  struct Case {
+    const char* what;
+    std::function<void(ActivityStore&, const Observation& listed)> rewrite;
+  };
+  const Case cases[] = {
+      {"save", [](ActivityStore& s, const Observation& listed) { s.save(listed); }},
+      {"updateProcessing",
+       [](ActivityStore& s, Observation listed) {
+         listed.classification = classificationNamed("m");
+         ASSERT_TRUE(s.updateProcessing(listed));
+       }},
+      {"retryFailedClassifications",
+       [](ActivityStore& s, const Observation&) { s.retryFailedClassifications(); }},
+      {"reclassifyReview", [](ActivityStore& s, const Observation&) { s.reclassifyReview(); }},
+      {"prune dropping its screenshot", [](ActivityStore& s, const Observation&) { s.prune(Date(0), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder local;
+    Observation observation = observationAt(1, 0, 15);
+    observation.failure = "refused";
+    observation.classification =
+        c.what == std::string("reclassifyReview") ? std::optional(classificationNamed("m")) : std::nullopt;
+    {
+      ActivityStore writer(local.path());
+      writer.save(observation);
+      writer.insertCapture(observationAt(2, 20, 35), "JPEG bytes");
+    }
+    // A store that only ever read the records, so its list is all it holds.
+    ActivityStore reader(local.path());
+    for (const Observation& listed : reader.observations()) {
+      c.rewrite(reader, listed);
+    }
+    for (const fs::path& record : {local / "records" / (idNumber(1).string() + ".json"),
+                                   local / "records" / (idNumber(2).string() + ".json")}) {
+      EXPECT_EQ(Observation::fromJson(StrictJson::parse(contentOf(record))).text, "some text") << record;
+    }
+  }
+}
+
+// A record kept from a file that is not named after its identifier is read from that file.
+TEST_F(ActivityStoreTest, ReadsTheScreenTextOfARecordKeptUnderAnotherName) {
+  Observation stray = observationAt(1, 0, 15);
+  stray.text = "stray text";
+  writePlain(folder / "records" / "0-stray.json", StrictJson::dumpCompact(stray.toJson()));
+  ActivityStore reopened(folder.path());
+  EXPECT_EQ(reopened.withScreenText({idNumber(1)}), std::vector{stray});
 }
 
 TEST_F(ActivityStoreTest, InsertCaptureStoresTheScreenshotUnderTheObservationsIdentifier) {
@@ -285,7 +363,7 @@ TEST_F(ActivityStoreTest, InsertCaptureStoresTheScreenshotUnderTheObservationsId
   Observation named = observationAt(2, 15, 30);
   named.screenshot = "kept.jpg";
   EXPECT_EQ(store.insertCapture(named, std::nullopt), named);
-  EXPECT_EQ(store.observations(), (std::vector{named, withImage}));
+  EXPECT_EQ(withText(store), (std::vector{named, withImage}));
 }
 
 TEST_F(ActivityStoreTest, UpdateProcessingAppliesOnlyTheOutcomeUnderTheSameRevision) {
@@ -327,8 +405,9 @@ TEST_F(ActivityStoreTest, UpdateProcessingAppliesOnlyTheOutcomeUnderTheSameRevis
     } else {
       EXPECT_EQ(contentOf(recordOf(1)), before) << c.what;
     }
-    EXPECT_EQ(store.observations(), std::vector{expected}) << c.what;
-    EXPECT_EQ(ActivityStore(folder.path()).observations(), std::vector{expected}) << c.what;
+    EXPECT_EQ(withText(store), std::vector{expected}) << c.what;
+    ActivityStore reopened(folder.path());
+    EXPECT_EQ(withText(reopened), std::vector{expected}) << c.what;
   }
   EXPECT_FALSE(store.updateProcessing(observationAt(7, 0, 1)));
 }
@@ -390,7 +469,7 @@ TEST_F(ActivityStoreTest, ReclassifyReviewKeepsEarlierClassificationsOldestFirst
   store.reclassifyReview();
 
   ActivityStore reopened(folder.path());
-  for (const Observation& o : reopened.observations()) {
+  for (const Observation& o : withText(reopened)) {
     if (o.id == idNumber(1)) {
       EXPECT_FALSE(o.classification);
       EXPECT_EQ(o.priorClassifications,

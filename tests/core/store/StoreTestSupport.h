@@ -16,6 +16,7 @@
 #include "activity/Observation.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Uuid.h"
+#include "store/ActivityStore.h"
 #include "support/FileTestHelpers.h"
 #include "support/NumberedUuid.h"
 
@@ -23,7 +24,7 @@ namespace tallyvane {
 
 // Readable failure messages: the stored JSON form.
 inline void PrintTo(const Observation& observation, std::ostream* out) {
-  *out << observation.toJson().dump();
+  *out << observation.toJson().dump() << (observation.textInRecord ? " (text in its record)" : "");
 }
 inline void PrintTo(const ActivityEpisode& episode, std::ostream* out) {
   *out << episode.toJson().dump();
@@ -43,6 +44,16 @@ inline Observation observationAt(int n, double start, double end,
       Observation::make(Date(start), Date(end), "Editor", "org.example.editor", "Notes " + std::to_string(n),
                         "some text", std::nullopt, disposition, [n] { return idNumber(n); });
   return observation;
+}
+
+// Every stored observation with the screen text of its record, latest start first: what the records
+// hold, where `observations()` leaves the text out.
+inline std::vector<Observation> withText(ActivityStore& store) {
+  std::vector<Uuid> ids;
+  for (const Observation& observation : store.observations()) {
+    ids.push_back(observation.id);
+  }
+  return store.withScreenText(ids);
 }
 
 inline Classification classificationNamed(const std::string& model) {

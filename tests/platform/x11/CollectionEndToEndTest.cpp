@@ -165,10 +165,8 @@ TEST(CollectionEndToEndTest, AWindowOfKnownTextBecomesAStoredObservationAndAnEpi
   ASSERT_TRUE(executor.runUntil(tickEnded, 60s));
   std::shared_ptr<ActivityStore> store = controller.store();
   std::optional<Observation> stored;
-  for (const Observation& observation : store->observations()) {
-    if (observation.id == read->id)
-      stored = observation;
-  }
+  for (Observation& observation : store->withScreenText({read->id}))
+    stored = std::move(observation);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->end, read->start + 15);
   for (const char* word : {"QUARTZ", "HARBOR", "ORCHID", "VELVET", "COMPASS"})
