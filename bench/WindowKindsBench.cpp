@@ -13,9 +13,10 @@
 //
 // With --show SECONDS it measures nothing and only shows the windows, for the application itself to
 // read (bench/window-kinds/app-memory): a new kind every 15 s for SECONDS, then the last one
-// unchanged until it is ended.
+// unchanged until it is ended. With --serve it shows what its standard input asks for, one line
+// "SEED KIND" at a time, and answers "shown" once the window holds it (bench/window-kinds/app-ticks).
 //
-//   bench_WindowKindsBench [--minutes] [--kind NAME] | --show SECONDS
+//   bench_WindowKindsBench [--minutes] [--kind NAME] | --show SECONDS | --serve
 //   TALLYVANE_BENCH_ENGINES, TALLYVANE_BENCH_TILES: the recognizer's engines and tiles per engine;
 //   TALLYVANE_BENCH_FRAMES=folder: keep each kind's first measured window there as PNG.
 
@@ -32,6 +33,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -292,15 +294,26 @@ Frame document(unsigned seed) {
   return canvas.finish();
 }
 
+// The small kinds change every word with the seed, their buttons' too, as another dialog would:
+// a label left in place would keep its tile's reading and leave a changed tick less to read.
+constexpr std::array<std::array<const char*, 3>, 5> dialogWords = {{
+    {"Save", "Cancel", "Save"},
+    {"Close", "Discard", "Keep"},
+    {"Send", "Later", "Send"},
+    {"Delete", "Back", "Delete"},
+    {"Export", "Stop", "Export"},
+}};
+
 Frame dialog(unsigned seed) {
+  const auto& labels = dialogWords[seed % dialogWords.size()];
   Canvas canvas(460, 200, QColor(0xEF, 0xEF, 0xEF));
   Words words(seed);
   canvas.font("DejaVu Sans", 14, true);
-  canvas.text(24, 36, "Save changes to " + words.phrase(1) + "?", Qt::black);
+  canvas.text(24, 36, QString(labels[0]) + " " + words.phrase(2) + "?", Qt::black);
   canvas.font("DejaVu Sans", 13);
   canvas.text(24, 70, words.phrase(6), QColor(0x30, 0x30, 0x30));
   canvas.text(24, 92, words.phrase(5), QColor(0x30, 0x30, 0x30));
-  for (const auto& [x, label] : {std::pair{200, "Cancel"}, std::pair{330, "Save"}}) {
+  for (const auto& [x, label] : {std::pair{200, labels[1]}, std::pair{330, labels[2]}}) {
     canvas.painter().setPen(QColor(0xA0, 0xA0, 0xA0));
     canvas.painter().setBrush(Qt::white);
     canvas.painter().drawRect(x, 140, 110, 32);
@@ -309,16 +322,25 @@ Frame dialog(unsigned seed) {
   return canvas.finish();
 }
 
+constexpr std::array<std::array<const char*, 2>, 5> smallWords = {{
+    {"Rename", "OK"},
+    {"Move", "Apply"},
+    {"Copy", "Done"},
+    {"Open", "Go"},
+    {"Find", "Next"},
+}};
+
 Frame small(unsigned seed) {
+  const auto& labels = smallWords[seed % smallWords.size()];
   Canvas canvas(300, 140, QColor(0xEF, 0xEF, 0xEF));
   Words words(seed);
   canvas.font("DejaVu Sans", 12);
-  canvas.text(14, 28, "Rename " + words.phrase(1), Qt::black);
+  canvas.text(14, 28, QString(labels[0]) + " " + words.phrase(1), Qt::black);
   canvas.painter().setPen(QColor(0x90, 0x90, 0x90));
   canvas.painter().setBrush(Qt::white);
   canvas.painter().drawRect(14, 44, 270, 28);
   canvas.text(22, 63, words.phrase(2), Qt::black);
-  canvas.text(190, 118, "OK", Qt::black);
+  canvas.text(190, 118, labels[1], Qt::black);
   return canvas.finish();
 }
 
@@ -657,6 +679,41 @@ int show(std::chrono::seconds changing) {
   return QGuiApplication::exec();
 }
 
+// Windows another program asks for on standard input, one "SEED KIND" line each, in one window
+// that stays in front; the program ends with its input.
+int serve() {
+  FrameWindow window;
+  window.setTitle("window kinds");
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  std::string pending;
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    std::array<char, 256> buffer{};
+    const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (got <= 0) {
+      input.setEnabled(false);
+      QGuiApplication::quit();
+      return;
+    }
+    pending.append(buffer.data(), static_cast<std::size_t>(got));
+    for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+      const std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      const std::size_t space = line.find(' ');
+      const std::string name = space == std::string::npos ? std::string() : line.substr(space + 1);
+      const auto kind = std::find_if(kinds().begin(), kinds().end(),
+                                     [&name](const Kind& candidate) { return name == candidate.name; });
+      if (kind == kinds().end()) {
+        std::printf("unknown %s\n", name.c_str());
+      } else {
+        window.show(kind->draw(static_cast<unsigned>(std::strtoul(line.c_str(), nullptr, 10))).image);
+        std::printf("shown\n");
+      }
+      std::fflush(stdout);
+    }
+  });
+  return QGuiApplication::exec();
+}
+
 }  // namespace
 }  // namespace tallyvane
 
@@ -676,8 +733,10 @@ int main(int argc, char** argv) {
       only = argv[++index];
     } else if (argument == "--show" && index + 1 < argc) {
       return tallyvane::show(std::chrono::seconds(std::atoi(argv[index + 1])));
+    } else if (argument == "--serve") {
+      return tallyvane::serve();
     } else {
-      std::fprintf(stderr, "usage: %s [--minutes] [--kind NAME] | --show SECONDS\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--minutes] [--kind NAME] | --show SECONDS | --serve\n", argv[0]);
       return 2;
     }
   }
