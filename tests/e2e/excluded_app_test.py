@@ -16,7 +16,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
-from autotrack_test import TICK, WINDOW_TITLE, known_window_records, records, show_known_window, stored_now
+from autotrack_test import FIRST_READING, TICK, WINDOW_TITLE, known_window_records, records, show_known_window, stored_now
 from tallyvane_e2e import (Accessibility, Scenario, StepFailed, Tray, activate, main, sign_in, wait_until, window_named,
                            xdotool)
 
@@ -92,7 +92,9 @@ def run(steps):
                 tray.click('Set Up Auto Track\u2026')
             tray.wait_for_row('Auto Track: On', 120, enabled=False)
             activate(window, 'the test window')
-            wait_until('a stored observation of the window "%s"' % WINDOW_TITLE, known_window_records, TICK + 45)
+            # The first reading loads the recognizer's engines, which under the sanitizers on a loaded
+            # machine takes minutes rather than a tick; the wait ends as soon as the observation is stored.
+            wait_until('a stored observation of the window "%s"' % WINDOW_TITLE, known_window_records, FIRST_READING)
 
         with steps.step('"Settings\u2026" shows the sheet, whose "Exclude an app\u2026" opens the chooser'):
             tray.click('Settings\u2026')
