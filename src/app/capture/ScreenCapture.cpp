@@ -185,8 +185,8 @@ ScreenImage ScreenCapture::takeScreenshot(const Plan& plan) const {
 }
 
 void ScreenCapture::requireSameApplication(const Plan& plan) const {
-  const std::optional<FrontApplication> now = platform_.frontmostApplication();
-  if (!now || now->processIdentifier != plan.application.processIdentifier) {
+  const std::int64_t now = platform_.frontmostProcess();
+  if (now <= 0 || now != plan.application.processIdentifier) {
     throw CaptureFailure(CaptureFailure::Case::changedApplication);
   }
 }

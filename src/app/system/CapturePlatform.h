@@ -47,6 +47,12 @@ class CapturePlatform {
   // Whether screens may be captured at all (a display that allows it, with what capture needs).
   virtual bool screenAccessPreflight() = 0;
   virtual std::optional<FrontApplication> frontmostApplication() = 0;
+  // The process of the application in front, as `frontmostApplication` names it (0 when there is
+  // none), without resolving its names: what telling a change of application needs.
+  virtual std::int64_t frontmostProcess() {
+    const std::optional<FrontApplication> front = frontmostApplication();
+    return front ? front->processIdentifier : 0;
+  }
   // The application's viewable normal windows, front to back. Throws the platform's error when
   // the windows cannot be listed.
   virtual std::vector<CaptureWindow> windowsOf(std::int64_t processIdentifier) = 0;

@@ -20,6 +20,7 @@
 #include "evidence/InputActivity.h"
 #include "platform/dbus/AtSpiSecureInputProbe.h"
 #include "platform/ocr/TesseractRecognizer.h"
+#include "platform/x11/ApplicationNames.h"
 #include "platform/x11/X11CapturePlatform.h"
 
 namespace tallyvane {
@@ -443,6 +444,84 @@ TEST_F(X11CaptureTest, AWindowWithTheIdOfAnEndedOneIsCapturedAgain) {
   EXPECT_EQ(image.pixels[0], 0x80);
   EXPECT_EQ(image.pixels[1], 0x40);
   EXPECT_EQ(image.pixels[2], 0x20);
+}
+
+// The front application's names are read from disk once for its window and reused while nothing
+// about that window changed: a new process behind the id of an ended window, and a window that
+// names its application anew, are each known as they are now.
+TEST_F(X11CaptureTest, TheFrontApplicationIsKnownAfreshForANewProcessOrNewNamesBehindItsWindow) {
+  // "instance\0class\0", as the stand-in application names its windows.
+  const std::string standInClass("tallyvane-test\0Stand-in\0", 24);
+  xcb_window_t reused = XCB_WINDOW_NONE;
+  {
+    // A window of this very process, named like the stand-in's: this application's own.
+    PlainWindow own;
+    reused = own.nextId();
+    ASSERT_TRUE(own.show(0xFFFFFF));
+    xcb_change_property(own.connection, XCB_PROP_MODE_REPLACE, reused, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(standInClass.size()), standInClass.data());
+    std::free(xcb_get_input_focus_reply(own.connection, xcb_get_input_focus(own.connection), nullptr));
+    runTool({"windowactivate", QString::number(reused)});
+    std::optional<FrontApplication> front;
+    ASSERT_TRUE(eventuallyHolds([&] {
+      front = platform.frontmostApplication();
+      return front && front->processIdentifier == QCoreApplication::applicationPid();
+    }));
+    EXPECT_EQ(front->bundleIdentifier, BuildConfiguration::bundleIdentifier);
+  }
+
+  // The stand-in application gets the slot, and so the window id, this connection left. Misses
+  // stay running until the end, so the next try is not handed the slot a miss left.
+  std::vector<std::unique_ptr<QProcess>> standIns;
+  xcb_window_t standInWindow = XCB_WINDOW_NONE;
+  for (int attempt = 0; attempt < 50 && standInWindow != reused; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto standIn = std::make_unique<QProcess>();
+    standIn->start(TALLYVANE_TEST_WINDOW, {"Stand-in", "1"});
+    QByteArray output;
+    while (!output.contains('\n') && standIn->waitForReadyRead(10000)) {
+      output += standIn->readAllStandardOutput();
+    }
+    standInWindow = output.trimmed().toUInt(nullptr, 16);
+    standIns.push_back(std::move(standIn));
+  }
+  struct EndStandIns {
+    std::vector<std::unique_ptr<QProcess>>& processes;
+    ~EndStandIns() {
+      for (const auto& process : processes) {
+        process->closeWriteChannel();
+        if (!process->waitForFinished(5000)) {
+          process->kill();
+          process->waitForFinished(5000);
+        }
+      }
+    }
+  } endStandIns{standIns};
+  ASSERT_EQ(standInWindow, reused) << "the X server never gave the window id out again";
+  const std::int64_t standInPid = standIns.back()->processId();
+  runTool({"windowactivate", QString::number(reused)});
+  std::optional<FrontApplication> front;
+  ASSERT_TRUE(eventuallyHolds([&] {
+    front = platform.frontmostApplication();
+    return front && front->processIdentifier == standInPid;
+  }));
+  EXPECT_EQ(platform.frontmostProcess(), standInPid);
+  ApplicationNames::WindowNames names;
+  names.wmClassInstance = "tallyvane-test";
+  names.wmClassClass = "Stand-in";
+  EXPECT_EQ(front->bundleIdentifier, ApplicationNames::applicationIdentity(names, standInPid));
+  EXPECT_NE(front->bundleIdentifier, BuildConfiguration::bundleIdentifier);
+  EXPECT_EQ(front->localizedName, "Stand-in");
+
+  // The same window of the same process names its application by a desktop entry now.
+  runTool({"-id", QString::number(reused), "-f", "_KDE_NET_WM_DESKTOP_FILE", "8u", "-set",
+           "_KDE_NET_WM_DESKTOP_FILE", "org.example.TallyvanePad.desktop"},
+          "xprop");
+  front = platform.frontmostApplication();
+  ASSERT_TRUE(front);
+  names.kdeDesktopFile = "org.example.TallyvanePad.desktop";
+  EXPECT_EQ(front->bundleIdentifier, ApplicationNames::applicationIdentity(names, standInPid));
+  EXPECT_EQ(front->localizedName, "Tallyvane Test Pad");
 }
 
 TEST_F(X11CaptureTest, ScreenAccessAndIdleTime) {
