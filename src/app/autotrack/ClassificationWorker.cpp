@@ -99,6 +99,11 @@ rt::Task<> ClassificationWorker::pass(WorkerAccount account) {
   }
 }
 
+void ClassificationWorker::showStoreFailure(const std::exception_ptr& failure, const WorkerAccount& account) {
+  if (!Cancelled::isCancellation(failure) && owner_.isCurrent(account.connection))
+    owner_.showError(storageFailed);
+}
+
 void ClassificationWorker::passEnded() {
   if (owner_.isConnected() && status_ == categorizing)
     setStatus(activitySaved);
@@ -113,8 +118,7 @@ rt::Task<> ClassificationWorker::classifyAll(WorkerAccount account) {
     failure = std::current_exception();
   }
   if (failure) {
-    if (!Cancelled::isCancellation(failure) && owner_.isCurrent(account.connection))
-      owner_.showError(storageFailed);
+    showStoreFailure(failure, account);
     co_return;
   }
   for (const Observation& observation : observations) {
@@ -137,8 +141,7 @@ rt::Task<> ClassificationWorker::classifyAll(WorkerAccount account) {
       failure = std::current_exception();
     }
     if (failure) {
-      if (!Cancelled::isCancellation(failure) && owner_.isCurrent(account.connection))
-        owner_.showError(storageFailed);
+      showStoreFailure(failure, account);
       co_return;
     }
     if (full.empty())
@@ -220,8 +223,7 @@ rt::Task<bool> ClassificationWorker::classifyOne(WorkerAccount account, Observat
     storeFailure = std::current_exception();
   }
   if (storeFailure) {
-    if (!Cancelled::isCancellation(storeFailure) && owner_.isCurrent(account.connection))
-      owner_.showError(storageFailed);
+    showStoreFailure(storeFailure, account);
     co_return false;
   }
   co_await owner_.refresh();

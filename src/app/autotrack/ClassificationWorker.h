@@ -123,6 +123,8 @@ class ClassificationWorker {
   // Classifies one due observation and stores the outcome; false when the pass ends here.
   rt::Task<bool> classifyOne(WorkerAccount account, Observation copy);
   void recordFailure(const std::exception_ptr& error, Observation& copy);
+  // A store call of the pass failed: said while its connection is the open one, never for a stop.
+  void showStoreFailure(const std::exception_ptr& failure, const WorkerAccount& account);
   // Runs `operation` on the store, then lifts the back-off and the refused session when
   // `endBackOff` and classifies again
   // while the connection holds; a failure shows `failedText`.
