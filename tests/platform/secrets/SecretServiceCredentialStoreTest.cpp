@@ -176,6 +176,9 @@ TEST(SecretServiceLockedTest, StopEndsAReadWaitingOnTheUnlockPrompt) {
   if (!keyringLocked()) {
     GTEST_SKIP() << "runs against the locked keyring";
   }
+  // GLib 2.74 can deadlock when two threads first use the D-Bus connection type at once (the read's
+  // lookup and this thread's prompt count): register it before the read starts.
+  g_type_ensure(G_TYPE_DBUS_CONNECTION);
   SecretServiceCredentialStore store{testService};
   std::stop_source stop;
   auto read =
