@@ -35,6 +35,8 @@
 #include "app/runtime/TaskScope.h"
 #include "app/runtime/TaskSlot.h"
 #include "app/runtime/ThreadChecker.h"
+#include "app/system/SettingValues.h"
+#include "app/system/Settings.h"
 #include "app/system/SleepDeferral.h"
 #include "evidence/CaptureScheduler.h"
 #include "foundation/Date.h"
@@ -134,7 +136,6 @@ class ActivityController final : public QObject {
   Q_PROPERTY(bool setupComplete READ setupComplete NOTIFY setupCompleteChanged)
   Q_PROPERTY(bool permissionRequested READ permissionRequested NOTIFY permissionRequestedChanged)
   Q_PROPERTY(bool checkingPermission READ checkingPermission NOTIFY checkingPermissionChanged)
-  Q_PROPERTY(bool keepScreenshots READ keepScreenshots WRITE setKeepScreenshots NOTIFY keepScreenshotsChanged)
   Q_PROPERTY(bool loginEnabled READ loginEnabled NOTIFY loginEnabledChanged)
   Q_PROPERTY(bool loginNeedsApproval READ loginNeedsApproval NOTIFY loginNeedsApprovalChanged)
   Q_PROPERTY(bool screenPermission READ screenPermission NOTIFY screenPermissionChanged)
@@ -212,7 +213,6 @@ class ActivityController final : public QObject {
   bool setupComplete() const { return setupComplete_; }
   bool permissionRequested() const { return permissionRequested_; }
   bool checkingPermission() const { return checkingPermission_; }
-  bool keepScreenshots() const { return keepScreenshots_; }
   bool loginEnabled() const { return loginEnabled_; }
   bool loginNeedsApproval() const { return loginNeedsApproval_; }
   bool screenPermission() const { return screenPermission_; }
@@ -221,8 +221,11 @@ class ActivityController final : public QObject {
   const std::string& idleExemptApplications() const { return idleExemptApplications_; }
   const std::string& exclusions() const { return exclusions_; }
   bool captureAccessValidated() const { return captureAccessValidated_; }
+  // Auto Track's toggles (Settings::autoTrackToggles), notifying like the published state.
+  // Writing sets only the held value; saving settings stores it.
+  SettingValues& settings() { return settings_; }
+  const SettingValues& settings() const { return settings_; }
   // Writing sets only the published value; saving settings stores it.
-  void setKeepScreenshots(bool keep);
   void setExclusions(const std::string& exclusions);
 
   // Unpublished state that others read.
@@ -383,7 +386,6 @@ class ActivityController final : public QObject {
   void setupCompleteChanged();
   void permissionRequestedChanged();
   void checkingPermissionChanged();
-  void keepScreenshotsChanged();
   void loginEnabledChanged();
   void loginNeedsApprovalChanged();
   void screenPermissionChanged();
@@ -526,6 +528,7 @@ class ActivityController final : public QObject {
   ActivityControllerDependencies deps_;
   // The main thread, the executor's: every public member but the plain reads is called there.
   [[no_unique_address]] rt::ThreadChecker mainThread_{*deps_.executor};
+  SettingValues settings_{*deps_.preferences, Settings::autoTrackToggles};
 
   // Published.
   bool recording_ = false;
@@ -553,7 +556,6 @@ class ActivityController final : public QObject {
   bool permissionRequested_ = false;
   bool checkingPermission_ = false;
   std::optional<Date> permissionRetryAfter_;
-  bool keepScreenshots_ = false;
   bool loginEnabled_ = false;
   bool loginNeedsApproval_ = false;
   bool screenPermission_ = false;

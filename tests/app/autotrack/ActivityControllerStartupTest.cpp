@@ -17,7 +17,7 @@ TEST_F(StartupTest, StartsWithTheDefaultsAndTouchesNoFolder) {
   EXPECT_EQ(started.status(), "Finish setup");
   EXPECT_EQ(started.classificationStatus(), "Waiting for Tallyvane");
   EXPECT_EQ(started.error(), std::nullopt);
-  EXPECT_FALSE(started.keepScreenshots());
+  EXPECT_FALSE(started.settings().value(Settings::keepScreenshots));
   EXPECT_EQ(started.idleExemptApplications(), "");
   EXPECT_EQ(started.exclusions(),
             "com.1password.1password\ncom.apple.Passwords\ncom.bitwarden.desktop\ncom.apple.keychainaccess");
@@ -40,7 +40,7 @@ TEST_F(StartupTest, ReadsTheStoredPreferencesAndTheLoginItem) {
   desktop.preflight = false;
   ActivityController& started = make();
   EXPECT_TRUE(started.autoTrackPostponed());
-  EXPECT_TRUE(started.keepScreenshots());
+  EXPECT_TRUE(started.settings().value(Settings::keepScreenshots));
   EXPECT_EQ(started.exclusions(), "");
   EXPECT_EQ(started.idleExemptApplications(), "org.videolan.vlc");
   EXPECT_FALSE(started.loginEnabled());

@@ -27,6 +27,7 @@
 #include "app/strip/MenuBarLayoutBinding.h"
 #include "app/style/AppearancePreference.h"
 #include "app/system/DesktopApplicationIndex.h"
+#include "app/system/Settings.h"
 #include "app/updates/AppUpdater.h"
 #include "support/app/ManualPool.h"
 #include "support/app/PlainTextAudit.h"
@@ -62,11 +63,16 @@ class FakeSettingsModel final : public SettingsModel {
   bool loginEnabled() const override { return login; }
   bool loginNeedsApproval() const override { return false; }
   bool runningOutsideApplications() const override { return false; }
-  bool keepScreenshots() const override { return keep; }
-  void setKeepScreenshots(bool value) override {
+  bool toggle(const Setting<bool>& setting) const override {
+    EXPECT_EQ(setting, Settings::keepScreenshots);
+    return keep;
+  }
+  void setToggle(const Setting<bool>& setting, bool value) override {
+    EXPECT_EQ(setting, Settings::keepScreenshots);
     keep = value;
     Q_EMIT changed();
   }
+  void setKeepScreenshots(bool value) { setToggle(Settings::keepScreenshots, value); }
   std::string exclusions() const override { return excluded; }
   void setExclusions(const std::string& value) override {
     excluded = value;
@@ -97,19 +103,22 @@ class FakePreferences final : public SheetPreferences {
   bool taskbar = false;
   bool seconds = false;
 
-  bool showsInPanel() const override { return panel; }
-  void setShowsInPanel(bool value) override {
-    panel = value;
-    Q_EMIT changed();
+  // The field of a toggle, writable through a writable fake.
+  template <class Self>
+  static auto* field(Self& self, const Setting<bool>& setting) {
+    if (setting == Settings::showInMenuBar) {
+      return &self.panel;
+    }
+    if (setting == Settings::showInDock) {
+      return &self.taskbar;
+    }
+    EXPECT_EQ(setting, Settings::menuBarShowsSeconds);
+    return &self.seconds;
   }
-  bool showsInTaskbar() const override { return taskbar; }
-  void setShowsInTaskbar(bool value) override {
-    taskbar = value;
-    Q_EMIT changed();
-  }
-  bool showsSeconds() const override { return seconds; }
-  void setShowsSeconds(bool value) override {
-    seconds = value;
+
+  bool toggle(const Setting<bool>& setting) const override { return *field(*this, setting); }
+  void setToggle(const Setting<bool>& setting, bool value) override {
+    *field(*this, setting) = value;
     Q_EMIT changed();
   }
 };
