@@ -88,7 +88,7 @@ ActivityController::ActivityController(ActivityControllerDependencies dependenci
       root_, deps_.makeStore ? deps_.makeStore : ActivityCollectionStore::defaultFactory());
 
   // The origin and the client were settled above, before anything else was built.
-  timers_ = deps_.makeTimers(client_);
+  timers_ = std::move(deps_.timers);
   watchTimer();
 
   if (auto stored = preferences.stringValue(PreferenceKeys::excludedApplications))
