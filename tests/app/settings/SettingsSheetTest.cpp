@@ -15,7 +15,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
+#include <string_view>
 
 #include "BuildConfiguration.h"
 #include "app/runtime/ManualExecutor.h"
@@ -52,6 +54,8 @@ class FakeSettingsModel final : public SettingsModel {
   // A launch-at-login change the desktop refuses leaves the login item as it was.
   bool loginFails = false;
   bool keep = false;
+  // Auto Track's other toggles, each at its default until set.
+  std::map<std::string_view, bool> others;
   std::string excluded;
   int saves = 0;
   int loads = 0;
@@ -64,12 +68,14 @@ class FakeSettingsModel final : public SettingsModel {
   bool loginNeedsApproval() const override { return false; }
   bool runningOutsideApplications() const override { return false; }
   bool toggle(const Setting<bool>& setting) const override {
-    EXPECT_EQ(setting, Settings::keepScreenshots);
-    return keep;
+    if (setting == Settings::keepScreenshots) {
+      return keep;
+    }
+    const auto found = others.find(setting.key);
+    return found != others.end() ? found->second : setting.fallback;
   }
   void setToggle(const Setting<bool>& setting, bool value) override {
-    EXPECT_EQ(setting, Settings::keepScreenshots);
-    keep = value;
+    (setting == Settings::keepScreenshots ? keep : others[setting.key]) = value;
     Q_EMIT changed();
   }
   void setKeepScreenshots(bool value) { setToggle(Settings::keepScreenshots, value); }
@@ -103,23 +109,33 @@ class FakePreferences final : public SheetPreferences {
   bool taskbar = false;
   bool seconds = false;
 
-  // The field of a toggle, writable through a writable fake.
+  // The shell's other toggles, each at its default until set.
+  std::map<std::string_view, bool> others;
+
+  bool toggle(const Setting<bool>& setting) const override {
+    if (const bool* known = field(*this, setting)) {
+      return *known;
+    }
+    const auto found = others.find(setting.key);
+    return found != others.end() ? found->second : setting.fallback;
+  }
+  void setToggle(const Setting<bool>& setting, bool value) override {
+    bool* known = field(*this, setting);
+    (known != nullptr ? *known : others[setting.key]) = value;
+    Q_EMIT changed();
+  }
+
+ private:
+  // The field of one of the three toggles named above, writable through a writable fake.
   template <class Self>
-  static auto* field(Self& self, const Setting<bool>& setting) {
+  static auto field(Self& self, const Setting<bool>& setting) -> decltype(&self.panel) {
     if (setting == Settings::showInMenuBar) {
       return &self.panel;
     }
     if (setting == Settings::showInDock) {
       return &self.taskbar;
     }
-    EXPECT_EQ(setting, Settings::menuBarShowsSeconds);
-    return &self.seconds;
-  }
-
-  bool toggle(const Setting<bool>& setting) const override { return *field(*this, setting); }
-  void setToggle(const Setting<bool>& setting, bool value) override {
-    *field(*this, setting) = value;
-    Q_EMIT changed();
+    return setting == Settings::menuBarShowsSeconds ? &self.seconds : nullptr;
   }
 };
 
