@@ -153,7 +153,7 @@ class OfflineAutoTrack {
     deps.dataRoot = root_;
     deps.arguments = {"--server", origin};
     deps.makeTransport = [] { return std::make_shared<const OfflineTransport>(); };
-    deps.makeTimers = [](const TallyvaneClient&) { return std::make_unique<NoTimers>(); };
+    deps.timers = std::make_unique<NoTimers>();
     deps.desktop = &desktop;
     return deps;
   }

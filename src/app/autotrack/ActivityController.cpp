@@ -88,10 +88,9 @@ ActivityController::ActivityController(ActivityControllerDependencies dependenci
       root_, deps_.makeStore ? deps_.makeStore : ActivityCollectionStore::defaultFactory());
 
   // The origin and the client were settled above, before anything else was built.
-  timers_ = deps_.makeTimers(client_);
+  timers_ = std::move(deps_.timers);
   watchTimer();
 
-  keepScreenshots_ = preferences.boolValue(PreferenceKeys::keepScreenshots).value_or(false);
   if (auto stored = preferences.stringValue(PreferenceKeys::excludedApplications))
     exclusions_ = *stored;
   idleExemptApplications_ = preferences.stringValue(PreferenceKeys::idleExemptApplications).value_or("");
@@ -209,11 +208,6 @@ void ActivityController::availabilityChanged(bool otherWorkspace) {
   lastOtherWorkspace_ = otherWorkspace;
   if (otherWorkspace)
     tasks_.spawn([this]() -> rt::Task<> { co_await confirmMembership(); });
-}
-
-void ActivityController::setKeepScreenshots(bool keep) {
-  mainThread_.check();
-  publish(keepScreenshots_, keep, &ActivityController::keepScreenshotsChanged);
 }
 
 void ActivityController::setExclusions(const std::string& exclusions) {
@@ -754,6 +748,7 @@ void ActivityController::forwardChanges(QObject& receiver) const {
     if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
       connect(this, method, &receiver, changed);
   }
+  connect(&settings_, QMetaMethod::fromSignal(&SettingValues::changed), &receiver, changed);
 }
 
 // ---- Workspace membership and switching ----

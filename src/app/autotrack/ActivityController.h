@@ -35,6 +35,8 @@
 #include "app/runtime/TaskScope.h"
 #include "app/runtime/TaskSlot.h"
 #include "app/runtime/ThreadChecker.h"
+#include "app/system/SettingValues.h"
+#include "app/system/Settings.h"
 #include "app/system/SleepDeferral.h"
 #include "evidence/CaptureScheduler.h"
 #include "foundation/Date.h"
@@ -79,8 +81,8 @@ struct ActivityControllerDependencies {
   std::optional<std::string> configuredServer;
   // The transport every service call goes through.
   std::function<std::shared_ptr<const QelTransport>()> makeTransport;
-  // The timer controller, made with a copy of the service client.
-  std::function<std::unique_ptr<TimerControl>(const TallyvaneClient&)> makeTimers;
+  // What the controller drives of the timer controller, which the composition owns.
+  std::unique_ptr<TimerControl> timers;
   // Opens the store of one account folder (the collection store's default when empty).
   ActivityCollectionStore::StoreFactory makeStore;
 
@@ -107,9 +109,10 @@ struct ActivityControllerDependencies {
   // End of summaries, sync and icons.
 };
 
-// The Auto Track controller: owns the timer controller, restores and keeps the sign-in, connects
-// a session to one workspace and its per-account store, completes the browser sign-in and
-// switches workspaces. Main thread only; every published field notifies on every assignment.
+// The Auto Track controller: restores and keeps the sign-in, connects a session to one workspace
+// and its per-account store, completes the browser sign-in, switches workspaces and drives the
+// timer controller (owned by the composition) through TimerControl. Main thread only; every
+// published field notifies on every assignment.
 class ActivityController final : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
@@ -134,7 +137,6 @@ class ActivityController final : public QObject {
   Q_PROPERTY(bool setupComplete READ setupComplete NOTIFY setupCompleteChanged)
   Q_PROPERTY(bool permissionRequested READ permissionRequested NOTIFY permissionRequestedChanged)
   Q_PROPERTY(bool checkingPermission READ checkingPermission NOTIFY checkingPermissionChanged)
-  Q_PROPERTY(bool keepScreenshots READ keepScreenshots WRITE setKeepScreenshots NOTIFY keepScreenshotsChanged)
   Q_PROPERTY(bool loginEnabled READ loginEnabled NOTIFY loginEnabledChanged)
   Q_PROPERTY(bool loginNeedsApproval READ loginNeedsApproval NOTIFY loginNeedsApprovalChanged)
   Q_PROPERTY(bool screenPermission READ screenPermission NOTIFY screenPermissionChanged)
@@ -212,7 +214,6 @@ class ActivityController final : public QObject {
   bool setupComplete() const { return setupComplete_; }
   bool permissionRequested() const { return permissionRequested_; }
   bool checkingPermission() const { return checkingPermission_; }
-  bool keepScreenshots() const { return keepScreenshots_; }
   bool loginEnabled() const { return loginEnabled_; }
   bool loginNeedsApproval() const { return loginNeedsApproval_; }
   bool screenPermission() const { return screenPermission_; }
@@ -221,8 +222,11 @@ class ActivityController final : public QObject {
   const std::string& idleExemptApplications() const { return idleExemptApplications_; }
   const std::string& exclusions() const { return exclusions_; }
   bool captureAccessValidated() const { return captureAccessValidated_; }
+  // Auto Track's toggles (Settings::autoTrackToggles), notifying like the published state.
+  // Writing sets only the held value; saving settings stores it.
+  SettingValues& settings() { return settings_; }
+  const SettingValues& settings() const { return settings_; }
   // Writing sets only the published value; saving settings stores it.
-  void setKeepScreenshots(bool keep);
   void setExclusions(const std::string& exclusions);
 
   // Unpublished state that others read.
@@ -232,7 +236,6 @@ class ActivityController final : public QObject {
   const std::filesystem::path& root() const { return root_; }
   const std::optional<TallyvaneSession>& session() const { return session_; }
   const std::optional<std::string>& accountNamespace() const { return namespace_; }
-  std::int64_t connectionVersion() const { return connectionVersion_; }
   const std::shared_ptr<ActivityStore>& store() const { return store_.store(); }
   bool signInPending() const { return signInRequest_.has_value(); }
   const std::optional<MacSignInRequest>& signInRequest() const { return signInRequest_; }
@@ -246,14 +249,8 @@ class ActivityController final : public QObject {
   // Connection and account context.
   rt::Task<> connectSession(TallyvaneSession session, std::optional<std::string> workspace,
                             std::vector<std::optional<std::string>> preferring);
-  rt::Task<TallyvaneConnection> openContext(TallyvaneSession session, std::optional<std::string> workspace,
-                                            std::vector<std::optional<std::string>> preferring);
   rt::Task<std::vector<TallyvaneWorkspaceChoice>> trackingWorkspaces(TallyvaneSession session);
   rt::Task<> refreshWorkspaces();
-  // Reads the session's tracking workspaces and publishes them when they changed. None when the
-  // read failed (quietly) or the session changed meanwhile; a cancellation propagates.
-  rt::Task<std::optional<std::vector<TallyvaneWorkspaceChoice>>> republishWorkspaces(
-      const TallyvaneSession& captured);
   rt::Task<> loadAccount();
   void disconnectSession();
   rt::Task<> applyProjects(std::vector<WorkProject> projects, Store store, std::int64_t connection);
@@ -300,21 +297,14 @@ class ActivityController final : public QObject {
   void stopCollection();
   // One collection step. A call while a step runs only asks for one follow-up step.
   rt::Task<> tick();
-  // Saves a closed observation when it has a length, then refreshes while `connection` holds.
-  rt::Task<> persist(std::optional<Observation> observation, Store store, std::int64_t connection);
-  const std::optional<Observation>& pendingObservation() const { return pending_; }
-  const OptionalText& captureError() const { return captureError_; }
-  void clearCaptureError();
   // End of collection loop.
 
   // Pauses and shutdown (ActivityControllerLifecycle.cpp).
   static constexpr const char* pausedStatus = "Screen locked or asleep";
-  void observeLifecycle();
   // Begins the pause named by `reason` ("sleep", "session", "display", "lock", "screensaver");
   // pauses overlap and each is lifted only by its own resume.
   void suspend(const std::string& reason);
   void resume(const std::string& reason);
-  const std::set<std::string>& suspensionReasons() const { return suspensionReasons_; }
   // Stops everything in its order when the application quits; never fails.
   rt::Task<> shutdown();
   // End of pauses and shutdown.
@@ -383,7 +373,6 @@ class ActivityController final : public QObject {
   void setupCompleteChanged();
   void permissionRequestedChanged();
   void checkingPermissionChanged();
-  void keepScreenshotsChanged();
   void loginEnabledChanged();
   void loginNeedsApprovalChanged();
   void screenPermissionChanged();
@@ -414,6 +403,12 @@ class ActivityController final : public QObject {
   }
 
   static TallyvaneClient makeClient(const ActivityControllerDependencies& dependencies);
+  rt::Task<TallyvaneConnection> openContext(TallyvaneSession session, std::optional<std::string> workspace,
+                                            std::vector<std::optional<std::string>> preferring);
+  // Reads the session's tracking workspaces and publishes them when they changed. None when the
+  // read failed (quietly) or the session changed meanwhile; a cancellation propagates.
+  rt::Task<std::optional<std::vector<TallyvaneWorkspaceChoice>>> republishWorkspaces(
+      const TallyvaneSession& captured);
   std::string originKey(const char* prefix) const { return prefix + client_.baseURL(); }
   void setWorkspaces(Workspaces workspaces);
   void setError(OptionalText error) { publish(error_, std::move(error), &ActivityController::errorChanged); }
@@ -444,6 +439,9 @@ class ActivityController final : public QObject {
 
   // Collection loop: private.
   friend struct ActivityControllerAccess;
+  // Saves a closed observation when it has a length, then refreshes while `connection` holds.
+  rt::Task<> persist(std::optional<Observation> observation, Store store, std::int64_t connection);
+  void clearCaptureError();
   // Reconciles the store's episodes as closing now; a failure leaves them to the next refresh.
   rt::Task<> closeEpisodes(Store store);
   bool sessionAvailable() const { return deps_.desktop && deps_.desktop->sessionIsAvailable(); }
@@ -463,12 +461,12 @@ class ActivityController final : public QObject {
   // End of collection loop: private.
 
   // Pauses and shutdown: private.
+  void observeLifecycle();
   // `deferral` holds a coming sleep until the pause is saved.
   void suspend(const std::string& reason, SleepDeferral deferral);
   rt::Task<> foregroundChanged();
   // Runs `work` in a task of its own, as every lifecycle event is delivered.
   void deliver(std::function<void()> work);
-  std::vector<QMetaObject::Connection> lifecycleTokens_;
   // End of pauses and shutdown: private.
 
   // Screen access, setup and settings: private.
@@ -527,7 +525,7 @@ class ActivityController final : public QObject {
   // The main thread, the executor's: every public member but the plain reads is called there.
   [[no_unique_address]] rt::ThreadChecker mainThread_{*deps_.executor};
 
-  // Published.
+  // Published state that every area sets.
   bool recording_ = false;
   std::string status_ = "Finish setup";
   OptionalText error_;
@@ -535,11 +533,21 @@ class ActivityController final : public QObject {
   Episodes episodes_;
   Projects projects_;
   std::int64_t dataRevision_ = 0;
+
+  // Connection, account and workspaces (ActivityController.cpp).
+  std::filesystem::path root_;
+  TallyvaneClient client_;
+  std::unique_ptr<TimerControl> timers_;
+  std::optional<TallyvaneSession> session_;
+  std::optional<std::string> namespace_;
   bool connected_ = false;
   bool connecting_ = false;
+  std::int64_t connectionVersion_ = 0;
+  bool authenticationFailed_ = false;
   bool signingIn_ = false;
   std::optional<MacSignInRequest> signInRequest_;
-  bool autoTrackPostponed_ = false;
+  OptionalAccount account_;
+  bool accountUnavailable_ = false;
   std::string workspaceName_;
   Workspaces workspaces_;
   OptionalText workspaceID_;
@@ -547,56 +555,60 @@ class ActivityController final : public QObject {
   OptionalText workspaceError_;
   OptionalNotice switchNotice_;
   std::int64_t switchCount_ = 0;
-  OptionalAccount account_;
-  bool accountUnavailable_ = false;
-  bool setupComplete_ = false;
-  bool permissionRequested_ = false;
-  bool checkingPermission_ = false;
-  std::optional<Date> permissionRetryAfter_;
-  bool keepScreenshots_ = false;
-  bool loginEnabled_ = false;
-  bool loginNeedsApproval_ = false;
-  bool screenPermission_ = false;
-  bool captureDeclined_ = false;
-  std::string idleExemptApplications_;
-  std::string exclusions_ = defaultExclusions;
-  std::filesystem::path root_;
-  TallyvaneClient client_;
-  std::unique_ptr<TimerControl> timers_;
-  std::optional<TallyvaneSession> session_;
-  std::optional<std::string> namespace_;
-  bool captureAccessValidated_ = false;
-  std::int64_t connectionVersion_ = 0;
+  // The last workspace id and availability the timer watches delivered.
+  std::optional<std::string> lastTimerWorkspace_;
+  std::optional<bool> lastOtherWorkspace_;
   // Shared with the maintenance run on a pool thread, which may outlive the controller.
   std::shared_ptr<ActivityCollectionStore> collections_;
   Store store_;
   // Every store this controller opened, with its serial executor.
   std::vector<Store> openedStores_;
+  // The saved sign-in's read at start; done once it has been read, and its store opened.
+  rt::TaskHandle restore_;
+  // Ready once the keyring read of the restore has returned, on whichever thread it ran.
+  std::shared_future<void> keyringRead_;
+
+  // Collection loop (ActivityControllerCollection.cpp).
   rt::TaskHandle loop_;
-  // The workers: each slot holds the one running task of its kind and empties itself at its end.
+  std::int64_t generation_ = 0;
+  std::optional<Observation> pending_;
+  OptionalText captureError_;
+  CaptureScheduler captureScheduler_;
+
+  // Pauses and shutdown (ActivityControllerLifecycle.cpp).
+  std::set<std::string> suspensionReasons_;
+  std::vector<QMetaObject::Connection> lifecycleTokens_;
+  bool shuttingDown_ = false;
+
+  // Screen access, setup and settings (ActivityControllerPermission.cpp).
+  SettingValues settings_{*deps_.preferences, Settings::autoTrackToggles};
+  bool autoTrackPostponed_ = false;
+  bool setupComplete_ = false;
+  bool permissionRequested_ = false;
+  bool checkingPermission_ = false;
+  std::optional<Date> permissionRetryAfter_;
+  bool loginEnabled_ = false;
+  bool loginNeedsApproval_ = false;
+  bool screenPermission_ = false;
+  bool captureDeclined_ = false;
+  bool captureAccessValidated_ = false;
+  std::string idleExemptApplications_;
+  std::string exclusions_ = defaultExclusions;
+  Projects savedProjects_;
+
+  // Worker loop and refresh (ActivityControllerRefresh.cpp).
+  rt::TaskHandle workerWakeup_;
+  Date lastPrune_ = Date::distantPast();
+  OptionalText synchronizationError_;
+
+  // Classification, summaries, sync and context refresh (ActivityControllerClassification.cpp,
+  // ...Summaries.cpp, ...Sync.cpp, ...Context.cpp): each worker's slot holds the one running task
+  // of its kind and empties itself at its end.
   ClassificationWorker classifier_{tasks_, *deps_.executor, deps_.pools, classifierOwner()};
   EpisodeSummaryWorker summaryWorker_{tasks_, *deps_.executor, deps_.pools, summaryOwner()};
   EpisodeSyncWorker sync_{tasks_, *deps_.executor, deps_.pools, deps_.iconLocator, syncOwner()};
   ActivityContextRefresh contextRefresh_{tasks_, *deps_.executor, deps_.pools, classifier_,
                                          contextRefreshOwner()};
-  OptionalText synchronizationError_;
-  OptionalText captureError_;
-  rt::TaskHandle workerWakeup_;
-  // The saved sign-in's read at start; done once it has been read, and its store opened.
-  rt::TaskHandle restore_;
-  // Ready once the keyring read of the restore has returned, on whichever thread it ran.
-  std::shared_future<void> keyringRead_;
-  // The last workspace id and availability the timer watches delivered.
-  std::optional<std::string> lastTimerWorkspace_;
-  std::optional<bool> lastOtherWorkspace_;
-  std::set<std::string> suspensionReasons_;
-  std::int64_t generation_ = 0;
-  std::optional<Observation> pending_;
-  bool authenticationFailed_ = false;
-  Date lastPrune_ = Date::distantPast();
-  bool shuttingDown_ = false;
-  CaptureScheduler captureScheduler_;
-  Projects savedProjects_;
 
   // Last: destroyed first, so no task outlives the state it reads.
   rt::TaskScope tasks_;

@@ -170,13 +170,14 @@ rt::Task<> ActivityController::collect(std::int64_t connection, std::int64_t gen
 
   std::exception_ptr failure;
   try {
-    CapturedScreen captured = co_await desktop.capture(keepScreenshots_);
+    CapturedScreen captured = co_await desktop.capture(settings_.value(Settings::keepScreenshots));
     if (!tickMayGoOn(connection, generation))
       co_return;
     const Observation observation = Observation::make(
         at, at, std::move(captured.application), std::move(captured.bundleIdentifier),
         std::move(captured.title), std::move(captured.text), std::nullopt, TrackingDisposition::review);
-    std::optional<std::string> jpeg = keepScreenshots_ ? std::move(captured.jpeg) : std::nullopt;
+    std::optional<std::string> jpeg =
+        settings_.value(Settings::keepScreenshots) ? std::move(captured.jpeg) : std::nullopt;
     // Named, not a temporary in the await: g++ 12 mishandles temporaries with captures there.
     auto insert = [observation, jpeg](ActivityStore& target) {
       return target.insertCapture(observation, jpeg ? std::optional<std::string_view>(*jpeg) : std::nullopt);

@@ -196,7 +196,7 @@ void ActivityController::saveSettings() {
   ++generation_;
   const bool projectsChanged = projects_ != savedProjects_;
   Preferences& preferences = *deps_.preferences;
-  preferences.setBool(PreferenceKeys::keepScreenshots, keepScreenshots_);
+  settings_.save();
   preferences.setString(PreferenceKeys::excludedApplications, exclusions_);
   preferences.setString(PreferenceKeys::idleExemptApplications, idleExemptApplications_);
   if (namespace_) {

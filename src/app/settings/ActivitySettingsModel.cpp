@@ -30,11 +30,11 @@ bool ActivitySettingsModel::loginNeedsApproval() const {
 bool ActivitySettingsModel::runningOutsideApplications() const {
   return controller_.runningOutsideApplications();
 }
-bool ActivitySettingsModel::keepScreenshots() const {
-  return controller_.keepScreenshots();
+bool ActivitySettingsModel::toggle(const Setting<bool>& setting) const {
+  return controller_.settings().value(setting);
 }
-void ActivitySettingsModel::setKeepScreenshots(bool keep) {
-  controller_.setKeepScreenshots(keep);
+void ActivitySettingsModel::setToggle(const Setting<bool>& setting, bool on) {
+  controller_.settings().set(setting, on);
 }
 std::string ActivitySettingsModel::exclusions() const {
   return controller_.exclusions();

@@ -22,8 +22,8 @@ class ActivitySettingsModel final : public SettingsModel {
   bool loginEnabled() const override;
   bool loginNeedsApproval() const override;
   bool runningOutsideApplications() const override;
-  bool keepScreenshots() const override;
-  void setKeepScreenshots(bool keep) override;
+  bool toggle(const Setting<bool>& setting) const override;
+  void setToggle(const Setting<bool>& setting, bool on) override;
   std::string exclusions() const override;
   void setExclusions(const std::string& exclusions) override;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/runtime/Task.h"
+#include "app/system/Setting.h"
 #include "service/TallyvaneAccount.h"
 
 namespace tallyvane {
@@ -29,9 +30,10 @@ class SettingsModel : public QObject {
   virtual bool loginNeedsApproval() const = 0;
   // The application runs from a place from which it cannot be set up.
   virtual bool runningOutsideApplications() const = 0;
-  // Writing changes only the shown value; saveSettings() stores both.
-  virtual bool keepScreenshots() const = 0;
-  virtual void setKeepScreenshots(bool keep) = 0;
+  // One of Auto Track's toggles (Settings::autoTrackToggles). Writing changes only the shown
+  // value; saveSettings() stores it.
+  virtual bool toggle(const Setting<bool>& setting) const = 0;
+  virtual void setToggle(const Setting<bool>& setting, bool on) = 0;
   // The excluded application identities, one a line.
   virtual std::string exclusions() const = 0;
   virtual void setExclusions(const std::string& exclusions) = 0;

@@ -29,6 +29,7 @@
 #include "app/style/AppearancePreference.h"
 #include "app/style/PlainText.h"
 #include "app/system/DesktopApplicationIndex.h"
+#include "app/system/Settings.h"
 #include "app/updates/AppUpdater.h"
 #include "foundation/LinuxWords.h"
 
@@ -265,19 +266,11 @@ QWidget* SettingsSheet::generalSection() {
   QVBoxLayout* rows = nullptr;
   QWidget* box = section(this, sectionTitle(QStringLiteral("General"), this), rows);
   QLabel* panelCaption = nullptr;
-  panel_ = toggle(rows, words("Show in Menu Bar"), &panelCaption);
+  panel_ = bindToggle(toggle(rows, words("Show in Menu Bar"), &panelCaption), Settings::showInMenuBar);
   panelCaption->setText(QStringLiteral("Your timer at a glance, and Tallyvane\u2019s menu."));
-  taskbar_ = toggle(rows, words("Show in Dock"), &taskbarCaption_);
+  taskbar_ = bindToggle(toggle(rows, words("Show in Dock"), &taskbarCaption_), Settings::showInDock);
   login_ = toggle(rows, QStringLiteral("Open at Login"), nullptr);
-  // Each box shows what the preferences report afterwards, never its own flip.
-  connect(panel_, &QCheckBox::clicked, this, [this](bool on) {
-    services_.preferences.setShowsInPanel(on);
-    refresh();
-  });
-  connect(taskbar_, &QCheckBox::clicked, this, [this](bool on) {
-    services_.preferences.setShowsInTaskbar(on);
-    refresh();
-  });
+  // The box shows what the login item reports afterwards, never its own flip.
   connect(login_, &QCheckBox::clicked, this, [this](bool on) {
     services_.model.setLaunchAtLogin(on);
     refresh();
@@ -297,14 +290,11 @@ QWidget* SettingsSheet::panelSection() {
   panelSection_ = section(this, header, rows);
   designer_ = new MenuBarDesigner(services_.strip, rows->parentWidget());
   rows->addWidget(designer_);
-  seconds_ = toggle(rows, QStringLiteral("Show seconds while a timer runs"), nullptr);
+  seconds_ = bindToggle(toggle(rows, QStringLiteral("Show seconds while a timer runs"), nullptr),
+                        Settings::menuBarShowsSeconds);
   connect(restoreDefaults_, &QPushButton::clicked, this, [this] {
     services_.strip.setLayout(MenuBarLayout::standard());
-    services_.preferences.setShowsSeconds(false);
-    refresh();
-  });
-  connect(seconds_, &QCheckBox::clicked, this, [this](bool on) {
-    services_.preferences.setShowsSeconds(on);
+    setToggle(Settings::menuBarShowsSeconds, Settings::menuBarShowsSeconds.fallback);
     refresh();
   });
   return panelSection_;
@@ -313,11 +303,7 @@ QWidget* SettingsSheet::panelSection() {
 QWidget* SettingsSheet::autoTrackSection() {
   QVBoxLayout* rows = nullptr;
   QWidget* box = section(this, sectionTitle(QStringLiteral("Auto Track"), this), rows);
-  screenshots_ = toggle(rows, words("Save screenshots on this Mac"), nullptr);
-  connect(screenshots_, &QCheckBox::clicked, this, [this](bool on) {
-    services_.model.setKeepScreenshots(on);
-    refresh();
-  });
+  bindToggle(toggle(rows, words("Save screenshots on this Mac"), nullptr), Settings::keepScreenshots);
   return box;
 }
 
@@ -361,13 +347,40 @@ QWidget* SettingsSheet::updatesSection() {
   return box;
 }
 
+QCheckBox* SettingsSheet::bindToggle(QCheckBox* box, const Setting<bool>& setting) {
+  toggles_.push_back({box, &setting, std::nullopt});
+  // The box shows what the owner reports afterwards, never its own flip.
+  connect(box, &QCheckBox::clicked, this, [this, &setting](bool on) {
+    setToggle(setting, on);
+    refresh();
+  });
+  return box;
+}
+
+bool SettingsSheet::toggleValue(const Setting<bool>& setting) const {
+  return setting.storage == SettingStorage::withAutoTrack ? services_.model.toggle(setting)
+                                                          : services_.preferences.toggle(setting);
+}
+
+void SettingsSheet::setToggle(const Setting<bool>& setting, bool on) {
+  if (setting.storage == SettingStorage::withAutoTrack) {
+    services_.model.setToggle(setting, on);
+  } else {
+    services_.preferences.setToggle(setting, on);
+  }
+}
+
 void SettingsSheet::refresh() {
   SettingsModel& model = services_.model;
-  SheetPreferences& preferences = services_.preferences;
   refreshAccount();
+  for (const BoundToggle& each : toggles_) {
+    const QSignalBlocker block(each.box);
+    each.box->setChecked(toggleValue(*each.setting));
+  }
 
+  const bool showsSeconds = toggleValue(Settings::menuBarShowsSeconds);
   const SettingsSections::General general = SettingsSections::general(
-      preferences.showsInPanel(), preferences.showsInTaskbar(), model.loginEnabled());
+      toggleValue(Settings::showInMenuBar), toggleValue(Settings::showInDock), model.loginEnabled());
   {
     const QSignalBlocker panelBlock(panel_), taskbarBlock(taskbar_), loginBlock(login_);
     panel_->setChecked(general.panelChecked);
@@ -379,21 +392,19 @@ void SettingsSheet::refresh() {
 
   panelSection_->setVisible(general.panelChecked);
   const MenuBarLayout stripLayout = services_.strip.layout();
-  restoreDefaults_->setEnabled(SettingsSections::canRestoreDefaults(stripLayout, preferences.showsSeconds()));
-  {
-    const QSignalBlocker block(seconds_);
-    seconds_->setChecked(preferences.showsSeconds());
-    seconds_->setEnabled(SettingsSections::secondsToggleEnabled(stripLayout));
-  }
+  restoreDefaults_->setEnabled(SettingsSections::canRestoreDefaults(stripLayout, showsSeconds));
+  seconds_->setEnabled(SettingsSections::secondsToggleEnabled(stripLayout));
 
-  const bool keep = model.keepScreenshots();
-  {
-    const QSignalBlocker block(screenshots_);
-    screenshots_->setChecked(keep);
-  }
   // Only a change seen while the sheet is shown is saved; the value found on opening is not.
-  if (seenKeepScreenshots_ && *seenKeepScreenshots_ != keep) {
-    seenKeepScreenshots_ = keep;
+  bool changedWhileShown = false;
+  for (BoundToggle& each : toggles_) {
+    const bool on = toggleValue(*each.setting);
+    if (each.seen && *each.seen != on) {
+      each.seen = on;
+      changedWhileShown = true;
+    }
+  }
+  if (changedWhileShown) {
     model.saveSettings();
   }
   if (checkForUpdates_ != nullptr) {
@@ -508,7 +519,11 @@ void SettingsSheet::showEvent(QShowEvent* event) {
   exclude_->setEnabled(false);
   applicationsRead_ = tasks_.spawn([this]() -> rt::Task<> { co_await readApplications(); });
   shownExclusions_.reset();
-  seenKeepScreenshots_ = services_.model.keepScreenshots();
+  for (BoundToggle& each : toggles_) {
+    if (each.setting->storage == SettingStorage::withAutoTrack) {
+      each.seen = toggleValue(*each.setting);
+    }
+  }
   showingLoad_ = tasks_.spawn([this]() -> rt::Task<> { co_await services_.model.loadAccount(); });
   refresh();
 }
@@ -519,7 +534,9 @@ void SettingsSheet::hideEvent(QHideEvent* event) {
   showingLoad_ = {};
   applicationsRead_.cancel();
   applicationsRead_ = {};
-  seenKeepScreenshots_.reset();
+  for (BoundToggle& each : toggles_) {
+    each.seen.reset();
+  }
   QDialog::hideEvent(event);
 }
 

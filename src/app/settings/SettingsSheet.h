@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/runtime/TaskScope.h"
+#include "app/system/Setting.h"
 #include "foundation/BuildInformation.h"
 
 class QBoxLayout;
@@ -101,6 +103,11 @@ class SettingsSheet final : public QDialog {
   QWidget* autoTrackSection();
   QWidget* excludedSection();
   QWidget* updatesSection();
+  // Shows `setting` in `box` after every change and hands each click to its owner: the model for
+  // Auto Track's toggles, the preferences for the shell's.
+  QCheckBox* bindToggle(QCheckBox* box, const Setting<bool>& setting);
+  bool toggleValue(const Setting<bool>& setting) const;
+  void setToggle(const Setting<bool>& setting, bool on);
   void refresh();
   void refreshAccount();
   void refreshExclusions();
@@ -114,8 +121,14 @@ class SettingsSheet final : public QDialog {
   rt::TaskHandle applicationsRead_;
   // None until this showing's read has answered.
   std::shared_ptr<const DesktopApplicationIndex> index_;
-  // The screenshots value the sheet last saw while shown: a change from it is saved.
-  std::optional<bool> seenKeepScreenshots_;
+  struct BoundToggle {
+    QCheckBox* box;
+    const Setting<bool>* setting;
+    // For a toggle stored with Auto Track's settings, the value the sheet last saw while shown: a
+    // change from it is saved.
+    std::optional<bool> seen;
+  };
+  std::vector<BoundToggle> toggles_;
   std::optional<std::string> shownExclusions_;
 
   // Account.
@@ -134,8 +147,6 @@ class SettingsSheet final : public QDialog {
   QPushButton* restoreDefaults_ = nullptr;
   MenuBarDesigner* designer_ = nullptr;
   QCheckBox* seconds_ = nullptr;
-  // Auto Track.
-  QCheckBox* screenshots_ = nullptr;
   // Excluded applications.
   QBoxLayout* exclusionRows_ = nullptr;
   QPushButton* exclude_ = nullptr;

@@ -81,10 +81,7 @@ ActivityControllerDependencies ApplicationComposition::dependencies(std::functio
   dependencies.arguments = services_.arguments;
   dependencies.configuredServer = services_.configuredServer;
   dependencies.makeTransport = services_.makeTransport;
-  dependencies.makeTimers = [timers =
-                                 timers_.get()](const TallyvaneClient&) -> std::unique_ptr<TimerControl> {
-    return std::make_unique<TimerControlAdapter>(*timers);
-  };
+  dependencies.timers = std::make_unique<TimerControlAdapter>(*timers_);
   dependencies.startRelaunch = [](const std::vector<std::string>& arguments) {
     QStringList list;
     for (const std::string& argument : arguments)

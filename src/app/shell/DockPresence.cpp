@@ -12,8 +12,8 @@ DockPresence::DockPresence(Preferences preferences, TaskbarPresence& taskbar,
       preferences_(std::move(preferences)),
       taskbar_(taskbar),
       trayHostRunning_(std::move(trayHostRunning)),
-      showsInDock_(storedValue(showInDockKey)),
-      showsInMenuBar_(storedValue(showInMenuBarKey)) {
+      showsInDock_(storedValue(Settings::showInDock)),
+      showsInMenuBar_(storedValue(Settings::showInMenuBar)) {
   settle_.setSingleShot(true);
   settle_.setTimerType(Qt::PreciseTimer);
   settle_.setInterval(settleDelay);
@@ -25,10 +25,10 @@ DockPresence::~DockPresence() {
     window_->removeEventFilter(this);
 }
 
-bool DockPresence::storedValue(const QString& key) const {
+bool DockPresence::storedValue(const Setting<bool>& setting) const {
   if (!preferences_.read)
-    return true;
-  return preferences_.read(key).value_or(true);
+    return setting.fallback;
+  return preferences_.read(QString::fromUtf8(setting.key)).value_or(setting.fallback);
 }
 
 void DockPresence::setShowsInDock(bool value) {
@@ -43,7 +43,7 @@ void DockPresence::setShowsInDock(bool value) {
 void DockPresence::setShowsInMenuBar(bool value) {
   mainThread_.check();
   showsInMenuBar_ = value;
-  if (storedValue(showInMenuBarKey) != value && preferences_.write)
+  if (storedValue(Settings::showInMenuBar) != value && preferences_.write)
     preferences_.write(showInMenuBarKey, value);
   Q_EMIT showsInMenuBarChanged(value);
   scheduleUpdate();
@@ -51,7 +51,7 @@ void DockPresence::setShowsInMenuBar(bool value) {
 
 void DockPresence::followStoredPreferences() {
   mainThread_.check();
-  const bool stored = storedValue(showInMenuBarKey);
+  const bool stored = storedValue(Settings::showInMenuBar);
   if (stored != showsInMenuBar_)
     setShowsInMenuBar(stored);
 }

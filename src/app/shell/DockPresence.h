@@ -11,7 +11,7 @@
 #include <QWindow>
 
 #include "app/runtime/ThreadChecker.h"
-#include "app/system/PreferenceKeys.h"
+#include "app/system/Settings.h"
 #include "app/system/TaskbarPresence.h"
 
 namespace tallyvane {
@@ -35,8 +35,8 @@ class DockPresence : public QObject {
   };
 
   static constexpr std::chrono::milliseconds settleDelay{150};
-  static inline const QString showInDockKey = QString::fromUtf8(PreferenceKeys::showInDock);
-  static inline const QString showInMenuBarKey = QString::fromUtf8(PreferenceKeys::showInMenuBar);
+  static inline const QString showInDockKey = QString::fromUtf8(Settings::showInDock.key);
+  static inline const QString showInMenuBarKey = QString::fromUtf8(Settings::showInMenuBar.key);
 
   // `trayHostRunning` tells whether a tray host shows our item; without one the tray counts as
   // off, and the stored preference is left as it is.
@@ -80,7 +80,7 @@ class DockPresence : public QObject {
  private:
   // Where every member is called: the thread that calls first (the main thread).
   [[no_unique_address]] rt::ThreadChecker mainThread_;
-  bool storedValue(const QString& key) const;
+  bool storedValue(const Setting<bool>& setting) const;
   bool windowShown() const;
   void update();
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "app/settings/SheetPreferences.h"
 
 namespace tallyvane {
@@ -7,24 +10,29 @@ namespace tallyvane {
 class DockPresence;
 class TimerController;
 
-// The settings sheet's presence and seconds preferences over the taskbar presence controller and
-// the timer controller, which store each assignment. Both outlive this object. Main thread only.
+// The settings sheet's presence and seconds toggles over the taskbar presence controller and the
+// timer controller, which store each assignment. Both outlive this object. Main thread only.
 class ShellSheetPreferences final : public SheetPreferences {
   Q_OBJECT
 
  public:
   ShellSheetPreferences(DockPresence& dock, TimerController& timers, QObject* parent = nullptr);
+  ~ShellSheetPreferences() override;
 
-  bool showsInPanel() const override;
-  void setShowsInPanel(bool shows) override;
-  bool showsInTaskbar() const override;
-  void setShowsInTaskbar(bool shows) override;
-  bool showsSeconds() const override;
-  void setShowsSeconds(bool shows) override;
+  // `setting` is one of the shell's toggles (std::out_of_range otherwise).
+  bool toggle(const Setting<bool>& setting) const override;
+  void setToggle(const Setting<bool>& setting, bool on) override;
 
  private:
-  DockPresence& dock_;
-  TimerController& timers_;
+  // Where one toggle lives: its owner's read and write.
+  struct Route {
+    const Setting<bool>* setting;
+    std::function<bool()> read;
+    std::function<void(bool)> write;
+  };
+  const Route& route(const Setting<bool>& setting) const;
+
+  std::vector<Route> routes_;
 };
 
 }  // namespace tallyvane

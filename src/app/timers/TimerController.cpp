@@ -11,6 +11,7 @@
 #include "app/runtime/Sleep.h"
 #include "app/runtime/WhenAll.h"
 #include "app/system/PreferenceKeys.h"
+#include "app/system/Settings.h"
 #include "foundation/Cancelled.h"
 #include "foundation/Seconds.h"
 #include "foundation/Text.h"
@@ -113,7 +114,8 @@ TimerController::TimerController(rt::Executor& executor, rt::Pools pools, Prefer
       timeZone_(timeZone ? std::move(timeZone) : TimeZoneSource(systemTimeZone)),
       clock_(now()),
       layout_(MenuBarLayout::storedOrStandard(preferences.dataValue(PreferenceKeys::menuBarLayout))),
-      showsSeconds_(preferences.boolValue(PreferenceKeys::menuBarShowsSeconds).value_or(false)),
+      showsSeconds_(preferences.boolValue(Settings::menuBarShowsSeconds.key)
+                        .value_or(Settings::menuBarShowsSeconds.fallback)),
       seconds_(executor),
       tasks_(executor) {}
 
@@ -178,7 +180,7 @@ void TimerController::setShowsSeconds(bool shows) {
   mainThread_.check();
   showsSeconds_ = shows;
   Q_EMIT showsSecondsChanged();
-  preferences_->setBool(PreferenceKeys::menuBarShowsSeconds, shows);
+  preferences_->setBool(Settings::menuBarShowsSeconds.key, shows);
   tick();
 }
 

@@ -25,7 +25,7 @@ TEST_F(CollectionTest, TicksAtOnceThenEveryFifteenSecondsOnTheContinuousClockAcr
   EXPECT_EQ(screen.captureTimes[0], begin);
   EXPECT_TRUE(activity.recording());
   EXPECT_EQ(activity.status(), "Collecting activity");
-  const Observation first = *activity.pendingObservation();
+  const Observation first = *ActivityControllerAccess::pendingObservation(activity);
   EXPECT_EQ(first.disposition, TrackingDisposition::review);
   EXPECT_EQ(first.windowTitle, "notes.txt");
   EXPECT_EQ(first.start, first.end);
@@ -41,7 +41,7 @@ TEST_F(CollectionTest, TicksAtOnceThenEveryFifteenSecondsOnTheContinuousClockAcr
 
   // The machine sleeps for 100 s: the loop's wait ran out meanwhile, so a tick comes at the wake,
   // and the observation left open over the sleep is cut at 20 s.
-  const Observation beforeSleep = *activity.pendingObservation();
+  const Observation beforeSleep = *ActivityControllerAccess::pendingObservation(activity);
   executor.advance(5s);
   executor.suspendFor(100s);
   settleTick();
@@ -81,8 +81,8 @@ TEST_F(CollectionTest, PrivateIdleAndCapturedByTheFrontApplicationAndInput) {
     desktop.idleSeconds = row.idle;
     const std::size_t captures = screen.captureTimes.size();
     tickNow();
-    ASSERT_TRUE(activity.pendingObservation());
-    const Observation& pending = *activity.pendingObservation();
+    ASSERT_TRUE(ActivityControllerAccess::pendingObservation(activity));
+    const Observation& pending = *ActivityControllerAccess::pendingObservation(activity);
     EXPECT_EQ(pending.disposition, row.expected);
     EXPECT_EQ(activity.status(), row.status);
     EXPECT_EQ(screen.captureTimes.size(), captures + (row.expected == TrackingDisposition::review ? 1 : 0));
@@ -151,16 +151,16 @@ TEST_F(CollectionTest, EachCaptureFailureGivesItsStatusTextsAndObservation) {
     EXPECT_EQ(activity.status(), row.status);
     EXPECT_EQ(activity.error(), row.error);
     if (row.error != "Another area's text") {
-      EXPECT_EQ(activity.captureError(), row.error);
+      EXPECT_EQ(ActivityControllerAccess::captureError(activity), row.error);
     }
     EXPECT_EQ(activity.screenPermission(), row.permission);
     EXPECT_EQ(activity.captureAccessValidated(), row.permission);
-    ASSERT_TRUE(activity.pendingObservation());
-    const Observation& pending = *activity.pendingObservation();
+    ASSERT_TRUE(ActivityControllerAccess::pendingObservation(activity));
+    const Observation& pending = *ActivityControllerAccess::pendingObservation(activity);
     EXPECT_EQ(pending.failure, row.failureText);
     if (row.name == "sensitive") {
       EXPECT_EQ(pending.disposition, TrackingDisposition::privateActivity);
-      EXPECT_EQ(activity.captureError(), std::nullopt);
+      EXPECT_EQ(ActivityControllerAccess::captureError(activity), std::nullopt);
     } else {
       EXPECT_EQ(pending.disposition, TrackingDisposition::unavailable);
       EXPECT_EQ(pending.application, "Capture unavailable");
@@ -176,7 +176,7 @@ TEST_F(CollectionTest, ASavedClosingThatFailsShowsTheStorageTextAndTheLoopGoesOn
   executor.advance(15s);
   settleTick();
   EXPECT_EQ(activity.error(), "Couldn\u2019t save activity on this computer. Check available storage.");
-  EXPECT_EQ(activity.captureError(), std::nullopt);
+  EXPECT_EQ(ActivityControllerAccess::captureError(activity), std::nullopt);
   EXPECT_EQ(activity.status(), "Collecting activity");
   EXPECT_EQ(screen.captureTimes.size(), 2U);
 }
@@ -211,7 +211,7 @@ TEST_F(CollectionTest, TicksDuringACaptureLeaveOneFollowUpUnlessCollectingStoppe
   screen.pool.runAll();
   settleTick();
   EXPECT_EQ(screen.captureTimes.size(), 4U);
-  EXPECT_EQ(activity.pendingObservation(), std::nullopt);
+  EXPECT_EQ(ActivityControllerAccess::pendingObservation(activity), std::nullopt);
   EXPECT_EQ(inserts(), insertedBefore);
 }
 
@@ -275,8 +275,8 @@ TEST_F(CollectionTest, ALockDuringAnyWaitOfATickDropsWhatTheTickWouldApplyAfterI
     EXPECT_EQ(screen.captureTimes.size(), capturesBefore + row.newCaptures);
     EXPECT_EQ(inserts(), insertsBefore + row.newInserts);
     EXPECT_EQ(activity.status(), "Screen locked or asleep");
-    EXPECT_EQ(activity.pendingObservation(), std::nullopt);
-    EXPECT_EQ(activity.captureError(), std::nullopt);
+    EXPECT_EQ(ActivityControllerAccess::pendingObservation(activity), std::nullopt);
+    EXPECT_EQ(ActivityControllerAccess::captureError(activity), std::nullopt);
     screen.holdCaptures = false;
     screen.failure = nullptr;
   }
@@ -292,7 +292,7 @@ TEST_F(CollectionTest, LosingScreenAccessStopsTheLoopAtTheNextTick) {
   EXPECT_FALSE(activity.recording());
   EXPECT_EQ(activity.status(), "Screen access needed");
   EXPECT_EQ(activity.error(), text);
-  EXPECT_EQ(activity.captureError(), text);
+  EXPECT_EQ(ActivityControllerAccess::captureError(activity), text);
   EXPECT_FALSE(activity.screenPermission());
   EXPECT_FALSE(activity.captureAccessValidated());
   settle([&] { return ActivityControllerAccess::loop(activity).done(); });
@@ -302,12 +302,12 @@ TEST_F(CollectionTest, LosingScreenAccessStopsTheLoopAtTheNextTick) {
 
 TEST_F(CollectionTest, StoppingSavesTheOpenObservationWhateverItsLengthAndClosesTheEpisode) {
   ActivityController& activity = makeCollecting();
-  const Observation open = *activity.pendingObservation();
+  const Observation open = *ActivityControllerAccess::pendingObservation(activity);
   const rt::TaskHandle loop = ActivityControllerAccess::loop(activity);
   activity.stopCollection();
   EXPECT_FALSE(activity.recording());
   EXPECT_EQ(activity.status(), "Waiting for setup");
-  EXPECT_EQ(activity.pendingObservation(), std::nullopt);
+  EXPECT_EQ(ActivityControllerAccess::pendingObservation(activity), std::nullopt);
   settle([this] { return store->log().back() == "save Text Editor"; });
   EXPECT_EQ(store->record(open.id)->end, open.start);
   settle([&] { return loop.done(); });

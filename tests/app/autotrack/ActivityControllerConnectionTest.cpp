@@ -85,7 +85,7 @@ TEST_F(ConnectionTest, FailureTextsLeaveTheContextAsItWas) {
     EXPECT_EQ(controller->error(), c.text);
     EXPECT_FALSE(controller->connected());
     EXPECT_EQ(controller->session(), std::nullopt);
-    EXPECT_EQ(controller->connectionVersion(), 0);
+    EXPECT_EQ(ActivityControllerAccess::connectionVersion(*controller), 0);
     EXPECT_FALSE(controller->connecting());
     EXPECT_EQ(keyring(), std::nullopt);
   }

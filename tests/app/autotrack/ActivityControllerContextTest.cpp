@@ -65,7 +65,7 @@ TEST_F(ContextTest, ChangedProjectsAreStoredOnceAndEmptyTheAnswerCache) {
   const auto apply = [&] {
     run([&] {
       return controller->applyProjects(changed, ActivityControllerAccess::storeHandle(*controller),
-                                       controller->connectionVersion());
+                                       ActivityControllerAccess::connectionVersion(*controller));
     });
   };
   apply();
@@ -80,7 +80,7 @@ TEST_F(ContextTest, ChangedProjectsAreStoredOnceAndEmptyTheAnswerCache) {
   run([&] {
     return controller->applyProjects(decoded(alphaProjects()),
                                      ActivityControllerAccess::storeHandle(*controller),
-                                     controller->connectionVersion() - 1);
+                                     ActivityControllerAccess::connectionVersion(*controller) - 1);
   });
   EXPECT_EQ(controller->dataRevision(), revision + 1);
   EXPECT_EQ(controller->projects(), changed);

@@ -171,9 +171,9 @@ TEST_F(EditsTest, SettingsReadAndWriteTheControllersValues) {
   make();
   ActivitySettingsModel settings(*controller);
   QSignalSpy changed(&settings, &SettingsModel::changed);
-  settings.setKeepScreenshots(true);
+  settings.setToggle(Settings::keepScreenshots, true);
   settings.setExclusions("org.example.one");
-  EXPECT_TRUE(controller->keepScreenshots());
+  EXPECT_TRUE(controller->settings().value(Settings::keepScreenshots));
   EXPECT_EQ(controller->exclusions(), "org.example.one");
   EXPECT_EQ(settings.exclusions(), "org.example.one");
   EXPECT_EQ(changed.count(), 2);

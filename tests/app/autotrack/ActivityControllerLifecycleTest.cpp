@@ -14,14 +14,14 @@ using LifecycleTest = CollectionTest;
 
 TEST_F(LifecycleTest, OverlappingPausesAreLiftedOneByOne) {
   ActivityController& activity = makeCollecting();
-  const Observation open = *activity.pendingObservation();
+  const Observation open = *ActivityControllerAccess::pendingObservation(activity);
   executor.advance(4s);
 
   events.sleep();
   EXPECT_FALSE(events.sleepReleased());
   executor.runUntilIdle();
   EXPECT_EQ(activity.status(), "Screen locked or asleep");
-  EXPECT_EQ(activity.pendingObservation(), std::nullopt);
+  EXPECT_EQ(ActivityControllerAccess::pendingObservation(activity), std::nullopt);
   // The sleep may go on once the closed observation is saved.
   settle([this] { return events.sleepReleased(); });
   EXPECT_EQ(store->record(open.id)->end, open.start + 4);
@@ -30,12 +30,13 @@ TEST_F(LifecycleTest, OverlappingPausesAreLiftedOneByOne) {
   events.setLocked(true);
   events.setScreensaverRunning(true);
   executor.runUntilIdle();
-  EXPECT_EQ(activity.suspensionReasons(), (std::set<std::string>{"lock", "screensaver", "sleep"}));
+  EXPECT_EQ(ActivityControllerAccess::suspensionReasons(activity),
+            (std::set<std::string>{"lock", "screensaver", "sleep"}));
 
   events.wake();
   events.setLocked(false);
   settleTick();
-  EXPECT_EQ(activity.suspensionReasons(), (std::set<std::string>{"screensaver"}));
+  EXPECT_EQ(ActivityControllerAccess::suspensionReasons(activity), (std::set<std::string>{"screensaver"}));
   executor.advance(30s);
   settleTick();
   EXPECT_EQ(screen.captureTimes.size(), 1U);
@@ -59,19 +60,19 @@ TEST_F(LifecycleTest, APauseWhileNotRecordingKeepsTheStatus) {
   events.setScreensAsleep(true);
   executor.runUntilIdle();
   EXPECT_EQ(activity.status(), "Waiting for setup");
-  EXPECT_EQ(activity.suspensionReasons(), (std::set<std::string>{"display"}));
+  EXPECT_EQ(ActivityControllerAccess::suspensionReasons(activity), (std::set<std::string>{"display"}));
 }
 
 TEST_F(LifecycleTest, AnotherApplicationInFrontClosesTheObservationAndTicksAtOnce) {
   ActivityController& activity = makeCollecting();
-  const Observation open = *activity.pendingObservation();
+  const Observation open = *ActivityControllerAccess::pendingObservation(activity);
   executor.advance(3s);
   desktop.front = "org.gnome.calculator";
   events.activate(QStringLiteral("org.gnome.calculator"));
   settle([&] { return screen.captureTimes.size() == 2; });
   settleTick();
   EXPECT_EQ(store->record(open.id)->end, open.start + 3);
-  EXPECT_EQ(activity.pendingObservation()->bundleIdentifier, "org.gnome.calculator");
+  EXPECT_EQ(ActivityControllerAccess::pendingObservation(activity)->bundleIdentifier, "org.gnome.calculator");
 }
 
 TEST_F(LifecycleTest, ShutdownStopsInOrderAwaitsTheSummaryWorkerAndSavesTheCappedObservation) {
@@ -135,7 +136,7 @@ TEST_F(LifecycleTest, ShutdownStopsInOrderAwaitsTheSummaryWorkerAndSavesTheCappe
   EXPECT_EQ(store->record(open.id)->end, start + 20);
   EXPECT_FALSE(store->episodes().empty());
   EXPECT_FALSE(activity.recording());
-  EXPECT_EQ(activity.pendingObservation(), std::nullopt);
+  EXPECT_EQ(ActivityControllerAccess::pendingObservation(activity), std::nullopt);
 
   // Nothing starts collecting again.
   activity.start();

@@ -23,7 +23,7 @@ TEST_F(MembershipTest, AListedWorkspaceIsConfirmedAndTheListRefreshed) {
   EXPECT_EQ(controller->workspaceID(), "ws-a");
   EXPECT_EQ(controller->workspaces().size(), 2U);
   EXPECT_EQ(timers->workspaces, controller->workspaces());
-  EXPECT_EQ(controller->connectionVersion(), 1);
+  EXPECT_EQ(ActivityControllerAccess::connectionVersion(*controller), 1);
 }
 
 TEST_F(MembershipTest, ALostWorkspaceLeadsToTheFirstRemainingByName) {

@@ -270,7 +270,7 @@ TEST_F(AccessSetupTest, SavingSettingsStoresThemAndSendsReviewedWorkBackOnlyWhen
     const Observation reviewed = classifiedReview(wallDate() - 600);
     controller->store()->save(reviewed);
 
-    controller->setKeepScreenshots(true);
+    controller->settings().set(Settings::keepScreenshots, true);
     controller->setExclusions("org.example.vault");
     ActivityController::Projects projects = controller->projects();
     if (change)

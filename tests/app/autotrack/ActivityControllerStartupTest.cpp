@@ -17,7 +17,7 @@ TEST_F(StartupTest, StartsWithTheDefaultsAndTouchesNoFolder) {
   EXPECT_EQ(started.status(), "Finish setup");
   EXPECT_EQ(started.classificationStatus(), "Waiting for Tallyvane");
   EXPECT_EQ(started.error(), std::nullopt);
-  EXPECT_FALSE(started.keepScreenshots());
+  EXPECT_FALSE(started.settings().value(Settings::keepScreenshots));
   EXPECT_EQ(started.idleExemptApplications(), "");
   EXPECT_EQ(started.exclusions(),
             "com.1password.1password\ncom.apple.Passwords\ncom.bitwarden.desktop\ncom.apple.keychainaccess");
@@ -40,7 +40,7 @@ TEST_F(StartupTest, ReadsTheStoredPreferencesAndTheLoginItem) {
   desktop.preflight = false;
   ActivityController& started = make();
   EXPECT_TRUE(started.autoTrackPostponed());
-  EXPECT_TRUE(started.keepScreenshots());
+  EXPECT_TRUE(started.settings().value(Settings::keepScreenshots));
   EXPECT_EQ(started.exclusions(), "");
   EXPECT_EQ(started.idleExemptApplications(), "org.videolan.vlc");
   EXPECT_FALSE(started.loginEnabled());
@@ -64,7 +64,7 @@ TEST_F(StartupTest, AStoredWorkspaceKeySelectsTheCollectionOnceTheKeyringIsRead)
   EXPECT_EQ(started.workspaceID(), "ws-a");
   EXPECT_EQ(started.session(), ada);
   EXPECT_EQ(started.workspaceName(), "Tallyvane");
-  EXPECT_EQ(started.connectionVersion(), 1);
+  EXPECT_EQ(ActivityControllerAccess::connectionVersion(started), 1);
   ASSERT_TRUE(started.accountNamespace());
   EXPECT_EQ(started.root(), folder.path() / "Tallyvane Activity" / "accounts" / *started.accountNamespace());
   EXPECT_TRUE(std::filesystem::is_directory(started.root()));
@@ -129,7 +129,7 @@ TEST_F(StartupTest, ACollectionThatCannotBeOpenedShowsTheRestoreText) {
   ActivityController& started = make();
   EXPECT_EQ(started.error(), "Couldn\u2019t restore your sign-in. Sign in to Tallyvane again.");
   EXPECT_FALSE(started.connected());
-  EXPECT_EQ(started.connectionVersion(), 0);
+  EXPECT_EQ(ActivityControllerAccess::connectionVersion(started), 0);
 }
 
 TEST_F(StartupTest, AnInvalidOriginIsAnErrorNotACrash) {

@@ -107,11 +107,9 @@ class AutoTrackTest : public ::testing::Test {
     deps.dataRoot = folder.path() / "Tallyvane Activity";
     deps.arguments = arguments;
     deps.makeTransport = [this] { return transport; };
-    deps.makeTimers = [this](const TallyvaneClient&) {
-      auto made = std::make_unique<FakeTimers>();
-      timers = made.get();
-      return made;
-    };
+    auto made = std::make_unique<FakeTimers>();
+    timers = made.get();
+    deps.timers = std::move(made);
     return deps;
   }
 

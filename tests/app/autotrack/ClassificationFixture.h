@@ -114,7 +114,7 @@ class ClassificationTest : public AutoTrackTest {
       store = made.get();
       return made;
     };
-    controller = std::make_unique<ActivityController>(deps);
+    controller = std::make_unique<ActivityController>(std::move(deps));
     settle([this] { return contextReads() == 1 && idle(); });
     // Work the start-up set going in the background (retries, refreshes) settles before a test
     // starts, so the test's own passes are the only ones.

@@ -161,7 +161,7 @@ class CollectionTest : public AutoTrackTest {
   }
   // The open observation's stored record.
   std::optional<Observation> storedPending() {
-    const auto& pending = controller->pendingObservation();
+    const auto& pending = ActivityControllerAccess::pendingObservation(*controller);
     return pending ? store->record(pending->id) : std::nullopt;
   }
 

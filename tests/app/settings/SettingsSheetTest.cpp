@@ -15,7 +15,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
+#include <string_view>
 
 #include "BuildConfiguration.h"
 #include "app/runtime/ManualExecutor.h"
@@ -27,6 +29,7 @@
 #include "app/strip/MenuBarLayoutBinding.h"
 #include "app/style/AppearancePreference.h"
 #include "app/system/DesktopApplicationIndex.h"
+#include "app/system/Settings.h"
 #include "app/updates/AppUpdater.h"
 #include "support/app/ManualPool.h"
 #include "support/app/PlainTextAudit.h"
@@ -51,6 +54,8 @@ class FakeSettingsModel final : public SettingsModel {
   // A launch-at-login change the desktop refuses leaves the login item as it was.
   bool loginFails = false;
   bool keep = false;
+  // Auto Track's other toggles, each at its default until set.
+  std::map<std::string_view, bool> others;
   std::string excluded;
   int saves = 0;
   int loads = 0;
@@ -62,11 +67,18 @@ class FakeSettingsModel final : public SettingsModel {
   bool loginEnabled() const override { return login; }
   bool loginNeedsApproval() const override { return false; }
   bool runningOutsideApplications() const override { return false; }
-  bool keepScreenshots() const override { return keep; }
-  void setKeepScreenshots(bool value) override {
-    keep = value;
+  bool toggle(const Setting<bool>& setting) const override {
+    if (setting == Settings::keepScreenshots) {
+      return keep;
+    }
+    const auto found = others.find(setting.key);
+    return found != others.end() ? found->second : setting.fallback;
+  }
+  void setToggle(const Setting<bool>& setting, bool value) override {
+    (setting == Settings::keepScreenshots ? keep : others[setting.key]) = value;
     Q_EMIT changed();
   }
+  void setKeepScreenshots(bool value) { setToggle(Settings::keepScreenshots, value); }
   std::string exclusions() const override { return excluded; }
   void setExclusions(const std::string& value) override {
     excluded = value;
@@ -97,20 +109,33 @@ class FakePreferences final : public SheetPreferences {
   bool taskbar = false;
   bool seconds = false;
 
-  bool showsInPanel() const override { return panel; }
-  void setShowsInPanel(bool value) override {
-    panel = value;
+  // The shell's other toggles, each at its default until set.
+  std::map<std::string_view, bool> others;
+
+  bool toggle(const Setting<bool>& setting) const override {
+    if (const bool* known = field(*this, setting)) {
+      return *known;
+    }
+    const auto found = others.find(setting.key);
+    return found != others.end() ? found->second : setting.fallback;
+  }
+  void setToggle(const Setting<bool>& setting, bool value) override {
+    bool* known = field(*this, setting);
+    (known != nullptr ? *known : others[setting.key]) = value;
     Q_EMIT changed();
   }
-  bool showsInTaskbar() const override { return taskbar; }
-  void setShowsInTaskbar(bool value) override {
-    taskbar = value;
-    Q_EMIT changed();
-  }
-  bool showsSeconds() const override { return seconds; }
-  void setShowsSeconds(bool value) override {
-    seconds = value;
-    Q_EMIT changed();
+
+ private:
+  // The field of one of the three toggles named above, writable through a writable fake.
+  template <class Self>
+  static auto field(Self& self, const Setting<bool>& setting) -> decltype(&self.panel) {
+    if (setting == Settings::showInMenuBar) {
+      return &self.panel;
+    }
+    if (setting == Settings::showInDock) {
+      return &self.taskbar;
+    }
+    return setting == Settings::menuBarShowsSeconds ? &self.seconds : nullptr;
   }
 };
 

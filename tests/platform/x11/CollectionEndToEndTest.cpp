@@ -125,7 +125,7 @@ TEST(CollectionEndToEndTest, AWindowOfKnownTextBecomesAStoredObservationAndAnEpi
   deps.dataRoot = folder.path() / "Tallyvane Activity";
   deps.arguments = {"--server", origin};
   deps.makeTransport = [transport] { return transport; };
-  deps.makeTimers = [](const TallyvaneClient&) { return std::make_unique<NoTimers>(); };
+  deps.timers = std::make_unique<NoTimers>();
   // Nobody types on the test desktop: the user counts as present.
   ScreenCaptureDesktop desktop(capture, platform, secureInput,
                                [](std::int32_t, std::uint32_t) { return 1.0; });
@@ -150,7 +150,7 @@ TEST(CollectionEndToEndTest, AWindowOfKnownTextBecomesAStoredObservationAndAnEpi
     if (round > 0)
       executor.advance(ActivityController::tickInterval);
     ASSERT_TRUE(executor.runUntil(tickEnded, 60s));
-    const auto& pending = controller.pendingObservation();
+    const auto& pending = ActivityControllerAccess::pendingObservation(controller);
     if (pending && pending->text.find("MERIDIAN") != std::string::npos)
       read = pending;
     QCoreApplication::processEvents();

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -74,6 +76,21 @@ struct ActivityControllerAccess {
     return controller.synchronizationError_;
   }
   static const rt::TaskHandle& loop(const ActivityController& controller) { return controller.loop_; }
+  // The connection epoch: it moves on with every connect and sign-out.
+  static std::int64_t connectionVersion(const ActivityController& controller) {
+    return controller.connectionVersion_;
+  }
+  // The observation the collection holds open, and the sentence of its last failed capture.
+  static const std::optional<Observation>& pendingObservation(const ActivityController& controller) {
+    return controller.pending_;
+  }
+  static const ActivityController::OptionalText& captureError(const ActivityController& controller) {
+    return controller.captureError_;
+  }
+  // The pauses in force, by reason.
+  static const std::set<std::string>& suspensionReasons(const ActivityController& controller) {
+    return controller.suspensionReasons_;
+  }
   // The loops that never end on their own (collection and worker) still running.
   static std::size_t loopsRunning(const ActivityController& controller) {
     return (controller.loop_.done() ? 0U : 1U) + (controller.workerWakeup_.done() ? 0U : 1U);
