@@ -24,13 +24,15 @@
 #include "app/shell/ApplicationComposition.h"
 #include "app/shell/ApplicationControllers.h"
 #include "app/shell/ApplicationServices.h"
-#include "app/shell/ApplicationTray.h"
 #include "app/shell/ApplicationUpdates.h"
 #include "app/shell/LaunchArguments.h"
+#include "app/shell/ShellTimerMenuSource.h"
+#include "app/shell/ShellTrayCommands.h"
 #include "app/shell/SingleInstanceChannel.h"
 #include "app/shell/TallyvaneActivityApp.h"
 #include "app/style/PlainText.h"
 #include "app/system/SettingsPreferences.h"
+#include "app/tray/ApplicationTray.h"
 #include "foundation/UserFacingError.h"
 #include "net/LiveQelTransport.h"
 #include "platform/dbus/AtSpiSecureInputProbe.h"
@@ -270,9 +272,11 @@ int main(int argc, char* argv[]) {
   // The tray and the launcher's quicklist, over the controllers the shell keeps. The quicklist
   // outlives the tray, which reads into it.
   std::unique_ptr<LauncherEntry> launcher;
-  const auto tray = std::make_unique<ApplicationTray>(
-      composition->timers(), composition->activity(), *app, urlOpener,
-      [] { return std::make_unique<StatusNotifierItem>(QDBusConnection::sessionBus()); });
+  ShellTimerMenuSource traySource(composition->timers(), composition->activity(), app->updater());
+  ShellTrayCommands trayCommands(*app, urlOpener, composition->activity());
+  const auto tray = std::make_unique<ApplicationTray>(traySource, trayCommands, [] {
+    return std::make_unique<StatusNotifierItem>(QDBusConnection::sessionBus());
+  });
   app->setMenuBarExtra(tray.get());
   QObject::connect(&*channel, &SingleInstanceChannel::messageReceived, &*app, &TallyvaneActivityApp::receive);
   // The tray item goes out on the loop's first turn. What a panel's first paint of it does not

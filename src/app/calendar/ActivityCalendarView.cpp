@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "app/calendar/ActivityInspector.h"
-#include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarFont.h"
+#include "app/calendar/CalendarModel.h"
 #include "app/calendar/CalendarSummaryBar.h"
 #include "app/calendar/CalendarToolbar.h"
 #include "app/calendar/CalendarZoomControls.h"
@@ -87,19 +87,18 @@ QWidget* emptyInspector(const AppearancePreference& preference) {
 
 }  // namespace
 
-ActivityCalendarView::ActivityCalendarView(CalendarController& controller,
-                                           const AppearancePreference& preference,
+ActivityCalendarView::ActivityCalendarView(CalendarModel& model, const AppearancePreference& preference,
                                            SessionCard::IconSource icons, QWidget* parent)
     : QWidget(parent),
-      controller_(controller),
+      model_(model),
       preference_(preference),
       summarySlot_(new QWidget(this)),
       scrollArea_(new QScrollArea(this)),
-      canvas_(new TimelineCanvas(controller, preference, icons)),
+      canvas_(new TimelineCanvas(model, preference, icons)),
       inspector_(new InspectorHost(preference, this)),
-      zoomControls_(new CalendarZoomControls(controller, *this)),
+      zoomControls_(new CalendarZoomControls(model, *this)),
       icons_(std::move(icons)),
-      summaryBar_(new CalendarSummaryBar(controller, preference, summarySlot_)) {
+      summaryBar_(new CalendarSummaryBar(model, preference, summarySlot_)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -130,15 +129,15 @@ ActivityCalendarView::ActivityCalendarView(CalendarController& controller,
   // cancel each other.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
-  connect(escape, &QShortcut::activated, &controller_, &CalendarController::closeInspector);
+  connect(escape, &QShortcut::activated, &model_, &CalendarModel::closeInspector);
 
-  connect(&controller_, &CalendarController::stateChanged, this, &ActivityCalendarView::stateChanged);
-  connect(&controller_, &CalendarController::dataChanged, this, &ActivityCalendarView::dataChanged);
-  connect(&controller_, &CalendarController::dayChanged, this, [this] {
+  connect(&model_, &CalendarModel::stateChanged, this, &ActivityCalendarView::stateChanged);
+  connect(&model_, &CalendarModel::dataChanged, this, &ActivityCalendarView::dataChanged);
+  connect(&model_, &CalendarModel::dayChanged, this, [this] {
     dataChanged();
     scheduleInitialScroll();
   });
-  connect(&controller_, &CalendarController::minuteChanged, this, [this] {
+  connect(&model_, &CalendarModel::minuteChanged, this, [this] {
     canvas_->placeNowMarker();
     updateEmptyState();
   });
@@ -191,8 +190,8 @@ void ActivityCalendarView::dataChanged() {
 }
 
 void ActivityCalendarView::stateChanged() {
-  if (canvas_->geometry().pointsPerHour != controller_.state().pointsPerHour ||
-      canvas_->geometry().day != controller_.dayInterval()) {
+  if (canvas_->geometry().pointsPerHour != model_.state().pointsPerHour ||
+      canvas_->geometry().day != model_.dayInterval()) {
     canvas_->relayout();
     updateEmptyState();
   }
@@ -205,8 +204,8 @@ void ActivityCalendarView::stateChanged() {
 
 void ActivityCalendarView::updateEmptyState() {
   auto* card = static_cast<EmptyDayCard*>(emptyState_);
-  card->setToday(controller_.showsToday());
-  card->setVisible(controller_.day().blocks().empty());
+  card->setToday(model_.showsToday());
+  card->setVisible(model_.day().blocks().empty());
   placeEmptyState();
 }
 
@@ -222,8 +221,8 @@ void ActivityCalendarView::placeEmptyState() {
 }
 
 void ActivityCalendarView::updateInspector() {
-  const CalendarLaneState& lane = controller_.lane();
-  const InspectorChoice choice = CalendarSelection::inspectorChoice(lane, controller_.day());
+  const CalendarLaneState& lane = model_.lane();
+  const InspectorChoice choice = model_.state().inspectorChoice(model_.day());
   if (choice == shownChoice_ && lane.selectedID == shownBlock_ && lane.selectedTimerID == shownTimer_) {
     return;
   }
@@ -247,27 +246,25 @@ void ActivityCalendarView::updateInspector() {
 }
 
 QWidget* ActivityCalendarView::makeActivityInspector() {
-  CalendarLane& lane = controller_.laneController();
   activityInspector_ = new ActivityInspector(
-      controller_.text(), icons_,
-      {[&lane] { lane.update([](CalendarLaneState& state) { state.confirmingDeletion = true; }); },
-       [this] { controller_.closeInspector(); }});
+      model_.text(), icons_,
+      {[this] { model_.setConfirmingDeletion(true); }, [this] { model_.closeInspector(); }});
   return activityInspector_.data();
 }
 
 void ActivityCalendarView::refreshActivityInspector() {
-  const CalendarLaneState& lane = controller_.lane();
+  const CalendarLaneState& lane = model_.lane();
   if (!activityInspector_ || !lane.selectedID) {
     return;
   }
-  if (const std::optional<ActivityDay::Block> block = controller_.day().block(*lane.selectedID)) {
+  if (const std::optional<ActivityDay::Block> block = model_.day().block(*lane.selectedID)) {
     activityInspector_->setModel({*block, lane.mutationInProgress, lane.mutationError},
                                  preference_.appearance(palette()));
   }
 }
 
 void ActivityCalendarView::updateAlert() {
-  const CalendarLaneState& lane = controller_.lane();
+  const CalendarLaneState& lane = model_.lane();
   if (!lane.confirmingDeletion) {
     if (alert_) {
       alert_->close();
@@ -283,16 +280,15 @@ void ActivityCalendarView::updateAlert() {
   alert_->setWindowModality(Qt::WindowModal);
   alert_->setAttribute(Qt::WA_DeleteOnClose);
   PlainText::plainMessages(*alert_);
-  alert_->setText(PlainText::qt(CalendarSelection::alertTitle(lane)));
+  alert_->setText(PlainText::qt(model_.state().alertTitle()));
   if (fillAlert_) {
     fillAlert_(*alert_);
   } else {
     alert_->addButton(QMessageBox::Cancel);
   }
   connect(alert_, &QMessageBox::finished, this, [this] {
-    if (controller_.lane().confirmingDeletion) {
-      controller_.laneController().update(
-          [](CalendarLaneState& changed) { changed.confirmingDeletion = false; });
+    if (model_.lane().confirmingDeletion) {
+      model_.setConfirmingDeletion(false);
     }
   });
   alert_->open();
@@ -300,7 +296,7 @@ void ActivityCalendarView::updateAlert() {
 
 void ActivityCalendarView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  controller_.setShown(true);
+  model_.setShown(true);
   if (!scrolledOnce_) {
     scrolledOnce_ = true;
     scheduleInitialScroll();
@@ -310,20 +306,20 @@ void ActivityCalendarView::showEvent(QShowEvent* event) {
 void ActivityCalendarView::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   // A closed window is only hidden: its calendar stops asking the service for entries.
-  controller_.setShown(false);
+  model_.setShown(false);
 }
 
 void ActivityCalendarView::scheduleInitialScroll() {
   const int generation = ++scrollGeneration_;
   QPointer<ActivityCalendarView> self(this);
   // Once the new day is laid out: the task yields once before it scrolls.
-  controller_.executor().post([self, generation] {
+  model_.later([self, generation] {
     if (!self || generation != self->scrollGeneration_) {
       return;
     }
-    CalendarController& controller = self->controller_;
+    CalendarModel& model = self->model_;
     const std::optional<Date> mark =
-        initialScrollMark(controller.day(), controller.state().day, controller.now(), controller.calendar());
+        initialScrollMark(model.day(), model.state().day, model.now(), model.calendar());
     if (!mark) {
       return;
     }
@@ -334,17 +330,17 @@ void ActivityCalendarView::scheduleInitialScroll() {
 }
 
 void ActivityCalendarView::zoom(double delta, std::optional<double> viewportY) {
-  const double from = controller_.state().pointsPerHour;
+  const double from = model_.state().pointsPerHour;
   QScrollBar* bar = scrollArea_->verticalScrollBar();
   const double origin = bar->value();
   const double visible = scrollArea_->viewport()->height();
   const double offset = std::clamp(viewportY.value_or(visible / 2), 0.0, visible);
-  if (!controller_.setPointsPerHour(from + delta)) {
+  if (!model_.setPointsPerHour(from + delta)) {
     return;
   }
   // The new scale is laid out by now, so the content already has its new height. Scrolling at
   // once makes the zoom one repaint, without a frame at the old position in between.
-  const double to = controller_.state().pointsPerHour;
+  const double to = model_.state().pointsPerHour;
   canvas_->resize(canvas_->width(), std::max(canvas_->height(), canvas_->minimumHeight()));
   bar->setValue(pixel(zoomedScrollOrigin(origin, offset, from, to)));
 }

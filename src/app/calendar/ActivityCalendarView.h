@@ -1,7 +1,7 @@
 #pragma once
 
 // The day calendar's widget: a main column (a summary slot above the timeline's scroll area) and
-// the inspector pane on the trailing side, painted from the calendar controller's state.
+// the inspector pane on the trailing side, painted from the calendar model's state.
 //
 // Seams for the pieces that other files add:
 //  - Timer lane: `canvas().laneLayer()` is a child of the timeline canvas over the lane's band
@@ -16,10 +16,9 @@
 //    `confirmingDeletion` holds (buttons, message); the alert's title is the state's.
 //  - Summary bar and toolbar: the summary bar sits above the timeline; `toolbar()` is the row the
 //    host window puts into its tool bar (it holds the zoom group, `zoomControls()`).
-//  - State: the selection, drafts and mutations are the lane's (`controller.lane()`, changed
-//    through `controller.laneController().update(...)`); the shown day, hover, scale and month
-//    picker are `controller.state()`. Every change makes the controller emit `stateChanged`, and
-//    this view repaints.
+//  - State: one value, `model.state()` (the shown day, hover, scale, month picker, and in
+//    `lane` the selection, drafts and mutations), changed only by the model's intents. Every change
+//    makes the model emit `stateChanged`, and this view repaints.
 
 #include <QPointer>
 #include <QWidget>
@@ -37,7 +36,7 @@ namespace tallyvane {
 
 class ActivityInspector;
 class AppearancePreference;
-class CalendarController;
+class CalendarModel;
 class CalendarSummaryBar;
 class CalendarToolbar;
 class CalendarZoomControls;
@@ -50,11 +49,11 @@ class ActivityCalendarView final : public QWidget {
  public:
   using InspectorFactory = std::function<QWidget*(InspectorChoice choice)>;
 
-  ActivityCalendarView(CalendarController& controller, const AppearancePreference& preference,
+  ActivityCalendarView(CalendarModel& model, const AppearancePreference& preference,
                        SessionCard::IconSource icons, QWidget* parent = nullptr);
   ~ActivityCalendarView() override;
 
-  CalendarController& controller() const { return controller_; }
+  CalendarModel& model() const { return model_; }
   TimelineCanvas& canvas() const { return *canvas_; }
   QScrollArea& scrollArea() const { return *scrollArea_; }
   InspectorHost& inspectorHost() const { return *inspector_; }
@@ -92,7 +91,7 @@ class ActivityCalendarView final : public QWidget {
   void placeEmptyState();
   void applyAppearance();
 
-  CalendarController& controller_;
+  CalendarModel& model_;
   const AppearancePreference& preference_;
   QWidget* summarySlot_;
   QScrollArea* scrollArea_;

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-#include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarFont.h"
+#include "app/calendar/CalendarModel.h"
 #include "app/calendar/MonthGrid.h"
 #include "app/style/AppearancePreference.h"
 #include "app/style/PlainText.h"
@@ -136,12 +136,9 @@ QToolButton* headerButton(bool forward, const char* name, const QColor& colour, 
 
 }  // namespace
 
-ActivityMonthPicker::ActivityMonthPicker(CalendarController& controller,
-                                         const AppearancePreference& preference, QWidget* parent)
-    : QFrame(parent),
-      controller_(controller),
-      preference_(preference),
-      month_(controller.calendar().localDay(controller.now())) {
+ActivityMonthPicker::ActivityMonthPicker(CalendarModel& model, const AppearancePreference& preference,
+                                         QWidget* parent)
+    : QFrame(parent), model_(model), preference_(preference), month_(model.calendar().localDay(model.now())) {
   const ActivityAppearance appearance = preference_.appearance(palette());
   setFixedWidth(pickerWidth);
   auto* stack = new QVBoxLayout(this);
@@ -164,7 +161,7 @@ ActivityMonthPicker::ActivityMonthPicker(CalendarController& controller,
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(3);
   grid->setVerticalSpacing(5);
-  const CalendarText& text = controller_.text();
+  const CalendarText& text = model_.text();
   for (int i = 0; i < 7; ++i) {
     auto* name = PlainText::label(text.shortWeekday((text.firstWeekday() - 1 + i) % 7 + 1), this);
     name->setFont(calendarFont(font(), 11));
@@ -203,14 +200,14 @@ ActivityMonthPicker::ActivityMonthPicker(CalendarController& controller,
   connect(today_, &QAbstractButton::clicked, this, &ActivityMonthPicker::pickToday);
 
   // Coming on screen: the shown day's month, with the shown day focused.
-  const Calendar::Day selected = controller_.calendar().localDay(controller_.state().day);
+  const Calendar::Day selected = model_.calendar().localDay(model_.state().day);
   focusedDay_ = selected;
   showMonth(selected);
 }
 
-ActivityMonthPicker* ActivityMonthPicker::popUp(CalendarController& controller,
-                                                const AppearancePreference& preference, QWidget& anchor) {
-  auto* picker = new ActivityMonthPicker(controller, preference, &anchor);
+ActivityMonthPicker* ActivityMonthPicker::popUp(CalendarModel& model, const AppearancePreference& preference,
+                                                QWidget& anchor) {
+  auto* picker = new ActivityMonthPicker(model, preference, &anchor);
   picker->setWindowFlags(Qt::Popup);
   picker->setAttribute(Qt::WA_DeleteOnClose);
   picker->adjustSize();
@@ -230,12 +227,12 @@ QAbstractButton* ActivityMonthPicker::cell(Calendar::Day day) const {
 
 void ActivityMonthPicker::showMonth(Calendar::Day month) {
   month_ = month;
-  const CalendarText& text = controller_.text();
-  const Calendar& calendar = controller_.calendar();
+  const CalendarText& text = model_.text();
+  const Calendar& calendar = model_.calendar();
   days_ = MonthGrid::days(month_, text.firstWeekday());
   PlainText::setText(*title_, text.monthTitle(MonthGrid::startOf(calendar, month_)));
-  const Calendar::Day selected = calendar.localDay(controller_.state().day);
-  const Calendar::Day today = calendar.localDay(controller_.now());
+  const Calendar::Day selected = calendar.localDay(model_.state().day);
+  const Calendar::Day today = calendar.localDay(model_.now());
   for (std::size_t i = 0; i < cells_.size() && i < days_.size(); ++i) {
     const Calendar::Day day = days_[i];
     static_cast<DayCell*>(cells_[i])->setDay(day, day == selected, day == today,
@@ -267,19 +264,19 @@ void ActivityMonthPicker::moveFocus(int days) {
 }
 
 void ActivityMonthPicker::pick(Calendar::Day day) {
-  controller_.showDay(MonthGrid::startOf(controller_.calendar(), day));
+  model_.showDay(MonthGrid::startOf(model_.calendar(), day));
   dismiss();
 }
 
 void ActivityMonthPicker::pickToday() {
-  controller_.showDay(controller_.now());
+  model_.showDay(model_.now());
   dismiss();
 }
 
 void ActivityMonthPicker::dismiss() {
   if (!dismissed_) {
     dismissed_ = true;
-    controller_.setShowingDates(false);
+    model_.setShowingDates(false);
   }
   close();
 }
@@ -295,14 +292,14 @@ void ActivityMonthPicker::keyPressEvent(QKeyEvent* event) {
 void ActivityMonthPicker::showEvent(QShowEvent* event) {
   QFrame::showEvent(event);
   dismissed_ = false;
-  controller_.setShowingDates(true);
+  model_.setShowingDates(true);
   focusCell();
 }
 
 void ActivityMonthPicker::closeEvent(QCloseEvent* event) {
   if (!dismissed_) {
     dismissed_ = true;
-    controller_.setShowingDates(false);
+    model_.setShowingDates(false);
   }
   QFrame::closeEvent(event);
 }

@@ -13,7 +13,7 @@ class QLabel;
 namespace tallyvane {
 
 class AppearancePreference;
-class CalendarController;
+class CalendarModel;
 
 // The month grid under the calendar's date button: six weeks from the locale's first weekday,
 // paging by month, arrow keys moving a focused day across weeks and months, Escape to dismiss,
@@ -25,11 +25,11 @@ class ActivityMonthPicker final : public QFrame {
  public:
   static constexpr int pickerWidth = 290;
 
-  ActivityMonthPicker(CalendarController& controller, const AppearancePreference& preference,
+  ActivityMonthPicker(CalendarModel& model, const AppearancePreference& preference,
                       QWidget* parent = nullptr);
 
   // Opens a picker as a popup under `anchor`; it deletes itself when dismissed.
-  static ActivityMonthPicker* popUp(CalendarController& controller, const AppearancePreference& preference,
+  static ActivityMonthPicker* popUp(CalendarModel& model, const AppearancePreference& preference,
                                     QWidget& anchor);
 
   // A day of the shown month.
@@ -59,7 +59,7 @@ class ActivityMonthPicker final : public QFrame {
   void showMonth(Calendar::Day month);
   void focusCell();
 
-  CalendarController& controller_;
+  CalendarModel& model_;
   const AppearancePreference& preference_;
   Calendar::Day month_;
   std::optional<Calendar::Day> focusedDay_;

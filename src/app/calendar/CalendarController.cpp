@@ -10,18 +10,19 @@ namespace tallyvane {
 
 CalendarController::CalendarController(CalendarSource& source, CalendarText text, rt::Executor& executor,
                                        QObject* parent)
-    : QObject(parent),
+    : CalendarModel(parent),
       source_(source),
       text_(std::move(text)),
       executor_(executor),
-      state_(rt::wallDate(executor), source.workspace()),
-      lane_(executor, operations(), [this] { return state_.laneKey(dayInterval()); }),
+      changer_(executor, CalendarState(rt::wallDate(executor), source.workspace())),
+      lane_(executor, source, changer_, text_.calendar()),
       tasks_(executor) {
-  connect(&lane_, &CalendarLane::changed, this, &CalendarController::stateChanged);
+  connect(&changer_, &CalendarChanger::changed, this, &CalendarModel::stateChanged);
   connect(&source_, &CalendarSource::dataChanged, this, [this] {
     Q_EMIT dataChanged();
     Q_EMIT stateChanged();
   });
+  connect(&source_, &CalendarSource::statusChanged, this, &CalendarModel::statusChanged);
   connect(&source_, &CalendarSource::workspaceChanged, this, &CalendarController::applyWorkspace);
   lane_.follow(dayInterval());
   tasks_.spawn([this]() -> rt::Task<> { co_await tickMinutes(); });
@@ -29,29 +30,8 @@ CalendarController::CalendarController(CalendarSource& source, CalendarText text
 
 CalendarController::~CalendarController() = default;
 
-CalendarLane::Operations CalendarController::operations() {
-  // An entry's changes name the workspace it was loaded for, an activity's deletion the workspace
-  // the calendar shows when the user acts.
-  return CalendarLane::Operations{
-      [this](DateInterval interval) { return source_.loadTimers(interval); },
-      [this](TimerEntry entry, TimerEntryInterval interval, std::optional<std::string> workspace) {
-        return source_.saveTimer(std::move(entry), interval, std::move(workspace));
-      },
-      [this](TimerEntry entry, std::optional<std::string> workspace) {
-        return source_.deleteTimer(std::move(entry), std::move(workspace));
-      },
-      [this](ActivitySession session) {
-        return source_.deleteActivity(std::move(session), state_.workspace);
-      },
-  };
-}
-
 Date CalendarController::now() const {
   return rt::wallDate(executor_);
-}
-
-DateInterval CalendarController::dayInterval() const {
-  return calendarDayInterval(calendar(), state_.day);
 }
 
 const ActivityDay& CalendarController::day() {
@@ -61,23 +41,29 @@ const ActivityDay& CalendarController::day() {
   });
 }
 
-bool CalendarController::showsToday() const {
-  return calendar().isSameDay(state_.day, now());
+std::string CalendarController::status() const {
+  return source_.status();
 }
 
 void CalendarController::showDay(Date instant) {
   mainThread_.check();
-  const bool changed = state_.showDay(instant, calendar());
+  bool changed = false;
+  change([&](CalendarState& state) {
+    changed = state.showDay(instant, calendar());
+    if (changed) {
+      // A new day: the selection and everything on it go, and the lane loads anew.
+      state.lane.resetSelection();
+    }
+  });
   if (changed) {
-    restartLane();
+    lane_.follow(dayInterval());
     Q_EMIT dayChanged();
   }
-  Q_EMIT stateChanged();
 }
 
 void CalendarController::moveDay(int offset) {
   mainThread_.check();
-  showDay(tallyvane::moveDay(calendar(), state_.day, offset));
+  showDay(tallyvane::moveDay(calendar(), state().day, offset));
 }
 
 void CalendarController::showToday() {
@@ -87,42 +73,19 @@ void CalendarController::showToday() {
   }
 }
 
-void CalendarController::clickCard(const Uuid& id) {
-  mainThread_.check();
-  lane_.update([&id](CalendarLaneState& lane) { CalendarSelection::clickCard(lane, id); });
-}
-
-void CalendarController::enterCard(const Uuid& id) {
-  mainThread_.check();
-  change([&id](CalendarState& state) { state.enterCard(id); });
-}
-
-void CalendarController::leaveCard(const Uuid& id) {
-  mainThread_.check();
-  change([&id](CalendarState& state) { state.leaveCard(id); });
-}
-
-void CalendarController::closeInspector() {
-  mainThread_.check();
-  lane_.update([](CalendarLaneState& lane) { lane.closeInspector(); });
-}
-
 bool CalendarController::setPointsPerHour(double pointsPerHour) {
   mainThread_.check();
-  const double from = state_.pointsPerHour;
-  const std::optional<double> next = state_.zoomed(pointsPerHour - from);
+  const double from = state().pointsPerHour;
+  const std::optional<double> next = state().zoomed(pointsPerHour - from);
   if (!next) {
     return false;
   }
-  state_.pointsPerHour = *next;
-  Q_EMIT scaleChanged(from, *next);
-  Q_EMIT stateChanged();
+  change([&](CalendarState& state) {
+    state.pointsPerHour = *next;
+    // Told before the state's change, so a listener lays the new scale out first.
+    Q_EMIT scaleChanged(from, *next);
+  });
   return true;
-}
-
-void CalendarController::setShowingDates(bool showing) {
-  mainThread_.check();
-  change([showing](CalendarState& state) { state.showingDates = showing; });
 }
 
 void CalendarController::setShown(bool shown) {
@@ -134,22 +97,60 @@ void CalendarController::setShown(bool shown) {
   }
 }
 
-void CalendarController::change(const std::function<void(CalendarState&)>& apply) {
+void CalendarController::deleteSelection(std::optional<ActivitySession> activity,
+                                         std::optional<TimerEntry> timer, const DateInterval& day) {
   mainThread_.check();
-  apply(state_);
-  Q_EMIT stateChanged();
+  lane_.deleteSelection(std::move(activity), std::move(timer), day);
+}
+
+void CalendarController::dragMoved(const TimerEntry& entry, TimerEntryEditBounds::Edge edge,
+                                   const DateInterval& day, double pointsPerHour, double translation) {
+  mainThread_.check();
+  lane_.dragMoved(entry, edge, day, pointsPerHour, translation);
+}
+
+void CalendarController::dragReleased(const DateInterval& day) {
+  mainThread_.check();
+  lane_.dragReleased(day);
+}
+
+void CalendarController::dragLost() {
+  mainThread_.check();
+  lane_.dragLost();
+}
+
+void CalendarController::adjust(const TimerEntry& entry, TimerEntryEditBounds::Edge edge,
+                                const DateInterval& day, double seconds) {
+  mainThread_.check();
+  lane_.adjust(entry, edge, day, seconds);
+}
+
+void CalendarController::saveTimer(const TimerEntry& entry, const DateInterval& day) {
+  mainThread_.check();
+  lane_.save(entry, day);
+}
+
+void CalendarController::later(std::function<void()> action) {
+  mainThread_.check();
+  executor_.post(std::move(action));
+}
+
+void CalendarController::change(const std::function<void(CalendarState&)>& transition,
+                                std::source_location where) {
+  mainThread_.check(where);
+  changer_.change(transition);
 }
 
 void CalendarController::applyWorkspace() {
-  if (state_.setWorkspace(source_.workspace())) {
-    restartLane();
-    Q_EMIT stateChanged();
+  std::optional<std::string> workspace = source_.workspace();
+  if (workspace == state().workspace) {
+    return;
   }
-}
-
-void CalendarController::restartLane() {
-  // A new day or workspace: the selection and everything on it go, and the lane loads anew.
-  lane_.update([](CalendarLaneState& lane) { lane.resetSelection(); });
+  // A new workspace: the selection and everything on it go, and the lane loads anew.
+  change([&workspace](CalendarState& state) {
+    state.setWorkspace(std::move(workspace));
+    state.lane.resetSelection();
+  });
   lane_.follow(dayInterval());
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QObject>
-
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "activity/ActivityDay.h"
 #include "app/calendar/ActivityDayCache.h"
+#include "app/calendar/CalendarChanger.h"
 #include "app/calendar/CalendarLane.h"
+#include "app/calendar/CalendarModel.h"
 #include "app/calendar/CalendarSource.h"
 #include "app/calendar/CalendarState.h"
 #include "app/calendar/CalendarText.h"
@@ -17,12 +19,12 @@
 
 namespace tallyvane {
 
-// The day calendar's controller: holds the calendar's state and the cache of the shown day's read
+// The day calendar's controller: the calendar's model over its source and the main thread's
+// runtime. It holds the one state (through its changer) and the cache of the shown day's read
 // model, turns the widgets' intents into state transitions, follows the source's data and
-// workspace, runs the timer lane (CalendarLane, over the source's operations) for the shown day
-// and workspace, and ticks on every minute of the wall clock for the current-time marker. Main
-// thread only.
-class CalendarController final : public QObject {
+// workspace, runs the timer lane (CalendarLane) for the shown day and workspace, and ticks on
+// every minute of the wall clock for the current-time marker. Main thread only.
+class CalendarController final : public CalendarModel {
   Q_OBJECT
 
  public:
@@ -30,60 +32,34 @@ class CalendarController final : public QObject {
                      QObject* parent = nullptr);
   ~CalendarController() override;
 
-  const CalendarState& state() const { return state_; }
-  // The selection, the lane's entries, drafts and mutations.
-  const CalendarLaneState& lane() const { return lane_.state(); }
-  CalendarLane& laneController() { return lane_; }
-  const CalendarText& text() const { return text_; }
-  const Calendar& calendar() const { return text_.calendar(); }
-  CalendarSource& source() const { return source_; }
-  rt::Executor& executor() const { return executor_; }
+  const CalendarState& state() const override { return changer_.state(); }
+  const CalendarText& text() const override { return text_; }
+  Date now() const override;
+  const ActivityDay& day() override;
+  std::string status() const override;
 
-  // The wall clock's current instant.
-  Date now() const;
-  // The calendar day that holds the shown instant.
-  DateInterval dayInterval() const;
-  // The shown day's read model, built again only for a new day start or data revision.
-  const ActivityDay& day();
-  // The shown day is today.
-  bool showsToday() const;
+  void showDay(Date instant) override;
+  void moveDay(int offset) override;
+  void showToday() override;
+  bool setPointsPerHour(double pointsPerHour) override;
+  void setShown(bool shown) override;
+  void deleteSelection(std::optional<ActivitySession> activity, std::optional<TimerEntry> timer,
+                       const DateInterval& day) override;
+  void dragMoved(const TimerEntry& entry, TimerEntryEditBounds::Edge edge, const DateInterval& day,
+                 double pointsPerHour, double translation) override;
+  void dragReleased(const DateInterval& day) override;
+  void dragLost() override;
+  void adjust(const TimerEntry& entry, TimerEntryEditBounds::Edge edge, const DateInterval& day,
+              double seconds) override;
+  void saveTimer(const TimerEntry& entry, const DateInterval& day) override;
+  void later(std::function<void()> action) override;
 
-  // Intents.
-  void showDay(Date instant);
-  // Whole calendar days back or forth, at the same time of day.
-  void moveDay(int offset);
-  // The current instant (not its midnight); nothing while today is shown.
-  void showToday();
-  void clickCard(const Uuid& id);
-  void enterCard(const Uuid& id);
-  void leaveCard(const Uuid& id);
-  void closeInspector();
-  // Changes the scale; false when the bounds swallow the change.
-  bool setPointsPerHour(double pointsPerHour);
-  void setShowingDates(bool showing);
-  // The calendar's widget came on screen or left it (its window closed, or another view took its
-  // place): the lane loads only while it is shown.
-  void setShown(bool shown);
-  // Any other change of the calendar's state: applies `change`, then tells the widgets. The
-  // lane's state changes through `laneController().update(...)`.
-  void change(const std::function<void(CalendarState&)>& change);
-
- Q_SIGNALS:
-  // Any change of the state.
-  void stateChanged();
-  // The shown calendar day changed (the timeline scrolls to its starting position).
-  void dayChanged();
-  // The source's data changed (the day's model may be built again).
-  void dataChanged();
-  // The scale changed, from `from` to `to` points per hour.
-  void scaleChanged(double from, double to);
-  // A new minute of the wall clock began.
-  void minuteChanged();
+  // Any transition of the state, through the one changer; public, so tests stage states with it.
+  void change(const std::function<void(CalendarState&)>& transition,
+              std::source_location where = std::source_location::current()) override;
 
  private:
-  CalendarLane::Operations operations();
   void applyWorkspace();
-  void restartLane();
   rt::Task<> tickMinutes();
 
   CalendarSource& source_;
@@ -91,7 +67,7 @@ class CalendarController final : public QObject {
   rt::Executor& executor_;
   // The executor's thread (the main thread), where every public member is called.
   [[no_unique_address]] rt::ThreadChecker mainThread_{executor_};
-  CalendarState state_;
+  CalendarChanger changer_;
   ActivityDayCache cache_;
   CalendarLane lane_;
   rt::TaskScope tasks_;

@@ -24,20 +24,19 @@ void emptyLane(CalendarLaneState& state) {
 
 }  // namespace
 
-CalendarLane::CalendarLane(rt::Executor& executor, Operations operations,
-                           std::function<TimerLaneKey()> currentKey, QObject* parent)
-    : QObject(parent),
-      executor_(&executor),
-      operations_(std::move(operations)),
-      currentKey_(std::move(currentKey)),
-      tasks_(executor) {}
+CalendarLane::CalendarLane(rt::Executor& executor, CalendarSource& source, CalendarChanger& changer,
+                           const Calendar& calendar)
+    : executor_(&executor), source_(source), changer_(changer), calendar_(calendar), tasks_(executor) {}
 
 CalendarLane::~CalendarLane() = default;
 
 void CalendarLane::update(const std::function<void(CalendarLaneState&)>& change) {
-  mainThread_.check();
-  change(state_);
-  Q_EMIT changed();
+  changer_.change([&change](CalendarState& state) { change(state.lane); });
+}
+
+TimerLaneKey CalendarLane::currentKey() const {
+  const CalendarState& shown = changer_.state();
+  return shown.laneKey(calendarDayInterval(calendar_, shown.day));
 }
 
 void CalendarLane::follow(const DateInterval& day) {
@@ -71,7 +70,7 @@ void CalendarLane::resume() {
 rt::Task<std::optional<std::vector<TimerEntry>>> CalendarLane::load(DateInterval day) {
   std::optional<std::vector<TimerEntry>> list;
   try {
-    list = co_await operations_.loadTimers(day);
+    list = co_await source_.loadTimers(day);
   } catch (...) {
     // A load that failed in any way is a load without a list.
   }
@@ -86,15 +85,15 @@ rt::Task<> CalendarLane::followTimers(DateInterval day) {
 rt::Task<> CalendarLane::keepLoading(DateInterval day) {
   while (true) {
     co_await rt::checkCancellation();
-    if (state_.busy()) {
+    if (state().busy()) {
       co_await rt::sleep(rt::Clock::monotonic, 200ms);
       continue;
     }
-    const int revision = state_.timerRevision;
-    const std::optional<std::string> workspace = currentKey_().workspace;
+    const int revision = state().timerRevision;
+    const std::optional<std::string> workspace = currentKey().workspace;
     std::optional<std::vector<TimerEntry>> list = co_await load(day);
     co_await rt::checkCancellation();
-    if (revision != state_.timerRevision || state_.busy()) {
+    if (revision != state().timerRevision || state().busy()) {
       continue;
     }
     update([&](CalendarLaneState& state) {
@@ -142,7 +141,7 @@ void CalendarLane::dragLost() {
 void CalendarLane::adjust(const TimerEntry& entry, TimerEntryEditBounds::Edge edge, const DateInterval& day,
                           double seconds) {
   mainThread_.check();
-  if (state_.mutationInProgress || !entry.interval()) {
+  if (state().mutationInProgress || !entry.interval()) {
     return;
   }
   const Date at = now();
@@ -156,7 +155,7 @@ void CalendarLane::adjust(const TimerEntry& entry, TimerEntryEditBounds::Edge ed
 
 void CalendarLane::save(const TimerEntry& entry, const DateInterval& day) {
   mainThread_.check();
-  tasks_.spawn([this, entry, day, workspace = state_.timersWorkspace]() -> rt::Task<> {
+  tasks_.spawn([this, entry, day, workspace = state().timersWorkspace]() -> rt::Task<> {
     co_await saveSelectedTimer(entry, day, workspace);
   });
 }
@@ -165,22 +164,22 @@ void CalendarLane::deleteSelection(std::optional<ActivitySession> activity, std:
                                    const DateInterval& day) {
   mainThread_.check();
   tasks_.spawn([this, activity = std::move(activity), timer = std::move(timer), day,
-                workspace = state_.timersWorkspace]() -> rt::Task<> {
+                workspace = state().timersWorkspace]() -> rt::Task<> {
     co_await deleteSelected(activity, timer, day, workspace);
   });
 }
 
 rt::Task<> CalendarLane::saveSelectedTimer(TimerEntry entry, DateInterval day,
                                            std::optional<std::string> workspace) {
-  const CalendarLaneState& state = state_;
-  const bool unchanged = entry.interval() && state.timerDraft == entry.interval();
-  if (state.mutationInProgress || state.selectedTimerID != entry.id || !state.timerDraft || unchanged) {
+  const CalendarLaneState& lane = state();
+  const bool unchanged = entry.interval() && lane.timerDraft == entry.interval();
+  if (lane.mutationInProgress || lane.selectedTimerID != entry.id || !lane.timerDraft || unchanged) {
     update([](CalendarLaneState& s) { s.timerPreview.reset(); });
     co_return;
   }
-  const TimerEntryInterval draft = *state.timerDraft;
+  const TimerEntryInterval draft = *lane.timerDraft;
   if (std::optional<std::string> message =
-          TimerEntryEditBounds(entry, state.timers, day, now()).validationMessage(draft)) {
+          TimerEntryEditBounds(entry, lane.timers, day, now()).validationMessage(draft)) {
     update([&](CalendarLaneState& s) {
       s.mutationError = std::move(message);
       s.timerPreview.reset();
@@ -196,7 +195,7 @@ rt::Task<> CalendarLane::saveSelectedTimer(TimerEntry entry, DateInterval day,
   });
   std::exception_ptr failure;
   try {
-    TimerEntry updated = co_await operations_.saveTimer(entry, draft, workspace);
+    TimerEntry updated = co_await source_.saveTimer(entry, draft, workspace);
     if (matches(key)) {
       update([&](CalendarLaneState& s) {
         std::replace_if(
@@ -226,11 +225,11 @@ rt::Task<> CalendarLane::saveSelectedTimer(TimerEntry entry, DateInterval day,
 rt::Task<> CalendarLane::deleteSelected(std::optional<ActivitySession> activity,
                                         std::optional<TimerEntry> timer, DateInterval day,
                                         std::optional<std::string> workspace) {
-  if (state_.mutationInProgress || (!activity && !timer)) {
+  if (state().mutationInProgress || (!activity && !timer)) {
     co_return;
   }
   // An entry's deletion goes with the workspace it was loaded for; an activity's with the one shown.
-  const TimerLaneKey key = TimerLaneKey::of(day, timer ? workspace : currentKey_().workspace);
+  const TimerLaneKey key = TimerLaneKey::of(day, timer ? workspace : currentKey().workspace);
   update([](CalendarLaneState& s) {
     s.mutationInProgress = true;
     s.mutationError.reset();
@@ -239,9 +238,10 @@ rt::Task<> CalendarLane::deleteSelected(std::optional<ActivitySession> activity,
   std::exception_ptr failure;
   try {
     if (timer) {
-      co_await operations_.deleteTimer(*timer, workspace);
+      co_await source_.deleteTimer(*timer, workspace);
     } else {
-      co_await operations_.deleteActivity(*activity);
+      // An activity's deletion names the workspace the calendar shows when the call is made.
+      co_await source_.deleteActivity(*activity, currentKey().workspace);
     }
   } catch (...) {
     failure = std::current_exception();

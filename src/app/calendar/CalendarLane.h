@@ -1,52 +1,40 @@
 #pragma once
 
-#include <QObject>
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "activity/ActivitySession.h"
-#include "app/calendar/CalendarLaneState.h"
+#include "app/calendar/CalendarChanger.h"
+#include "app/calendar/CalendarSource.h"
 #include "app/runtime/Executor.h"
 #include "app/runtime/Task.h"
 #include "app/runtime/TaskScope.h"
 #include "app/runtime/ThreadChecker.h"
+#include "foundation/Calendar.h"
 #include "timers/TimerEntry.h"
 
 namespace tallyvane {
 
 // The timer lane's loading loop and the saves and deletions of the calendar, on the main thread's
-// runtime, over a CalendarLaneState the views read and a set of operations that reach the Auto
-// Track controller. Every change of the state is announced with `changed()`. Main thread only.
+// runtime, over the lane's part of the calendar's state (changed through the calendar's changer,
+// like every other part) and the source's time-entry and activity calls. Main thread only.
 //
 // Loads and changes never cross: the loop waits in 0.2 s steps while a save, a deletion or a drag
 // runs, and drops a load that a change overlapped (the revision moved) and loads again at once.
 // A change of an entry names the workspace its entry was loaded for, read when the user acts (the
 // release of a drag, a click), so a change the user began before a workspace switch never lands in
 // the new workspace; its outcome applies only while the shown day and that workspace are shown.
-class CalendarLane : public QObject {
-  Q_OBJECT
-
+class CalendarLane {
  public:
-  struct Operations {
-    // No list means that loading failed.
-    std::function<rt::Task<std::optional<std::vector<TimerEntry>>>(DateInterval)> loadTimers;
-    // The changes of an entry name the workspace it was loaded for.
-    std::function<rt::Task<TimerEntry>(TimerEntry, TimerEntryInterval, std::optional<std::string>)> saveTimer;
-    std::function<rt::Task<>(TimerEntry, std::optional<std::string>)> deleteTimer;
-    std::function<rt::Task<>(ActivitySession)> deleteActivity;
-  };
-
-  // `currentKey` names the day and workspace the calendar shows now.
-  CalendarLane(rt::Executor& executor, Operations operations, std::function<TimerLaneKey()> currentKey,
-               QObject* parent = nullptr);
-  ~CalendarLane() override;
-
-  const CalendarLaneState& state() const { return state_; }
-  // Applies a synchronous transition of the state and announces it.
-  void update(const std::function<void(CalendarLaneState&)>& change);
+  // The day and workspace the calendar shows now are read from `changer`'s state, its day in
+  // `calendar`; the executor, the source, the changer and the calendar outlive the lane.
+  CalendarLane(rt::Executor& executor, CalendarSource& source, CalendarChanger& changer,
+               const Calendar& calendar);
+  ~CalendarLane();
+  CalendarLane(const CalendarLane&) = delete;
+  CalendarLane& operator=(const CalendarLane&) = delete;
 
   // Starts the loading loop for a day (stopping the previous one). The calendar calls it for
   // every new day or workspace. While paused the lane is emptied and the loop waits for resume().
@@ -81,11 +69,13 @@ class CalendarLane : public QObject {
 
   Date now() const { return rt::wallDate(*executor_); }
 
- Q_SIGNALS:
-  void changed();
-
  private:
-  bool matches(const TimerLaneKey& key) const { return currentKey_() == key; }
+  const CalendarLaneState& state() const { return changer_.state().lane; }
+  // Applies a synchronous transition of the lane's part of the state.
+  void update(const std::function<void(CalendarLaneState&)>& change);
+  // The shown day's start and the shown workspace.
+  TimerLaneKey currentKey() const;
+  bool matches(const TimerLaneKey& key) const { return currentKey() == key; }
   // The loop without emptying the lane first.
   rt::Task<> keepLoading(DateInterval day);
   rt::Task<std::optional<std::vector<TimerEntry>>> load(DateInterval day);
@@ -93,9 +83,9 @@ class CalendarLane : public QObject {
   rt::Executor* executor_;
   // The executor's thread (the main thread), where every public member is called.
   [[no_unique_address]] rt::ThreadChecker mainThread_{*executor_};
-  Operations operations_;
-  std::function<TimerLaneKey()> currentKey_;
-  CalendarLaneState state_;
+  CalendarSource& source_;
+  CalendarChanger& changer_;
+  const Calendar& calendar_;
   std::optional<DateInterval> followed_;
   bool paused_ = false;
   rt::TaskHandle loop_;

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "app/calendar/ActivityCalendarView.h"
-#include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarLaneText.h"
 #include "app/calendar/CalendarLaneView.h"
+#include "app/calendar/CalendarModel.h"
 #include "app/calendar/CalendarText.h"
 #include "app/calendar/TimeEntryInspector.h"
 #include "app/calendar/TimelineCanvas.h"
@@ -35,49 +35,44 @@ CalendarLaneFormats CalendarLaneBinding::formats(const CalendarText& text) {
 
 CalendarLaneBinding::CalendarLaneBinding(ActivityCalendarView& view, const AppearancePreference& preference)
     : QObject(&view), view_(view), preference_(preference) {
-  CalendarController& controller = view.controller();
-  formats_ = formats(controller.text());
-  lane_ = std::make_unique<CalendarLaneView>(view.canvas().laneLayer(), controller.laneController(),
-                                             controller.executor(), formats_);
+  CalendarModel& model = view.model();
+  formats_ = formats(model.text());
+  lane_ = std::make_unique<CalendarLaneView>(view.canvas().laneLayer(), model, formats_);
   lane_->setOrigin({0, pixel(TimelineGeometry::inset)});
-  lane_->setDay(controller.dayInterval());
-  lane_->setPointsPerHour(controller.state().pointsPerHour);
+  lane_->setDay(model.dayInterval());
+  lane_->setPointsPerHour(model.state().pointsPerHour);
   connect(&view.canvas(), &TimelineCanvas::laidOut, this, [this](const TimelineGeometry& geometry) {
     lane_->setDay(geometry.day);
     lane_->setPointsPerHour(geometry.pointsPerHour);
   });
   connect(&preference, &AppearancePreference::changed, this, &CalendarLaneBinding::applyAppearance);
   ActivityAppearance::follow(view, [this](const ActivityAppearance&) { applyAppearance(); });
-  connect(&controller, &CalendarController::stateChanged, this, &CalendarLaneBinding::refreshInspector);
+  connect(&model, &CalendarModel::stateChanged, this, &CalendarLaneBinding::refreshInspector);
 
-  view.setInspectorFactory([this, &controller](InspectorChoice choice) -> QWidget* {
+  view.setInspectorFactory([this, &model](InspectorChoice choice) -> QWidget* {
     if (choice != InspectorChoice::timeEntry) {
       return nullptr;
     }
-    CalendarLane& lane = controller.laneController();
-    const auto selected = [&controller]() -> std::optional<TimerEntry> {
-      const TimerEntry* entry = controller.lane().selectedTimer();
+    const auto selected = [&model]() -> std::optional<TimerEntry> {
+      const TimerEntry* entry = model.lane().selectedTimer();
       return entry ? std::optional<TimerEntry>(*entry) : std::nullopt;
     };
     inspector_ = new TimeEntryInspector(
-        formats_,
-        {
-            [&lane](std::optional<TimerEntryInterval> draft) {
-              lane.update([&](CalendarLaneState& state) { state.writeDraft(draft); });
-            },
-            [&lane, &controller, selected] {
-              if (const std::optional<TimerEntry> entry = selected()) {
-                lane.save(*entry, controller.dayInterval());
-              }
-            },
-            [&lane, selected] {
-              if (const std::optional<TimerEntry> entry = selected()) {
-                lane.update([&](CalendarLaneState& state) { state.cancelEdit(*entry); });
-              }
-            },
-            [&lane] { lane.update([](CalendarLaneState& state) { state.confirmingDeletion = true; }); },
-            [&controller] { controller.closeInspector(); },
-        });
+        formats_, {
+                      [&model](std::optional<TimerEntryInterval> draft) { model.writeDraft(draft); },
+                      [&model, selected] {
+                        if (const std::optional<TimerEntry> entry = selected()) {
+                          model.saveTimer(*entry, model.dayInterval());
+                        }
+                      },
+                      [&model, selected] {
+                        if (const std::optional<TimerEntry> entry = selected()) {
+                          model.cancelEdit(*entry);
+                        }
+                      },
+                      [&model] { model.setConfirmingDeletion(true); },
+                      [&model] { model.closeInspector(); },
+                  });
     refreshInspector();
     return inspector_.data();
   });
@@ -96,20 +91,20 @@ void CalendarLaneBinding::refreshInspector() {
   if (!inspector_) {
     return;
   }
-  CalendarController& controller = view_.controller();
-  const CalendarLaneState& state = controller.lane();
+  CalendarModel& model = view_.model();
+  const CalendarLaneState& state = model.lane();
   const TimerEntry* entry = state.selectedTimer();
   if (!entry) {
     return;
   }
-  const TimerEntryEditBounds bounds(*entry, state.timers, controller.dayInterval(), controller.now());
+  const TimerEntryEditBounds bounds(*entry, state.timers, model.dayInterval(), model.now());
   inspector_->setModel({*entry, bounds, state.timerDraft, state.mutationInProgress, state.mutationError},
                        preference_.appearance(view_.palette()));
 }
 
 void CalendarLaneBinding::fillAlert(QMessageBox& alert) {
-  CalendarController& controller = view_.controller();
-  const CalendarLaneState& state = controller.lane();
+  CalendarModel& model = view_.model();
+  const CalendarLaneState& state = model.lane();
   std::optional<TimerEntry> timer;
   if (const TimerEntry* selected = state.selectedTimer()) {
     timer = *selected;
@@ -120,7 +115,7 @@ void CalendarLaneBinding::fillAlert(QMessageBox& alert) {
     message = CalendarLaneText::timeEntryDeletionMessage(timer->projectName, timer->clientName,
                                                          formats_.dateAndTime(timer->startedAt));
   } else if (state.selectedID) {
-    if (const std::optional<ActivityDay::Block> block = controller.day().block(*state.selectedID)) {
+    if (const std::optional<ActivityDay::Block> block = model.day().block(*state.selectedID)) {
       session = block->session;
       message = CalendarLaneText::activityDeletionMessage(
           block->title, formats_.timeRange(block->session.start(), block->session.end()));
@@ -133,10 +128,9 @@ void CalendarLaneBinding::fillAlert(QMessageBox& alert) {
   // are shown as text alone.
   alert.addButton(QMessageBox::Cancel)->setIcon(QIcon());
   QPushButton* remove = alert.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-  const DateInterval day = controller.dayInterval();
-  connect(remove, &QPushButton::clicked, this, [&controller, session, timer, day] {
-    controller.laneController().deleteSelection(session, timer, day);
-  });
+  const DateInterval day = model.dayInterval();
+  connect(remove, &QPushButton::clicked, this,
+          [&model, session, timer, day] { model.deleteSelection(session, timer, day); });
 }
 
 }  // namespace tallyvane

@@ -42,6 +42,14 @@ void CalendarLaneState::clickTimer(const TimerEntry& entry) {
   }
 }
 
+void CalendarLaneState::hoverTimer(const std::string& id, bool hovered) {
+  if (hovered) {
+    hoveredTimerID = id;
+  } else if (hoveredTimerID == id) {
+    hoveredTimerID.reset();
+  }
+}
+
 void CalendarLaneState::closeInspector() {
   if (mutationInProgress) {
     return;

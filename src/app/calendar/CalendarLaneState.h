@@ -53,6 +53,9 @@ struct CalendarLaneState {
   void selectTimer(const TimerEntry& entry);
   // A click on an entry's block: ignored while busy; a second click deselects.
   void clickTimer(const TimerEntry& entry);
+  // The pointer entered or left an entry's block. Leaving clears only the block's own hover, since
+  // the next block may have been entered first.
+  void hoverTimer(const std::string& id, bool hovered);
   // Escape and the inspectors' close buttons: nothing while a save or deletion runs; a drag is
   // cancelled (its entry's own times back in the draft) and the selection stays; else the
   // selection is reset.

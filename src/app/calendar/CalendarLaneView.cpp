@@ -3,12 +3,9 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <set>
 #include <utility>
-
-#include "app/runtime/Sleep.h"
 
 namespace tallyvane {
 namespace {
@@ -23,18 +20,15 @@ int canvasPixel(double value) {
 
 }  // namespace
 
-CalendarLaneView::CalendarLaneView(QWidget& canvas, CalendarLane& lane, rt::Executor& executor,
-                                   CalendarLaneFormats formats, QObject* parent)
-    : QObject(parent), canvas_(&canvas), lane_(&lane), formats_(std::move(formats)), ticks_(executor) {
-  connect(&lane, &CalendarLane::changed, this, &CalendarLaneView::refresh);
-  ticks_.spawn([this, &executor]() -> rt::Task<> {
-    while (true) {
-      const double seconds = rt::wallDate(executor).unixSeconds();
-      const auto next = std::chrono::seconds(static_cast<std::int64_t>(std::floor(seconds / 60) * 60 + 60));
-      co_await rt::sleepUntil(rt::Clock::wall, next);
+CalendarLaneView::CalendarLaneView(QWidget& canvas, CalendarModel& model, CalendarLaneFormats formats,
+                                   QObject* parent)
+    : QObject(parent), canvas_(&canvas), model_(&model), formats_(std::move(formats)) {
+  connect(&model, &CalendarModel::stateChanged, this, [this] {
+    if (placed_ != model_->lane()) {
       refresh();
     }
   });
+  connect(&model, &CalendarModel::minuteChanged, this, &CalendarLaneView::refresh);
 }
 
 CalendarLaneView::~CalendarLaneView() {
@@ -69,7 +63,7 @@ TimerBlock* CalendarLaneView::block(const std::string& id) const {
 }
 
 const TimerEntry* CalendarLaneView::stored(const std::string& id) const {
-  const std::vector<TimerEntry>& timers = lane_->state().timers;
+  const std::vector<TimerEntry>& timers = model_->lane().timers;
   const auto found =
       std::find_if(timers.begin(), timers.end(), [&](const TimerEntry& e) { return e.id == id; });
   return found == timers.end() ? nullptr : &*found;
@@ -86,30 +80,23 @@ TimerBlock& CalendarLaneView::blockFor(const std::string& id) {
   connect(made, &QAbstractButton::clicked, this, [this, id] {
     if (const TimerEntry* entry = stored(id)) {
       const TimerEntry clicked = *entry;
-      lane_->update([&](CalendarLaneState& state) { state.clickTimer(clicked); });
+      model_->clickTimer(clicked);
     }
   });
-  connect(made, &TimerBlock::hoverChanged, this, [this, id](bool hovered) {
-    lane_->update([&](CalendarLaneState& state) {
-      if (hovered) {
-        state.hoveredTimerID = id;
-      } else if (state.hoveredTimerID == id) {
-        state.hoveredTimerID.reset();
-      }
-    });
-  });
+  connect(made, &TimerBlock::hoverChanged, this,
+          [this, id](bool hovered) { model_->hoverTimer(id, hovered); });
   for (const auto edge : {TimerEntryEditBounds::Edge::start, TimerEntryEditBounds::Edge::end}) {
     made->handle(edge).setActions({
         [this, id, edge](double translation) {
           if (const TimerEntry* entry = stored(id)) {
-            lane_->dragMoved(*entry, edge, day_, pointsPerHour_, translation);
+            model_->dragMoved(*entry, edge, day_, pointsPerHour_, translation);
           }
         },
-        [this] { lane_->dragReleased(day_); },
-        [this] { lane_->dragLost(); },
+        [this] { model_->dragReleased(day_); },
+        [this] { model_->dragLost(); },
         [this, id, edge](double seconds) {
           if (const TimerEntry* entry = stored(id)) {
-            lane_->adjust(*entry, edge, day_, seconds);
+            model_->adjust(*entry, edge, day_, seconds);
           }
         },
     });
@@ -118,8 +105,9 @@ TimerBlock& CalendarLaneView::blockFor(const std::string& id) {
 }
 
 void CalendarLaneView::refresh() {
-  const CalendarLaneState& state = lane_->state();
-  const Date now = lane_->now();
+  const CalendarLaneState& state = model_->lane();
+  placed_ = state;
+  const Date now = model_->now();
   std::set<std::string> loaded;
   std::vector<std::string> order;
   for (const TimerEntry& entry : state.timers) {

@@ -5,14 +5,15 @@
 #include <QPointer>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/calendar/CalendarLane.h"
 #include "app/calendar/CalendarLaneFormats.h"
+#include "app/calendar/CalendarLaneState.h"
+#include "app/calendar/CalendarModel.h"
 #include "app/calendar/TileBackdrops.h"
 #include "app/calendar/TimerBlock.h"
-#include "app/runtime/TaskScope.h"
 #include "app/style/ActivityAppearance.h"
 
 class QWidget;
@@ -20,14 +21,15 @@ class QWidget;
 namespace tallyvane {
 
 // The timer lane drawn on the timeline's canvas: one TimerBlock per visible entry as a child of
-// the canvas, placed from the lane's state at every change and at the start of every minute (so
-// running entries grow). A block lives as long as its entry is loaded: a drag's mouse grab
-// survives every redraw. Clicks, hovering and the grips' drags go to the lane.
+// the canvas, placed from the lane's part of the calendar's state at every change of it and at the
+// start of every minute (so running entries grow). A block lives as long as its entry is loaded: a
+// drag's mouse grab survives every redraw. Clicks, hovering and the grips' drags go to the model
+// as intents.
 class CalendarLaneView : public QObject {
   Q_OBJECT
 
  public:
-  CalendarLaneView(QWidget& canvas, CalendarLane& lane, rt::Executor& executor, CalendarLaneFormats formats,
+  CalendarLaneView(QWidget& canvas, CalendarModel& model, CalendarLaneFormats formats,
                    QObject* parent = nullptr);
   ~CalendarLaneView() override;
 
@@ -46,7 +48,7 @@ class CalendarLaneView : public QObject {
   const TimerEntry* stored(const std::string& id) const;
 
   QWidget* canvas_;
-  CalendarLane* lane_;
+  CalendarModel* model_;
   CalendarLaneFormats formats_;
   DateInterval day_;
   double pointsPerHour_ = 320;
@@ -56,7 +58,8 @@ class CalendarLaneView : public QObject {
   std::map<std::string, QPointer<TimerBlock>> blocks_;
   // The shown blocks' ids from bottom to top, as last stacked.
   std::vector<std::string> stacked_;
-  rt::TaskScope ticks_;
+  // The lane as last placed: a change elsewhere in the calendar's state places nothing again.
+  std::optional<CalendarLaneState> placed_;
 };
 
 }  // namespace tallyvane

@@ -54,25 +54,23 @@ std::optional<double> CalendarState::zoomed(double delta) const {
   return next;
 }
 
-namespace CalendarSelection {
-
-void selectSession(CalendarLaneState& lane, const Uuid& id) {
+void CalendarState::selectSession(const Uuid& id) {
   lane.selectedTimerID.reset();
   lane.selectedID = id;
 }
 
-void clickCard(CalendarLaneState& lane, const Uuid& id) {
+void CalendarState::clickCard(const Uuid& id) {
   if (lane.busy()) {
     return;
   }
   const bool wasSelected = lane.selectedID == id;
   lane.resetSelection();
   if (!wasSelected) {
-    selectSession(lane, id);
+    selectSession(id);
   }
 }
 
-InspectorChoice inspectorChoice(const CalendarLaneState& lane, const ActivityDay& shown) {
+InspectorChoice CalendarState::inspectorChoice(const ActivityDay& shown) const {
   if (lane.selectedID && shown.block(*lane.selectedID)) {
     return InspectorChoice::activity;
   }
@@ -82,15 +80,13 @@ InspectorChoice inspectorChoice(const CalendarLaneState& lane, const ActivityDay
   return InspectorChoice::none;
 }
 
-std::string alertNoun(const CalendarLaneState& lane) {
+std::string CalendarState::alertNoun() const {
   return lane.selectedTimer() != nullptr ? "time entry" : "activity";
 }
 
-std::string alertTitle(const CalendarLaneState& lane) {
-  return "Delete " + alertNoun(lane) + "?";
+std::string CalendarState::alertTitle() const {
+  return "Delete " + alertNoun() + "?";
 }
-
-}  // namespace CalendarSelection
 
 Date moveDay(const Calendar& calendar, Date day, int offset) {
   const double seconds = day.unixSeconds();

@@ -12,11 +12,11 @@
 
 namespace tallyvane {
 
-// What the day calendar shows beside the lane's state: the shown day, the card under the pointer,
-// the month picker, the scale and the lane's workspace, with every transition a small function.
-// The selection, the drafts and the mutations are the lane's (CalendarLaneState); the functions
-// below that read or write the selection take that state. The widgets paint from both and send
-// intents; nothing here waits, draws or talks to the controller.
+// Everything the day calendar shows, as one value: the shown day, the card under the pointer, the
+// month picker, the scale and the lane's workspace, and the lane's part (`lane`: the selection,
+// the loaded entries, the drafts and the mutations), with every transition a small function. The
+// widgets paint from it and send intents; every change goes through CalendarChanger. Nothing here
+// waits, draws or talks to the controller.
 
 // Which inspector the trailing pane shows.
 enum class InspectorChoice { none, activity, timeEntry };
@@ -40,6 +40,8 @@ struct CalendarState {
   double pointsPerHour = defaultPointsPerHour;
   // The workspace whose time entries the lane shows.
   std::optional<std::string> workspace;
+  // The selection and everything the timer lane and its edits keep.
+  CalendarLaneState lane;
 
   explicit CalendarState(Date now, std::optional<std::string> workspace = std::nullopt);
 
@@ -66,26 +68,22 @@ struct CalendarState {
   // bounds swallow the change (or `delta` is not a number).
   std::optional<double> zoomed(double delta) const;
 
+  // The selection as the cards and the inspector pane see it. At most one of a session and a time
+  // entry is selected: selecting one drops the other, here and in CalendarLaneState::selectTimer.
+  void selectSession(const Uuid& id);
+  // A click on a session card: ignored during a save, a deletion or a drag; otherwise the
+  // selection is reset and the card selected, unless it was the selected one.
+  void clickCard(const Uuid& id);
+  // The activity inspector for a selected session of `day`, else the time-entry inspector for a
+  // selected loaded entry, else none.
+  InspectorChoice inspectorChoice(const ActivityDay& day) const;
+  // "time entry" while a loaded entry is selected, else "activity".
+  std::string alertNoun() const;
+  // "Delete activity?" or "Delete time entry?".
+  std::string alertTitle() const;
+
   bool operator==(const CalendarState&) const = default;
 };
-
-// The selection as the cards and the inspector pane see it. At most one of a session and a time
-// entry is selected: selecting one drops the other, here and in CalendarLaneState::selectTimer.
-namespace CalendarSelection {
-
-void selectSession(CalendarLaneState& lane, const Uuid& id);
-// A click on a session card: ignored during a save, a deletion or a drag; otherwise the selection
-// is reset and the card selected, unless it was the selected one.
-void clickCard(CalendarLaneState& lane, const Uuid& id);
-// The activity inspector for a selected session of `day`, else the time-entry inspector for a
-// selected loaded entry, else none.
-InspectorChoice inspectorChoice(const CalendarLaneState& lane, const ActivityDay& day);
-// "time entry" while a loaded entry is selected, else "activity".
-std::string alertNoun(const CalendarLaneState& lane);
-// "Delete activity?" or "Delete time entry?".
-std::string alertTitle(const CalendarLaneState& lane);
-
-}  // namespace CalendarSelection
 
 // `day` moved by `offset` calendar days at the same wall-clock time, across a change of the
 // clocks too (where that time does not exist on the new day, the first instant after the gap);

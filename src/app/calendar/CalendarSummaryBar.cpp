@@ -9,18 +9,18 @@
 #include <optional>
 #include <string>
 
-#include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarLaneHeader.h"
 #include "app/calendar/CalendarLaneText.h"
+#include "app/calendar/CalendarModel.h"
 #include "app/calendar/CategoryPill.h"
 #include "app/style/AppearancePreference.h"
 
 namespace tallyvane {
 
-CalendarSummaryBar::CalendarSummaryBar(CalendarController& controller, const AppearancePreference& preference,
+CalendarSummaryBar::CalendarSummaryBar(CalendarModel& model, const AppearancePreference& preference,
                                        QWidget* parent)
     : QWidget(parent),
-      controller_(controller),
+      model_(model),
       preference_(preference),
       timers_(new CalendarLaneHeader(this)),
       scroll_(new QScrollArea(this)),
@@ -52,15 +52,15 @@ CalendarSummaryBar::CalendarSummaryBar(CalendarController& controller, const App
 
 void CalendarSummaryBar::refresh() {
   const ActivityAppearance appearance = preference_.appearance(palette());
-  const CalendarText& text = controller_.text();
-  const CalendarLaneState& lane = controller_.lane();
+  const CalendarText& text = model_.text();
+  const CalendarLaneState& lane = model_.lane();
   const auto duration = [&text](double seconds) { return text.duration(seconds); };
   const bool unavailable = lane.timerLane == TimerLaneState::unavailable;
   timers_->setContents(
-      "Timers", lane.timerSummary(controller_.dayInterval(), controller_.now(), duration),
+      "Timers", lane.timerSummary(model_.dayInterval(), model_.now(), duration),
       unavailable ? std::optional<std::string>(CalendarLaneText::unavailableHelp) : std::nullopt, appearance);
 
-  const ActivityDay& day = controller_.day();
+  const ActivityDay& day = model_.day();
   autoTrack_->setContents(
       "Auto Track", day.blocks().empty() ? std::nullopt : std::optional<std::string>(duration(day.tracked())),
       std::nullopt, appearance);

@@ -9,7 +9,7 @@ class QScrollArea;
 namespace tallyvane {
 
 class AppearancePreference;
-class CalendarController;
+class CalendarModel;
 class CalendarLaneHeader;
 class CategoryPill;
 
@@ -21,8 +21,7 @@ class CalendarSummaryBar final : public QWidget {
   Q_OBJECT
 
  public:
-  CalendarSummaryBar(CalendarController& controller, const AppearancePreference& preference,
-                     QWidget* parent = nullptr);
+  CalendarSummaryBar(CalendarModel& model, const AppearancePreference& preference, QWidget* parent = nullptr);
 
   CalendarLaneHeader& timersHeader() const { return *timers_; }
   CalendarLaneHeader& autoTrackHeader() const { return *autoTrack_; }
@@ -36,7 +35,7 @@ class CalendarSummaryBar final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  CalendarController& controller_;
+  CalendarModel& model_;
   const AppearancePreference& preference_;
   CalendarLaneHeader* timers_;
   QScrollArea* scroll_;

@@ -13,8 +13,8 @@
 #include "app/calendar/ActivityCalendarView.h"
 #include "app/calendar/ActivityMonthPicker.h"
 #include "app/calendar/ButtonGlyph.h"
-#include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarFont.h"
+#include "app/calendar/CalendarModel.h"
 #include "app/calendar/CalendarZoomControls.h"
 #include "app/calendar/RecordingStatus.h"
 #include "app/style/AppearancePreference.h"
@@ -60,7 +60,7 @@ CalendarToolbar::CalendarToolbar(ActivityCalendarView& calendar, const Appearanc
                                  QWidget* parent)
     : QWidget(parent),
       calendar_(calendar),
-      controller_(calendar.controller()),
+      model_(calendar.model()),
       preference_(preference),
       leading_(new QWidget(this)),
       centre_(new QWidget(this)),
@@ -112,9 +112,9 @@ CalendarToolbar::CalendarToolbar(ActivityCalendarView& calendar, const Appearanc
   }
   end->addWidget(settings_);
 
-  connect(previous_, &QToolButton::clicked, &controller_, [this] { controller_.moveDay(-1); });
-  connect(next_, &QToolButton::clicked, &controller_, [this] { controller_.moveDay(1); });
-  connect(today_, &QPushButton::clicked, &controller_, &CalendarController::showToday);
+  connect(previous_, &QToolButton::clicked, &model_, [this] { model_.moveDay(-1); });
+  connect(next_, &QToolButton::clicked, &model_, [this] { model_.moveDay(1); });
+  connect(today_, &QPushButton::clicked, &model_, &CalendarModel::showToday);
   connect(date_, &QToolButton::clicked, this, &CalendarToolbar::toggleDates);
   connect(settings_, &QToolButton::clicked, this, [this] {
     if (openSettings_) {
@@ -130,13 +130,13 @@ CalendarToolbar::CalendarToolbar(ActivityCalendarView& calendar, const Appearanc
     connect(this, &QObject::destroyed, shortcut, &QObject::deleteLater);
     connect(shortcut, &QShortcut::activated, this, action);
   };
-  key(QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { controller_.moveDay(-1); });
-  key(QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { controller_.moveDay(1); });
-  key(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { controller_.showToday(); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { model_.moveDay(-1); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { model_.moveDay(1); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { model_.showToday(); });
 
-  connect(&controller_, &CalendarController::stateChanged, this, &CalendarToolbar::refresh);
-  connect(&controller_, &CalendarController::minuteChanged, this, &CalendarToolbar::refresh);
-  connect(&controller_.source(), &CalendarSource::statusChanged, this, &CalendarToolbar::refresh);
+  connect(&model_, &CalendarModel::stateChanged, this, &CalendarToolbar::refresh);
+  connect(&model_, &CalendarModel::minuteChanged, this, &CalendarToolbar::refresh);
+  connect(&model_, &CalendarModel::statusChanged, this, &CalendarToolbar::refresh);
   connect(&preference_, &AppearancePreference::changed, this, &CalendarToolbar::refresh);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   refresh();
@@ -177,13 +177,13 @@ void CalendarToolbar::setOpenSettings(std::function<void()> open) {
 }
 
 void CalendarToolbar::refresh() {
-  const Date day = controller_.state().day;
-  const CalendarText& text = controller_.text();
+  const Date day = model_.state().day;
+  const CalendarText& text = model_.text();
   date_->setText(PlainText::qt(text.dateButton(day)));
   date_->setAccessibleName(PlainText::qt("Choose activity date, " + text.fullDate(day)));
-  today_->setEnabled(!controller_.showsToday());
-  status_->setStatus(controller_.source().status(), preference_.appearance(palette()));
-  if (!controller_.state().showingDates && picker_) {
+  today_->setEnabled(!model_.showsToday());
+  status_->setStatus(model_.status(), preference_.appearance(palette()));
+  if (!model_.state().showingDates && picker_) {
     picker_->dismiss();
   }
   updateGeometry();
@@ -195,7 +195,7 @@ void CalendarToolbar::toggleDates() {
     picker_->dismiss();
     return;
   }
-  picker_ = ActivityMonthPicker::popUp(controller_, preference_, *date_);
+  picker_ = ActivityMonthPicker::popUp(model_, preference_, *date_);
   picker_->installEventFilter(this);
 }
 

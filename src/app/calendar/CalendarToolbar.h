@@ -16,7 +16,7 @@ namespace tallyvane {
 class ActivityCalendarView;
 class AppearancePreference;
 class BrandLockup;
-class CalendarController;
+class CalendarModel;
 class RecordingStatus;
 
 // The calendar's toolbar, for the host window's tool bar: the brand lockup at the leading end; the
@@ -64,7 +64,7 @@ class CalendarToolbar final : public QWidget {
   void place();
 
   ActivityCalendarView& calendar_;
-  CalendarController& controller_;
+  CalendarModel& model_;
   const AppearancePreference& preference_;
   QWidget* leading_;
   QWidget* centre_;

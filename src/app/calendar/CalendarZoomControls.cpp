@@ -8,8 +8,8 @@
 
 #include "app/calendar/ActivityCalendarView.h"
 #include "app/calendar/ButtonGlyph.h"
-#include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarFont.h"
+#include "app/calendar/CalendarModel.h"
 #include "foundation/LinuxWords.h"
 
 namespace tallyvane {
@@ -37,10 +37,10 @@ QToolButton* zoomButton(const char* help, const char* accessible, QWidget* paren
 
 }  // namespace
 
-CalendarZoomControls::CalendarZoomControls(CalendarController& controller, ActivityCalendarView& calendar,
+CalendarZoomControls::CalendarZoomControls(CalendarModel& model, ActivityCalendarView& calendar,
                                            QWidget* parent)
     : QWidget(parent),
-      controller_(controller),
+      model_(model),
       out_(zoomButton("Zoom out", "Zoom out on calendar", this)),
       percent_(new QLabel(this)),
       in_(zoomButton("Zoom in", "Zoom in on calendar", this)) {
@@ -67,7 +67,7 @@ CalendarZoomControls::CalendarZoomControls(CalendarController& controller, Activ
   auto* inKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), &calendar);
   connect(outKey, &QShortcut::activated, out_, &QToolButton::click);
   connect(inKey, &QShortcut::activated, in_, &QToolButton::click);
-  connect(&controller_, &CalendarController::stateChanged, this, &CalendarZoomControls::refresh);
+  connect(&model_, &CalendarModel::stateChanged, this, &CalendarZoomControls::refresh);
   refresh();
 }
 
@@ -82,7 +82,7 @@ void CalendarZoomControls::changeEvent(QEvent* event) {
 }
 
 void CalendarZoomControls::refresh() {
-  const CalendarState& state = controller_.state();
+  const CalendarState& state = model_.state();
   const int percent = state.zoomPercent();
   percent_->setText(QStringLiteral("%1%").arg(percent));
   percent_->setAccessibleName(QStringLiteral("Calendar zoom %1 percent").arg(percent));

@@ -8,7 +8,7 @@ class QToolButton;
 namespace tallyvane {
 
 class ActivityCalendarView;
-class CalendarController;
+class CalendarModel;
 
 // The zoom group of the calendar's toolbar: zoom out, the scale as a percentage of the default,
 // zoom in. Each press moves the scale by 80 points per hour; a button is disabled at its bound,
@@ -19,8 +19,7 @@ class CalendarZoomControls final : public QWidget {
  public:
   static constexpr double step = 80;
 
-  CalendarZoomControls(CalendarController& controller, ActivityCalendarView& calendar,
-                       QWidget* parent = nullptr);
+  CalendarZoomControls(CalendarModel& model, ActivityCalendarView& calendar, QWidget* parent = nullptr);
 
   QToolButton& zoomOutButton() const { return *out_; }
   QToolButton& zoomInButton() const { return *in_; }
@@ -32,7 +31,7 @@ class CalendarZoomControls final : public QWidget {
  private:
   void refresh();
 
-  CalendarController& controller_;
+  CalendarModel& model_;
   QToolButton* out_;
   QLabel* percent_;
   QToolButton* in_;

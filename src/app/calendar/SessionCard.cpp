@@ -14,8 +14,8 @@
 #include <cmath>
 #include <utility>
 
-#include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarFont.h"
+#include "app/calendar/CalendarModel.h"
 #include "app/calendar/SessionCardStyle.h"
 #include "app/calendar/SummarizingRing.h"
 #include "app/style/ActivityPalette.h"
@@ -73,8 +73,8 @@ QAccessibleInterface* accessibleCard(const QString& className, QObject* object) 
 
 }  // namespace
 
-SessionCard::SessionCard(CalendarController& controller, const AppearancePreference& preference,
-                         IconSource icons, Shared& shared, QWidget* parent)
+SessionCard::SessionCard(CalendarModel& controller, const AppearancePreference& preference, IconSource icons,
+                         Shared& shared, QWidget* parent)
     : QAbstractButton(parent),
       controller_(controller),
       preference_(preference),

@@ -15,7 +15,7 @@
 namespace tallyvane {
 
 class AppearancePreference;
-class CalendarController;
+class CalendarModel;
 
 // One session of the shown day on the timeline: a painted button holding the finished card (start
 // time, title, up to three application icons, category tag) or, while no summary exists, the
@@ -34,7 +34,7 @@ class SessionCard final : public QAbstractButton {
     TileBackdrops backdrops;
   };
 
-  SessionCard(CalendarController& controller, const AppearancePreference& preference, IconSource icons,
+  SessionCard(CalendarModel& controller, const AppearancePreference& preference, IconSource icons,
               Shared& shared, QWidget* parent = nullptr);
 
   // The block to show; the state's selection and hover decide the shade.
@@ -71,7 +71,7 @@ class SessionCard final : public QAbstractButton {
   bool isCrossFading() const;
   double now() const;
 
-  CalendarController& controller_;
+  CalendarModel& controller_;
   const AppearancePreference& preference_;
   IconSource icons_;
   Shared& shared_;

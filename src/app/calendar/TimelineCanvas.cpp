@@ -7,8 +7,8 @@
 #include <cmath>
 #include <utility>
 
-#include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarFont.h"
+#include "app/calendar/CalendarModel.h"
 #include "app/style/ActivityAppearance.h"
 #include "app/style/AppearancePreference.h"
 #include "app/style/PlainText.h"
@@ -39,7 +39,7 @@ class NowMarker final : public QWidget {
 
 }  // namespace
 
-TimelineCanvas::TimelineCanvas(CalendarController& controller, const AppearancePreference& preference,
+TimelineCanvas::TimelineCanvas(CalendarModel& controller, const AppearancePreference& preference,
                                SessionCard::IconSource icons, QWidget* parent)
     : QWidget(parent),
       controller_(controller),

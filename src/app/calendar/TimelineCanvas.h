@@ -12,7 +12,7 @@
 namespace tallyvane {
 
 class AppearancePreference;
-class CalendarController;
+class CalendarModel;
 
 // The day timeline's canvas, inside the calendar's vertical scroll area. It paints the hour grid,
 // the hour labels, the lane divider and the glow of summarising cards, and hosts as child widgets
@@ -28,7 +28,7 @@ class TimelineCanvas final : public QWidget {
   Q_OBJECT
 
  public:
-  TimelineCanvas(CalendarController& controller, const AppearancePreference& preference,
+  TimelineCanvas(CalendarModel& controller, const AppearancePreference& preference,
                  SessionCard::IconSource icons, QWidget* parent = nullptr);
 
   // Where everything stands for the current day, scale and width.
@@ -69,7 +69,7 @@ class TimelineCanvas final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  CalendarController& controller_;
+  CalendarModel& controller_;
   const AppearancePreference& preference_;
   // Makes the cards of the sessions in and near the view and drops the others.
   void placeCards();

@@ -20,9 +20,9 @@
 #include "app/onboarding/SignInSite.h"
 #include "app/settings/SettingsSheet.h"
 #include "app/shell/ActivityAppDelegate.h"
-#include "app/shell/ApplicationTray.h"
 #include "app/shell/ApplicationUpdates.h"
 #include "app/shell/Relaunch.h"
+#include "app/shell/ShellTimerMenuSource.h"
 #include "app/shell/TallyvaneActivityApp.h"
 #include "app/shell/WindowRouter.h"
 #include "app/style/PortalAppearancePreference.h"
@@ -31,6 +31,7 @@
 #include "app/system/UrlOpener.h"
 #include "app/timers/StartTimerView.h"
 #include "app/timers/TimerController.h"
+#include "app/tray/ApplicationTray.h"
 #include "app/tray/DockMenu.h"
 
 namespace tallyvane {
@@ -146,7 +147,7 @@ ApplicationControllers ApplicationComposition::controllers() {
     registerWindows(router, shell);
   };
   controllers.allowsLauncherAction = [this](DockMenu::LauncherAction action) {
-    return DockMenu::allows(action, activity_->connected(), ApplicationTray::timerState(*timers_));
+    return DockMenu::allows(action, activity_->connected(), ShellTimerMenuSource::timerState(*timers_));
   };
   return controllers;
 }

@@ -5,12 +5,12 @@
 #include "app/autotrack/ActivityController.h"
 #include "app/settings/ActivitySettingsModel.h"
 #include "app/settings/SettingsSheet.h"
-#include "app/shell/ApplicationTray.h"
 #include "app/shell/ShellSheetPreferences.h"
 #include "app/strip/MenuBarLayoutBinding.h"
 #include "app/system/DesktopApplicationIndex.h"
 #include "app/system/UrlOpener.h"
 #include "app/timers/TimerController.h"
+#include "app/tray/ApplicationTray.h"
 
 namespace tallyvane {
 

@@ -10,10 +10,10 @@
 #include "app/onboarding/OnboardingRouter.h"
 #include "app/onboarding/OnboardingView.h"
 #include "app/shell/ApplicationUpdates.h"
-#include "app/shell/MenuBarExtra.h"
 #include "app/system/Preferences.h"
 #include "app/system/SystemEvents.h"
 #include "app/system/TaskbarPresence.h"
+#include "app/tray/MenuBarExtra.h"
 #include "app/updates/AppUpdater.h"
 
 namespace tallyvane {

@@ -20,9 +20,9 @@
 namespace tallyvane {
 namespace {
 
-constexpr int horizontalInset = 4;
-constexpr int verticalInset = 3;
-constexpr qreal cornerRadius = 5;
+constexpr int chipHorizontalInset = 4;
+constexpr int chipVerticalInset = 3;
+constexpr qreal chipCornerRadius = 5;
 constexpr int buttonSide = 14;
 
 const QString moveLeftName = QStringLiteral("Move Left");
@@ -101,8 +101,8 @@ void MenuBarChip::doAccessibleAction(const QString& name) {
 
 QSize MenuBarChip::sizeHint() const {
   const QFontMetricsF metrics(font());
-  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(content_.text))) + 2 * horizontalInset,
-          static_cast<int>(std::ceil(metrics.height())) + 2 * verticalInset};
+  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(content_.text))) + 2 * chipHorizontalInset,
+          static_cast<int>(std::ceil(metrics.height())) + 2 * chipVerticalInset};
 }
 
 void MenuBarChip::paintEvent(QPaintEvent*) {
@@ -111,13 +111,14 @@ void MenuBarChip::paintEvent(QPaintEvent*) {
   const QColor ink = MenuBarDesignerStyle::primary(palette());
   if (hovering_) {
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), chipCornerRadius, chipCornerRadius);
     painter.fillPath(shape, MenuBarDesignerStyle::withAlpha(ink, 0.08));
   }
   painter.setPen(ink);
   painter.setFont(font());
-  painter.drawText(rect().adjusted(horizontalInset, verticalInset, -horizontalInset, -verticalInset),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, content_.text);
+  painter.drawText(
+      rect().adjusted(chipHorizontalInset, chipVerticalInset, -chipHorizontalInset, -chipVerticalInset),
+      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, content_.text);
 }
 
 void MenuBarChip::enterEvent(QEnterEvent*) {

@@ -24,9 +24,9 @@
 namespace tallyvane {
 namespace {
 
-constexpr qreal cornerRadius = 8;
-constexpr int itemSpacing = 6;
-const QString plainText = QStringLiteral("text/plain");
+constexpr qreal paletteCornerRadius = 8;
+constexpr int paletteItemSpacing = 6;
+const QString paletteDragFormat = QStringLiteral("text/plain");
 
 }  // namespace
 
@@ -44,7 +44,7 @@ MenuBarPalette::MenuBarPalette(MenuBarDragging& dragging, Edits edits, QWidget* 
   QSizePolicy contentPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   contentPolicy.setHeightForWidth(true);
   content_->setSizePolicy(contentPolicy);
-  new FlowLayout(itemSpacing, itemSpacing, content_);
+  new FlowLayout(paletteItemSpacing, paletteItemSpacing, content_);
   outer->addWidget(content_);
   fade_ = new QGraphicsOpacityEffect(content_);
   fade_->setOpacity(1);
@@ -157,7 +157,8 @@ void MenuBarPalette::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QColor primary = MenuBarDesignerStyle::primary(palette());
   QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), paletteCornerRadius,
+                       paletteCornerRadius);
   painter.fillPath(shape, MenuBarDesignerStyle::withAlpha(primary, removing_ ? 0.08 : 0.03));
   if (removing_) {
     QPen dashed(MenuBarDesignerStyle::withAlpha(primary, 0.3), 1);
@@ -168,7 +169,7 @@ void MenuBarPalette::paintEvent(QPaintEvent*) {
 }
 
 void MenuBarPalette::dragEnterEvent(QDragEnterEvent* event) {
-  if (!MenuBarDesign::paletteValidates(dragging_.current, event->mimeData()->hasFormat(plainText))) {
+  if (!MenuBarDesign::paletteValidates(dragging_.current, event->mimeData()->hasFormat(paletteDragFormat))) {
     event->ignore();
     return;
   }
@@ -178,7 +179,7 @@ void MenuBarPalette::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MenuBarPalette::dragMoveEvent(QDragMoveEvent* event) {
-  if (!MenuBarDesign::paletteValidates(dragging_.current, event->mimeData()->hasFormat(plainText))) {
+  if (!MenuBarDesign::paletteValidates(dragging_.current, event->mimeData()->hasFormat(paletteDragFormat))) {
     setRemoving(false);
     event->ignore();
     return;

@@ -96,7 +96,7 @@ TEST_F(ActivityCalendarViewTest, CardsSelectOnClickAndEscapeClosesTheInspector) 
   QTest::mouseClick(card, Qt::LeftButton);
   EXPECT_FALSE(controller->lane().selectedID) << "a click on the selected card deselects it";
 
-  controller->laneController().update([](CalendarLaneState& lane) { lane.mutationInProgress = true; });
+  controller->change([](CalendarState& state) { state.lane.mutationInProgress = true; });
   QTest::mouseClick(card, Qt::LeftButton);
   EXPECT_FALSE(controller->lane().selectedID) << "clicks wait for the mutation";
 }
@@ -276,7 +276,7 @@ TEST_F(ActivityCalendarViewTest, TheDeletionAlertIsWindowModalAndClearsItsFlag) 
   setSessions(busyDay());
   open();
   controller->clickCard(controller->day().blocks().at(0).id());
-  controller->laneController().update([](CalendarLaneState& lane) { lane.confirmingDeletion = true; });
+  controller->setConfirmingDeletion(true);
   auto* alert = view->findChild<QMessageBox*>();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->windowModality(), Qt::WindowModal);

@@ -36,7 +36,7 @@ class ActivityInspectorTest : public testing::CalendarViewFixture {
   void deleteHeld() {
     // The lane's binding fills the alert's buttons, as in the window.
     new CalendarLaneBinding(*view, preference);
-    controller->laneController().update([](CalendarLaneState& lane) { lane.confirmingDeletion = true; });
+    controller->setConfirmingDeletion(true);
     auto* alert = view->findChild<QMessageBox*>();
     ASSERT_NE(alert, nullptr);
     for (QAbstractButton* button : alert->buttons()) {

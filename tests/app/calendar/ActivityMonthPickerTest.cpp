@@ -6,8 +6,12 @@
 #include <QLabel>
 #include <QTest>
 
-#include "CalendarViewFixture.h"
+#include <memory>
+
+#include "CalendarFixtures.h"
 #include "app/calendar/MonthGrid.h"
+#include "app/style/AppearancePreference.h"
+#include "support/app/FakeCalendarModel.h"
 
 namespace tallyvane {
 namespace {
@@ -44,13 +48,17 @@ TEST(MonthGridTest, SixWeeksFromTheFirstWeekday) {
   EXPECT_EQ(MonthGrid::startOf(berlin(), {2026, 3, 29}), local(berlin(), 2026, 3, 29));
 }
 
-class ActivityMonthPickerTest : public testing::CalendarViewFixture {
+// The picker over a fake calendar model at 15:00 on Tuesday 17 March 2026 in Berlin.
+class ActivityMonthPickerTest : public ::testing::Test {
  protected:
+  const Date now = local(berlin(), 2026, 3, 17, 15, 0);
+  FixedAppearancePreference preference;
+  std::unique_ptr<testing::FakeCalendarModel> model;
   std::unique_ptr<ActivityMonthPicker> picker;
 
   void openPicker(const char* locale = "en_US") {
-    controller = std::make_unique<CalendarController>(source, CalendarText(berlin(), locale), executor);
-    picker = std::make_unique<ActivityMonthPicker>(*controller, preference);
+    model = std::make_unique<testing::FakeCalendarModel>(CalendarText(berlin(), locale), now);
+    picker = std::make_unique<ActivityMonthPicker>(*model, preference);
     picker->setAttribute(Qt::WA_DontShowOnScreen);
     picker->show();
   }
@@ -62,7 +70,7 @@ class ActivityMonthPickerTest : public testing::CalendarViewFixture {
 
 TEST_F(ActivityMonthPickerTest, OpensOnTheShownDayWithItFocused) {
   openPicker();
-  EXPECT_TRUE(controller->state().showingDates);
+  EXPECT_TRUE(model->state().showingDates);
   EXPECT_EQ(plain(picker->title().text().toStdString()), "March 2026");
   EXPECT_EQ(picker->focusedDay(), (Day{2026, 3, 17}));
   EXPECT_EQ(focused(), "Tuesday, March 17, 2026");
@@ -111,8 +119,8 @@ TEST_F(ActivityMonthPickerTest, ArrowKeysMoveTheFocusAcrossWeeksAndMonths) {
 
 TEST_F(ActivityMonthPickerTest, PagingClampsToTheMonthsEndAndKeepsTheFocus) {
   openPicker();
-  controller->showDay(local(berlin(), 2026, 1, 31, 12));
-  picker = std::make_unique<ActivityMonthPicker>(*controller, preference);
+  model->showDay(local(berlin(), 2026, 1, 31, 12));
+  picker = std::make_unique<ActivityMonthPicker>(*model, preference);
   picker->nextButton().click();
   EXPECT_EQ(picker->month(), (Day{2026, 2, 28}));
   EXPECT_EQ(plain(picker->title().text().toStdString()), "February 2026");
@@ -128,25 +136,25 @@ TEST_F(ActivityMonthPickerTest, PagingClampsToTheMonthsEndAndKeepsTheFocus) {
 TEST_F(ActivityMonthPickerTest, PickingADayOrTodayShowsItAndDismisses) {
   openPicker();
   picker->cell({2026, 4, 2})->click();
-  EXPECT_EQ(controller->state().day, local(berlin(), 2026, 4, 2));
-  EXPECT_FALSE(controller->state().showingDates);
+  EXPECT_EQ(model->state().day, local(berlin(), 2026, 4, 2));
+  EXPECT_FALSE(model->state().showingDates);
   EXPECT_FALSE(picker->isVisible());
 
-  picker = std::make_unique<ActivityMonthPicker>(*controller, preference);
+  picker = std::make_unique<ActivityMonthPicker>(*model, preference);
   picker->setAttribute(Qt::WA_DontShowOnScreen);
   picker->show();
   EXPECT_EQ(picker->month().month, 4u);
   picker->todayButton().click();
-  EXPECT_EQ(controller->state().day, now) << "today is the current instant, not its midnight";
+  EXPECT_EQ(model->state().day, now) << "today is the current instant, not its midnight";
   EXPECT_FALSE(picker->isVisible());
 
-  picker = std::make_unique<ActivityMonthPicker>(*controller, preference);
+  picker = std::make_unique<ActivityMonthPicker>(*model, preference);
   picker->setAttribute(Qt::WA_DontShowOnScreen);
   picker->show();
   QTest::keyClick(picker->focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(picker->isVisible());
-  EXPECT_FALSE(controller->state().showingDates);
-  EXPECT_EQ(controller->state().day, now) << "Escape changes nothing";
+  EXPECT_FALSE(model->state().showingDates);
+  EXPECT_EQ(model->state().day, now) << "Escape changes nothing";
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST_F(CalendarLaneBindingTest, TheActivityAlertSaysThisComputerAndDeletesTheSes
   ASSERT_FALSE(day.blocks().empty());
   const Uuid id = day.blocks().front().session.id();
   controller->clickCard(id);
-  controller->laneController().update([](CalendarLaneState& state) { state.confirmingDeletion = true; });
+  controller->setConfirmingDeletion(true);
   executor.runUntilIdle();
   QMessageBox* box = alert();
   ASSERT_TRUE(box);
@@ -233,7 +233,7 @@ TEST_F(CalendarLaneBindingTest, Screenshots) {
   noted.note = "Flaky upload retries";
   openWithEntries({review, noted, entry("C", hour(12.6), hour(13.1), "Support mail"),
                    entry("R", hour(14.1), std::nullopt, "Design review")});
-  controller->laneController().update([&](CalendarLaneState& state) { state.selectTimer(noted); });
+  controller->change([&](CalendarState& state) { state.lane.selectTimer(noted); });
   executor.runUntilIdle();
   view->scrollArea().verticalScrollBar()->setValue(pixel(TimelineGeometry::inset + 7.75 * 320));
   QTest::qWait(50);

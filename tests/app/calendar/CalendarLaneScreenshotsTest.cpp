@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -12,6 +13,7 @@
 
 #include "LaneFixture.h"
 #include "activity/TallyvaneAPIError.h"
+#include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarLaneHeader.h"
 #include "app/calendar/CalendarLaneText.h"
 #include "app/calendar/CalendarLaneView.h"
@@ -148,26 +150,30 @@ TEST(CalendarLaneSheets, Screenshots) {
     row->addWidget(canvas);
     auto* header = new CalendarLaneHeader(canvas);
     header->move(72, 12);
-    CalendarLaneView view(*canvas, fixture.lane, fixture.executor, formats);
+    // A calendar over the fixture's held source, showing that Monday.
+    CalendarController calendar(fixture.service, CalendarText(Calendar::utc(), "en_US"), fixture.executor);
+    const auto update = [&calendar](const std::function<void(CalendarLaneState&)>& change) {
+      calendar.change([&change](CalendarState& state) { change(state.lane); });
+    };
+    CalendarLaneView view(*canvas, calendar, formats);
     view.setAppearance(appearance);
     view.setDay(dayOf(0));
     view.setOrigin({72, LaneSheet::top + 160 - 8 * 320});
-    fixture.show(0);
+    fixture.executor.runUntilIdle();
     fixture.service.answerLoad(std::vector{design, call, shortOne, runs});
     fixture.executor.runUntilIdle();
-    header->setContents("Timers",
-                        fixture.state().timerSummary(dayOf(0), fixture.lane.now(), formats.duration),
+    header->setContents("Timers", calendar.lane().timerSummary(dayOf(0), calendar.now(), formats.duration),
                         std::nullopt, appearance);
     header->adjustSize();
 
     if (sheet.drag) {
-      fixture.lane.dragMoved(design, Edge::end, dayOf(0), 320, 64);
-      fixture.lane.update([](CalendarLaneState& state) { state.hoveredTimerID = "A"; });
+      calendar.dragMoved(design, Edge::end, dayOf(0), 320, 64);
+      update([](CalendarLaneState& state) { state.hoveredTimerID = "A"; });
     }
     std::unique_ptr<TimeEntryInspector> inspector;
     if (sheet.inspector) {
       const TimerEntry& shown = *sheet.inspector == "read-only" ? runs : design;
-      fixture.lane.update([&](CalendarLaneState& state) { state.selectTimer(shown); });
+      update([&](CalendarLaneState& state) { state.selectTimer(shown); });
       inspector = std::make_unique<TimeEntryInspector>(
           formats, TimeEntryInspector::Actions{[](auto) {}, [] {}, [] {}, [] {}, [] {}});
       inspector->setFixedSize(340, 1040);
@@ -180,9 +186,9 @@ TEST(CalendarLaneSheets, Screenshots) {
         error = CalendarLaneText::actionMessage(
             std::make_exception_ptr(TallyvaneAPIError::http(409, "ENTRY_CHANGED")));
       }
-      fixture.lane.update([&](CalendarLaneState& state) { state.timerDraft = draft; });
+      update([&](CalendarLaneState& state) { state.timerDraft = draft; });
       inspector->setModel(
-          {shown, TimerEntryEditBounds(shown, fixture.state().timers, dayOf(0), at(10)), draft, false, error},
+          {shown, TimerEntryEditBounds(shown, calendar.lane().timers, dayOf(0), at(10)), draft, false, error},
           appearance);
       row->addWidget(inspector.get());
     }

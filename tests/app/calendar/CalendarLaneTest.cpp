@@ -26,7 +26,7 @@ class CalendarLaneTest : public ::testing::Test, public LaneFixture {
     show(0);
     service.answerLoad(std::vector{morning});
     executor.runUntilIdle();
-    lane.update([&](CalendarLaneState& state) { state.selectTimer(morning); });
+    update([&](CalendarLaneState& state) { state.selectTimer(morning); });
   }
 };
 
@@ -82,7 +82,7 @@ TEST_F(CalendarLaneTest, ALoadOverlappedByASaveIsDroppedAndLoadedAgainAfterIt) {
   executor.advance(60s);
   ASSERT_EQ(service.heldLoads.size(), 1u);
   const TimerEntryInterval moved{at(8), at(8.75)};
-  lane.update([&](CalendarLaneState& state) { state.writeDraft(moved); });
+  update([&](CalendarLaneState& state) { state.writeDraft(moved); });
   lane.save(morning, dayOf(0));
   executor.runUntilIdle();
   ASSERT_EQ(service.saves, std::vector{moved});
@@ -96,7 +96,7 @@ TEST_F(CalendarLaneTest, ALoadOverlappedByASaveIsDroppedAndLoadedAgainAfterIt) {
   executor.advance(1s);
   EXPECT_EQ(service.loads.size(), 2u);
 
-  HeldOperations::take(service.heldSaves)->answer(morning.replacingInterval(moved));
+  HeldCalendarSource::take(service.heldSaves)->answer(morning.replacingInterval(moved));
   executor.runUntilIdle();
   EXPECT_FALSE(state().mutationInProgress);
   EXPECT_EQ(state().timers, std::vector{morning.replacingInterval(moved)});
@@ -114,10 +114,10 @@ TEST_F(CalendarLaneTest, ALoadThatAnswersAfterASaveEndedIsDroppedAndLoadedAgain)
   executor.advance(60s);
   ASSERT_EQ(service.heldLoads.size(), 1u);
   const TimerEntryInterval moved{at(8), at(8.75)};
-  lane.update([&](CalendarLaneState& state) { state.writeDraft(moved); });
+  update([&](CalendarLaneState& state) { state.writeDraft(moved); });
   lane.save(morning, dayOf(0));
   executor.runUntilIdle();
-  HeldOperations::take(service.heldSaves)->answer(morning.replacingInterval(moved));
+  HeldCalendarSource::take(service.heldSaves)->answer(morning.replacingInterval(moved));
   executor.runUntilIdle();
   ASSERT_FALSE(state().busy());
   ASSERT_EQ(state().timers, std::vector{morning.replacingInterval(moved)});
@@ -173,10 +173,10 @@ TEST_F(CalendarLaneTest, APausedLaneAsksForNothingAndLoadsAgainWhenResumed) {
 
 TEST_F(CalendarLaneTest, ARefusedSaveShowsItsSentenceAndReloadsBeforeItEnds) {
   loadToday();
-  lane.update([&](CalendarLaneState& state) { state.writeDraft(TimerEntryInterval{at(8), at(8.75)}); });
+  update([&](CalendarLaneState& state) { state.writeDraft(TimerEntryInterval{at(8), at(8.75)}); });
   lane.save(morning, dayOf(0));
   executor.runUntilIdle();
-  HeldOperations::take(service.heldSaves)
+  HeldCalendarSource::take(service.heldSaves)
       ->fail(std::make_exception_ptr(TallyvaneAPIError::http(409, "ENTRY_CHANGED")));
   executor.runUntilIdle();
   EXPECT_EQ(state().mutationError, "This entry changed elsewhere. Review the latest times and try again.");
@@ -194,7 +194,7 @@ TEST_F(CalendarLaneTest, ARefusedSaveShowsItsSentenceAndReloadsBeforeItEnds) {
 
 TEST_F(CalendarLaneTest, ASaveAnsweredAfterTheDayChangedChangesNothing) {
   loadToday();
-  lane.update([&](CalendarLaneState& state) { state.writeDraft(TimerEntryInterval{at(8), at(8.75)}); });
+  update([&](CalendarLaneState& state) { state.writeDraft(TimerEntryInterval{at(8), at(8.75)}); });
   lane.save(morning, dayOf(0));
   executor.runUntilIdle();
   show(1);
@@ -202,7 +202,7 @@ TEST_F(CalendarLaneTest, ASaveAnsweredAfterTheDayChangedChangesNothing) {
   // The next day's lane waits for the save to end.
   EXPECT_EQ(service.loads.size(), 1u);
 
-  HeldOperations::take(service.heldSaves)
+  HeldCalendarSource::take(service.heldSaves)
       ->fail(std::make_exception_ptr(TallyvaneAPIError::http(409, "TIME_OVERLAP")));
   executor.runUntilIdle();
   EXPECT_FALSE(state().mutationError);
@@ -221,7 +221,7 @@ TEST_F(CalendarLaneTest, InvalidOrUnchangedDraftsAreNeverSent) {
   executor.runUntilIdle();
   EXPECT_TRUE(service.saves.empty());
 
-  lane.update([&](CalendarLaneState& state) { state.writeDraft(TimerEntryInterval{at(8), at(8)}); });
+  update([&](CalendarLaneState& state) { state.writeDraft(TimerEntryInterval{at(8), at(8)}); });
   lane.save(morning, dayOf(0));
   executor.runUntilIdle();
   EXPECT_TRUE(service.saves.empty());
@@ -233,7 +233,7 @@ TEST_F(CalendarLaneTest, DeletionsRemoveTheEntryOrKeepTheSelectionWithTheSentenc
   loadToday();
   lane.deleteSelection(std::nullopt, morning, dayOf(0));
   executor.runUntilIdle();
-  HeldOperations::take(service.heldDeletions)
+  HeldCalendarSource::take(service.heldDeletions)
       ->fail(std::make_exception_ptr(TallyvaneAPIError::http(404, "ENTRY_NOT_FOUND")));
   executor.runUntilIdle();
   EXPECT_EQ(state().mutationError, "This entry is no longer available. Reload this day.");
@@ -242,7 +242,7 @@ TEST_F(CalendarLaneTest, DeletionsRemoveTheEntryOrKeepTheSelectionWithTheSentenc
 
   lane.deleteSelection(std::nullopt, morning, dayOf(0));
   executor.runUntilIdle();
-  HeldOperations::take(service.heldDeletions)->answer(true);
+  HeldCalendarSource::take(service.heldDeletions)->answer(true);
   executor.runUntilIdle();
   EXPECT_TRUE(state().timers.empty());
   EXPECT_FALSE(state().selectedTimerID);
@@ -257,11 +257,11 @@ TEST_F(CalendarLaneTest, DeletionsRemoveTheEntryOrKeepTheSelectionWithTheSentenc
   const ActivitySession session = ActivitySession::group(
       {ActivityEpisode::make(id, {{id, at(9), at(9.5)}}, ActivityEpisodeState::complete)}, dayOf(0), 1200,
       120)[0];
-  lane.update([&](CalendarLaneState& state) { state.selectedID = id; });
+  update([&](CalendarLaneState& state) { state.selectedID = id; });
   lane.deleteSelection(session, std::nullopt, dayOf(0));
   executor.runUntilIdle();
   ASSERT_EQ(service.deletions.back(), id.string());
-  HeldOperations::take(service.heldDeletions)->answer(true);
+  HeldCalendarSource::take(service.heldDeletions)->answer(true);
   executor.runUntilIdle();
   EXPECT_FALSE(state().selectedID);
   EXPECT_EQ(state().timers, std::vector{noon});
@@ -271,7 +271,7 @@ TEST_F(CalendarLaneTest, EscapeMidDragSavesNothingAndTheNextDragWorks) {
   loadToday();
   lane.dragMoved(morning, Edge::end, dayOf(0), 320, 80);  // 15 minutes later
   EXPECT_EQ(state().timerDraft, (TimerEntryInterval{at(8), at(8.75)}));
-  lane.update([](CalendarLaneState& state) { state.closeInspector(); });
+  update([](CalendarLaneState& state) { state.closeInspector(); });
   EXPECT_EQ(state().timerDraft, morning.interval());
   EXPECT_FALSE(state().timerPreview);
   EXPECT_EQ(state().selectedTimerID, "A");
@@ -298,7 +298,7 @@ TEST_F(CalendarLaneTest, ALostGrabEndsTheDragAndTheLaneLoadsAgain) {
   executor.advance(200ms);
   EXPECT_EQ(service.loads.size(), 2u);
   // Clicks act again.
-  lane.update([&](CalendarLaneState& state) { state.clickTimer(morning); });
+  update([&](CalendarLaneState& state) { state.clickTimer(morning); });
   EXPECT_FALSE(state().selectedTimerID);
 }
 

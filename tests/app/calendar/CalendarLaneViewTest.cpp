@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "LaneFixture.h"
+#include "app/calendar/CalendarController.h"
 
 namespace tallyvane {
 namespace {
@@ -15,8 +16,9 @@ namespace {
 using namespace testing;
 using Edge = TimerEntryEditBounds::Edge;
 
-// The lane on a bare canvas at 320 pixels an hour, the day's start at y = 12.
-class CalendarLaneViewTest : public ::testing::Test, public LaneFixture {
+// The lane of a calendar over the held source, in UTC, drawn on a bare canvas at 320 pixels an hour,
+// the day's start at y = 12.
+class CalendarLaneViewTest : public ::testing::Test {
  protected:
   CalendarLaneViewTest() {
     canvas.resize(600, 7800);
@@ -25,9 +27,13 @@ class CalendarLaneViewTest : public ::testing::Test, public LaneFixture {
   }
 
   void load(std::vector<TimerEntry> entries) {
-    show(0);
+    executor.runUntilIdle();
     service.answerLoad(std::move(entries));
     executor.runUntilIdle();
+  }
+  const CalendarLaneState& state() const { return controller.lane(); }
+  void update(const std::function<void(CalendarLaneState&)>& change) {
+    controller.change([&change](CalendarState& calendar) { change(calendar.lane); });
   }
 
   // A real pointer stays where it is on the canvas while the grip under it moves with its block.
@@ -52,9 +58,12 @@ class CalendarLaneViewTest : public ::testing::Test, public LaneFixture {
     release(handle, travel.back());
   }
 
+  rt::ManualExecutor executor;
+  HeldCalendarSource service;
+  CalendarController controller{service, CalendarText(Calendar::utc(), "en_US"), executor};
   QPoint pressedAt;
   QWidget canvas;
-  CalendarLaneView view{canvas, lane, executor, plainFormats()};
+  CalendarLaneView view{canvas, controller, plainFormats()};
   const TimerEntry morning = completed("A", at(8), at(8.5));
   const TimerEntry later = completed("B", at(10), at(11));
 };
@@ -99,11 +108,11 @@ TEST_F(CalendarLaneViewTest, LaterEntriesLieAboveEarlierOnesThroughEveryChange) 
   };
   load({morning, overlapping});
   EXPECT_EQ(stacking(), (std::vector<std::string>{"A", "C"}));
-  lane.update([&](CalendarLaneState& state) { state.selectTimer(morning); });
+  update([&](CalendarLaneState& state) { state.selectTimer(morning); });
   EXPECT_EQ(stacking(), (std::vector<std::string>{"A", "C"})) << "a selection stacks nothing";
-  lane.update([&](CalendarLaneState& state) { state.applyTimers({overlapping, morning, later}); });
+  update([&](CalendarLaneState& state) { state.applyTimers({overlapping, morning, later}); });
   EXPECT_EQ(stacking(), (std::vector<std::string>{"C", "A", "B"}));
-  lane.update([&](CalendarLaneState& state) { state.applyTimers({morning, overlapping}); });
+  update([&](CalendarLaneState& state) { state.applyTimers({morning, overlapping}); });
   EXPECT_EQ(stacking(), (std::vector<std::string>{"A", "C"}));
 }
 
@@ -138,7 +147,7 @@ TEST_F(CalendarLaneViewTest, EscapeMidDragThenReleaseSavesNothingAndTheNextDragW
   moveTo(start, -80);
   EXPECT_EQ(state().timerDraft, (TimerEntryInterval{at(7.75), at(8.5)}));
   EXPECT_EQ(view.block("A")->geometry().top(), 12 + 2480);
-  lane.update([](CalendarLaneState& s) { s.closeInspector(); });
+  update([](CalendarLaneState& s) { s.closeInspector(); });
   EXPECT_EQ(view.block("A")->geometry().top(), 12 + 2560);
   moveTo(start, -100);
   release(start, -100);

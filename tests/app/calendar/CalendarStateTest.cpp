@@ -32,7 +32,8 @@ class CalendarStateTest : public ::testing::Test {
   const ActivityDay day{interval, data.episodes, data.observations, {}};
   const Uuid shownBlock = day.blocks().at(0).id();
   const TimerEntry loaded = entry("t-1", now - 3600, now - 1800);
-  CalendarLaneState lane;
+  CalendarState calendar{now};
+  CalendarLaneState& lane = calendar.lane;
 
   void SetUp() override { lane.timers = {loaded}; }
 
@@ -44,16 +45,16 @@ class CalendarStateTest : public ::testing::Test {
 
 TEST_F(CalendarStateTest, AtMostOneOfASessionAndATimeEntryIsSelected) {
   const auto both = [this] { return lane.selectedID && lane.selectedTimerID; };
-  CalendarSelection::selectSession(lane, shownBlock);
+  calendar.selectSession(shownBlock);
   lane.selectTimer(loaded);
   EXPECT_FALSE(both());
   EXPECT_EQ(lane.selectedTimerID, "t-1");
-  CalendarSelection::clickCard(lane, shownBlock);
+  calendar.clickCard(shownBlock);
   EXPECT_FALSE(both());
   EXPECT_EQ(lane.selectedID, shownBlock);
   lane.clickTimer(loaded);
   EXPECT_FALSE(both());
-  CalendarSelection::selectSession(lane, shownBlock);
+  calendar.selectSession(shownBlock);
   EXPECT_FALSE(both());
   EXPECT_FALSE(lane.selectedTimerID);
 }
@@ -80,8 +81,8 @@ TEST_F(CalendarStateTest, InspectorAndAlertFollowWhatTheSelectionResolvesTo) {
     lane.resetSelection();
     lane.selectedID = c.block;
     lane.selectedTimerID = c.timer;
-    EXPECT_EQ(CalendarSelection::inspectorChoice(lane, day), c.inspector);
-    EXPECT_EQ(CalendarSelection::alertTitle(lane), c.title);
+    EXPECT_EQ(calendar.inspectorChoice(day), c.inspector);
+    EXPECT_EQ(calendar.alertTitle(), c.title);
   }
 }
 
@@ -135,28 +136,28 @@ TEST_F(CalendarStateTest, EscapeCancelsADragBeforeItClosesAndNeverDuringAMutatio
 }
 
 TEST_F(CalendarStateTest, CardClicksToggleAndWaitForMutationsAndDrags) {
-  CalendarSelection::clickCard(lane, shownBlock);
+  calendar.clickCard(shownBlock);
   EXPECT_EQ(lane.selectedID, shownBlock);
-  CalendarSelection::clickCard(lane, uuidNumber(9));
+  calendar.clickCard(uuidNumber(9));
   EXPECT_EQ(lane.selectedID, uuidNumber(9));
-  CalendarSelection::clickCard(lane, uuidNumber(9));
+  calendar.clickCard(uuidNumber(9));
   EXPECT_FALSE(lane.selectedID) << "a click on the selected card deselects it";
 
   lane.selectTimer(loaded);
   lane.mutationError = "Couldn’t save.";
-  CalendarSelection::clickCard(lane, shownBlock);
+  calendar.clickCard(shownBlock);
   EXPECT_EQ(lane.selectedID, shownBlock);
   EXPECT_FALSE(lane.timerDraft) << "the selection was reset first";
   EXPECT_FALSE(lane.mutationError);
 
   for (bool mutating : {true, false}) {
-    CalendarLaneState busy = lane;
-    busy.mutationInProgress = mutating;
+    CalendarState busy = calendar;
+    busy.lane.mutationInProgress = mutating;
     if (!mutating) {
-      busy.resize = dragOf(loaded);
+      busy.lane.resize = dragOf(loaded);
     }
-    const CalendarLaneState before = busy;
-    CalendarSelection::clickCard(busy, uuidNumber(9));
+    const CalendarState before = busy;
+    busy.clickCard(uuidNumber(9));
     EXPECT_EQ(busy, before);
   }
 }

@@ -31,8 +31,8 @@ TEST_F(CalendarThreadTest, EntryPointsRunOnTheMainThreadAndStopAnyOther) {
       {"CalendarText::duration", [&] { copy.duration(90); }},
       {"CalendarLane::dragLost", [&] { lane.dragLost(); }},
       {"CalendarLane::follow", [&] { lane.follow(testing::dayOf(0)); }},
-      {"CalendarController::closeInspector", [&] { controller.closeInspector(); }},
-      {"CalendarController::setShowingDates", [&] { controller.setShowingDates(true); }},
+      {"CalendarModel::closeInspector", [&] { controller.closeInspector(); }},
+      {"CalendarModel::setShowingDates", [&] { controller.setShowingDates(true); }},
   });
   executor.runUntilIdle();
 }

@@ -81,7 +81,7 @@ TEST_F(CalendarWindowScreenshots, Screenshots) {
     }
     source.loadCalls.back().held->answer(entries);
     executor.runUntilIdle();
-    calendar->controller().clickCard(calendar->controller().day().blocks().at(1).id());
+    calendar->model().clickCard(calendar->model().day().blocks().at(1).id());
     executor.runUntilIdle();
     calendar->scrollArea().verticalScrollBar()->setValue(pixel(12 + 7.75 * 320));
     QApplication::processEvents();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/calendar/CalendarChanger.h"
 #include "app/calendar/CalendarLane.h"
 #include "app/calendar/CalendarLaneFormats.h"
+#include "app/calendar/CalendarSource.h"
 #include "app/runtime/ManualExecutor.h"
 #include "support/app/HeldAnswer.h"
 #include "timers/TimerEntry.h"
@@ -48,8 +51,9 @@ inline TimerEntry running(std::string id, Date start) {
   return entry;
 }
 
-// The calendar's operations with every answer held until the test gives it.
-struct HeldOperations {
+// The calendar's source with every time-entry and activity call held until the test gives its
+// answer; no activity data, and the workspace "ws-1".
+struct HeldCalendarSource final : CalendarSource {
   using List = std::optional<std::vector<TimerEntry>>;
 
   std::vector<DateInterval> loads;
@@ -61,29 +65,33 @@ struct HeldOperations {
 
   static rt::Task<> done(std::shared_ptr<HeldAnswer<bool>> held) { co_await HeldAnswer<bool>::wait(held); }
 
-  CalendarLane::Operations operations() {
-    return {
-        [this](DateInterval day) {
-          loads.push_back(day);
-          heldLoads.push_back(std::make_shared<HeldAnswer<List>>());
-          return HeldAnswer<List>::wait(heldLoads.back());
-        },
-        [this](TimerEntry, TimerEntryInterval interval, std::optional<std::string>) {
-          saves.push_back(interval);
-          heldSaves.push_back(std::make_shared<HeldAnswer<TimerEntry>>());
-          return HeldAnswer<TimerEntry>::wait(heldSaves.back());
-        },
-        [this](TimerEntry entry, std::optional<std::string>) {
-          deletions.push_back(entry.id);
-          heldDeletions.push_back(std::make_shared<HeldAnswer<bool>>());
-          return done(heldDeletions.back());
-        },
-        [this](ActivitySession session) {
-          deletions.push_back(session.id().string());
-          heldDeletions.push_back(std::make_shared<HeldAnswer<bool>>());
-          return done(heldDeletions.back());
-        },
-    };
+  const Observations& observations() const override { return observations_; }
+  const Episodes& episodes() const override { return episodes_; }
+  const Projects& projects() const override { return projects_; }
+  std::int64_t revision() const override { return 0; }
+  std::string status() const override { return "Active"; }
+  std::optional<std::string> workspace() const override { return "ws-1"; }
+
+  rt::Task<List> loadTimers(DateInterval day) override {
+    loads.push_back(day);
+    heldLoads.push_back(std::make_shared<HeldAnswer<List>>());
+    return HeldAnswer<List>::wait(heldLoads.back());
+  }
+  rt::Task<TimerEntry> saveTimer(TimerEntry, TimerEntryInterval interval,
+                                 std::optional<std::string>) override {
+    saves.push_back(interval);
+    heldSaves.push_back(std::make_shared<HeldAnswer<TimerEntry>>());
+    return HeldAnswer<TimerEntry>::wait(heldSaves.back());
+  }
+  rt::Task<> deleteTimer(TimerEntry entry, std::optional<std::string>) override {
+    deletions.push_back(entry.id);
+    heldDeletions.push_back(std::make_shared<HeldAnswer<bool>>());
+    return done(heldDeletions.back());
+  }
+  rt::Task<> deleteActivity(ActivitySession session, std::optional<std::string>) override {
+    deletions.push_back(session.id().string());
+    heldDeletions.push_back(std::make_shared<HeldAnswer<bool>>());
+    return done(heldDeletions.back());
   }
 
   // Answers the oldest held load.
@@ -99,22 +107,34 @@ struct HeldOperations {
     queue.pop_front();
     return held;
   }
+
+ private:
+  Observations observations_;
+  Episodes episodes_;
+  Projects projects_;
 };
 
-// A lane on virtual time over held operations, showing `key`.
+// A lane on virtual time over the held source, in UTC, in the workspace "ws-1".
 struct LaneFixture {
   rt::ManualExecutor executor;
-  HeldOperations service;
-  TimerLaneKey key = TimerLaneKey::of(dayOf(0), "ws-1");
-  CalendarLane lane{executor, service.operations(), [this] { return key; }};
+  HeldCalendarSource service;
+  const Calendar utc = Calendar::utc();
+  CalendarChanger changer{executor, CalendarState(dayOf(0).start, "ws-1")};
+  CalendarLane lane{executor, service, changer, utc};
 
+  // Shows another day as the calendar does: the selection goes and the lane follows the day.
   void show(double dayOffset) {
-    key = TimerLaneKey::of(dayOf(dayOffset), key.workspace);
-    lane.update([](CalendarLaneState& state) { state.resetSelection(); });
+    changer.change([dayOffset](CalendarState& state) {
+      state.day = dayOf(dayOffset).start;
+      state.lane.resetSelection();
+    });
     lane.follow(dayOf(dayOffset));
     executor.runUntilIdle();
   }
-  const CalendarLaneState& state() const { return lane.state(); }
+  void update(const std::function<void(CalendarLaneState&)>& change) {
+    changer.change([&change](CalendarState& state) { change(state.lane); });
+  }
+  const CalendarLaneState& state() const { return changer.state().lane; }
 };
 
 // Texts of a fixed shape, so tests read without a locale: "30 min", "08:00-08:30".

@@ -14,7 +14,7 @@
 #include "app/onboarding/OnboardingView.h"
 #include "app/onboarding/SignInSite.h"
 #include "app/shell/ApplicationComposition.h"
-#include "app/shell/ApplicationTray.h"
+#include "app/shell/ShellTimerMenuSource.h"
 #include "app/shell/TallyvaneActivityApp.h"
 #include "app/shell/WindowRouter.h"
 #include "app/timers/TimerController.h"
@@ -158,7 +158,7 @@ TEST_F(ApplicationCompositionTest, TheTrayLabelReadsMoneyInTheUsersLocale) {
   ApplicationComposition composition(services(), [] {});
   const QLocale before;
   QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-  EXPECT_EQ(ApplicationTray::labelState(composition.timers()).locale, "de_DE");
+  EXPECT_EQ(ShellTimerMenuSource::labelState(composition.timers()).locale, "de_DE");
   QLocale::setDefault(before);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "LaneFixture.h"
+#include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarLaneView.h"
 
 namespace tallyvane {
@@ -70,10 +71,12 @@ TEST(CalendarLaneGrabTest, ADragWhoseGrabIsTakenEndsAndTheLaneActsAgain) {
     QWidget other;
     other.setWindowTitle(QStringLiteral("Another window"));
     other.resize(200, 200);
-    CalendarLaneView view(window, fixture.lane, fixture.executor, plainFormats());
+    // A calendar over the fixture's held source, showing its Monday.
+    CalendarController calendar(fixture.service, CalendarText(Calendar::utc(), "en_US"), fixture.executor);
+    CalendarLaneView view(window, calendar, plainFormats());
     view.setDay(dayOf(0));
     view.setOrigin({72, 100 - 2560});  // 08:00 at y = 100
-    fixture.show(0);
+    fixture.executor.runUntilIdle();
     const TimerEntry morning = completed("A", at(8), at(8.5));
     fixture.service.answerLoad(std::vector{morning});
     fixture.executor.runUntilIdle();
@@ -89,10 +92,10 @@ TEST(CalendarLaneGrabTest, ADragWhoseGrabIsTakenEndsAndTheLaneActsAgain) {
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     pointerTo(grip + QPoint(0, 20));
     pointerTo(grip + QPoint(0, 80));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().resize.has_value(); }, waitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar.lane().resize.has_value(); }, waitMs));
 
     loss.loseGrab(window, other);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.state().busy(); }, waitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !calendar.lane().busy(); }, waitMs));
     // The release lands on the other window: on the bare root the window manager would open its menu.
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, waitMs));
@@ -101,8 +104,8 @@ TEST(CalendarLaneGrabTest, ADragWhoseGrabIsTakenEndsAndTheLaneActsAgain) {
     QTest::qWait(200);
     fixture.executor.runUntilIdle();
     EXPECT_TRUE(fixture.service.saves.empty());
-    EXPECT_EQ(fixture.state().timerDraft, morning.interval());
-    EXPECT_FALSE(fixture.state().busy());
+    EXPECT_EQ(calendar.lane().timerDraft, morning.interval());
+    EXPECT_FALSE(calendar.lane().busy());
 
     // Clicks act again: the entry the drag selected is deselected, then a new drag saves.
     other.hide();
@@ -111,7 +114,7 @@ TEST(CalendarLaneGrabTest, ADragWhoseGrabIsTakenEndsAndTheLaneActsAgain) {
     const QPoint middle = block->mapToGlobal(block->rect().center());
     pointerTo(middle);
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.state().selectedTimerID; }, waitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !calendar.lane().selectedTimerID; }, waitMs));
     pointerTo(grip);
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     pointerTo(grip + QPoint(0, 20));

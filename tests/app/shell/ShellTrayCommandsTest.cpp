@@ -1,4 +1,4 @@
-#include "app/shell/ApplicationTray.h"
+#include "app/shell/ShellTrayCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,13 @@
 #include "app/autotrack/ActivityController.h"
 #include "app/settings/SettingsSheet.h"
 #include "app/shell/ApplicationComposition.h"
+#include "app/shell/ShellTimerMenuSource.h"
 #include "app/shell/TallyvaneActivityApp.h"
 #include "app/system/StatusNotifierTray.h"
 #include "app/system/TaskbarPresence.h"
 #include "app/timers/SecondsClock.h"
 #include "app/timers/TimerController.h"
+#include "app/tray/ApplicationTray.h"
 #include "support/FakeTransport.h"
 #include "support/app/ActivityControllerAccess.h"
 #include "support/app/FakeApplicationServices.h"
@@ -56,11 +58,12 @@ const MenuRow* rowNamed(const std::vector<MenuRow>& rows, const std::string& tex
   return nullptr;
 }
 
-// The tray over the real controllers and shell, the services faked: each row's closure is run as
-// a click would run it, and its effect read from the controllers and the windows.
-class ApplicationTrayTest : public ::testing::Test, protected FakeApplicationServices {
+// The tray over the shell's source and commands, on the real controllers and shell with the
+// services faked: each row's closure is run as a click would run it, and its effect read from the
+// controllers and the windows.
+class ShellTrayCommandsTest : public ::testing::Test, protected FakeApplicationServices {
  protected:
-  ApplicationTrayTest() {
+  ShellTrayCommandsTest() {
     ApplicationServices made = services();
     made.taskbar = &taskbar;
     made.callbackScheme = "app.tallyvane.mac";
@@ -69,14 +72,19 @@ class ApplicationTrayTest : public ::testing::Test, protected FakeApplicationSer
       composition = std::make_unique<ApplicationComposition>(made, [&delegate] { delegate.requestQuit(); });
       return composition->controllers();
     });
-    tray = std::make_unique<ApplicationTray>(composition->timers(), composition->activity(), *app, opener,
+    source = std::make_unique<ShellTimerMenuSource>(composition->timers(), composition->activity(),
+                                                    app->updater());
+    commands = std::make_unique<ShellTrayCommands>(*app, opener, composition->activity());
+    tray = std::make_unique<ApplicationTray>(*source, *commands,
                                              [this] { return std::make_unique<FakeTray>(pictures); });
     app->setMenuBarExtra(tray.get());
   }
 
-  ~ApplicationTrayTest() override {
+  ~ShellTrayCommandsTest() override {
     app->setMenuBarExtra(nullptr);
     tray.reset();
+    commands.reset();
+    source.reset();
     app.reset();
     composition.reset();
   }
@@ -100,10 +108,12 @@ class ApplicationTrayTest : public ::testing::Test, protected FakeApplicationSer
   std::vector<TrayPicture> pictures;
   std::unique_ptr<ApplicationComposition> composition;
   std::unique_ptr<TallyvaneActivityApp> app;
+  std::unique_ptr<ShellTimerMenuSource> source;
+  std::unique_ptr<ShellTrayCommands> commands;
   std::unique_ptr<ApplicationTray> tray;
 };
 
-TEST_F(ApplicationTrayTest, SignedOutRowsOpenSignInSettingsAndTheWebApplicationAndQuit) {
+TEST_F(ShellTrayCommandsTest, SignedOutRowsOpenSignInSettingsAndTheWebApplicationAndQuit) {
   // "Sign In…" opens the onboarding window, where the sign-in happens; nothing is opened in a
   // browser until the user asks there.
   click("Sign In\u2026");
@@ -141,7 +151,7 @@ TEST_F(ApplicationTrayTest, SignedOutRowsOpenSignInSettingsAndTheWebApplicationA
   EXPECT_TRUE(executor.runUntil([this] { return exits == 1; }));
 }
 
-TEST_F(ApplicationTrayTest, SignedInRowsResumeSetupAndOpenTheirWindows) {
+TEST_F(ShellTrayCommandsTest, SignedInRowsResumeSetupAndOpenTheirWindows) {
   ActivityController& activity = composition->activity();
   ActivityControllerAccess::showConnected(activity);
 
@@ -163,7 +173,7 @@ TEST_F(ApplicationTrayTest, SignedInRowsResumeSetupAndOpenTheirWindows) {
   app->router().destroyAll();
 }
 
-TEST_F(ApplicationTrayTest, TheLabelIsDrawnOnEachTickOfTheSecondsClockAndNeverBetween) {
+TEST_F(ShellTrayCommandsTest, TheLabelIsDrawnOnEachTickOfTheSecondsClockAndNeverBetween) {
   // A later read re-anchors the shown times at the virtual moment its answer lands, which on a
   // loaded machine is mid-loop and would draw a picture of its own: the first timer and summary
   // reads are answered, and every later one waits until the test ends.

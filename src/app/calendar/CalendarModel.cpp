@@ -1,0 +1,7 @@
+#include "app/calendar/CalendarModel.h"
+
+namespace tallyvane {
+
+CalendarModel::~CalendarModel() = default;
+
+}  // namespace tallyvane

@@ -1,0 +1,7 @@
+#include "app/tray/TimerMenuSource.h"
+
+namespace tallyvane {
+
+TimerMenuSource::~TimerMenuSource() = default;
+
+}  // namespace tallyvane
