@@ -7,7 +7,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "app/calendar/CalendarFont.h"
 #include "app/calendar/CalendarText.h"
@@ -24,16 +26,55 @@ namespace {
 constexpr const char* roleKey = "inspectorRole";
 enum class Role { ink, muted, error, rule, capsule };
 
-QLabel* label(QWidget* parent, std::string_view text, qreal size, QFont::Weight weight, Role role) {
-  QLabel* made = PlainText::label(text, parent);
+// A label whose text wraps. Qt's label lays its whole text out again (twice, when the text can be
+// selected) at every question about its height for a width, and the inspector's layouts ask a few
+// dozen times for one new block: the answers are kept until the text or the font changes.
+class WrappedLabel final : public QLabel {
+ public:
+  explicit WrappedLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+
+  int heightForWidth(int width) const override {
+    if (text() != measuredText_ || font() != measuredFont_) {
+      heights_.clear();
+      measuredText_ = text();
+      measuredFont_ = font();
+    }
+    const auto found = std::find_if(heights_.begin(), heights_.end(),
+                                    [width](const auto& kept) { return kept.first == width; });
+    if (found != heights_.end()) {
+      return found->second;
+    }
+    const int height = QLabel::heightForWidth(width);
+    if (heights_.size() == 4) {
+      heights_.erase(heights_.begin());
+    }
+    heights_.emplace_back(width, height);
+    return height;
+  }
+
+ private:
+  mutable QString measuredText_;
+  mutable QFont measuredFont_;
+  mutable std::vector<std::pair<int, int>> heights_;
+};
+
+QLabel* styled(QLabel* made, std::string_view text, qreal size, QFont::Weight weight, Role role) {
+  PlainText::setText(*made, text);
   made->setFont(calendarFont(made->font(), size, weight));
   made->setProperty(roleKey, static_cast<int>(role));
   return made;
 }
 
+QLabel* label(QWidget* parent, std::string_view text, qreal size, QFont::Weight weight, Role role) {
+  return styled(new QLabel(parent), text, size, weight, role);
+}
+
+QLabel* wrapped(QWidget* parent, std::string_view text, qreal size, QFont::Weight weight, Role role) {
+  return styled(new WrappedLabel(parent), text, size, weight, role);
+}
+
 QLabel* bodyText(QWidget* parent, std::string_view text) {
-  QLabel* made = label(parent, text, 13, QFont::Normal, Role::ink);
-  made->setWordWrap(true);
+  QLabel* made = wrapped(parent, text, 13, QFont::Normal, Role::ink);
   made->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   return made;
 }
@@ -97,8 +138,7 @@ ActivityInspector::ActivityInspector(const CalendarText& text, SessionCard::Icon
   column->addLayout(header);
   column->addSpacing(16);
 
-  title_ = label(content_, "", 19, QFont::DemiBold, Role::ink);
-  title_->setWordWrap(true);
+  title_ = wrapped(content_, "", 19, QFont::DemiBold, Role::ink);
   title_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   column->addWidget(title_);
   column->addSpacing(6);
@@ -126,8 +166,7 @@ ActivityInspector::ActivityInspector(const CalendarText& text, SessionCard::Icon
   auto* actionsColumn = new QVBoxLayout(actionsBody);
   actionsColumn->setContentsMargins(0, 0, 0, 0);
   actionsColumn->setSpacing(8);
-  error_ = label(actionsBody, "", 12, QFont::Normal, Role::error);
-  error_->setWordWrap(true);
+  error_ = wrapped(actionsBody, "", 12, QFont::Normal, Role::error);
   error_->hide();
   actionsColumn->addWidget(error_);
   auto* buttons = new QHBoxLayout;

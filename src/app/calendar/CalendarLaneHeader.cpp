@@ -18,6 +18,15 @@ QLabel* label(QWidget* parent, QFont::Weight weight) {
   return made;
 }
 
+// A style sheet set again, even the same one, makes the label polish itself and lay its text out
+// anew, and the calendar sets its headers' contents at every change of its state.
+void setColour(QLabel& label, const QColor& colour) {
+  const QString sheet = QStringLiteral("color: %1;").arg(colour.name());
+  if (label.styleSheet() != sheet) {
+    label.setStyleSheet(sheet);
+  }
+}
+
 }  // namespace
 
 CalendarLaneHeader::CalendarLaneHeader(QWidget* parent)
@@ -34,10 +43,10 @@ void CalendarLaneHeader::setContents(const std::string& title, const std::option
                                      const std::optional<std::string>& help,
                                      const ActivityAppearance& appearance) {
   title_->setText(QString::fromStdString(title));
-  title_->setStyleSheet(QStringLiteral("color: %1;").arg(appearance.ink.name()));
+  setColour(*title_, appearance.ink);
   detail_->setText(detail ? QString::fromStdString(*detail) : QString());
   detail_->setVisible(detail.has_value());
-  detail_->setStyleSheet(QStringLiteral("color: %1;").arg(appearance.muted.name()));
+  setColour(*detail_, appearance.muted);
   PlainText::setToolTip(*this, help.value_or(std::string()));
 }
 

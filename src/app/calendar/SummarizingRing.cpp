@@ -15,6 +15,9 @@ namespace {
 // As many steps round the ring as Qt's gradient tables hold.
 constexpr int steps = 1024;
 constexpr double glowOpacity = 0.45 * 0.16;
+// How far in from the card's edge, in points, the corners' rounding and the glow's inner edge
+// reach (the radius, the glow's half width of ten points, and a point of antialiasing).
+constexpr int cornerPoints = 12;
 
 QPainterPath ringOutline(const QRectF& rect, qreal r) {
   QPainterPath path;
@@ -28,10 +31,6 @@ QImage mask(QSize pixels, qreal devicePixelRatio) {
   image.setDevicePixelRatio(devicePixelRatio);
   image.fill(Qt::transparent);
   return image;
-}
-
-std::uint8_t at(const QImage& image, int x, int y) {
-  return image.constScanLine(y)[x];
 }
 
 // Each channel of `x` times `a` / 255, two channels at a time.
@@ -101,16 +100,28 @@ SummarizingRing::Outline& SummarizingRing::outline(QSizeF size, qreal devicePixe
   made.key = key;
 
   // Draw the card's shapes once, the way the card and the timeline draw them, and read back what
-  // each pixel is covered by.
+  // each pixel is covered by. Between its rounded corners an outline is the same in every row and
+  // column, so the shapes are drawn on a card shortened to its corners and one point between them,
+  // on whole-pixel scales, and that point's pixels stand for the whole straight stretch: a new
+  // height or width costs the outline's length, not the card's area.
   const qreal ratio = key.scale / 100.0;
   const int margin = reachPixels(ratio);
   const QSize cardPixels(static_cast<int>(std::ceil(key.width * ratio)),
                          static_cast<int>(std::ceil(key.height * ratio)));
   const QSize glowPixels = cardPixels + QSize(2 * margin, 2 * margin);
-  const QRectF card(margin / ratio, margin / ratio, key.width, key.height);
-  QImage outer = mask(glowPixels, ratio);
-  QImage inner = mask(glowPixels, ratio);
-  QImage glow = mask(glowPixels, ratio);
+  const bool shortened = key.scale % 100 == 0;
+  const auto corner = static_cast<int>(std::ceil(cornerPoints * ratio));
+  const auto drawnLength = [shortened](int points) {
+    return shortened ? std::min(points, 2 * cornerPoints + 1) : points;
+  };
+  const QSizeF drawnCard(drawnLength(key.width), drawnLength(key.height));
+  const QSize drawnPixels = QSize(static_cast<int>(std::ceil(drawnCard.width() * ratio)),
+                                  static_cast<int>(std::ceil(drawnCard.height() * ratio))) +
+                            QSize(2 * margin, 2 * margin);
+  const QRectF card(QPointF(margin / ratio, margin / ratio), drawnCard);
+  QImage outer = mask(drawnPixels, ratio);
+  QImage inner = mask(drawnPixels, ratio);
+  QImage glow = mask(drawnPixels, ratio);
   {
     QPainter painter(&outer);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -134,17 +145,33 @@ SummarizingRing::Outline& SummarizingRing::outline(QSizeF size, qreal devicePixe
       painter.drawRoundedRect(card, cornerRadius, cornerRadius);
     }
   }
+  // Where a pixel of the full outline was drawn: its own place near the corners, the straight
+  // stretch's first pixel between them.
+  const int edge = margin + corner;
+  const auto drawnAt = [edge](int at, int full, int drawn) {
+    return full == drawn || at < edge ? at : at >= full - edge ? at - (full - drawn) : edge;
+  };
 
   // Qt's conical gradient samples at pixel centres and runs counter-clockwise on the screen.
   const double centreX = margin + key.width * ratio / 2;
   const double centreY = margin + key.height * ratio / 2;
   for (int y = 0; y < glowPixels.height(); ++y) {
+    const int drawnY = drawnAt(y, glowPixels.height(), drawnPixels.height());
+    const std::uint8_t* covering = outer.constScanLine(drawnY);
+    const std::uint8_t* insides = inner.constScanLine(drawnY);
+    const std::uint8_t* glowing = glow.constScanLine(drawnY);
+    // Away from the top and bottom only the sides hold anything: the card covers the rest.
+    const bool sidesOnly = y >= edge && y < glowPixels.height() - edge;
     for (int x = 0; x < glowPixels.width(); ++x) {
-      const std::uint8_t covered = at(outer, x, y);
-      const std::uint8_t inside = at(inner, x, y);
-      const std::uint8_t glowing = at(glow, x, y);
+      if (sidesOnly && x == edge) {
+        x = std::max(x, glowPixels.width() - edge);
+      }
+      const int drawnX = drawnAt(x, glowPixels.width(), drawnPixels.width());
+      const std::uint8_t covered = covering[drawnX];
+      const std::uint8_t inside = insides[drawnX];
+      const std::uint8_t glowLevel = glowing[drawnX];
       const bool onRing = covered > 0 && inside < 255;
-      const bool inGlow = glowing > 0 && covered < 255;
+      const bool inGlow = glowLevel > 0 && covered < 255;
       if (!onRing && !inGlow) {
         continue;
       }
@@ -160,7 +187,7 @@ SummarizingRing::Outline& SummarizingRing::outline(QSizeF size, qreal devicePixe
       }
       if (inGlow) {
         made.glow.pixels.push_back(
-            {static_cast<std::uint32_t>(y * glowPixels.width() + x), step, glowing, 0});
+            {static_cast<std::uint32_t>(y * glowPixels.width() + x), step, glowLevel, 0});
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 #include "CalendarViewFixture.h"
@@ -181,6 +182,40 @@ TEST_F(ActivityInspectorTest, AnotherCardKeepsTheInspectorAndChangesWhatItShows)
   select(3);
   EXPECT_EQ(view->inspectorHost().content(), inspector());
   EXPECT_TRUE(view->inspectorHost().isOpen()) << "reopened, whether or not it had gone";
+}
+
+// The wrapped texts' heights for a width follow their text: a longer title that wraps onto more
+// lines asks for more height at the same width, and a shorter one for less again.
+TEST_F(ActivityInspectorTest, WrappedTextsAskForTheHeightOfTheirCurrentText) {
+  setSessions(busyDay());
+  open();
+  ActivityDay::Block block = controller->day().blocks().at(1);
+  ActivityInspector shown(controller->text(), {}, {[] {}, [] {}});
+  const auto expected = [](const QLabel& label, int width) {
+    QLabel plain;
+    plain.setFont(label.font());
+    plain.setTextFormat(Qt::PlainText);
+    plain.setWordWrap(true);
+    plain.setTextInteractionFlags(label.textInteractionFlags());
+    plain.setText(label.text());
+    return plain.heightForWidth(width);
+  };
+  const std::string titles[] = {
+      "Standup", "Reviewed the release notes and the sync tests with the team, twice", "Standup"};
+  for (const std::string& title : titles) {
+    block.title = title;
+    block.summary = title + " " + title;
+    shown.setModel({block, false, std::nullopt}, preference.appearance(shown.palette()));
+    const QString summary = QString::fromStdString(*block.summary);
+    const auto labels = shown.findChildren<QLabel*>();
+    const auto found = std::find_if(labels.begin(), labels.end(),
+                                    [&](const QLabel* label) { return label->text() == summary; });
+    ASSERT_NE(found, labels.end());
+    for (const int width : {120, 300}) {
+      EXPECT_EQ(shown.title().heightForWidth(width), expected(shown.title(), width)) << title << " " << width;
+      EXPECT_EQ((*found)->heightForWidth(width), expected(**found, width)) << title << " " << width;
+    }
+  }
 }
 
 TEST_F(ActivityInspectorTest, AHeldDeletionDisablesTheControlsAndEscape) {
