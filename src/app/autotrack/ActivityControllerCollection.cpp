@@ -242,6 +242,12 @@ rt::Task<> ActivityController::persist(std::optional<Observation> observation, S
                                        std::int64_t connection) {
   if (!store || !observation || !(observation->end > observation->start))
     co_return;
+  // A window left as it was asks what the classifier has just answered: that answer goes into the
+  // closing's own write, instead of a second write of the same record a moment later.
+  if (workerAccount() && !contextRefresh_.running()) {
+    if (std::optional<Observation> answered = classifier_.answeredFromCache(*observation))
+      observation = std::move(answered);
+  }
   bool saved = false;
   try {
     std::function<void(ActivityStore&)> save = [closed = std::move(*observation)](ActivityStore& target) {

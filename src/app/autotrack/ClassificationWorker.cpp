@@ -151,19 +151,49 @@ rt::Task<> ClassificationWorker::classifyAll(WorkerAccount account) {
   }
 }
 
+std::optional<Classification> ClassificationWorker::cachedAnswer(const Observation& copy) const {
+  if (cache_.empty())
+    return std::nullopt;
+  const auto hit = cache_.find(QelRequest(copy, owner_.projects()).fingerprint());
+  if (hit == cache_.end() || !(hit->second.expires > now()))
+    return std::nullopt;
+  // The earlier answer stands for this observation too; it cost no new input.
+  Classification reused = hit->second.result;
+  reused.reusedFromObservationID = hit->second.source;
+  reused.inputTokens = 0;
+  return reused;
+}
+
+void ClassificationWorker::accept(Observation& copy, Classification answer) {
+  copy.disposition = TrackingPolicy::disposition(answer, owner_.projects());
+  copy.classification = std::move(answer);
+  copy.failure.reset();
+  copy.nextAttempt.reset();
+  liftBackOff();
+  owner_.synchronizationError(std::nullopt);
+}
+
+std::optional<Observation> ClassificationWorker::answeredFromCache(Observation copy) {
+  mainThread_.check();
+  const Date at = now();
+  if ((blockedUntil_ && at < *blockedUntil_) || !copy.awaitsClassification() ||
+      (copy.nextAttempt && *copy.nextAttempt > at))
+    return std::nullopt;
+  std::optional<Classification> answer = cachedAnswer(copy);
+  if (!answer || SensitiveActivity::excludes(*answer))
+    return std::nullopt;
+  ++copy.attempts;
+  accept(copy, std::move(*answer));
+  return copy;
+}
+
 rt::Task<bool> ClassificationWorker::classifyOne(WorkerAccount account, Observation copy) {
   ++copy.attempts;
-  const std::string key = QelRequest(copy, owner_.projects()).fingerprint();
 
   std::optional<Classification> answer;
   std::exception_ptr failure;
   try {
-    const auto hit = cache_.find(key);
-    if (hit != cache_.end() && hit->second.expires > now()) {
-      // The earlier answer stands for this observation too; it cost no new input.
-      Classification reused = hit->second.result;
-      reused.reusedFromObservationID = hit->second.source;
-      reused.inputTokens = 0;
+    if (std::optional<Classification> reused = cachedAnswer(copy)) {
       answer = std::move(reused);
       co_await rt::checkCancellation();
     } else {
@@ -202,12 +232,7 @@ rt::Task<bool> ClassificationWorker::classifyOne(WorkerAccount account, Observat
     if (!owner_.isCurrent(account.connection))
       co_return false;
     explicitContent = SensitiveActivity::excludes(*answer);
-    copy.disposition = TrackingPolicy::disposition(*answer, owner_.projects());
-    copy.classification = std::move(answer);
-    copy.failure.reset();
-    copy.nextAttempt.reset();
-    liftBackOff();
-    owner_.synchronizationError(std::nullopt);
+    accept(copy, std::move(*answer));
   }
 
   std::exception_ptr storeFailure;

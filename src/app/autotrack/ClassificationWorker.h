@@ -76,6 +76,10 @@ class ClassificationWorker {
 
   // Starts a pass unless one is running or the back-off still holds; returns at once.
   void start(WorkerAccount account);
+  // The observation with the answer this worker already holds for an identical request applied as
+  // a pass would apply it, when a pass could take it now and the answer is not one a pass stores
+  // as private time; nothing otherwise. Lifts the back-off like any accepted answer.
+  std::optional<Observation> answeredFromCache(Observation copy);
   // Stops the running pass; it ends at its next wait.
   void cancel() const {
     mainThread_.check();
@@ -122,6 +126,10 @@ class ClassificationWorker {
   rt::Task<> classifyAll(WorkerAccount account);
   // Classifies one due observation and stores the outcome; false when the pass ends here.
   rt::Task<bool> classifyOne(WorkerAccount account, Observation copy);
+  // The cached answer to `copy`'s request while it stands, marked as reused from its source.
+  std::optional<Classification> cachedAnswer(const Observation& copy) const;
+  // Takes `answer` as the observation's classification and clears the failures.
+  void accept(Observation& copy, Classification answer);
   void recordFailure(const std::exception_ptr& error, Observation& copy);
   // A store call of the pass failed: said while its connection is the open one, never for a stop.
   void showStoreFailure(const std::exception_ptr& failure, const WorkerAccount& account);

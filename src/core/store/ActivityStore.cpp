@@ -722,8 +722,8 @@ fs::path ActivityStore::episodePath(const Uuid& id) const {
 }
 
 std::vector<DeletedActivityEpisode> ActivityStore::deletedEpisodesLocked() const {
-  const auto content = Files::readIfPresent(root_ / ActivityStoreFiles::deletedEpisodesFile,
-                                            ActivityStoreFiles::maximumBookkeepingBytes);
+  const auto content = bookkeeping_.readIfPresent(root_ / ActivityStoreFiles::deletedEpisodesFile,
+                                                  ActivityStoreFiles::maximumBookkeepingBytes);
   if (!content) {
     return {};
   }

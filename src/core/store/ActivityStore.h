@@ -20,6 +20,7 @@
 #include "service/ActivityEpisodeSyncItem.h"
 #include "store/DeletedActivityEpisode.h"
 #include "store/EpisodeList.h"
+#include "store/FileMemo.h"
 #include "store/ObservationList.h"
 
 namespace tallyvane {
@@ -256,6 +257,8 @@ class ActivityStore {
   // Absent until the first load succeeds; afterwards every episode without a deletion record.
   std::optional<EpisodeCache> cachedEpisodes_;
   std::shared_ptr<const EpisodeList::Elements> orderedEpisodes_;
+  // The bookkeeping files as last read: most operations look at them, few change them.
+  mutable FileMemo bookkeeping_;
 };
 
 }  // namespace tallyvane

@@ -19,8 +19,8 @@ using namespace ActivityStoreFiles;
 
 namespace {
 
-std::optional<Json> readBookkeeping(const fs::path& path) {
-  const std::optional<std::string> content = Files::readIfPresent(path, maximumBookkeepingBytes);
+std::optional<Json> readBookkeeping(FileMemo& files, const fs::path& path) {
+  const std::optional<std::string> content = files.readIfPresent(path, maximumBookkeepingBytes);
   if (!content) {
     return std::nullopt;
   }
@@ -48,12 +48,12 @@ bool needsWrite(const fs::path& path, bool changed) {
 // Bookkeeping files
 
 std::vector<Uuid> ActivityStore::deletionQueueLocked() const {
-  const std::optional<Json> json = readBookkeeping(root_ / deletionQueueFile);
+  const std::optional<Json> json = readBookkeeping(bookkeeping_, root_ / deletionQueueFile);
   return json ? StrictJson::asArray(*json, StrictJson::asUuid) : std::vector<Uuid>{};
 }
 
 std::vector<ActivityEpisodeSyncItem> ActivityStore::syncOutboxLocked() const {
-  const std::optional<Json> json = readBookkeeping(root_ / syncOutboxFile);
+  const std::optional<Json> json = readBookkeeping(bookkeeping_, root_ / syncOutboxFile);
   return json ? StrictJson::asArray(*json, ActivityEpisodeSyncItem::fromJson)
               : std::vector<ActivityEpisodeSyncItem>{};
 }
@@ -61,6 +61,7 @@ std::vector<ActivityEpisodeSyncItem> ActivityStore::syncOutboxLocked() const {
 void ActivityStore::saveDeletedEpisodesLocked(const std::vector<DeletedActivityEpisode>& records,
                                               bool changed) {
   if (needsWrite(root_ / deletedEpisodesFile, changed)) {
+    bookkeeping_.forget(root_ / deletedEpisodesFile);
     AtomicFile::write(
         root_ / deletedEpisodesFile,
         encodeList(records, [](const DeletedActivityEpisode& record) { return record.toJson(); }));
@@ -69,12 +70,14 @@ void ActivityStore::saveDeletedEpisodesLocked(const std::vector<DeletedActivityE
 
 void ActivityStore::saveDeletionQueueLocked(const std::vector<Uuid>& queue, bool changed) {
   if (needsWrite(root_ / deletionQueueFile, changed)) {
+    bookkeeping_.forget(root_ / deletionQueueFile);
     AtomicFile::write(root_ / deletionQueueFile, encodeList(queue, StrictJson::fromUuid));
   }
 }
 
 void ActivityStore::saveSyncOutboxLocked(const std::vector<ActivityEpisodeSyncItem>& outbox, bool changed) {
   if (needsWrite(root_ / syncOutboxFile, changed)) {
+    bookkeeping_.forget(root_ / syncOutboxFile);
     AtomicFile::write(root_ / syncOutboxFile,
                       encodeList(outbox, [](const ActivityEpisodeSyncItem& item) { return item.toJson(); }));
   }

@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "ClassificationFixture.h"
 #include "CollectionFixture.h"
 #include "app/autotrack/IdentifierList.h"
 
@@ -179,6 +180,48 @@ TEST_F(CollectionTest, ASavedClosingThatFailsShowsTheStorageTextAndTheLoopGoesOn
   EXPECT_EQ(ActivityControllerAccess::captureError(activity), std::nullopt);
   EXPECT_EQ(activity.status(), "Collecting activity");
   EXPECT_EQ(screen.captureTimes.size(), 2U);
+}
+
+// A window left as it is: once the service answered for it, each closing takes the classifier's
+// answer into its own write, and the records end as classifying them one by one afterwards would
+// leave them.
+TEST_F(CollectionTest, AnUnchangedWindowsClosingCarriesTheCachedAnswerInItsOneWrite) {
+  routeService();
+  transport->route("POST", "/api/internal/workspaces/ws-a/activity/classify",
+                   FakeTransport::response(200, classifyAnswer(Json::array()).dump()));
+  ActivityController& activity = makeCollecting();
+  std::vector<Observation> opened;
+  for (int tick = 0; tick < 4; ++tick) {
+    opened.push_back(*activity.pendingObservation());
+    executor.advance(15s);
+    settleTick();
+    settleTasks();
+  }
+  // The first closing was answered by the service and written again with that answer; the later
+  // ones were not written again.
+  EXPECT_EQ(store->processingUpdates, 1);
+  const Observation first = *store->record(opened[0].id);
+  ASSERT_TRUE(first.classification);
+  EXPECT_EQ(first.classification->reusedFromObservationID, std::nullopt);
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Observation stored = *store->record(opened[i].id);
+    EXPECT_EQ(stored.start, opened[i].start);
+    EXPECT_EQ(stored.end, opened[i].start + 15);
+    EXPECT_EQ(stored.attempts, 1);
+    EXPECT_EQ(stored.failure, std::nullopt);
+    EXPECT_EQ(stored.nextAttempt, std::nullopt);
+    EXPECT_EQ(stored.disposition, first.disposition);
+    ASSERT_TRUE(stored.classification);
+    if (i > 0) {
+      Classification expected = *first.classification;
+      expected.reusedFromObservationID = first.id;
+      expected.inputTokens = 0;
+      EXPECT_EQ(*stored.classification, expected);
+    }
+  }
+  EXPECT_EQ(requestsTo("POST", "/api/internal/workspaces/ws-a/activity/classify").size(), 1U);
+  EXPECT_EQ(activity.classificationStatus(), "Activity saved");
 }
 
 TEST_F(CollectionTest, TicksDuringACaptureLeaveOneFollowUpUnlessCollectingStoppedOrPaused) {

@@ -38,6 +38,10 @@ class LoggingStore final : public ActivityStore {
       throw FileError(FileError::Code::fileWriteOutOfSpace, root());
     return ActivityStore::insertCapture(observation, jpeg);
   }
+  bool updateProcessing(const Observation& incoming) override {
+    ++processingUpdates;
+    return ActivityStore::updateProcessing(incoming);
+  }
   std::vector<std::string> log() const {
     std::lock_guard lock(mutex_);
     return log_;
@@ -53,6 +57,8 @@ class LoggingStore final : public ActivityStore {
 
   std::atomic<bool> failSave = false;
   std::atomic<bool> failInsert = false;
+  // Classification outcomes written into records after they were saved.
+  std::atomic<int> processingUpdates = 0;
   // From now on saves (inserts) wait on the store's thread, after they were logged, until release().
   void holdSaves() { setHeld(savesHeld_, true); }
   void holdInserts() { setHeld(insertsHeld_, true); }

@@ -524,6 +524,30 @@ TEST_F(X11CaptureTest, TheFrontApplicationIsKnownAfreshForANewProcessOrNewNamesB
   EXPECT_EQ(front->localizedName, "Tallyvane Test Pad");
 }
 
+// The platform learns of the screen saver from its notifications, so its start and its end must
+// both reach the answer.
+TEST_F(X11CaptureTest, TheSessionIsUnavailableWhileTheScreenSaverRuns) {
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_EQ(xcb_connection_has_error(other), 0);
+  const auto force = [other](std::uint8_t mode) {
+    xcb_force_screen_saver(other, mode);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+  };
+  // The notification reaches the platform's own connection a moment after the server acted.
+  const auto becomes = [this](bool available) {
+    for (int attempt = 0; attempt < 400 && capture.sessionIsAvailable() != available; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return capture.sessionIsAvailable() == available;
+  };
+  ASSERT_TRUE(capture.sessionIsAvailable());
+  force(XCB_SCREEN_SAVER_ACTIVE);
+  EXPECT_TRUE(becomes(false));
+  force(XCB_SCREEN_SAVER_RESET);
+  EXPECT_TRUE(becomes(true));
+  xcb_disconnect(other);
+}
+
 TEST_F(X11CaptureTest, ScreenAccessAndIdleTime) {
   EXPECT_TRUE(platform.screenAccessPreflight());
   EXPECT_NO_THROW(capture.probeScreenAccess());
