@@ -4,7 +4,9 @@
 // in one run on one machine:
 //   - the `tesseract` command line (OMP_THREAD_LIMIT=1) on the window's pixels: wall, CPU, recall;
 //   - a changed tick of the capture (the window's pixels taken, scaled, read): wall, CPU, recall;
-//   - an unchanged tick (the same window again): CPU, and its share of a changed tick's.
+//   - an unchanged tick (the same window again): CPU, and its share of a changed tick's;
+//   - for the editors and the chat, a tick after only part of the window changed (two words typed
+//     on the cursor's line, a new message that moves the conversation up): wall, CPU, recall.
 // On an X display (bench/window-kinds/run starts a private one) each window is shown and taken
 // through the X11 capture platform, as the application takes it; without one the tick starts
 // from the drawn pixels. With --minutes, the process's private memory follows: before reading,
@@ -159,7 +161,8 @@ class Words {
   std::mt19937 random_;
 };
 
-Frame editor(unsigned seed, bool dark) {
+// `typed` words more on the cursor's line, as after typing them.
+Frame editor(unsigned seed, bool dark, int typed = 0) {
   const QColor page = dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xFF, 0xFF, 0xFF);
   const QColor ink = dark ? QColor(0xD4, 0xD4, 0xD4) : QColor(0x24, 0x29, 0x2E);
   const QColor side = dark ? QColor(0x25, 0x25, 0x26) : QColor(0xF3, 0xF3, 0xF3);
@@ -183,14 +186,20 @@ Frame editor(unsigned seed, bool dark) {
       canvas.fill(296, y - 13, 970, 18, dark ? QColor(0x26, 0x4F, 0x78) : QColor(0xAD, 0xD6, 0xFF));
     }
     canvas.rightText(284, y, QString::number(row + 1), muted);
-    canvas.text(300 + words.number(4) * 16, y, words.phrase(3 + static_cast<std::size_t>(words.number(9))),
-                ink);
+    QString code = words.phrase(3 + static_cast<std::size_t>(words.number(9)));
+    if (row == selected && typed > 0) {
+      code += " " + Words(seed + 1000).phrase(static_cast<std::size_t>(typed));
+    }
+    canvas.text(300 + words.number(4) * 16, y, code, ink);
   }
   canvas.fill(1266, 32, 14, 746, dark ? QColor(0x2A, 0x2A, 0x2A) : QColor(0xE8, 0xE8, 0xE8));
   canvas.fill(1268, 120, 10, 180, dark ? QColor(0x4F, 0x4F, 0x4F) : QColor(0xC1, 0xC1, 0xC1));
   canvas.fill(0, 778, 1280, 22, QColor(0x00, 0x7A, 0xCC));
   canvas.font("DejaVu Sans", 12);
-  canvas.text(12, 794, "Ln " + QString::number(selected + 1) + " Col 4 UTF-8 " + words.phrase(2), Qt::white);
+  canvas.text(12, 794,
+              "Ln " + QString::number(selected + 1) + " Col " + QString::number(4 + 7 * typed) + " UTF-8 " +
+                  words.phrase(2),
+              Qt::white);
   return canvas.finish();
 }
 
@@ -239,7 +248,8 @@ Frame spreadsheet(unsigned seed) {
   return canvas.finish();
 }
 
-Frame chat(unsigned seed) {
+// After `arrived` new messages the conversation has moved up by as many.
+Frame chat(unsigned seed, int arrived = 0) {
   Canvas canvas(1000, 720, Qt::white);
   Words words(seed);
   canvas.fill(0, 0, 260, 720, QColor(0xF0, 0xF0, 0xF5));
@@ -260,6 +270,9 @@ Frame chat(unsigned seed) {
   for (int message = 0; y < 610; ++message) {
     const bool mine = message % 3 == 1;
     const QString text = words.phrase(3 + static_cast<std::size_t>(words.number(5)));
+    if (message < arrived) {
+      continue;
+    }
     const int width = QFontMetrics(canvas.painter().font()).horizontalAdvance(text) + 28;
     const int x = mine ? 980 - width : 280;
     canvas.painter().setPen(Qt::NoPen);
@@ -347,15 +360,19 @@ Frame small(unsigned seed) {
 struct Kind {
   const char* name;
   std::function<Frame(unsigned)> draw;
+  // The same window with only part of it changed, where the kind has such a change.
+  std::function<Frame(unsigned)> partlyChanged = nullptr;
 };
 
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> all = {
-      {"editor", [](unsigned seed) { return editor(seed, false); }},
-      {"dark editor", [](unsigned seed) { return editor(seed, true); }},
+      {"editor", [](unsigned seed) { return editor(seed, false); },
+       [](unsigned seed) { return editor(seed, false, 2); }},
+      {"dark editor", [](unsigned seed) { return editor(seed, true); },
+       [](unsigned seed) { return editor(seed, true, 2); }},
       {"terminal", terminal},
       {"spreadsheet", spreadsheet},
-      {"chat", chat},
+      {"chat", [](unsigned seed) { return chat(seed); }, [](unsigned seed) { return chat(seed, 1); }},
       {"document", document},
       {"dialog", dialog},
       {"small window", small},
@@ -507,7 +524,6 @@ class Capture {
       options.tilesPerEngine = static_cast<std::size_t>(std::atoi(tiles));
     }
     recognizer_ = std::make_unique<TesseractRecognizer>(options);
-    engines_ = options.engines;
     if (std::getenv("DISPLAY") != nullptr && QGuiApplication::platformName() == "xcb") {
       platform_ = std::make_unique<X11CapturePlatform>();
       window_ = std::make_unique<FrameWindow>();
@@ -515,7 +531,8 @@ class Capture {
   }
 
   bool onDisplay() const { return platform_ != nullptr; }
-  std::size_t engines() const { return engines_; }
+  // The engines the recognizer runs: those asked for, at most one per core the bench may run on.
+  std::size_t engines() { return recognizer_->engineCount(); }
 
   // Puts the frame where the next tick reads it.
   void present(const Frame& frame) {
@@ -554,7 +571,6 @@ class Capture {
   std::unique_ptr<X11CapturePlatform> platform_;
   std::unique_ptr<FrameWindow> window_;
   const Frame* frame_ = nullptr;
-  std::size_t engines_ = 0;
 };
 
 struct Row {
@@ -562,6 +578,7 @@ struct Row {
   Sample cli;
   Sample changed;
   Sample unchanged;
+  std::optional<Sample> partlyChanged;
 };
 
 Sample mean(const std::vector<Sample>& samples) {
@@ -582,6 +599,7 @@ Row measureKind(const Kind& kind, Capture& capture, const fs::path& scratch) {
   std::vector<Sample> cli;
   std::vector<Sample> changed;
   std::vector<Sample> unchanged;
+  std::vector<Sample> partlyChanged;
   // A first frame the tick has read before, as a window that was already being read.
   Frame frame = kind.draw(100);
   capture.present(frame);
@@ -598,11 +616,21 @@ Row measureKind(const Kind& kind, Capture& capture, const fs::path& scratch) {
     for (int repeat = 0; repeat < unchangedTicks; ++repeat) {
       unchanged.push_back(capture.measuredTick());
     }
+    // Then only part of the same window changes (a few words typed, a message come in).
+    if (kind.partlyChanged) {
+      const Frame part = kind.partlyChanged(seed);
+      capture.present(part);
+      partlyChanged.push_back(capture.measuredTick());
+    }
   }
-  return {kind.name, mean(cli), mean(changed), mean(unchanged)};
+  Row row{kind.name, mean(cli), mean(changed), mean(unchanged), std::nullopt};
+  if (!partlyChanged.empty()) {
+    row.partlyChanged = mean(partlyChanged);
+  }
+  return row;
 }
 
-void printRows(const std::vector<Row>& rows, const Capture& capture) {
+void printRows(const std::vector<Row>& rows, Capture& capture) {
   std::printf("\ncapture %s, %zu engines; tesseract command line with OMP_THREAD_LIMIT=1\n",
               capture.onDisplay() ? "through the X11 platform" : "from the drawn pixels", capture.engines());
   std::printf("%-13s | %8s %7s %6s | %8s %7s %6s | %8s | %8s %8s %8s\n", "kind", "cli wall", "cpu", "recall",
@@ -625,6 +653,15 @@ void printRows(const std::vector<Row>& rows, const Capture& capture) {
       "goals: changed tick wall <= 0.25x the command line's on every kind: %s; recall >= the command "
       "line's on every kind: %s; unchanged tick CPU < 5%% of a changed tick's: %s\n",
       wallMet ? "met" : "NOT met", recallMet ? "met" : "NOT met", steadyMet ? "met" : "NOT met");
+  std::printf("\na tick after part of the window changed (typing in an editor, a new chat message)\n");
+  std::printf("%-13s | %9s %7s %6s | %8s %8s\n", "kind", "tick wall", "cpu", "recall", "wall x", "cpu/chg");
+  for (const Row& row : rows) {
+    if (row.partlyChanged) {
+      const Sample& part = *row.partlyChanged;
+      std::printf("%-13s | %9.3f %7.3f %6.3f | %8.2f %8.3f\n", row.kind.c_str(), part.wall, part.cpu,
+                  part.recall, part.wall / row.cli.wall, part.cpu / row.changed.cpu);
+    }
+  }
 }
 
 void measureMemory(Capture& capture, double atStart) {

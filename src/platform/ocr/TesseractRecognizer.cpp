@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <omp.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
@@ -85,6 +86,9 @@ TesseractRecognizer::Engine makeEngine(const TesseractRecognizer::Options& optio
     throw std::runtime_error("Text recognition is not available.");
   }
   tesseract.setPageSegMode(engine.get(), tesseract::PSM_SPARSE_TEXT);
+  // A line read with little confidence is read again inverted, in case it was light on dark: here
+  // dark grounds were already turned light, so that second reading only costs time.
+  tesseract.setVariable(engine.get(), "tessedit_do_invert", "0");
   return engine;
 }
 
@@ -157,6 +161,20 @@ class ReuseLargeBlocks {
   ReuseLargeBlocks& operator=(const ReuseLargeBlocks&) = delete;
 };
 
+// The cores this process may run on: a program confined to two of eight cores (taskset, a
+// container's CPU set) gains nothing from engines beyond two, which would only take turns there,
+// each still holding its memory.
+std::size_t usableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
+    if (const int count = CPU_COUNT(&cores); count > 0) {
+      return static_cast<std::size_t>(count);
+    }
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 const std::uint8_t* TesseractRecognizer::Tile::row(int y) const {
@@ -181,10 +199,7 @@ bool TesseractRecognizer::Tile::samePixels(const Tile& other) const {
 TesseractRecognizer::TesseractRecognizer() : TesseractRecognizer(Options{}) {}
 
 TesseractRecognizer::TesseractRecognizer(Options options) : options_(std::move(options)) {
-  options_.engines = std::max<std::size_t>(1, options_.engines);
-  if (const unsigned cores = std::thread::hardware_concurrency(); cores > 0) {
-    options_.engines = std::min<std::size_t>(options_.engines, cores);
-  }
+  options_.engines = std::clamp<std::size_t>(options_.engines, 1, usableCores());
   options_.tilesPerEngine = std::max<std::size_t>(1, options_.tilesPerEngine);
   returnLargeBlocksWhenFreed();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <unistd.h>
 #include <QFont>
 #include <QGuiApplication>
@@ -429,6 +430,27 @@ TEST(TesseractRecognizerTest, NeverRunsMoreEnginesThanCores) {
             "HARBOR LANTERN\nORCHID VELVET\nQUARTZ MERIDIAN");
   EXPECT_GE(recognizer.engineCount(), 1u);
   EXPECT_LE(recognizer.engineCount(), std::max(1u, std::thread::hardware_concurrency()));
+}
+
+TEST(TesseractRecognizerTest, RunsNoMoreEnginesThanTheCoresItMayRunOn) {
+  cpu_set_t before;
+  CPU_ZERO(&before);
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  // Confined to the first of its cores, as `taskset -c` confines a program.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (std::size_t core = 0; core < static_cast<std::size_t>(CPU_SETSIZE); ++core) {
+    if (CPU_ISSET(core, &before)) {
+      CPU_SET(core, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  TesseractRecognizer recognizer(TesseractRecognizer::Options{4, {}, "eng"});
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(ScreenText::recognizedText(recognizer.recognize(page(800, 520, threeLines))),
+            "HARBOR LANTERN\nORCHID VELVET\nQUARTZ MERIDIAN");
+  EXPECT_EQ(recognizer.engineCount(), 1u);
 }
 
 TEST(TesseractRecognizerTest, MissingModelAndEmptyImageFail) {
