@@ -90,14 +90,36 @@ Observation decodeObservation(const Json& json) {
   return observation;
 }
 
-// The observation as the cache keeps it: a week of screen text would be most of the store's
-// memory, so it stays in the records until a request reads it.
+// The observation without what the cache leaves in the records: a week of screen text would be
+// most of the store's memory, and a classification's probabilities most of the rest.
 Observation withoutScreenText(Observation observation) {
   if (!observation.text.empty()) {
     observation.textInRecord = true;
     std::string().swap(observation.text);
   }
+  if (observation.classification || observation.priorClassifications) {
+    observation.classificationInRecord = true;
+    observation.priorClassifications.reset();
+  }
   return observation;
+}
+
+// Equal keys for equal resident forms of a classification, and only for those.
+std::string residentKey(const Classification& resident) {
+  std::string key;
+  const auto add = [&key](const std::string& field) {
+    key += std::to_string(field.size());
+    key += ':';
+    key += field;
+  };
+  add(resident.category.choice);
+  add(resident.project.choice);
+  if (resident.projectSnapshot) {
+    add(resident.projectSnapshot->id);
+    add(resident.projectSnapshot->name);
+    add(resident.projectSnapshot->context);
+  }
+  return key;
 }
 
 // What reading one file gave: its record, or the failure to rethrow at its turn.
@@ -266,6 +288,7 @@ void ActivityStore::setAsideLocked(const fs::path& file) {
 // view that the disk no longer matches.
 void ActivityStore::forgetLoadedLocked() {
   cached_.reset();
+  residentClassifications_.clear();
   recordFileOf_.clear();
   newestFirst_.reset();
   cachedEpisodes_.reset();
@@ -394,7 +417,8 @@ void ActivityStore::reclassifyReview() {
         (stored.corrections && !stored.corrections->empty())) {
       continue;
     }
-    Observation again = stored;
+    // The whole record: its answer joins the earlier ones as it was given.
+    Observation again = withScreenTextLocked(stored);
     if (!again.priorClassifications) {
       again.priorClassifications.emplace();
     }
@@ -457,7 +481,7 @@ ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
     } else {
       oddlyNamed.erase(id);
     }
-    cache.insert_or_assign(id, std::make_shared<const Observation>(std::move(loaded[i])));
+    cache.insert_or_assign(id, residentLocked(std::move(loaded[i])));
   }
   cached_ = std::move(cache);
   recordFileOf_ = std::move(oddlyNamed);
@@ -487,27 +511,52 @@ std::shared_ptr<const ObservationList::Elements> ActivityStore::newestFirstLocke
 
 void ActivityStore::cacheLocked(const Observation& observation) {
   if (cached_) {
-    cached_->insert_or_assign(observation.id,
-                              std::make_shared<const Observation>(withoutScreenText(observation)));
+    cached_->insert_or_assign(observation.id, residentLocked(withoutScreenText(observation)));
     newestFirst_.reset();
     // Written under its own name, which the next load prefers.
     recordFileOf_.erase(observation.id);
   }
 }
 
-Observation ActivityStore::withScreenTextLocked(const Observation& cached) {
-  if (!cached.textInRecord) {
-    return cached;
+std::shared_ptr<const Observation> ActivityStore::residentLocked(Observation observation) {
+  if (observation.classification) {
+    const Classification resident = Observation::residentForm(*observation.classification);
+    std::shared_ptr<Classification>& shared = residentClassifications_[residentKey(resident)];
+    if (!shared) {
+      shared = std::make_shared<Classification>(resident);
+    }
+    observation.classification = SharedValue<Classification>::sharing(shared);
   }
-  const auto odd = recordFileOf_.find(cached.id);
-  const fs::path path = odd != recordFileOf_.end() ? odd->second : recordPath(cached.id);
+  // A copy, not a move: its strings are allocated together here instead of staying where decoding
+  // left them, between pages that a week of parsed records freed.
+  return std::make_shared<const Observation>(static_cast<const Observation&>(observation));
+}
+
+Observation ActivityStore::storedRecordLocked(const Uuid& id) {
+  const auto odd = recordFileOf_.find(id);
+  const fs::path path = odd != recordFileOf_.end() ? odd->second : recordPath(id);
   Observation stored = decodeObservation(StrictJson::parse(AtomicFile::readFile(path, maximumRecordBytes)));
-  if (stored.id != cached.id) {
+  if (stored.id != id) {
     throw JsonFormatError("observation record holds another identifier");
   }
+  return stored;
+}
+
+Observation ActivityStore::withScreenTextLocked(const Observation& cached) {
+  if (!cached.textInRecord && !cached.classificationInRecord) {
+    return cached;
+  }
+  Observation stored = storedRecordLocked(cached.id);
   Observation result = cached;
-  result.text = std::move(stored.text);
-  result.textInRecord = false;
+  if (cached.textInRecord) {
+    result.text = std::move(stored.text);
+    result.textInRecord = false;
+  }
+  if (cached.classificationInRecord) {
+    result.classification = std::move(stored.classification);
+    result.priorClassifications = std::move(stored.priorClassifications);
+    result.classificationInRecord = false;
+  }
   return result;
 }
 
@@ -520,10 +569,28 @@ void ActivityStore::saveLocked(const Observation& observation) {
 }
 
 std::string ActivityStore::encodeRecordLocked(const Observation& observation) {
-  if (observation.textInRecord) {
-    return encode(withScreenTextLocked(observation).toJson());
+  if (!observation.textInRecord && !observation.classificationInRecord) {
+    return encode(observation.toJson());
   }
-  return encode(observation.toJson());
+  Observation stored = storedRecordLocked(observation.id);
+  Observation whole = observation;
+  if (observation.textInRecord) {
+    whole.text = std::move(stored.text);
+    whole.textInRecord = false;
+  }
+  if (observation.classificationInRecord) {
+    // A copy that still holds the resident form keeps the record's whole answer; a new answer, or
+    // none, replaces it. Earlier answers are only ever added to a whole copy.
+    if (observation.classification && stored.classification &&
+        *observation.classification == Observation::residentForm(*stored.classification)) {
+      whole.classification = std::move(stored.classification);
+    }
+    if (!observation.priorClassifications) {
+      whole.priorClassifications = std::move(stored.priorClassifications);
+    }
+    whole.classificationInRecord = false;
+  }
+  return encode(whole.toJson());
 }
 
 void ActivityStore::saveAllLocked(const std::vector<Observation>& observations) {
