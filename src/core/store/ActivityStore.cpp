@@ -24,6 +24,7 @@
 #include "foundation/StrictJson.h"
 #include "foundation/Text.h"
 #include "store/ActivityStoreFiles.h"
+#include "store/ResidentClassifications.h"
 
 namespace tallyvane {
 
@@ -90,9 +91,10 @@ Observation decodeObservation(const Json& json) {
   return observation;
 }
 
-// The observation without what the cache leaves in the records: a week of screen text would be
-// most of the store's memory, and a classification's probabilities most of the rest.
-Observation withoutScreenText(Observation observation) {
+// The observation as the cache keeps it: a week of screen text would be most of the store's
+// memory, and a week of answers with their probabilities most of the rest, so both stay in the
+// records until a request reads them; the cache keeps the resident form of the answer.
+Observation asResident(Observation observation, ResidentClassifications& classifications) {
   if (!observation.text.empty()) {
     observation.textInRecord = true;
     std::string().swap(observation.text);
@@ -100,26 +102,11 @@ Observation withoutScreenText(Observation observation) {
   if (observation.classification || observation.priorClassifications) {
     observation.classificationInRecord = true;
     observation.priorClassifications.reset();
+    if (observation.classification) {
+      observation.classification = classifications.of(*observation.classification);
+    }
   }
   return observation;
-}
-
-// Equal keys for equal resident forms of a classification, and only for those.
-std::string residentKey(const Classification& resident) {
-  std::string key;
-  const auto add = [&key](const std::string& field) {
-    key += std::to_string(field.size());
-    key += ':';
-    key += field;
-  };
-  add(resident.category.choice);
-  add(resident.project.choice);
-  if (resident.projectSnapshot) {
-    add(resident.projectSnapshot->id);
-    add(resident.projectSnapshot->name);
-    add(resident.projectSnapshot->context);
-  }
-  return key;
 }
 
 // What reading one file gave: its record, or the failure to rethrow at its turn.
@@ -439,12 +426,21 @@ void ActivityStore::removeScreenshot(const Observation& observation) {
 }
 
 ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
-  if (cached_) {
-    return *cached_;
+  if (!cached_) {
+    loadObservationsLocked();
+    // Decoding a week of records leaves tens of megabytes of parsed documents, screen text and
+    // answers freed between the records kept, once the load's own lists are gone too; hand those
+    // pages back rather than hold them for the life of the store.
+    ::malloc_trim(0);
   }
+  return *cached_;
+}
+
+void ActivityStore::loadObservationsLocked() {
   const std::vector<fs::path> listed = jsonFilesIn(root_ / recordsFolder);
-  std::vector<ReadOutcome<Observation>> outcomes = readAll<Observation>(
-      listed, [](const Json& json) { return withoutScreenText(decodeObservation(json)); });
+  std::vector<ReadOutcome<Observation>> outcomes = readAll<Observation>(listed, [this](const Json& json) {
+    return asResident(decodeObservation(json), residentClassifications_);
+  });
   std::vector<Observation> loaded;
   std::vector<fs::path> files;
   loaded.reserve(listed.size());
@@ -481,16 +477,13 @@ ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
     } else {
       oddlyNamed.erase(id);
     }
-    cache.insert_or_assign(id, residentLocked(std::move(loaded[i])));
+    // A copy, not a move: its strings are allocated together here instead of where the decoding
+    // threads left them, between the parsed records they freed.
+    cache.insert_or_assign(id, std::make_shared<const Observation>(std::as_const(loaded[i])));
   }
   cached_ = std::move(cache);
   recordFileOf_ = std::move(oddlyNamed);
   newestFirst_.reset();
-  // Decoding a week of records leaves tens of megabytes of parsed documents and screen text
-  // freed between the records kept; hand those pages back rather than hold them for the life of
-  // the store.
-  ::malloc_trim(0);
-  return *cached_;
 }
 
 std::shared_ptr<const ObservationList::Elements> ActivityStore::newestFirstLocked() {
@@ -511,25 +504,12 @@ std::shared_ptr<const ObservationList::Elements> ActivityStore::newestFirstLocke
 
 void ActivityStore::cacheLocked(const Observation& observation) {
   if (cached_) {
-    cached_->insert_or_assign(observation.id, residentLocked(withoutScreenText(observation)));
+    cached_->insert_or_assign(observation.id, std::make_shared<const Observation>(
+                                                  asResident(observation, residentClassifications_)));
     newestFirst_.reset();
     // Written under its own name, which the next load prefers.
     recordFileOf_.erase(observation.id);
   }
-}
-
-std::shared_ptr<const Observation> ActivityStore::residentLocked(Observation observation) {
-  if (observation.classification) {
-    const Classification resident = Observation::residentForm(*observation.classification);
-    std::shared_ptr<Classification>& shared = residentClassifications_[residentKey(resident)];
-    if (!shared) {
-      shared = std::make_shared<Classification>(resident);
-    }
-    observation.classification = SharedValue<Classification>::sharing(shared);
-  }
-  // A copy, not a move: its strings are allocated together here instead of staying where decoding
-  // left them, between pages that a week of parsed records freed.
-  return std::make_shared<const Observation>(static_cast<const Observation&>(observation));
 }
 
 Observation ActivityStore::storedRecordLocked(const Uuid& id) {

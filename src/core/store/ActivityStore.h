@@ -21,6 +21,7 @@
 #include "store/DeletedActivityEpisode.h"
 #include "store/EpisodeList.h"
 #include "store/ObservationList.h"
+#include "store/ResidentClassifications.h"
 
 namespace tallyvane {
 
@@ -192,14 +193,13 @@ class ActivityStore {
   std::filesystem::path imagePath(std::string_view name) const;
 
   ObservationCache& observationsLocked();
+  // Reads the record files into the cache.
+  void loadObservationsLocked();
   // The stored observations, latest start first (equal starts by identifier); built on demand
   // after a change and shared until the next one.
   std::shared_ptr<const ObservationList::Elements> newestFirstLocked();
   // Records a changed observation in the cache, if loaded, without its screen text.
   void cacheLocked(const Observation& observation);
-  // The cache's copy of a decoded or saved observation that `withoutScreenText` prepared: its
-  // classification in the resident form, shared with every equal one.
-  std::shared_ptr<const Observation> residentLocked(Observation observation);
   // The observation as its record file holds it.
   Observation storedRecordLocked(const Uuid& id);
   // The observation with the screen text and classifications of its record, when it left them there.
@@ -262,9 +262,7 @@ class ActivityStore {
   // held one identifier and the other name won); every other record is at `recordPath`.
   std::unordered_map<Uuid, std::filesystem::path> recordFileOf_;
   std::shared_ptr<const ObservationList::Elements> newestFirst_;
-  // The resident forms of the cached classifications, one per distinct form: a week holds a few
-  // dozen, not one per observation.
-  std::unordered_map<std::string, std::shared_ptr<Classification>> residentClassifications_;
+  ResidentClassifications residentClassifications_;
   // Absent until the first load succeeds; afterwards every episode without a deletion record.
   std::optional<EpisodeCache> cachedEpisodes_;
   std::shared_ptr<const EpisodeList::Elements> orderedEpisodes_;
