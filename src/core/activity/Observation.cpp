@@ -120,6 +120,14 @@ std::optional<WorkProject> Observation::effectiveProject(const std::vector<WorkP
   return std::nullopt;
 }
 
+Classification Observation::residentForm(const Classification& classification) {
+  Classification resident;
+  resident.category.choice = classification.category.choice;
+  resident.project.choice = classification.project.choice;
+  resident.projectSnapshot = classification.projectSnapshot;
+  return resident;
+}
+
 Json Observation::toJson() const {
   Json json{
       {"id", StrictJson::fromUuid(id)},
@@ -133,8 +141,9 @@ Json Observation::toJson() const {
       {"attempts", attempts},
   };
   StrictJson::putOptional(json, "screenshot", screenshot);
-  StrictJson::putOptional(json, "classification", classification,
-                          [](const Classification& c) { return c.toJson(); });
+  if (classification) {
+    json["classification"] = classification->toJson();
+  }
   StrictJson::putOptional(json, "priorClassifications", priorClassifications,
                           [](const std::vector<Classification>& list) {
                             Json array = Json::array();

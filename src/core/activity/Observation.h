@@ -11,6 +11,7 @@
 #include "activity/WorkProject.h"
 #include "foundation/Calendar.h"
 #include "foundation/Date.h"
+#include "foundation/SharedValue.h"
 #include "foundation/StrictJson.h"
 #include "foundation/Uuid.h"
 
@@ -27,7 +28,9 @@ struct Observation {
   std::string text;
   std::optional<std::string> screenshot;
   TrackingDisposition disposition = TrackingDisposition::review;
-  std::optional<Classification> classification;
+  // Held behind a pointer: most of a resident observation's size would otherwise be the inline
+  // room of an answer it may not have, and equal resident answers are shared.
+  SharedValue<Classification> classification;
   std::optional<std::vector<Classification>> priorClassifications;
   std::optional<std::int64_t> processingRevision;
   std::optional<std::string> failure;
@@ -38,6 +41,11 @@ struct Observation {
   // (`text` is empty here) until a request reads it (`ActivityStore::withScreenText`). Never
   // written to a record.
   bool textInRecord = false;
+  // Set on the store's resident copies of a record with a classification or earlier ones: such a
+  // copy's `classification` holds only what the day views and the sync decide by (see
+  // `residentForm`) and leaves `priorClassifications` out; the record holds both whole, and
+  // `ActivityStore::withScreenText` reads them back. Never written to a record.
+  bool classificationInRecord = false;
 
   // No capture observes for more than a few tens of seconds; a day is far beyond any real one.
   static constexpr double maximumDuration = 86400;
@@ -70,6 +78,11 @@ struct Observation {
   std::string effectiveCategory() const;
   std::optional<std::string> effectiveProjectID() const;
   std::optional<WorkProject> effectiveProject(const std::vector<WorkProject>& projects) const;
+
+  // What a resident copy keeps of a classification: the category and project choices and the
+  // project snapshot, which decide the effective category and project. Probabilities, the model
+  // and the rest stay in the record.
+  static Classification residentForm(const Classification& classification);
 
   Json toJson() const;
   static Observation fromJson(const Json& json);

@@ -24,6 +24,7 @@
 #include "foundation/StrictJson.h"
 #include "foundation/Text.h"
 #include "store/ActivityStoreFiles.h"
+#include "store/ResidentClassifications.h"
 
 namespace tallyvane {
 
@@ -91,11 +92,19 @@ Observation decodeObservation(const Json& json) {
 }
 
 // The observation as the cache keeps it: a week of screen text would be most of the store's
-// memory, so it stays in the records until a request reads it.
-Observation withoutScreenText(Observation observation) {
+// memory, and a week of answers with their probabilities most of the rest, so both stay in the
+// records until a request reads them; the cache keeps the resident form of the answer.
+Observation asResident(Observation observation, ResidentClassifications& classifications) {
   if (!observation.text.empty()) {
     observation.textInRecord = true;
     std::string().swap(observation.text);
+  }
+  if (observation.classification || observation.priorClassifications) {
+    observation.classificationInRecord = true;
+    observation.priorClassifications.reset();
+    if (observation.classification) {
+      observation.classification = classifications.of(*observation.classification);
+    }
   }
   return observation;
 }
@@ -266,6 +275,7 @@ void ActivityStore::setAsideLocked(const fs::path& file) {
 // view that the disk no longer matches.
 void ActivityStore::forgetLoadedLocked() {
   cached_.reset();
+  residentClassifications_.clear();
   recordFileOf_.clear();
   newestFirst_.reset();
   cachedEpisodes_.reset();
@@ -394,7 +404,8 @@ void ActivityStore::reclassifyReview() {
         (stored.corrections && !stored.corrections->empty())) {
       continue;
     }
-    Observation again = stored;
+    // The whole record: its answer joins the earlier ones as it was given.
+    Observation again = withScreenTextLocked(stored);
     if (!again.priorClassifications) {
       again.priorClassifications.emplace();
     }
@@ -415,12 +426,21 @@ void ActivityStore::removeScreenshot(const Observation& observation) {
 }
 
 ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
-  if (cached_) {
-    return *cached_;
+  if (!cached_) {
+    loadObservationsLocked();
+    // Decoding a week of records leaves tens of megabytes of parsed documents, screen text and
+    // answers freed between the records kept, once the load's own lists are gone too; hand those
+    // pages back rather than hold them for the life of the store.
+    ::malloc_trim(0);
   }
+  return *cached_;
+}
+
+void ActivityStore::loadObservationsLocked() {
   const std::vector<fs::path> listed = jsonFilesIn(root_ / recordsFolder);
-  std::vector<ReadOutcome<Observation>> outcomes = readAll<Observation>(
-      listed, [](const Json& json) { return withoutScreenText(decodeObservation(json)); });
+  std::vector<ReadOutcome<Observation>> outcomes = readAll<Observation>(listed, [this](const Json& json) {
+    return asResident(decodeObservation(json), residentClassifications_);
+  });
   std::vector<Observation> loaded;
   std::vector<fs::path> files;
   loaded.reserve(listed.size());
@@ -457,16 +477,13 @@ ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
     } else {
       oddlyNamed.erase(id);
     }
-    cache.insert_or_assign(id, std::make_shared<const Observation>(std::move(loaded[i])));
+    // A copy, not a move: its strings are allocated together here instead of where the decoding
+    // threads left them, between the parsed records they freed.
+    cache.insert_or_assign(id, std::make_shared<const Observation>(std::as_const(loaded[i])));
   }
   cached_ = std::move(cache);
   recordFileOf_ = std::move(oddlyNamed);
   newestFirst_.reset();
-  // Decoding a week of records leaves tens of megabytes of parsed documents and screen text
-  // freed between the records kept; hand those pages back rather than hold them for the life of
-  // the store.
-  ::malloc_trim(0);
-  return *cached_;
 }
 
 std::shared_ptr<const ObservationList::Elements> ActivityStore::newestFirstLocked() {
@@ -487,27 +504,39 @@ std::shared_ptr<const ObservationList::Elements> ActivityStore::newestFirstLocke
 
 void ActivityStore::cacheLocked(const Observation& observation) {
   if (cached_) {
-    cached_->insert_or_assign(observation.id,
-                              std::make_shared<const Observation>(withoutScreenText(observation)));
+    cached_->insert_or_assign(observation.id, std::make_shared<const Observation>(
+                                                  asResident(observation, residentClassifications_)));
     newestFirst_.reset();
     // Written under its own name, which the next load prefers.
     recordFileOf_.erase(observation.id);
   }
 }
 
-Observation ActivityStore::withScreenTextLocked(const Observation& cached) {
-  if (!cached.textInRecord) {
-    return cached;
-  }
-  const auto odd = recordFileOf_.find(cached.id);
-  const fs::path path = odd != recordFileOf_.end() ? odd->second : recordPath(cached.id);
+Observation ActivityStore::storedRecordLocked(const Uuid& id) {
+  const auto odd = recordFileOf_.find(id);
+  const fs::path path = odd != recordFileOf_.end() ? odd->second : recordPath(id);
   Observation stored = decodeObservation(StrictJson::parse(AtomicFile::readFile(path, maximumRecordBytes)));
-  if (stored.id != cached.id) {
+  if (stored.id != id) {
     throw JsonFormatError("observation record holds another identifier");
   }
+  return stored;
+}
+
+Observation ActivityStore::withScreenTextLocked(const Observation& cached) {
+  if (!cached.textInRecord && !cached.classificationInRecord) {
+    return cached;
+  }
+  Observation stored = storedRecordLocked(cached.id);
   Observation result = cached;
-  result.text = std::move(stored.text);
-  result.textInRecord = false;
+  if (cached.textInRecord) {
+    result.text = std::move(stored.text);
+    result.textInRecord = false;
+  }
+  if (cached.classificationInRecord) {
+    result.classification = std::move(stored.classification);
+    result.priorClassifications = std::move(stored.priorClassifications);
+    result.classificationInRecord = false;
+  }
   return result;
 }
 
@@ -520,10 +549,28 @@ void ActivityStore::saveLocked(const Observation& observation) {
 }
 
 std::string ActivityStore::encodeRecordLocked(const Observation& observation) {
-  if (observation.textInRecord) {
-    return encode(withScreenTextLocked(observation).toJson());
+  if (!observation.textInRecord && !observation.classificationInRecord) {
+    return encode(observation.toJson());
   }
-  return encode(observation.toJson());
+  Observation stored = storedRecordLocked(observation.id);
+  Observation whole = observation;
+  if (observation.textInRecord) {
+    whole.text = std::move(stored.text);
+    whole.textInRecord = false;
+  }
+  if (observation.classificationInRecord) {
+    // A copy that still holds the resident form keeps the record's whole answer; a new answer, or
+    // none, replaces it. Earlier answers are only ever added to a whole copy.
+    if (observation.classification && stored.classification &&
+        *observation.classification == Observation::residentForm(*stored.classification)) {
+      whole.classification = std::move(stored.classification);
+    }
+    if (!observation.priorClassifications) {
+      whole.priorClassifications = std::move(stored.priorClassifications);
+    }
+    whole.classificationInRecord = false;
+  }
+  return encode(whole.toJson());
 }
 
 void ActivityStore::saveAllLocked(const std::vector<Observation>& observations) {

@@ -22,6 +22,7 @@
 #include "store/EpisodeList.h"
 #include "store/FileMemo.h"
 #include "store/ObservationList.h"
+#include "store/ResidentClassifications.h"
 
 namespace tallyvane {
 
@@ -54,7 +55,8 @@ class ActivityStore {
   const std::filesystem::path& root() const { return root_; }
 
   // Writes the observation's record, replacing an older one. An observation from `observations()`
-  // keeps the screen text its record holds. An observation without plausible
+  // keeps the screen text and the classifications its record holds, unless its classification
+  // was replaced or removed. An observation without plausible
   // times (`Observation::hasPlausibleTimes`: not finite, ending before it starts, or longer than a
   // day) is refused with `fileWriteInvalidFileName` and nothing is written.
   virtual void save(const Observation& observation);
@@ -64,9 +66,11 @@ class ActivityStore {
   // record. Gives the observation as stored.
   virtual Observation insertCapture(const Observation& observation, std::optional<std::string_view> jpeg);
   // All observations, latest start first (equal starts by identifier), as the day views and the
-  // bookkeeping use them: every field but the screen text, which is empty here. A week of text
-  // would be most of the store's memory and only a classification or summary request reads it:
-  // `withScreenText` reads it from the records. The records are read from disk once. A damaged record file
+  // bookkeeping use them: every field but the screen text, which is empty here, and the
+  // classifications, of which only the resident form is here (`Observation::residentForm`: what
+  // decides the effective category and project). A week of text and answers would be most of the
+  // store's memory and only a classification or summary request reads them: `withScreenText`
+  // reads them from the records. The records are read from disk once. A damaged record file
   // (its bytes do not decode or give implausible times, or the entry is not a regular file or is larger than
   // any record) is moved unchanged into damaged/ and the load goes on. A file that cannot be opened or read
   // (permission, an input/output error, a shortage of resources) fails the load, which leaves nothing loaded:
@@ -74,8 +78,9 @@ class ActivityStore {
   // change in between is free.
   virtual ObservationList observations();
   // The stored observations among `ids`, each once in the order first named, with their screen
-  // text read from their records; an identifier that is not stored is left out. Fails like a load
-  // when a record cannot be read (a record that no longer decodes is an error here, not set aside).
+  // text and whole classifications read from their records; an identifier that is not stored is left out.
+  // Fails like a load when a record cannot be read (a record that no longer decodes is an error here, not set
+  // aside).
   virtual std::vector<Observation> withScreenText(const std::vector<Uuid>& ids);
   // Applies a classification outcome (classification, disposition, failure, attempts, next
   // attempt) to the stored observation of the same identifier, unless the stored processing
@@ -189,14 +194,18 @@ class ActivityStore {
   std::filesystem::path imagePath(std::string_view name) const;
 
   ObservationCache& observationsLocked();
+  // Reads the record files into the cache.
+  void loadObservationsLocked();
   // The stored observations, latest start first (equal starts by identifier); built on demand
   // after a change and shared until the next one.
   std::shared_ptr<const ObservationList::Elements> newestFirstLocked();
   // Records a changed observation in the cache, if loaded, without its screen text.
   void cacheLocked(const Observation& observation);
-  // The observation with the screen text of its record, when it left it there.
+  // The observation as its record file holds it.
+  Observation storedRecordLocked(const Uuid& id);
+  // The observation with the screen text and classifications of its record, when it left them there.
   Observation withScreenTextLocked(const Observation& cached);
-  // The record's bytes, with the screen text read back from the record for a resident copy.
+  // The record's bytes, with what a resident copy leaves in the record read back from it.
   std::string encodeRecordLocked(const Observation& observation);
   void saveLocked(const Observation& observation);
   // Saves several observations with one flush of the records folder.
@@ -254,6 +263,7 @@ class ActivityStore {
   // held one identifier and the other name won); every other record is at `recordPath`.
   std::unordered_map<Uuid, std::filesystem::path> recordFileOf_;
   std::shared_ptr<const ObservationList::Elements> newestFirst_;
+  ResidentClassifications residentClassifications_;
   // Absent until the first load succeeds; afterwards every episode without a deletion record.
   std::optional<EpisodeCache> cachedEpisodes_;
   std::shared_ptr<const EpisodeList::Elements> orderedEpisodes_;

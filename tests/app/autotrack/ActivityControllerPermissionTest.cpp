@@ -290,8 +290,10 @@ TEST_F(AccessSetupTest, SavingSettingsStoresThemAndSendsReviewedWorkBackOnlyWhen
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].classification.has_value(), !change);
     if (change) {
-      ASSERT_TRUE(after[0].priorClassifications.has_value());
-      EXPECT_EQ(after[0].priorClassifications->back(), *reviewed.classification);
+      const std::vector<Observation> whole = controller->store()->withScreenText({after[0].id});
+      ASSERT_EQ(whole.size(), 1u);
+      ASSERT_TRUE(whole[0].priorClassifications.has_value());
+      EXPECT_EQ(whole[0].priorClassifications->back(), *reviewed.classification);
     }
   }
 }

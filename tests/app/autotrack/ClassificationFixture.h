@@ -159,11 +159,10 @@ class ClassificationTest : public AutoTrackTest {
     store->save(observation);
     return observation;
   }
+  // The whole record: the store's list keeps only the resident form of a classification.
   Observation stored(const Uuid& id) const {
-    for (const Observation& observation : store->ActivityStore::observations()) {
-      if (observation.id == id)
-        return observation;
-    }
+    for (Observation& observation : store->ActivityStore::withScreenText({id}))
+      return observation;
     throw std::logic_error("no such observation");
   }
   // Runs one classification pass to its end.

@@ -344,6 +344,82 @@ TEST_F(ActivityStoreTest, RewritingAListedRecordKeepsItsScreenText) {
   }
 }
 
+// A week of answers with their probabilities would be most of what the list holds: it keeps what
+// decides an observation's category and project, one copy for equal answers, and leaves the rest
+// in the records, which rewrites from the list keep.
+TEST_F(ActivityStoreTest, TheListKeepsWhatDecidesAClassificationAndRewritesKeepTheWholeOne) {
+  const auto answered = [](int n, const std::string& model) {
+    Observation observation = observationAt(n, n * 15, n * 15 + 15, TrackingDisposition::work);
+    observation.classification = classificationNamed(model);
+    observation.classification->category =
+        ChoiceAnswer("design", {{"design", 0.875}, {"development", 0.125}}, 0.875);
+    observation.classification->project = ChoiceAnswer("p-1", {{"p-1", 0.9}, {"none", 0.1}}, 0.9);
+    observation.classification->projectSnapshot = WorkProject{"p-1", "Billing", "invoices"};
+    observation.classification->inputTokens = 1800;
+    observation.priorClassifications = std::vector{classificationNamed("earlier " + model)};
+    return observation;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(ActivityStore&, Observation listed)> rewrite;
+    // What the record holds afterwards, from what it held.
+    std::function<void(Observation&)> expect;
+  };
+  const Case cases[] = {
+      {"saved as listed", [](ActivityStore& s, const Observation& listed) { s.save(listed); },
+       [](Observation&) {}},
+      {"saved with its classification removed",
+       [](ActivityStore& s, Observation listed) {
+         listed.classification.reset();
+         s.save(listed);
+       },
+       [](Observation& o) { o.classification.reset(); }},
+      {"given another answer",
+       [](ActivityStore& s, Observation listed) {
+         listed.classification = classificationNamed("new");
+         ASSERT_TRUE(s.updateProcessing(listed));
+       },
+       [](Observation& o) { o.classification = classificationNamed("new"); }},
+      {"prune dropping its screenshot", [](ActivityStore& s, const Observation&) { s.prune(Date(0), 0); },
+       [](Observation& o) { o.screenshot.reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder local;
+    const Observation first = answered(1, "m");
+    Observation second = answered(2, "other model");
+    {
+      ActivityStore writer(local.path());
+      writer.save(first);
+      second = writer.insertCapture(second, "JPEG bytes");
+    }
+    ActivityStore reader(local.path());
+    const ObservationList listed = reader.observations();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_TRUE(listed[0].classification.shares(listed[1].classification));
+    for (const Observation& o : listed) {
+      EXPECT_TRUE(o.classificationInRecord);
+      ASSERT_TRUE(o.classification);
+      EXPECT_EQ(*o.classification, Observation::residentForm(*first.classification));
+      EXPECT_FALSE(o.priorClassifications);
+      EXPECT_EQ(o.effectiveCategory(), first.effectiveCategory());
+      EXPECT_EQ(o.effectiveProject({}), first.effectiveProject({}));
+    }
+    EXPECT_EQ(reader.withScreenText({idNumber(2), idNumber(1)}), (std::vector{second, first}));
+
+    for (const Observation& o : listed) {
+      c.rewrite(reader, o);
+    }
+    std::vector<Observation> expected = {second, first};
+    for (Observation& o : expected) {
+      c.expect(o);
+    }
+    EXPECT_EQ(withText(reader), expected);
+    ActivityStore reopened(local.path());
+    EXPECT_EQ(withText(reopened), expected);
+  }
+}
+
 // A record kept from a file that is not named after its identifier is read from that file.
 TEST_F(ActivityStoreTest, ReadsTheScreenTextOfARecordKeptUnderAnotherName) {
   Observation stray = observationAt(1, 0, 15);
