@@ -192,7 +192,7 @@ TEST_F(CollectionTest, AnUnchangedWindowsClosingCarriesTheCachedAnswerInItsOneWr
   ActivityController& activity = makeCollecting();
   std::vector<Observation> opened;
   for (int tick = 0; tick < 4; ++tick) {
-    opened.push_back(*activity.pendingObservation());
+    opened.push_back(*ActivityControllerAccess::pendingObservation(activity));
     executor.advance(15s);
     settleTick();
     settleTasks();
