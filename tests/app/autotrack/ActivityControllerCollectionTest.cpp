@@ -200,12 +200,14 @@ TEST_F(CollectionTest, AnUnchangedWindowsClosingCarriesTheCachedAnswerInItsOneWr
   // The first closing was answered by the service and written again with that answer; the later
   // ones were not written again.
   EXPECT_EQ(store->processingUpdates, 1);
-  const Observation first = *store->record(opened[0].id);
+  // The whole records: the store keeps only the deciding part of a classification in memory.
+  const auto whole = [this](const Uuid& id) { return store->ActivityStore::withScreenText({id}).at(0); };
+  const Observation first = whole(opened[0].id);
   ASSERT_TRUE(first.classification);
   EXPECT_EQ(first.classification->reusedFromObservationID, std::nullopt);
   for (std::size_t i = 0; i < opened.size(); ++i) {
     SCOPED_TRACE(i);
-    const Observation stored = *store->record(opened[i].id);
+    const Observation stored = whole(opened[i].id);
     EXPECT_EQ(stored.start, opened[i].start);
     EXPECT_EQ(stored.end, opened[i].start + 15);
     EXPECT_EQ(stored.attempts, 1);
