@@ -243,9 +243,10 @@ TEST_F(LiveQelTransportTest, AQuietExchangeSleepsUntilItsTimeOut) {
     return usage.ru_nvcsw;
   };
   const long before = sleeps();
-  EXPECT_EQ(networkFailure([&] { transport.send(get("/silent", 4)); }), NetworkError::Code::timedOut);
-  // Connecting and sending may each wait once; a wake-up a second would add four.
-  EXPECT_LE(sleeps() - before, 3);
+  EXPECT_EQ(networkFailure([&] { transport.send(get("/silent", 6)); }), NetworkError::Code::timedOut);
+  // Connecting and sending may each wait once, and a slow connect on a loaded machine once more;
+  // a wake-up a second would add six.
+  EXPECT_LE(sleeps() - before, 4);
 }
 
 TEST_F(LiveQelTransportTest, TheResourceTimeOutEndsALivelyExchange) {
