@@ -103,7 +103,7 @@ SummarizingRing::Outline& SummarizingRing::outline(QSizeF size, qreal devicePixe
       return passing_.front();
     }
   }
-  if (into.size() >= capacity) {
+  if (into.size() >= (transient_ ? transientCapacity : capacity)) {
     into.pop_back();
   }
   return build(into.emplace_front(), key);

@@ -27,6 +27,8 @@ class SummarizingRing {
   // Card sizes kept (about a megabyte each for a wide card); a day shows placeholders of one or
   // two heights at one scale.
   static constexpr std::size_t capacity = 4;
+  // Sizes kept apart while the sizes are transient: the heights one frame shows.
+  static constexpr std::size_t transientCapacity = 2;
 
   // The cache's key: a card's size in points and the screen's scale in hundredths.
   struct Key {
