@@ -131,6 +131,7 @@ ActivityCalendarView::ActivityCalendarView(CalendarModel& model, const Appearanc
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, &model_, &CalendarModel::closeInspector);
 
+  connect(inspector_, &InspectorHost::slidingChanged, canvas_, &TimelineCanvas::setSliding);
   connect(&model_, &CalendarModel::stateChanged, this, &ActivityCalendarView::stateChanged);
   connect(&model_, &CalendarModel::dataChanged, this, &ActivityCalendarView::dataChanged);
   connect(&model_, &CalendarModel::dayChanged, this, [this] {

@@ -37,24 +37,35 @@ CalendarLaneView::~CalendarLaneView() {
   }
 }
 
+// The canvas lays itself out again at every change of its width too (a pane sliding beside it
+// does so at every frame), and the lane does not depend on the width: only a new value places the
+// blocks again.
 void CalendarLaneView::setDay(const DateInterval& day) {
-  day_ = day;
-  refresh();
+  if (day != day_) {
+    day_ = day;
+    refresh();
+  }
 }
 
 void CalendarLaneView::setPointsPerHour(double pointsPerHour) {
-  pointsPerHour_ = pointsPerHour;
-  refresh();
+  if (pointsPerHour != pointsPerHour_) {
+    pointsPerHour_ = pointsPerHour;
+    refresh();
+  }
 }
 
 void CalendarLaneView::setOrigin(QPoint origin) {
-  origin_ = origin;
-  refresh();
+  if (origin != origin_) {
+    origin_ = origin;
+    refresh();
+  }
 }
 
 void CalendarLaneView::setAppearance(const ActivityAppearance& appearance) {
-  appearance_ = appearance;
-  refresh();
+  if (appearance != appearance_) {
+    appearance_ = appearance;
+    refresh();
+  }
 }
 
 TimerBlock* CalendarLaneView::block(const std::string& id) const {

@@ -51,34 +51,38 @@ CalendarSummaryBar::CalendarSummaryBar(CalendarModel& model, const AppearancePre
 }
 
 void CalendarSummaryBar::refresh() {
-  const ActivityAppearance appearance = preference_.appearance(palette());
   const CalendarText& text = model_.text();
   const CalendarLaneState& lane = model_.lane();
   const auto duration = [&text](double seconds) { return text.duration(seconds); };
-  const bool unavailable = lane.timerLane == TimerLaneState::unavailable;
-  timers_->setContents(
-      "Timers", lane.timerSummary(model_.dayInterval(), model_.now(), duration),
-      unavailable ? std::optional<std::string>(CalendarLaneText::unavailableHelp) : std::nullopt, appearance);
-
   const ActivityDay& day = model_.day();
-  autoTrack_->setContents(
-      "Auto Track", day.blocks().empty() ? std::nullopt : std::optional<std::string>(duration(day.tracked())),
-      std::nullopt, appearance);
-  auto* row = static_cast<QHBoxLayout*>(row_->layout());
-  bool same = chips_.size() == day.totals().size();
-  for (std::size_t index = 0; same && index < chips_.size(); ++index) {
-    same = chips_[index]->category() == day.totals()[index].category &&
-           chips_[index]->duration()->text().toStdString() == duration(day.totals()[index].seconds);
+  Shown shown{preference_.appearance(palette()),
+              lane.timerSummary(model_.dayInterval(), model_.now(), duration),
+              lane.timerLane == TimerLaneState::unavailable,
+              day.blocks().empty() ? std::nullopt : std::optional<std::string>(duration(day.tracked())),
+              {}};
+  for (const ActivityDay::Total& total : day.totals()) {
+    shown.chips.emplace_back(total.category, duration(total.seconds));
   }
-  if (!same) {
+  // Setting the same texts and colours again would still lay the row out and repaint it.
+  if (shown == shown_) {
+    return;
+  }
+  const ActivityAppearance& appearance = shown.appearance;
+  timers_->setContents(
+      "Timers", shown.timers,
+      shown.unavailable ? std::optional<std::string>(CalendarLaneText::unavailableHelp) : std::nullopt,
+      appearance);
+  autoTrack_->setContents("Auto Track", shown.tracked, std::nullopt, appearance);
+  if (!shown_ || shown_->chips != shown.chips) {
     for (CategoryPill* chip : chips_) {
       delete chip;
     }
     chips_.clear();
+    auto* row = static_cast<QHBoxLayout*>(row_->layout());
     // After the header and its inset, before the closing stretch.
     int at = 2;
-    for (const ActivityDay::Total& total : day.totals()) {
-      auto* chip = new CategoryPill(CategoryPill::Kind::chip, total.category, duration(total.seconds), row_);
+    for (const auto& [category, time] : shown.chips) {
+      auto* chip = new CategoryPill(CategoryPill::Kind::chip, category, time, row_);
       row->insertWidget(at++, chip, 0, Qt::AlignVCenter);
       chips_.push_back(chip);
     }
@@ -88,6 +92,7 @@ void CalendarSummaryBar::refresh() {
   }
   // One row high: a scroll area would otherwise ask for room it never uses.
   scroll_->setFixedHeight(std::max(row_->sizeHint().height(), timers_->sizeHint().height()));
+  shown_ = std::move(shown);
   update();
 }
 

@@ -2,7 +2,12 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "app/style/ActivityAppearance.h"
 
 class QScrollArea;
 
@@ -28,7 +33,8 @@ class CalendarSummaryBar final : public QWidget {
   QScrollArea& chipsArea() const { return *scroll_; }
   const std::vector<CategoryPill*>& chips() const { return chips_; }
 
-  // Reads the day's model and the lane again.
+  // Reads the day's model and the lane again, and changes the row only where what it shows
+  // changed (most changes of the calendar's state, a zoom or a selection, change nothing here).
   void refresh();
 
  protected:
@@ -42,6 +48,17 @@ class CalendarSummaryBar final : public QWidget {
   QWidget* row_;
   CalendarLaneHeader* autoTrack_;
   std::vector<CategoryPill*> chips_;
+
+  // What the row shows, worked out from the model: the texts and the colours they are drawn in.
+  struct Shown {
+    ActivityAppearance appearance;
+    std::optional<std::string> timers;
+    bool unavailable = false;
+    std::optional<std::string> tracked;
+    std::vector<std::pair<std::string, std::string>> chips;  // category, duration
+    bool operator==(const Shown&) const = default;
+  };
+  std::optional<Shown> shown_;
 };
 
 }  // namespace tallyvane

@@ -54,6 +54,12 @@ InspectorHost::InspectorHost(const AppearancePreference& preference, QWidget* pa
     openness_ = value.toDouble();
     place();
   });
+  connect(&animation_, &QVariantAnimation::stateChanged, this,
+          [this](QAbstractAnimation::State now, QAbstractAnimation::State before) {
+            if ((now == QAbstractAnimation::Running) != (before == QAbstractAnimation::Running)) {
+              Q_EMIT slidingChanged(now == QAbstractAnimation::Running);
+            }
+          });
   connect(&animation_, &QVariantAnimation::finished, this, [this] {
     if (!open_ && content_) {
       delete content_;

@@ -33,6 +33,11 @@ class InspectorHost final : public QWidget {
   QWidget* content() const { return content_; }
   // The pane is (being) shown.
   bool isOpen() const { return open_; }
+  // The pane is sliding in or out: its width, and the width left beside it, change every frame.
+  bool isSliding() const { return animation_.state() == QAbstractAnimation::Running; }
+
+ Q_SIGNALS:
+  void slidingChanged(bool sliding);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -93,10 +93,23 @@ SummarizingRing::Outline& SummarizingRing::outline(QSizeF size, qreal devicePixe
     outlines_.splice(outlines_.begin(), outlines_, found);
     return outlines_.front();
   }
-  if (outlines_.size() >= capacity) {
-    outlines_.pop_back();
+  // Sizes seen while transient go into a list of their own, which a frame's several cards share.
+  std::list<Outline>& into = transient_ ? passing_ : outlines_;
+  if (transient_) {
+    const auto passing =
+        std::find_if(passing_.begin(), passing_.end(), [&](const Outline& o) { return o.key == key; });
+    if (passing != passing_.end()) {
+      passing_.splice(passing_.begin(), passing_, passing);
+      return passing_.front();
+    }
   }
-  Outline& made = outlines_.emplace_front();
+  if (into.size() >= (transient_ ? transientCapacity : capacity)) {
+    into.pop_back();
+  }
+  return build(into.emplace_front(), key);
+}
+
+SummarizingRing::Outline& SummarizingRing::build(Outline& made, Key key) {
   made.key = key;
 
   // Draw the card's shapes once, the way the card and the timeline draw them, and read back what
@@ -224,6 +237,13 @@ const QImage& SummarizingRing::ring(QSizeF size, qreal devicePixelRatio, double 
 
 const QImage& SummarizingRing::glow(QSizeF size, qreal devicePixelRatio, double angle) {
   return paint(outline(size, devicePixelRatio).glow, angle, 0);
+}
+
+void SummarizingRing::setTransient(bool transient) {
+  transient_ = transient;
+  if (!transient) {
+    passing_.clear();
+  }
 }
 
 std::vector<SummarizingRing::Key> SummarizingRing::keys() const {

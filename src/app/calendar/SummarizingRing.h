@@ -27,6 +27,8 @@ class SummarizingRing {
   // Card sizes kept (about a megabyte each for a wide card); a day shows placeholders of one or
   // two heights at one scale.
   static constexpr std::size_t capacity = 4;
+  // Sizes kept apart while the sizes are transient: the heights one frame shows.
+  static constexpr std::size_t transientCapacity = 2;
 
   // The cache's key: a card's size in points and the screen's scale in hundredths.
   struct Key {
@@ -52,6 +54,11 @@ class SummarizingRing {
   // The sizes held, the most recently used first.
   std::vector<Key> keys() const;
 
+  // While the card sizes pass through values seen once (the timeline narrowing or widening under a
+  // sliding pane), a size not held is kept apart from the held ones, so those sizes do not push out
+  // the ones the timeline comes back to. They are dropped when the sizes settle.
+  void setTransient(bool transient);
+
  private:
   struct Pixel {
     std::uint32_t offset;  // into the image's pixels
@@ -75,8 +82,12 @@ class SummarizingRing {
   static const QImage& paint(Part& part, double angle, QRgb surface);
 
   Outline& outline(QSizeF size, qreal devicePixelRatio);
+  // Works out the outline of `key` into `made`, which is empty.
+  static Outline& build(Outline& made, Key key);
 
   std::list<Outline> outlines_;
+  bool transient_ = false;
+  std::list<Outline> passing_;
 };
 
 }  // namespace tallyvane

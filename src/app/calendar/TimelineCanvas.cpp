@@ -163,6 +163,10 @@ void TimelineCanvas::refreshCards() {
   }
 }
 
+void TimelineCanvas::setSliding(bool sliding) {
+  shared_.ring.setTransient(sliding);
+}
+
 void TimelineCanvas::placeNowMarker() {
   const Date now = controller_.now();
   const Date minute = Date::fromUnix(std::floor(now.unixSeconds() / 60) * 60);

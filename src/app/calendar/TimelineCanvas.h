@@ -52,6 +52,10 @@ class TimelineCanvas final : public QWidget {
   void refreshCards();
   // A new minute: the marker moves.
   void placeNowMarker();
+  // While something beside the timeline slides, its width passes through values it shows for one
+  // frame: the summarising cards' outlines worked out for those widths are not kept, so the ones
+  // the timeline comes back to stay.
+  void setSliding(bool sliding);
 
   QSize sizeHint() const override;
 

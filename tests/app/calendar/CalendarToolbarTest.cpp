@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -65,6 +67,18 @@ TEST(CalendarToolbarCentreTest, TheMiddleGivesWayOnlyToTheGroupsBesideIt) {
     EXPECT_EQ(CalendarToolbar::centreX(c.width, c.leading, c.centre, c.trailing, 12), c.x) << c.width;
   }
 }
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter final : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    count += event->type() == QEvent::Paint ? 1 : 0;
+    return false;
+  }
+};
 
 class CalendarToolbarTest : public testing::CalendarViewFixture {
  protected:
@@ -200,6 +214,36 @@ TEST_F(CalendarToolbarTest, ChipsFollowSecondsThenTheCategorysName) {
   executor.runUntilIdle();
   EXPECT_TRUE(summary.chips().empty());
   EXPECT_TRUE(summary.autoTrackHeader().detail().isHidden()) << "no tracked time on a day without blocks";
+}
+
+TEST_F(CalendarToolbarTest, TheSummaryBarRepaintsOnlyWhenWhatItShowsChanges) {
+  const std::vector<testing::SessionSpec> sessions{
+      {1, local(berlin(), 2026, 3, 17, 8), 600, "Wireframes", "design"},
+      {2, local(berlin(), 2026, 3, 17, 9), 600, "Sync tests", "design"},
+  };
+  setSessions(sessions);
+  // The inspector pane opens at once, so the bar keeps its width from the first selection on.
+  preference.setReduceMotion(true);
+  open();
+  controller->clickCard(controller->day().blocks().front().id());
+  executor.runUntilIdle();
+  QApplication::processEvents();
+  CalendarSummaryBar& summary = view->summaryBar();
+  PaintCounter paints;
+  summary.installEventFilter(&paints);
+
+  view->zoom(80);
+  controller->clickCard(controller->day().blocks().back().id());
+  executor.runUntilIdle();
+  QApplication::processEvents();
+  EXPECT_EQ(paints.count, 0) << "a zoom and a selection leave the day's totals as they were";
+
+  setSessions({sessions.front(), {2, local(berlin(), 2026, 3, 17, 9), 900, "Standup", "meetings"}});
+  QApplication::processEvents();
+  EXPECT_GT(paints.count, 0);
+  ASSERT_EQ(summary.chips().size(), 2U);
+  EXPECT_EQ(summary.chips().front()->duration()->text(), "15 min");
+  EXPECT_EQ(summary.autoTrackHeader().detail().text(), "25 min");
 }
 
 TEST_F(CalendarToolbarTest, TheTimersHeaderHelpsOnlyWhileTheLaneIsUnavailable) {

@@ -126,6 +126,25 @@ TEST(SummarizingRingTest, KeepsOneOutlinePerSizeAndScaleMostRecentFirst) {
   EXPECT_EQ(keys.back(), (Key{300, 21 - static_cast<int>(SummarizingRing::capacity), 100}));
 }
 
+TEST(SummarizingRingTest, SizesSeenWhileTransientLeaveTheKeptOnesAndDrawTheSame) {
+  SummarizingRing ring;
+  ring.glow(QSizeF(300, 40), 1, 0);
+  ring.glow(QSizeF(300, 80), 1, 0);
+  const QImage settled = SummarizingRing().ring(QSizeF(310, 40), 1, 30, surface).copy();
+
+  ring.setTransient(true);
+  for (int width = 301; width <= 320; ++width) {
+    ring.glow(QSizeF(width, 40), 1, 0);
+  }
+  EXPECT_EQ(ring.ring(QSizeF(310, 40), 1, 30, surface), settled);
+  ring.glow(QSizeF(300, 40), 1, 0);
+  EXPECT_EQ(ring.keys(), (std::vector<Key>{{300, 40, 100}, {300, 80, 100}})) << "held sizes still serve";
+
+  ring.setTransient(false);
+  EXPECT_EQ(ring.ring(QSizeF(310, 40), 1, 30, surface), settled);
+  EXPECT_EQ(ring.keys(), (std::vector<Key>{{310, 40, 100}, {300, 40, 100}, {300, 80, 100}}));
+}
+
 TEST(SummarizingRingTest, AFrameTurnsWithItsAngle) {
   SummarizingRing ring;
   const QImage quarter = ring.ring(QSizeF(100, 100), 1, 90, surface).copy();
