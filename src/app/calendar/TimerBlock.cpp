@@ -48,6 +48,11 @@ ResizeHandle& TimerBlock::handle(TimerEntryEditBounds::Edge edge) const {
 }
 
 void TimerBlock::setLook(Look look, const ActivityAppearance& appearance) {
+  // The lane gives every block its look whenever one of them changes: the others stay as painted.
+  if (looked_ && look == look_ && appearance == appearance_) {
+    return;
+  }
+  looked_ = true;
   look_ = std::move(look);
   appearance_ = appearance;
   const TimerEntry& entry = look_.shown;
