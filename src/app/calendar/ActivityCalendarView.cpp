@@ -258,7 +258,7 @@ void ActivityCalendarView::refreshActivityInspector() {
   if (!activityInspector_ || !lane.selectedID) {
     return;
   }
-  if (const std::optional<ActivityDay::Block> block = model_.day().block(*lane.selectedID)) {
+  if (const ActivityDay::Block* block = model_.day().find(*lane.selectedID)) {
     activityInspector_->setModel({*block, lane.mutationInProgress, lane.mutationError},
                                  preference_.appearance(palette()));
   }

@@ -86,26 +86,34 @@ void paint(QWidget& widget, QPalette::ColorRole role, const QColor& colour) {
 }
 
 // An application in a small capsule: its icon, when one is known, and its name; its time in the
-// tooltip and, with the name, as its accessible name.
+// tooltip and, with the name, as its accessible name. Another block gives the capsules it keeps
+// another application: a new child widget is shown on a later turn, and each one shown lays the
+// whole inspector out again.
 class AppPill final : public QWidget {
  public:
-  AppPill(const ActivityDay::Block::App& app, const std::string& duration, const QImage& icon,
-          QWidget* parent)
-      : QWidget(parent) {
-    PlainText::setToolTip(*this, app.name + " \u00b7 " + duration);
-    setAccessibleName(PlainText::qt(app.name + ", " + duration));
+  explicit AppPill(QWidget* parent) : QWidget(parent), image_(new QLabel(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 9, 4);
     row->setSpacing(5);
-    if (!icon.isNull()) {
-      auto* image = new QLabel(this);
-      image->setPixmap(
-          QPixmap::fromImage(icon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-      row->addWidget(image);
-    }
-    row->addWidget(label(this, app.name, 12, QFont::Medium, Role::ink));
-    setObjectName(PlainText::qt(app.id()));
+    image_->hide();
+    row->addWidget(image_);
+    name_ = label(this, "", 12, QFont::Medium, Role::ink);
+    row->addWidget(name_);
     setProperty(roleKey, static_cast<int>(Role::capsule));
+  }
+
+  void setApp(const ActivityDay::Block::App& app, const std::string& duration, const QImage& icon) {
+    PlainText::setToolTip(*this, app.name + " \u00b7 " + duration);
+    setAccessibleName(PlainText::qt(app.name + ", " + duration));
+    setObjectName(PlainText::qt(app.id()));
+    PlainText::setText(*name_, app.name);
+    if (icon.isNull()) {
+      image_->clear();
+    } else {
+      image_->setPixmap(
+          QPixmap::fromImage(icon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    image_->setVisible(!icon.isNull());
   }
 
  protected:
@@ -116,6 +124,10 @@ class AppPill final : public QWidget {
     capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     painter.fillPath(capsule, palette().color(QPalette::Base));
   }
+
+ private:
+  QLabel* image_;
+  QLabel* name_ = nullptr;
 };
 
 }  // namespace
@@ -208,12 +220,12 @@ QWidget* ActivityInspector::section(const QString& title, QWidget* body) {
 }
 
 void ActivityInspector::rebuild(const ActivityDay::Block& block) {
-  QLayout* pill = pillSlot_->layout();
-  while (QLayoutItem* item = pill->takeAt(0)) {
-    delete item->widget();
-    delete item;
+  if (pill_ == nullptr) {
+    pill_ = new CategoryPill(CategoryPill::Kind::inspector, block.category, std::nullopt, pillSlot_);
+    pillSlot_->layout()->addWidget(pill_);
+  } else {
+    pill_->setCategory(block.category);
   }
-  pill->addWidget(new CategoryPill(CategoryPill::Kind::inspector, block.category, std::nullopt, pillSlot_));
   PlainText::setText(*title_, block.title);
   PlainText::setText(*time_, text_.timeRange(block.session.start(), block.session.end()) + " · " +
                                  text_.duration(block.duration));
@@ -226,23 +238,35 @@ void ActivityInspector::rebuild(const ActivityDay::Block& block) {
   PlainText::setText(*projects_, joined);
   projectsSection_->setVisible(!block.projects.empty());
 
-  QLayout* flow = apps_->layout();
-  while (QLayoutItem* item = flow->takeAt(0)) {
-    delete item->widget();
-    delete item;
+  // The capsules are kept and given the new applications; only a longer list makes new ones.
+  while (appPills_.size() > block.apps.size()) {
+    delete appPills_.back();
+    appPills_.pop_back();
   }
-  for (const ActivityDay::Block::App& app : block.apps) {
-    flow->addWidget(new AppPill(app, text_.duration(app.seconds),
-                                icons_ ? icons_(app.bundleIdentifier) : QImage(), apps_));
+  for (std::size_t index = 0; index < block.apps.size(); ++index) {
+    if (index == appPills_.size()) {
+      appPills_.push_back(new AppPill(apps_));
+      apps_->layout()->addWidget(appPills_.back());
+    }
+    const ActivityDay::Block::App& app = block.apps[index];
+    static_cast<AppPill*>(appPills_[index])
+        ->setApp(app, text_.duration(app.seconds), icons_ ? icons_(app.bundleIdentifier) : QImage());
   }
   appsSection_->setVisible(!block.apps.empty());
 }
 
 void ActivityInspector::setModel(const Model& model, const ActivityAppearance& appearance) {
-  if (shown_ != model.block) {
-    shown_ = model.block;
+  // The calendar hands the selection's model over at every change of its state (a zoom, a hover):
+  // what shows the same stays as it is.
+  if (shown_ && shown_->block == model.block && shown_->busy == model.busy && shown_->error == model.error &&
+      appearance_ == appearance) {
+    return;
+  }
+  if (!shown_ || shown_->block != model.block) {
     rebuild(model.block);
   }
+  shown_ = model;
+  appearance_ = appearance;
   close_->setEnabled(!model.busy);
   delete_->setEnabled(!model.busy);
   progress_->setVisible(model.busy);
@@ -278,9 +302,7 @@ void ActivityInspector::applyAppearance(const ActivityAppearance& appearance) {
         break;
     }
   }
-  for (auto* pill : content_->findChildren<CategoryPill*>()) {
-    pill->setAppearance(appearance);
-  }
+  pill_->setAppearance(appearance);
 }
 
 QStringList ActivityInspector::sectionTitles() const {
@@ -317,11 +339,11 @@ QString ActivityInspector::sectionText(const QString& title) const {
 }
 
 QLabel& ActivityInspector::categoryLabel() const {
-  return pillSlot_->findChild<CategoryPill*>()->label();
+  return pill_->label();
 }
 
 QColor ActivityInspector::categoryColour() const {
-  return pillSlot_->findChild<CategoryPill*>()->dotColour();
+  return pill_->dotColour();
 }
 
 QAbstractButton& ActivityInspector::closeButton() const {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "activity/ActivityDay.h"
 #include "app/calendar/SessionCard.h"
@@ -17,6 +18,7 @@ class QPushButton;
 namespace tallyvane {
 
 class CalendarText;
+class CategoryPill;
 class InspectorCloseButton;
 
 // The inspector of a selected activity block: its category, title, time and duration, then the
@@ -64,9 +66,12 @@ class ActivityInspector final : public QScrollArea {
   const CalendarText& text_;
   SessionCard::IconSource icons_;
   Actions actions_;
-  std::optional<ActivityDay::Block> shown_;
+  // What it shows, in the colours it shows it in.
+  std::optional<Model> shown_;
+  ActivityAppearance appearance_{ActivityAppearance::ColorScheme::light};
   QWidget* content_;
   QWidget* pillSlot_;
+  CategoryPill* pill_ = nullptr;
   InspectorCloseButton* close_;
   QLabel* title_;
   QLabel* time_;
@@ -76,6 +81,7 @@ class ActivityInspector final : public QScrollArea {
   QLabel* projects_;
   QWidget* appsSection_;
   QWidget* apps_;
+  std::vector<QWidget*> appPills_;
   QLabel* error_;
   QPushButton* delete_;
   QProgressBar* progress_;

@@ -24,7 +24,7 @@ CalendarLaneView::CalendarLaneView(QWidget& canvas, CalendarModel& model, Calend
                                    QObject* parent)
     : QObject(parent), canvas_(&canvas), model_(&model), formats_(std::move(formats)) {
   connect(&model, &CalendarModel::stateChanged, this, [this] {
-    if (placed_ != model_->lane()) {
+    if (!placed_ || !placed_->matches(model_->lane())) {
       refresh();
     }
   });
@@ -66,6 +66,18 @@ void CalendarLaneView::setAppearance(const ActivityAppearance& appearance) {
     appearance_ = appearance;
     refresh();
   }
+}
+
+CalendarLaneView::Placed::Placed(const CalendarLaneState& state)
+    : timers(state.timers),
+      preview(state.timerPreview),
+      selected(state.selectedTimerID),
+      hovered(state.hoveredTimerID),
+      busy(state.mutationInProgress) {}
+
+bool CalendarLaneView::Placed::matches(const CalendarLaneState& state) const {
+  return timers == state.timers && preview == state.timerPreview && selected == state.selectedTimerID &&
+         hovered == state.hoveredTimerID && busy == state.mutationInProgress;
 }
 
 TimerBlock* CalendarLaneView::block(const std::string& id) const {
@@ -117,7 +129,7 @@ TimerBlock& CalendarLaneView::blockFor(const std::string& id) {
 
 void CalendarLaneView::refresh() {
   const CalendarLaneState& state = model_->lane();
-  placed_ = state;
+  placed_.emplace(state);
   const Date now = model_->now();
   std::set<std::string> loaded;
   std::vector<std::string> order;

@@ -71,7 +71,7 @@ void CalendarState::clickCard(const Uuid& id) {
 }
 
 InspectorChoice CalendarState::inspectorChoice(const ActivityDay& shown) const {
-  if (lane.selectedID && shown.block(*lane.selectedID)) {
+  if (lane.selectedID && shown.find(*lane.selectedID) != nullptr) {
     return InspectorChoice::activity;
   }
   if (lane.selectedTimer() != nullptr) {

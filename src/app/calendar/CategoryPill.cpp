@@ -61,6 +61,20 @@ void CategoryPill::setAppearance(const ActivityAppearance& appearance) {
   update();
 }
 
+void CategoryPill::setCategory(const std::string& category) {
+  if (category == category_) {
+    return;
+  }
+  category_ = category;
+  dot_ = ActivityPalette::color(category);
+  PlainText::setText(*label_, SessionCardStyle::categoryLabel(category));
+  if (kind_ == Kind::inspector && fill_.isValid()) {
+    fill_ = dot_;
+    fill_.setAlphaF(0.15F);
+  }
+  update();
+}
+
 void CategoryPill::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);

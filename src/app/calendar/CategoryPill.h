@@ -24,6 +24,8 @@ class CategoryPill final : public QWidget {
                QWidget* parent = nullptr);
 
   void setAppearance(const ActivityAppearance& appearance);
+  // Another category in the same capsule (its dot, its label and, in the inspector, its tint).
+  void setCategory(const std::string& category);
 
   const std::string& category() const { return category_; }
   QColor dotColour() const { return dot_; }

@@ -189,13 +189,30 @@ bool SessionCard::event(QEvent* event) {
   return QAbstractButton::event(event);
 }
 
+const SessionCard::Measured& SessionCard::measure(Measured& kept, const QString& text, const QFont& font,
+                                                  qreal width) {
+  if (kept.width != width || kept.text != text || kept.font != font) {
+    const QFontMetricsF metrics(font);
+    kept.text = text;
+    kept.font = font;
+    kept.width = width;
+    kept.shown = width < 0 ? text : metrics.elidedText(text, Qt::ElideRight, width);
+    kept.advance = metrics.horizontalAdvance(kept.shown);
+  }
+  return kept;
+}
+
+const SessionCard::Measured& SessionCard::tag() const {
+  // A negative width: the label is never cut.
+  return measure(tag_, qt(SessionCardStyle::categoryLabel(block_->category)),
+                 calendarFont(font(), 10, QFont::Medium), -2);
+}
+
 QRectF SessionCard::appStackRect() const {
   if (!block_ || block_->apps.empty()) {
     return {};
   }
-  const QFontMetricsF tagMetrics(calendarFont(font(), 10, QFont::Medium));
-  const qreal tagWidth =
-      7 + 6 + 5 + tagMetrics.horizontalAdvance(qt(SessionCardStyle::categoryLabel(block_->category))) + 7;
+  const qreal tagWidth = 7 + 6 + 5 + tag().advance + 7;
   const auto count = static_cast<qreal>(std::min<std::size_t>(block_->apps.size(), 3));
   const qreal width = count * iconTile - (count - 1) * tileOverlap;
   const qreal right = rect().width() - 8 - tagWidth - 8;
@@ -257,11 +274,10 @@ void SessionCard::paintFinished(QPainter& painter, const ActivityAppearance& app
   x += 54 + 8;
 
   // The category tag keeps its size; the icons stand before it; the title takes what is left.
-  const QFont tagFont = calendarFont(font(), 10, QFont::Medium);
-  const QFontMetricsF tagMetrics(tagFont);
-  const QString tagLabel = qt(SessionCardStyle::categoryLabel(block.category));
-  const qreal tagWidth = 7 + 6 + 5 + tagMetrics.horizontalAdvance(tagLabel) + 7;
-  const qreal tagHeight = tagMetrics.height() + 6;
+  const Measured& tagLabel = tag();
+  const QFont& tagFont = tagLabel.font;
+  const qreal tagWidth = 7 + 6 + 5 + tagLabel.advance + 7;
+  const qreal tagHeight = QFontMetricsF(tagFont).height() + 6;
   const QRectF tag(right - tagWidth, middle - tagHeight / 2, tagWidth, tagHeight);
   painter.setPen(Qt::NoPen);
   painter.setBrush(withAlpha(appearance.surface, 0.85));
@@ -270,9 +286,8 @@ void SessionCard::paintFinished(QPainter& painter, const ActivityAppearance& app
   painter.drawEllipse(QRectF(tag.left() + 7, middle - 3, 6, 6));
   painter.setFont(tagFont);
   painter.setPen(withAlpha(appearance.ink, 0.85));
-  painter.drawText(
-      QRectF(tag.left() + 7 + 6 + 5, tag.top(), tagMetrics.horizontalAdvance(tagLabel) + 1, tagHeight),
-      Qt::AlignLeft | Qt::AlignVCenter, tagLabel);
+  painter.drawText(QRectF(tag.left() + 7 + 6 + 5, tag.top(), tagLabel.advance + 1, tagHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter, tagLabel.shown);
 
   qreal titleRight = tag.left() - 8;
   const QRectF stack = appStackRect().translated(0, 0);
@@ -297,7 +312,7 @@ void SessionCard::paintFinished(QPainter& painter, const ActivityAppearance& app
   painter.setFont(titleFont);
   painter.setPen(appearance.ink);
   const qreal titleWidth = std::max<qreal>(titleRight - x, 0);
-  const QString title = QFontMetricsF(titleFont).elidedText(qt(block.title), Qt::ElideRight, titleWidth);
+  const QString& title = measure(title_, qt(block.title), titleFont, titleWidth).shown;
   painter.drawText(QRectF(x, area.top(), titleWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
 
   painter.restore();
@@ -346,7 +361,6 @@ void SessionCard::paintSummarizing(QPainter& painter, const ActivityAppearance& 
 
   const QFont phraseFont = calendarFont(font(), 12, QFont::DemiBold);
   painter.setFont(phraseFont);
-  const QFontMetricsF metrics(phraseFont);
   const qreal width = std::max<qreal>(area.right() - 8 - x, 0);
   if (frame.phrase != lastPhrase_) {
     previousPhrase_ = still || lastPhrase_ < 0 ? -1 : lastPhrase_;
@@ -355,10 +369,11 @@ void SessionCard::paintSummarizing(QPainter& painter, const ActivityAppearance& 
   }
   const double progress = previousPhrase_ < 0 ? 1.0 : easeOut((t - phraseChangedAt_) / phraseFade);
   const auto drawPhrase = [&](int index, double alpha, double offset) {
-    const QString phrase =
-        metrics.elidedText(QString::fromUtf8(SessionCardStyle::phrases.at(static_cast<std::size_t>(index))),
-                           Qt::ElideRight, width);
-    const qreal textWidth = std::max<qreal>(metrics.horizontalAdvance(phrase), 1);
+    const Measured& measured = measure(
+        phrases_[index], QString::fromUtf8(SessionCardStyle::phrases.at(static_cast<std::size_t>(index))),
+        phraseFont, width);
+    const QString& phrase = measured.shown;
+    const qreal textWidth = std::max<qreal>(measured.advance, 1);
     QLinearGradient shimmer(QPointF(x, 0), QPointF(x + textWidth, 0));
     const auto& stops = frame.shimmerStops;
     shimmer.setStops({{stops[0], appearance.muted},

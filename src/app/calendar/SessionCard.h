@@ -3,7 +3,11 @@
 #include <QAbstractButton>
 #include <QImage>
 
+#include <QFont>
+#include <QString>
+
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -71,6 +75,19 @@ class SessionCard final : public QAbstractButton {
   bool isCrossFading() const;
   double now() const;
 
+  // A text as last cut to a width in a font, with its advance. A zoom or a frame paints the same
+  // texts at the same widths again: measuring them again was most of what their drawing cost.
+  struct Measured {
+    QString text;
+    QFont font;
+    qreal width = -1;
+    QString shown;
+    qreal advance = 0;
+  };
+  static const Measured& measure(Measured& kept, const QString& text, const QFont& font, qreal width);
+  // The category tag's label and its advance in the tag's font.
+  const Measured& tag() const;
+
   CalendarModel& controller_;
   const AppearancePreference& preference_;
   IconSource icons_;
@@ -85,6 +102,9 @@ class SessionCard final : public QAbstractButton {
   mutable int lastPhrase_ = -1;
   mutable int previousPhrase_ = -1;
   mutable double phraseChangedAt_ = 0;
+  mutable Measured tag_;
+  mutable Measured title_;
+  mutable std::map<int, Measured> phrases_;
 };
 
 }  // namespace tallyvane

@@ -102,8 +102,8 @@ void TimelineCanvas::placeCards() {
     if (y >= bottom || y + placement.height <= top) {
       continue;
     }
-    const std::optional<ActivityDay::Block> block = day.block(placement.id);
-    if (!block) {
+    const ActivityDay::Block* block = day.find(placement.id);
+    if (block == nullptr) {
       continue;
     }
     const auto found = cards_.find(placement.id);

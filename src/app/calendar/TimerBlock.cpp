@@ -48,13 +48,25 @@ ResizeHandle& TimerBlock::handle(TimerEntryEditBounds::Edge edge) const {
 }
 
 void TimerBlock::setLook(Look look, const ActivityAppearance& appearance) {
+  // The lane gives every block its look whenever one of them changes: the others stay as painted.
+  if (looked_ && look == look_ && appearance == appearance_) {
+    return;
+  }
+  // A zoom or a drag moves the block: its texts stay unless the entry's names or times changed.
+  const bool textsChanged = !looked_ || look.shown.projectName != look_.shown.projectName ||
+                            look.shown.clientName != look_.shown.clientName ||
+                            look.timeRange != look_.timeRange || look.duration != look_.duration ||
+                            look.shown.isRunning() != look_.shown.isRunning();
+  looked_ = true;
   look_ = std::move(look);
   appearance_ = appearance;
   const TimerEntry& entry = look_.shown;
-  PlainText::setToolTip(*this, CalendarLaneText::blockHelp(entry.projectName, entry.clientName,
-                                                           look_.timeRange, look_.duration));
-  setAccessibleName(qtext(CalendarLaneText::blockAccessibleName(
-      entry.projectName, entry.clientName, look_.timeRange, look_.duration, entry.isRunning())));
+  if (textsChanged) {
+    PlainText::setToolTip(*this, CalendarLaneText::blockHelp(entry.projectName, entry.clientName,
+                                                             look_.timeRange, look_.duration));
+    setAccessibleName(qtext(CalendarLaneText::blockAccessibleName(
+        entry.projectName, entry.clientName, look_.timeRange, look_.duration, entry.isRunning())));
+  }
   const bool gripShown = look_.selected || look_.hovered;
   for (ResizeHandle* handle : {start_, end_}) {
     handle->setGripVisible(gripShown, appearance_.ink);

@@ -27,6 +27,8 @@ class TimerBlock : public QAbstractButton {
     bool busy = false;      // a save or deletion runs: the grips take no hits
     std::string duration;   // of the whole entry
     std::string timeRange;  // of the whole entry
+
+    bool operator==(const Look&) const = default;
   };
 
   // `backdrops` is shared by the lane's blocks.
@@ -51,6 +53,7 @@ class TimerBlock : public QAbstractButton {
 
   TileBackdrops& backdrops_;
   Look look_;
+  bool looked_ = false;
   ActivityAppearance appearance_{ActivityAppearance::ColorScheme::light};
   ResizeHandle* start_;
   ResizeHandle* end_;

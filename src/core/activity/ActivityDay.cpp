@@ -267,11 +267,13 @@ void ActivityDay::build(std::vector<ActivitySession> sessions, const Records& re
 }
 
 std::optional<ActivityDay::Block> ActivityDay::block(const Uuid& id) const {
+  const Block* found = find(id);
+  return found == nullptr ? std::nullopt : std::optional<Block>(*found);
+}
+
+const ActivityDay::Block* ActivityDay::find(const Uuid& id) const {
   const auto found = positions_.find(id);
-  if (found == positions_.end()) {
-    return std::nullopt;
-  }
-  return blocks_[found->second];
+  return found == positions_.end() ? nullptr : &blocks_[found->second];
 }
 
 }  // namespace tallyvane

@@ -71,6 +71,8 @@ class ActivityDay {
   double tracked() const { return tracked_; }
 
   std::optional<Block> block(const Uuid& id) const;
+  // The block of a session in place, without a copy; null when the day has none.
+  const Block* find(const Uuid& id) const;
 
   bool operator==(const ActivityDay&) const = default;
 

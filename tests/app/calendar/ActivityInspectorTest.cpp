@@ -14,6 +14,7 @@
 #include "CalendarViewFixture.h"
 #include "app/calendar/CalendarLaneBinding.h"
 #include "app/calendar/InspectorHost.h"
+#include "app/calendar/SessionCardStyle.h"
 #include "app/calendar/TimeEntryInspector.h"
 #include "app/style/ActivityPalette.h"
 #include "support/app/PlainTextAudit.h"
@@ -182,6 +183,68 @@ TEST_F(ActivityInspectorTest, AnotherCardKeepsTheInspectorAndChangesWhatItShows)
   select(3);
   EXPECT_EQ(view->inspectorHost().content(), inspector());
   EXPECT_TRUE(view->inspectorHost().isOpen()) << "reopened, whether or not it had gone";
+}
+
+// Another activity gives the capsules the inspector holds its own applications, icons and times, and
+// its category to the pill: a capsule is made only for a longer list than the one shown, so the
+// inspector is not laid out again for every new capsule.
+TEST_F(ActivityInspectorTest, AnotherActivityKeepsTheCapsulesAndShowsOnlyItsOwn) {
+  setSessions(busyDay());
+  open();
+  const ActivityDay::Block base = controller->day().blocks().at(1);
+  QImage icon(32, 32, QImage::Format_ARGB32_Premultiplied);
+  icon.fill(Qt::red);
+  const auto iconOf = [&icon](const std::optional<std::string>& identity) {
+    return identity == "org.example.Editor" ? icon : QImage();
+  };
+  ActivityInspector shown(controller->text(), iconOf, {[] {}, [] {}});
+  const auto capsule = [&shown](const char* name) {
+    const QList<QWidget*> found = shown.findChildren<QWidget*>(QString::fromUtf8(name));
+    return found.size() == 1 ? found.front() : nullptr;
+  };
+  const struct {
+    std::string category;
+    std::vector<ActivityDay::Block::App> apps;
+    QString names;  // the section's texts: an icon's label has none
+  } steps[] = {
+      {"development", {{"Editor", "org.example.Editor", 3000}, {"Mail", std::nullopt, 60}}, "\nEditor\nMail"},
+      {"meetings", {{"Meet", std::nullopt, 600}}, "Meet"},
+      {"design",
+       {{"Sketch", std::nullopt, 900}, {"Editor", "org.example.Editor", 120}, {"Chat", std::nullopt, 30}},
+       "Sketch\n\nEditor\nChat"},
+      {"unknown", {}, ""},
+      {"planning", {{"Notes", std::nullopt, 1500}}, "Notes"},
+  };
+  QWidget* first = nullptr;
+  bool emptied = false;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.category);
+    ActivityDay::Block block = base;
+    block.category = step.category;
+    block.apps = step.apps;
+    shown.setModel({block, false, std::nullopt}, preference.appearance(shown.palette()));
+    EXPECT_EQ(shown.sectionText("Apps"), step.names);
+    EXPECT_EQ(shown.categoryLabel().text().toStdString(), SessionCardStyle::categoryLabel(step.category));
+    EXPECT_EQ(shown.categoryColour(), ActivityPalette::color(step.category));
+    for (const ActivityDay::Block::App& app : step.apps) {
+      QWidget* pill = capsule(app.name.c_str());
+      ASSERT_NE(pill, nullptr) << app.name;
+      EXPECT_EQ(pill->accessibleName().toStdString(),
+                app.name + ", " + controller->text().duration(app.seconds));
+      const QList<QLabel*> labels = pill->findChildren<QLabel*>();
+      const bool iconShown = std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+        return !label->isHidden() && !label->pixmap().isNull();
+      });
+      EXPECT_EQ(iconShown, app.bundleIdentifier.has_value()) << app.name;
+    }
+    // Until an activity without applications, the first capsule is the same widget.
+    if (first == nullptr) {
+      first = capsule(step.apps.front().name.c_str());
+    } else if (!step.apps.empty() && !emptied) {
+      EXPECT_EQ(capsule(step.apps.front().name.c_str()), first) << "the first capsule is kept";
+    }
+    emptied = emptied || step.apps.empty();
+  }
 }
 
 // The wrapped texts' heights for a width follow their text: a longer title that wraps onto more

@@ -13,6 +13,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+#include <memory>
+
 #include "CalendarViewFixture.h"
 #include "app/calendar/CalendarLaneView.h"
 #include "app/calendar/CalendarToolbar.h"
@@ -57,6 +60,18 @@ class CalendarLaneBindingTest : public CalendarViewFixture {
 
   std::unique_ptr<CalendarLaneBinding> binding;
   const TimerEntry review = entry("A", hour(8), hour(8.5), "Roadmap review");
+};
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter final : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    count += event->type() == QEvent::Paint ? 1 : 0;
+    return false;
+  }
 };
 
 // A style that puts icons on dialog buttons, as some desktops' styles do.
@@ -154,6 +169,43 @@ TEST_F(CalendarLaneBindingTest, AnEntryClickedOpensItsInspectorWhoseSaveAndDelet
   executor.runUntilIdle();
   EXPECT_FALSE(controller->lane().selectedTimerID);
   EXPECT_FALSE(binding->laneView().block("A"));
+}
+
+// Selecting another activity changes nothing the lane shows: its blocks keep what they painted.
+// Hovering one of them repaints that one.
+TEST_F(CalendarLaneBindingTest, AnActivitySelectionLeavesTheTimeEntriesAsPainted) {
+  setSessions(busyDay());
+  // The inspector pane opens at once, so the timeline keeps its width from the first selection on.
+  preference.setReduceMotion(true);
+  const TimerEntry planning = entry("B", hour(14), hour(14.5), "Sprint planning");
+  openWithEntries({planning, entry("C", hour(14.5), hour(15), "Support")});
+  const std::vector<ActivityDay::Block>& blocks = controller->day().blocks();
+  controller->clickCard(blocks.at(blocks.size() - 2).id());
+  executor.runUntilIdle();
+  QApplication::processEvents();
+  const QList<TimerBlock*> tiles = view->canvas().laneLayer().findChildren<TimerBlock*>();
+  ASSERT_EQ(tiles.size(), 2);
+  std::vector<std::unique_ptr<PaintCounter>> paints;
+  for (TimerBlock* tile : tiles) {
+    ASSERT_TRUE(tile->isVisible());
+    paints.push_back(std::make_unique<PaintCounter>());
+    tile->installEventFilter(paints.back().get());
+  }
+
+  controller->clickCard(blocks.back().id());
+  executor.runUntilIdle();
+  QApplication::processEvents();
+  for (const auto& counter : paints) {
+    EXPECT_EQ(counter->count, 0);
+  }
+
+  controller->hoverTimer("B", true);
+  QApplication::processEvents();
+  const auto hovered =
+      std::find_if(tiles.begin(), tiles.end(), [](TimerBlock* tile) { return tile->look().shown.id == "B"; });
+  ASSERT_NE(hovered, tiles.end());
+  EXPECT_TRUE((*hovered)->look().hovered);
+  EXPECT_GT(paints.at(static_cast<std::size_t>(hovered - tiles.begin()))->count, 0);
 }
 
 TEST_F(CalendarLaneBindingTest, TheActivityAlertSaysThisComputerAndDeletesTheSession) {

@@ -123,5 +123,39 @@ TEST_F(SessionCardTest, ACardDrawsTheSameRowAtEveryHeight) {
   }
 }
 
+// A card keeps its texts as measured for its width: given another block, another width or both, it
+// paints what a new card of that block and width paints.
+TEST_F(SessionCardTest, ACardGivenAnotherBlockOrWidthPaintsAsANewCardWould) {
+  setSessions(busyDay());
+  preference.setReduceMotion(true);
+  open();
+  const std::vector<ActivityDay::Block>& blocks = controller->day().blocks();
+  ASSERT_TRUE(blocks.back().isPending);
+  SessionCard::Shared shared;
+  const auto painted = [&](const ActivityDay::Block& block, int width, SessionCard* card) {
+    card->setBlock(block);
+    card->resize(width, 40);
+    return card->grab().toImage();
+  };
+  const struct {
+    std::size_t from, to;
+    int fromWidth, toWidth;
+  } cases[] = {
+      {1, 1, 480, 260},                                  // narrower: the title is cut again
+      {1, 3, 480, 480},                                  // another title and category at one width
+      {2, 4, 300, 520},                                  // both
+      {blocks.size() - 1, blocks.size() - 1, 480, 200},  // the placeholder's phrase, narrower
+      {blocks.size() - 1, 0, 400, 400},                  // the placeholder becomes a finished card
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to << " at " << c.toWidth);
+    SessionCard kept(*controller, preference, {}, shared, view.get());
+    painted(blocks.at(c.from), c.fromWidth, &kept);
+    const QImage again = painted(blocks.at(c.to), c.toWidth, &kept);
+    SessionCard fresh(*controller, preference, {}, shared, view.get());
+    EXPECT_EQ(again, painted(blocks.at(c.to), c.toWidth, &fresh));
+  }
+}
+
 }  // namespace
 }  // namespace tallyvane
