@@ -629,7 +629,13 @@ ActivityStore::Snapshot ActivityStore::refreshSnapshot(Date now, bool closing, c
   const std::lock_guard lock(mutex_);
   reconcileEpisodesLocked(now, closing, calendar);
   ObservationList observations(newestFirstLocked());
-  return Snapshot{episodesLocked(), std::move(observations)};
+  Snapshot snapshot{episodesLocked(), std::move(observations)};
+  // Reconciling copies the week's episodes and indexes their slices, a few megabytes freed again
+  // at once. The pages freed inside a thread's allocator pool stay resident until trimmed, and
+  // this runs every few seconds for as long as the application does: hand them back (well under a
+  // millisecond) rather than hold them between refreshes.
+  ::malloc_trim(0);
+  return snapshot;
 }
 
 void ActivityStore::reconcileEpisodesLocked(Date now, bool closing, const Calendar& calendar) {
