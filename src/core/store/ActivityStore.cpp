@@ -631,8 +631,8 @@ ActivityStore::Snapshot ActivityStore::refreshSnapshot(Date now, bool closing, c
   ObservationList observations(newestFirstLocked());
   Snapshot snapshot{episodesLocked(), std::move(observations)};
   // Reconciling copies the week's episodes and indexes their slices, a few megabytes freed again
-  // at once. The pages freed inside a thread's allocator pool stay resident until trimmed, and
-  // this runs every few seconds for as long as the application does: hand them back (well under a
+  // at once. The pages freed inside a thread's allocator pool stay resident until trimmed, and a
+  // refresh comes every quarter minute while Auto Track runs: hand them back (well under a
   // millisecond) rather than hold them between refreshes.
   ::malloc_trim(0);
   return snapshot;
