@@ -438,48 +438,49 @@ ActivityStore::ObservationCache& ActivityStore::observationsLocked() {
 
 void ActivityStore::loadObservationsLocked() {
   const std::vector<fs::path> listed = jsonFilesIn(root_ / recordsFolder);
-  std::vector<ReadOutcome<Observation>> outcomes = readAll<Observation>(listed, [this](const Json& json) {
-    return asResident(decodeObservation(json), residentClassifications_);
-  });
-  std::vector<Observation> loaded;
-  std::vector<fs::path> files;
-  loaded.reserve(listed.size());
-  files.reserve(listed.size());
+  // Each decoding thread makes the resident copies of its records itself, one after the other
+  // between the parsed records it frees, which later records' parsing fills again: its heap ends
+  // up holding little but those copies. Copies made here instead leave each decoding thread's heap
+  // grown to hold its decoded records until then, and that heap's top is not given back when they go.
+  std::vector<ReadOutcome<std::shared_ptr<const Observation>>> outcomes =
+      readAll<std::shared_ptr<const Observation>>(listed, [this](const Json& json) {
+        return std::make_shared<const Observation>(
+            asResident(decodeObservation(json), residentClassifications_));
+      });
+
+  // The file each identifier is kept from. Two files holding one identifier can only come from
+  // outside meddling: keep the one under the identifier's own name, which later saves replace;
+  // failing that, the smallest name.
+  std::unordered_map<Uuid, std::size_t> keptFile;
+  keptFile.reserve(listed.size());
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (outcomes[i].failure && isDamage(outcomes[i].failure)) {
+    if (outcomes[i].failure) {
+      if (!isDamage(outcomes[i].failure)) {
+        std::rethrow_exception(outcomes[i].failure);
+      }
       setAsideLocked(listed[i]);
       continue;
     }
-    loaded.push_back(outcomes[i].take());
-    files.push_back(listed[i]);
-  }
-
-  // Two files holding one identifier can only come from outside meddling. Keep the one under the
-  // identifier's own name, which later saves replace; failing that, the smallest name.
-  ObservationCache cache;
-  cache.reserve(loaded.size());
-  std::unordered_map<Uuid, std::string> fileOf;
-  std::unordered_map<Uuid, fs::path> oddlyNamed;
-  for (std::size_t i = 0; i < loaded.size(); ++i) {
-    const Uuid id = loaded[i].id;
-    const std::string name = files[i].filename().string();
-    const auto [existing, inserted] = fileOf.try_emplace(id, name);
+    const Uuid id = (*outcomes[i].record)->id;
+    const auto [existing, inserted] = keptFile.try_emplace(id, i);
     if (!inserted) {
       const std::string own = id.string() + ".json";
-      const bool keepNew = existing->second != own && (name == own || name < existing->second);
-      if (!keepNew) {
-        continue;
+      const std::string name = listed[i].filename().string();
+      const std::string kept = listed[existing->second].filename().string();
+      if (kept != own && (name == own || name < kept)) {
+        existing->second = i;
       }
-      existing->second = name;
     }
-    if (name != id.string() + ".json") {
-      oddlyNamed.insert_or_assign(id, files[i]);
-    } else {
-      oddlyNamed.erase(id);
+  }
+
+  ObservationCache cache;
+  cache.reserve(keptFile.size());
+  std::unordered_map<Uuid, fs::path> oddlyNamed;
+  for (const auto& [id, file] : keptFile) {
+    cache.emplace(id, std::move(*outcomes[file].record));
+    if (listed[file].filename().string() != id.string() + ".json") {
+      oddlyNamed.emplace(id, listed[file]);
     }
-    // A copy, not a move: its strings are allocated together here instead of where the decoding
-    // threads left them, between the parsed records they freed.
-    cache.insert_or_assign(id, std::make_shared<const Observation>(std::as_const(loaded[i])));
   }
   cached_ = std::move(cache);
   recordFileOf_ = std::move(oddlyNamed);
@@ -628,7 +629,13 @@ ActivityStore::Snapshot ActivityStore::refreshSnapshot(Date now, bool closing, c
   const std::lock_guard lock(mutex_);
   reconcileEpisodesLocked(now, closing, calendar);
   ObservationList observations(newestFirstLocked());
-  return Snapshot{episodesLocked(), std::move(observations)};
+  Snapshot snapshot{episodesLocked(), std::move(observations)};
+  // Reconciling copies the week's episodes and indexes their slices, a few megabytes freed again
+  // at once. The pages freed inside a thread's allocator pool stay resident until trimmed, and a
+  // refresh comes every quarter minute while Auto Track runs: hand them back (well under a
+  // millisecond) rather than hold them between refreshes.
+  ::malloc_trim(0);
+  return snapshot;
 }
 
 void ActivityStore::reconcileEpisodesLocked(Date now, bool closing, const Calendar& calendar) {

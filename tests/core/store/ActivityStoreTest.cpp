@@ -276,6 +276,29 @@ TEST_F(ActivityStoreTest, KeepsTheRecordUnderItsOwnNameWhenTwoFilesHoldOneIdenti
   EXPECT_EQ(withText(reopened), std::vector{original});
 }
 
+// Without a file under the identifier's own name, the smallest name wins whatever the listing
+// order, and the text is read back from that file; the next save writes the own name, which wins
+// from then on.
+TEST_F(ActivityStoreTest, KeepsTheSmallestNameWhenNoFileHoldsTheIdentifiersOwnName) {
+  const Observation original = observationAt(1, 0, 1);
+  std::vector<Observation> copies;
+  for (const std::string name : {"b-stray", "a-stray", "c-stray"}) {
+    Observation copy = original;
+    copy.windowTitle = name;
+    copy.text = "text of " + name;
+    writePlain(folder / "records" / (name + ".json"), StrictJson::dumpCompact(copy.toJson()));
+    copies.push_back(copy);
+  }
+
+  ActivityStore reopened(folder.path());
+  EXPECT_EQ(withText(reopened), std::vector{copies[1]});
+
+  reopened.save(original);
+  EXPECT_EQ(withText(reopened), std::vector{original});
+  ActivityStore again(folder.path());
+  EXPECT_EQ(withText(again), std::vector{original});
+}
+
 // The screen text is most of a week's records and only a request reads it: the resident list
 // leaves it in the records, and `withScreenText` reads it back.
 TEST_F(ActivityStoreTest, TheListLeavesTheScreenTextInTheRecords) {
