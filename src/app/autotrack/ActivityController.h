@@ -188,7 +188,8 @@ class ActivityController final : public QObject {
   ~ActivityController() override;
 
   // Makes `receiver` emit its own `changed()` signal after every notification of this controller
-  // (the window models, which show a little of everything).
+  // (the window models, which show a little of everything) but those of the stored observations,
+  // episodes and classification status, which no such window shows.
   void forwardChanges(QObject& receiver) const;
 
   // Published state.
