@@ -743,9 +743,15 @@ rt::Task<> ActivityController::completeSignIn(std::string url) {
 void ActivityController::forwardChanges(QObject& receiver) const {
   const QMetaObject& target = *receiver.metaObject();
   const QMetaMethod changed = target.method(target.indexOfSignal("changed()"));
+  // The stored activity and the classifier's progress change at every tick, and these windows show
+  // neither: the calendar follows them through its own source.
+  const QMetaMethod unshown[] = {QMetaMethod::fromSignal(&ActivityController::observationsChanged),
+                                 QMetaMethod::fromSignal(&ActivityController::episodesChanged),
+                                 QMetaMethod::fromSignal(&ActivityController::classificationStatusChanged)};
   for (int i = staticMetaObject.methodOffset(); i < staticMetaObject.methodCount(); ++i) {
     const QMetaMethod method = staticMetaObject.method(i);
-    if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
+    if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0 &&
+        std::find(std::begin(unshown), std::end(unshown), method) == std::end(unshown))
       connect(this, method, &receiver, changed);
   }
   connect(&settings_, QMetaMethod::fromSignal(&SettingValues::changed), &receiver, changed);

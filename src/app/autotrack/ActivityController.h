@@ -188,7 +188,8 @@ class ActivityController final : public QObject {
   ~ActivityController() override;
 
   // Makes `receiver` emit its own `changed()` signal after every notification of this controller
-  // (the window models, which show a little of everything).
+  // (the window models, which show a little of everything) but those of the stored observations,
+  // episodes and classification status, which no such window shows.
   void forwardChanges(QObject& receiver) const;
 
   // Published state.
@@ -490,6 +491,9 @@ class ActivityController final : public QObject {
   // Classification (ActivityControllerClassification.cpp): the front of ClassificationWorker.
   // Starts a pass when its conditions hold; returns at once.
   void classifyPending();
+  // `classifyPending` after a refresh, which `refreshesBefore` (`refreshesPublished_` before it)
+  // tells apart from a refresh that published nothing.
+  void classifyPendingAfter(std::int64_t refreshesBefore);
   void retryClassifications();
   void reclassifyReview();
   ClassificationWorker::Owner classifierOwner();
@@ -530,6 +534,8 @@ class ActivityController final : public QObject {
   std::string status_ = "Finish setup";
   OptionalText error_;
   Observations observations_;
+  // Counts the refreshes that published the store's observations and episodes.
+  std::int64_t refreshesPublished_ = 0;
   Episodes episodes_;
   Projects projects_;
   std::int64_t dataRevision_ = 0;

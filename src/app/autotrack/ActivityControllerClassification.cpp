@@ -14,6 +14,15 @@ void ActivityController::classifyPending() {
     classifier_.start(std::move(*account));
 }
 
+void ActivityController::classifyPendingAfter(std::int64_t refreshesBefore) {
+  // A refresh since `refreshesBefore` published the store's list: when nothing in it awaits
+  // classification (a window left as it is, its closing answered from the cache), a pass would
+  // read the list again only to find that.
+  if (refreshesPublished_ != refreshesBefore && classifier_.wouldFindNothing(observations_))
+    return;
+  classifyPending();
+}
+
 void ActivityController::retryClassifications() {
   classifier_.retryFailed(store_, connectionVersion_);
 }

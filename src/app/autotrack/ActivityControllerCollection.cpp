@@ -266,8 +266,9 @@ rt::Task<> ActivityController::persist(std::optional<Observation> observation, S
     setError(storageFailedText());
     co_return;
   }
+  const std::int64_t refreshesBefore = refreshesPublished_;
   co_await refresh(false);
-  classifyPending();
+  classifyPendingAfter(refreshesBefore);
 }
 
 void ActivityController::setStatus(const char* status) {

@@ -32,9 +32,10 @@ rt::Task<> ActivityController::workerLoop() {
     if (stop.stop_requested())
       co_return;
     co_await refreshPermission();
+    const std::int64_t refreshesBefore = refreshesPublished_;
     co_await refresh(false);
     refreshContextIfNeeded(false);
-    classifyPending();
+    classifyPendingAfter(refreshesBefore);
     // Before setup the short period takes the screen access check up soon after it can succeed. A
     // screen that cannot be read at all (a Wayland session) stays so for the whole session, and the
     // user's own request checks at once, so then the loop passes as seldom as after setup.
@@ -107,6 +108,7 @@ rt::Task<> ActivityController::refresh(bool onlyIfMaintenanceDue) {
     publish(observations_, std::move(snapshot.observations), &ActivityController::observationsChanged);
   }
   publishEpisodes(std::move(snapshot.episodes));
+  ++refreshesPublished_;
   summarizePending();
   syncPending();
 }

@@ -12,6 +12,7 @@
 #include "evidence/SensitiveActivity.h"
 #include "foundation/Cancelled.h"
 #include "foundation/LinuxWords.h"
+#include "foundation/Sha256.h"
 #include "service/ActivitySyncRetryPolicy.h"
 #include "service/TallyvaneActivityResult.h"
 
@@ -151,10 +152,31 @@ rt::Task<> ClassificationWorker::classifyAll(WorkerAccount account) {
   }
 }
 
+bool ClassificationWorker::wouldFindNothing(const ObservationList& observations) const {
+  mainThread_.check();
+  // A pass that finds nothing sets "Categorizing activity" and then "Activity saved" again.
+  return !pass_.running() && status_ == activitySaved &&
+         std::none_of(observations.begin(), observations.end(),
+                      [](const Observation& observation) { return observation.awaitsClassification(); });
+}
+
+std::string ClassificationWorker::requestFingerprint(const Observation& copy,
+                                                     const std::vector<WorkProject>& projects) const {
+  const LastFingerprint* last = lastFingerprint_ ? &*lastFingerprint_ : nullptr;
+  if (last && last->application == copy.application && last->windowTitle == copy.windowTitle &&
+      last->text == copy.text && last->projects == projects)
+    return last->fingerprint;
+  std::string fingerprint = QelRequest(copy, projects).fingerprint();
+  // A request that could not be encoded gets a new random fingerprint each time, matching nothing.
+  if (Sha256::isHex(fingerprint))
+    lastFingerprint_ = LastFingerprint{copy.application, copy.windowTitle, copy.text, projects, fingerprint};
+  return fingerprint;
+}
+
 std::optional<Classification> ClassificationWorker::cachedAnswer(const Observation& copy) const {
   if (cache_.empty())
     return std::nullopt;
-  const auto hit = cache_.find(QelRequest(copy, owner_.projects()).fingerprint());
+  const auto hit = cache_.find(requestFingerprint(copy, owner_.projects()));
   if (hit == cache_.end() || !(hit->second.expires > now()))
     return std::nullopt;
   // The earlier answer stands for this observation too; it cost no new input.
@@ -211,7 +233,7 @@ rt::Task<bool> ClassificationWorker::classifyOne(WorkerAccount account, Observat
       if (cache_.size() >= cacheCapacity)
         cache_.clear();
       // Keyed by the projects the answer was given for, which may have just replaced ours.
-      cache_[QelRequest(copy, result.projects).fingerprint()] =
+      cache_[requestFingerprint(copy, result.projects)] =
           CachedClassification{result.classification, copy.id, now() + cacheLifetime};
       co_await rt::checkCancellation();
       answer = std::move(result.classification);

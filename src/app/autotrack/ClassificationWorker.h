@@ -88,6 +88,9 @@ class ClassificationWorker {
   // Waits for the running pass's end (none: at once).
   rt::Task<> finished() const { return pass_.finished(); }
   bool running() const { return pass_.running(); }
+  // True when a pass started now would read `observations`, the store's list as it stands, find
+  // nothing to classify in it and end with the status it already has: its owner may leave it out.
+  bool wouldFindNothing(const ObservationList& observations) const;
 
   // Makes the failed classifications in `store` due again; once stored, the back-off and the
   // refused session are lifted and the owner classifies again. Nothing without a store.
@@ -128,6 +131,10 @@ class ClassificationWorker {
   rt::Task<bool> classifyOne(WorkerAccount account, Observation copy);
   // The cached answer to `copy`'s request while it stands, marked as reused from its source.
   std::optional<Classification> cachedAnswer(const Observation& copy) const;
+  // The fingerprint of the request for `copy` under `projects`. A window left as it is asks the
+  // same request at every tick, so the last one is kept: building it redacts the text and hashes
+  // the whole request.
+  std::string requestFingerprint(const Observation& copy, const std::vector<WorkProject>& projects) const;
   // Takes `answer` as the observation's classification and clears the failures.
   void accept(Observation& copy, Classification answer);
   void recordFailure(const std::exception_ptr& error, Observation& copy);
@@ -149,6 +156,15 @@ class ClassificationWorker {
   Owner owner_;
   std::string status_;
   Cache cache_;
+  // What the last request fingerprint was computed from (all the request reads) and the result.
+  struct LastFingerprint {
+    std::string application;
+    std::string windowTitle;
+    std::string text;
+    std::vector<WorkProject> projects;
+    std::string fingerprint;
+  };
+  mutable std::optional<LastFingerprint> lastFingerprint_;
   std::optional<Date> blockedUntil_;
   std::int64_t availabilityFailures_ = 0;
   rt::TaskSlot pass_;

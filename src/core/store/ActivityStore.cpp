@@ -776,12 +776,13 @@ fs::path ActivityStore::episodePath(const Uuid& id) const {
 }
 
 std::vector<DeletedActivityEpisode> ActivityStore::deletedEpisodesLocked() const {
-  const auto content = bookkeeping_.readIfPresent(root_ / ActivityStoreFiles::deletedEpisodesFile,
-                                                  ActivityStoreFiles::maximumBookkeepingBytes);
-  if (!content) {
-    return {};
-  }
-  return StrictJson::asArray(StrictJson::parse(*content), DeletedActivityEpisode::fromJson);
+  return bookkeeping_
+      .decodedIfPresent<std::vector<DeletedActivityEpisode>>(
+          root_ / ActivityStoreFiles::deletedEpisodesFile, ActivityStoreFiles::maximumBookkeepingBytes,
+          [](const std::string& content) {
+            return StrictJson::asArray(StrictJson::parse(content), DeletedActivityEpisode::fromJson);
+          })
+      .value_or(std::vector<DeletedActivityEpisode>{});
 }
 
 EpisodeList ActivityStore::episodesLocked() {

@@ -19,14 +19,6 @@ using namespace ActivityStoreFiles;
 
 namespace {
 
-std::optional<Json> readBookkeeping(FileMemo& files, const fs::path& path) {
-  const std::optional<std::string> content = files.readIfPresent(path, maximumBookkeepingBytes);
-  if (!content) {
-    return std::nullopt;
-  }
-  return StrictJson::parse(*content);
-}
-
 template <class Item, class Encode>
 std::string encodeList(const std::vector<Item>& items, Encode encode) {
   Json list = Json::array();
@@ -48,14 +40,23 @@ bool needsWrite(const fs::path& path, bool changed) {
 // Bookkeeping files
 
 std::vector<Uuid> ActivityStore::deletionQueueLocked() const {
-  const std::optional<Json> json = readBookkeeping(bookkeeping_, root_ / deletionQueueFile);
-  return json ? StrictJson::asArray(*json, StrictJson::asUuid) : std::vector<Uuid>{};
+  return bookkeeping_
+      .decodedIfPresent<std::vector<Uuid>>(root_ / deletionQueueFile, maximumBookkeepingBytes,
+                                           [](const std::string& content) {
+                                             return StrictJson::asArray(StrictJson::parse(content),
+                                                                        StrictJson::asUuid);
+                                           })
+      .value_or(std::vector<Uuid>{});
 }
 
 std::vector<ActivityEpisodeSyncItem> ActivityStore::syncOutboxLocked() const {
-  const std::optional<Json> json = readBookkeeping(bookkeeping_, root_ / syncOutboxFile);
-  return json ? StrictJson::asArray(*json, ActivityEpisodeSyncItem::fromJson)
-              : std::vector<ActivityEpisodeSyncItem>{};
+  return bookkeeping_
+      .decodedIfPresent<std::vector<ActivityEpisodeSyncItem>>(
+          root_ / syncOutboxFile, maximumBookkeepingBytes,
+          [](const std::string& content) {
+            return StrictJson::asArray(StrictJson::parse(content), ActivityEpisodeSyncItem::fromJson);
+          })
+      .value_or(std::vector<ActivityEpisodeSyncItem>{});
 }
 
 void ActivityStore::saveDeletedEpisodesLocked(const std::vector<DeletedActivityEpisode>& records,

@@ -1,5 +1,6 @@
 #include "store/FileMemo.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "foundation/Files.h"
@@ -23,16 +24,26 @@ bool FileMemo::Identity::operator==(const Identity& other) const {
          same(modified, other.modified) && same(changed, other.changed);
 }
 
-std::optional<FileMemo::Identity> FileMemo::identityOf(const fs::path& path) {
+std::optional<FileMemo::Identity> FileMemo::identityOf(const fs::path& path, bool* missing) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {
+    if (missing != nullptr) {
+      *missing = errno == ENOENT;
+    }
     return std::nullopt;
   }
   return Identity::of(info);
 }
 
 std::optional<std::string> FileMemo::readIfPresent(const fs::path& path, std::size_t maxSize) {
-  const std::optional<Identity> before = identityOf(path);
+  bool missing = false;
+  const std::optional<Identity> before = identityOf(path, &missing);
+  if (missing) {
+    // What the plain reading answers for a missing file, without its failed opening (a thrown and
+    // caught error, for files that are mostly absent).
+    entries_.erase(path);
+    return std::nullopt;
+  }
   if (before && before->size >= 0 && static_cast<std::size_t>(before->size) <= maxSize) {
     if (const auto found = entries_.find(path);
         found != entries_.end() && found->second.identity == *before) {
@@ -44,7 +55,7 @@ std::optional<std::string> FileMemo::readIfPresent(const fs::path& path, std::si
   std::optional<std::string> content = Files::readIfPresent(path, maxSize);
   // Kept only when the file did not change while it was read.
   if (content && before && identityOf(path) == before) {
-    entries_.insert_or_assign(path, Entry{*before, *content});
+    entries_.insert_or_assign(path, Entry{*before, *content, {}});
   }
   return content;
 }

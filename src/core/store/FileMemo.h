@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <any>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,27 @@ namespace tallyvane {
 class FileMemo {
  public:
   std::optional<std::string> readIfPresent(const std::filesystem::path& path, std::size_t maxSize);
+  // `readIfPresent`, decoded by `decode` (content -> Value), which runs again only when the content
+  // was read again: the decoded value is kept beside the content. A failure to decode is thrown
+  // each time, as decoding the same bytes again would.
+  template <class Value, class Decode>
+  std::optional<Value> decodedIfPresent(const std::filesystem::path& path, std::size_t maxSize,
+                                        Decode decode) {
+    std::optional<std::string> content = readIfPresent(path, maxSize);
+    if (!content) {
+      return std::nullopt;
+    }
+    const auto kept = entries_.find(path);
+    if (kept == entries_.end()) {
+      return decode(*content);
+    }
+    if (const Value* decoded = std::any_cast<Value>(&kept->second.decoded)) {
+      return *decoded;
+    }
+    Value value = decode(*content);
+    kept->second.decoded = value;
+    return value;
+  }
   // Drops what was read from `path`; its owner calls this before it writes the file, as a new file
   // can come back with an earlier one's inode, size and (coarse) times.
   void forget(const std::filesystem::path& path) { entries_.erase(path); }
@@ -36,9 +58,12 @@ class FileMemo {
   struct Entry {
     Identity identity;
     std::string content;
+    // The content decoded by `decodedIfPresent`, once asked for.
+    std::any decoded;
   };
-  // The regular file's identity, or nothing for anything else (a missing entry included).
-  static std::optional<Identity> identityOf(const std::filesystem::path& path);
+  // The regular file's identity, or nothing for anything else (a missing entry included, which
+  // sets `*missing` when given).
+  static std::optional<Identity> identityOf(const std::filesystem::path& path, bool* missing = nullptr);
 
   std::map<std::filesystem::path, Entry> entries_;
 };

@@ -1,5 +1,8 @@
 #include "platform/xdg/XdgAutostartLoginItem.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <sstream>
 #include <utility>
 
@@ -36,9 +39,13 @@ std::filesystem::path XdgAutostartLoginItem::entryPath() const {
 }
 
 LoginItem::Status XdgAutostartLoginItem::status() const {
+  const std::filesystem::path path = entryPath();
+  // Asked every few seconds, mostly of an entry that is not there: no failed reading for that.
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT)
+    return Status::notRegistered;
   try {
-    return isSwitchedOff(AtomicFile::readFile(entryPath(), maxEntryBytes)) ? Status::notRegistered
-                                                                           : Status::enabled;
+    return isSwitchedOff(AtomicFile::readFile(path, maxEntryBytes)) ? Status::notRegistered : Status::enabled;
   } catch (const FileError&) {
     return Status::notRegistered;
   }

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "ClassificationFixture.h"
 
 namespace tallyvane::testing {
@@ -46,6 +48,36 @@ TEST_F(ClassificationTest, EachRequestCarriesTheScreenTextOfItsRecord) {
   ASSERT_EQ(bodies.size(), 2U);
   EXPECT_NE(bodies[0].find("Release notes for version two"), std::string::npos);
   EXPECT_NE(bodies[1].find("Budget review for the third quarter"), std::string::npos);
+}
+
+// A window left as it is asks the same request at every tick; one that differs in anything the
+// request carries is never answered with another's answer, whichever was asked just before.
+TEST_F(ClassificationTest, AnAnswerIsReusedOnlyForTheSameApplicationTitleAndText) {
+  const Observation first = capture(60);
+  classify();
+  ASSERT_EQ(classifier().cache().size(), 1U);
+  const auto same = [&] {
+    return Observation::make(now() - 10, now(), first.application, first.bundleIdentifier, first.windowTitle,
+                             "Quarterly report draft", std::nullopt, TrackingDisposition::review);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Observation&)> change;
+  };
+  const Case cases[] = {
+      {"application", [](Observation& o) { o.application = "Spreadsheet"; }},
+      {"title", [](Observation& o) { o.windowTitle = "Report (2)"; }},
+      {"text", [](Observation& o) { o.text = "Quarterly report draft, second page"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(classifier().answeredFromCache(same()).has_value());
+    Observation other = same();
+    c.change(other);
+    EXPECT_FALSE(classifier().answeredFromCache(other).has_value());
+    EXPECT_FALSE(classifier().answeredFromCache(other).has_value());
+    EXPECT_TRUE(classifier().answeredFromCache(same()).has_value());
+  }
 }
 
 TEST_F(ClassificationTest, ACachedAnswerLastsSixHundredSecondsFromItsRequestAndIsNeverExtended) {

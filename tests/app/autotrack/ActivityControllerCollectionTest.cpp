@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <chrono>
 
 #include "ClassificationFixture.h"
@@ -191,15 +192,21 @@ TEST_F(CollectionTest, AnUnchangedWindowsClosingCarriesTheCachedAnswerInItsOneWr
                    FakeTransport::response(200, classifyAnswer(Json::array()).dump()));
   ActivityController& activity = makeCollecting();
   std::vector<Observation> opened;
+  std::vector<qsizetype> statusNotices;
   for (int tick = 0; tick < 4; ++tick) {
     opened.push_back(*ActivityControllerAccess::pendingObservation(activity));
+    QSignalSpy notices(&activity, &ActivityController::classificationStatusChanged);
     executor.advance(15s);
     settleTick();
     settleTasks();
+    statusNotices.push_back(notices.count());
   }
   // The first closing was answered by the service and written again with that answer; the later
   // ones were not written again.
   EXPECT_EQ(store->processingUpdates, 1);
+  // A classification pass ran for the first closing only: after the later ones nothing awaited.
+  EXPECT_GT(statusNotices[0], 0);
+  EXPECT_EQ(statusNotices[1] + statusNotices[2] + statusNotices[3], 0);
   // The whole records: the store keeps only the deciding part of a classification in memory.
   const auto whole = [this](const Uuid& id) { return store->ActivityStore::withScreenText({id}).at(0); };
   const Observation first = whole(opened[0].id);

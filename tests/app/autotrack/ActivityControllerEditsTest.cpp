@@ -181,6 +181,27 @@ TEST_F(EditsTest, SettingsReadAndWriteTheControllersValues) {
   EXPECT_FALSE(preferences.boolValue("keepScreenshots").has_value());
 }
 
+TEST_F(EditsTest, WindowModelsFollowTheControllerButNotItsStoredActivity) {
+  make();
+  ActivityOnboardingModel onboarding(*controller);
+  ActivitySettingsModel settings(*controller);
+  QSignalSpy onboardingChanged(&onboarding, &OnboardingModel::changed);
+  QSignalSpy settingsChanged(&settings, &SettingsModel::changed);
+  // Each tick publishes these; neither window shows them.
+  Q_EMIT controller->observationsChanged();
+  Q_EMIT controller->episodesChanged();
+  Q_EMIT controller->classificationStatusChanged();
+  EXPECT_EQ(onboardingChanged.count(), 0);
+  EXPECT_EQ(settingsChanged.count(), 0);
+  for (auto signal : {&ActivityController::connectedChanged, &ActivityController::errorChanged,
+                      &ActivityController::statusChanged, &ActivityController::loginEnabledChanged}) {
+    const auto before = onboardingChanged.count();
+    Q_EMIT(controller.get()->*signal)();
+    EXPECT_EQ(onboardingChanged.count(), before + 1);
+    EXPECT_EQ(settingsChanged.count(), before + 1);
+  }
+}
+
 struct OrderCase {
   const char* name;
   Json listed;
