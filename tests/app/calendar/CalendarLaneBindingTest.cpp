@@ -24,6 +24,7 @@
 #include "app/calendar/TimelineCanvas.h"
 #include "app/calendar/TimerBlock.h"
 #include "app/style/ApplicationPalette.h"
+#include "support/app/PaintCounter.h"
 #include "support/app/PlainTextAudit.h"
 #include "support/app/TextContrast.h"
 
@@ -60,18 +61,6 @@ class CalendarLaneBindingTest : public CalendarViewFixture {
 
   std::unique_ptr<CalendarLaneBinding> binding;
   const TimerEntry review = entry("A", hour(8), hour(8.5), "Roadmap review");
-};
-
-// Counts the paint events of the widgets it watches.
-class PaintCounter final : public QObject {
- public:
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    count += event->type() == QEvent::Paint ? 1 : 0;
-    return false;
-  }
 };
 
 // A style that puts icons on dialog buttons, as some desktops' styles do.

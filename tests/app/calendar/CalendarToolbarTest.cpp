@@ -21,6 +21,7 @@
 #include "app/calendar/CategoryPill.h"
 #include "app/calendar/RecordingStatus.h"
 #include "app/style/ActivityPalette.h"
+#include "support/app/PaintCounter.h"
 
 namespace tallyvane {
 namespace {
@@ -67,18 +68,6 @@ TEST(CalendarToolbarCentreTest, TheMiddleGivesWayOnlyToTheGroupsBesideIt) {
     EXPECT_EQ(CalendarToolbar::centreX(c.width, c.leading, c.centre, c.trailing, 12), c.x) << c.width;
   }
 }
-
-// Counts the paint events of the widgets it watches.
-class PaintCounter final : public QObject {
- public:
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    count += event->type() == QEvent::Paint ? 1 : 0;
-    return false;
-  }
-};
 
 class CalendarToolbarTest : public testing::CalendarViewFixture {
  protected:
