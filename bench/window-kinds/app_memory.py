@@ -18,7 +18,10 @@ usage: app_memory.py <tallyvane-activity> <tallyvane-devservice> <minimal tray> 
 APP_MEMORY_SMAPS=folder keeps the application's /proc/<pid>/smaps at each sample there.
 APP_MEMORY_WEEK=<bench_RefreshBench> writes the busiest week the retention keeps (a 15 s observation
 with about 2 kB of screen text for every tick, with its episodes) into the account's store before the
-application starts on X11, so that its first retention pass and refreshes run over a full store.'''
+application starts on X11, so that its first retention pass and refreshes run over a full store.
+APP_MEMORY_CALENDAR=1 then measures instead what opening the calendar adds: the application in the
+tray, its activity window closed, once it is idle, and once "Open Tallyvane" has shown the window on
+today's calendar (with APP_MEMORY_WEEK, the busiest day) and it has painted; the run ends there.'''
 
 import glob
 import os
@@ -32,9 +35,11 @@ sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'e2e'))
 
 from autotrack_test import records
-from tallyvane_e2e import Scenario, StepFailed, Tray, activate, main, print_logs, sign_in, wait_until, xdotool
+from tallyvane_e2e import (Scenario, StepFailed, Tray, activate, main, print_logs, sign_in, wait_until,
+                           window_named, window_state, xdotool)
 
 WINDOW_TITLE = 'window kinds'
+ACTIVITY = 'Tallyvane'
 SETTLE = 30
 
 
@@ -54,6 +59,16 @@ def cpu_seconds(pid):
     with open('/proc/%d/stat' % pid, encoding='ascii') as stat:
         fields = stat.read().rsplit(')', 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+
+
+def settle(pid, timeout):
+    '''Waits until the process used under a tenth of a core over 3 s, or `timeout` s passed.'''
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        before = cpu_seconds(pid)
+        time.sleep(3)
+        if cpu_seconds(pid) - before < 0.3:
+            return
 
 
 def read_windows():
@@ -111,6 +126,25 @@ def measure(steps, present):
             wait_until('the tray item', lambda: tray.item_name(app.pid), 90)
             tray.wait_for_row('Start New Timer\u2026', 60)
 
+        if os.environ.get('APP_MEMORY_CALENDAR'):
+            with steps.step('in the tray until idle, then the activity window opened on the calendar'):
+                # The first retention pass and refreshes over the written week come first.
+                time.sleep(SETTLE)
+                settle(app.pid, 300)
+                if window_named(ACTIVITY):
+                    raise StepFailed('the activity window is open before "Open Tallyvane"')
+                sample('in the tray, activity window closed')
+                tray.click('Open Tallyvane')
+                window = wait_until('the activity window', lambda: window_named(ACTIVITY), 60)
+                wait_until('the activity window shown', lambda: window_state(window) == 'Normal', 30)
+                # The day's model, the first paint and the turn after it; a summarising card's
+                # frames keep a little CPU busy.
+                time.sleep(10)
+                settle(app.pid, 60)
+                sample('activity window open on the calendar')
+            report(rows)
+            return
+
         # Someone at the desk: Auto Track pauses for a user idle at the keyboard and mouse.
         def nudge():
             while not present.wait(5):
@@ -148,12 +182,17 @@ def measure(steps, present):
 
         if os.environ.get('APP_MEMORY_LOGS'):
             print_logs(scenario.work, ('app.log',), 80)
-        print('\n%-44s %-29s  %-29s %8s %5s' % ('', 'application', 'minimal tray', '', ''))
-        print('%-44s %s  %s %8s %5s' % ('MB', 'rss    pss    private anon  ' , 'rss    pss    private anon  ',
-                                         'app CPU', 'read'))
-        for what, mine, theirs, cpu, read in rows:
-            print('%-44s %s  %s %7.1fs %5d' % (what, ' '.join('%6.1f' % v for v in mine),
-                                              ' '.join('%6.1f' % v for v in theirs), cpu, read))
+        report(rows)
+
+
+def report(rows):
+    print('\n%-44s %-29s  %-29s %8s %5s' % ('', 'application', 'minimal tray', '', ''))
+    print('%-44s %s  %s %8s %5s' % ('MB', 'rss    pss    private anon  ' , 'rss    pss    private anon  ',
+                                     'app CPU', 'read'))
+    for what, mine, theirs, cpu, read in rows:
+        print('%-44s %s  %s %7.1fs %5d' % (what, ' '.join('%6.1f' % v for v in mine),
+                                          ' '.join('%6.1f' % v for v in theirs), cpu, read))
+
 
 if __name__ == '__main__':
     main(run)

@@ -326,8 +326,8 @@ void SessionCard::paintGlow(QPainter& painter, const QRectF& cardRect) const {
       SessionCardStyle::summarizingFrame(now(), preference_.reduceMotion());
   const qreal ratio = devicePixelRatioF();
   const double reach = SummarizingRing::reachPixels(ratio) / ratio;
-  painter.drawImage(cardRect.topLeft() - QPointF(reach, reach),
-                    shared_.ring.glow(cardRect.size(), ratio, frame.ringAngle));
+  shared_.ring.glow(cardRect.size(), ratio, frame.ringAngle)
+      .draw(painter, cardRect.topLeft() - QPointF(reach, reach));
 }
 
 void SessionCard::paintSummarizing(QPainter& painter, const ActivityAppearance& appearance,
@@ -339,8 +339,8 @@ void SessionCard::paintSummarizing(QPainter& painter, const ActivityAppearance& 
   painter.setOpacity(opacity);
   const qreal ring = SummarizingRing::ringWidth;
   painter.fillPath(rounded(area.adjusted(ring, ring, -ring, -ring), radius - ring), appearance.surface);
-  painter.drawImage(area.topLeft(),
-                    shared_.ring.ring(area.size(), devicePixelRatioF(), frame.ringAngle, appearance.surface));
+  shared_.ring.ring(area.size(), devicePixelRatioF(), frame.ringAngle, appearance.surface)
+      .draw(painter, area.topLeft());
 
   qreal x = area.left() + 13.5;
   painter.setFont(calendarFont(font(), 10.5));

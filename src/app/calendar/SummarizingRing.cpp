@@ -85,6 +85,77 @@ QRgb SummarizingRing::colourAt(double turn) {
   return qRgb(mix(qRed(from), qRed(to)), mix(qGreen(from), qGreen(to)), mix(qBlue(from), qBlue(to)));
 }
 
+void SummarizingRing::Picture::make(QSize whole, int bandThickness, qreal devicePixelRatio) {
+  size = whole;
+  const int w = whole.width();
+  const int h = whole.height();
+  // A picture too small for bands between its corners is one band.
+  thickness = 2 * bandThickness < w && 2 * bandThickness < h ? bandThickness : h;
+  const int t = thickness;
+  const int middle = h - std::min(2 * t, h);
+  pixels.assign(static_cast<std::size_t>(w * std::min(2 * t, h) + 2 * t * middle), 0);
+  bands.clear();
+  const auto add = [&](std::int64_t offset, QSize pixelSize, QPoint at) {
+    QImage image(reinterpret_cast<uchar*>(pixels.data() + offset), pixelSize.width(), pixelSize.height(),
+                 static_cast<qsizetype>(pixelSize.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    bands.push_back({std::move(image), QPointF(at) / devicePixelRatio});
+  };
+  if (t == h) {
+    add(0, whole, QPoint(0, 0));
+    return;
+  }
+  add(offsetOf(0, 0), QSize(w, t), QPoint(0, 0));
+  add(offsetOf(0, h - t), QSize(w, t), QPoint(0, h - t));
+  add(offsetOf(0, t), QSize(t, middle), QPoint(0, t));
+  add(offsetOf(w - t, t), QSize(t, middle), QPoint(w - t, t));
+}
+
+std::int64_t SummarizingRing::Picture::offsetOf(int x, int y) const {
+  const std::int64_t w = size.width();
+  const int h = size.height();
+  const int t = thickness;
+  if (y < t) {
+    return y * w + x;
+  }
+  if (y >= h - t) {
+    return (t + y - (h - t)) * w + x;
+  }
+  const std::int64_t sides = 2 * t * w;
+  const std::int64_t middle = h - 2 * t;
+  if (x < t) {
+    return sides + (y - t) * t + x;
+  }
+  if (x >= w - t) {
+    return sides + middle * t + (y - t) * t + (x - (w - t));
+  }
+  return -1;
+}
+
+void SummarizingRing::Picture::draw(QPainter& painter, QPointF topLeft) const {
+  for (const Band& band : bands) {
+    painter.drawImage(topLeft + band.at, band.image);
+  }
+}
+
+QImage SummarizingRing::Picture::image() const {
+  QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::transparent);
+  for (int y = 0; y < size.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(whole.scanLine(y));
+    for (int x = 0; x < size.width(); ++x) {
+      const std::int64_t offset = offsetOf(x, y);
+      if (offset >= 0) {
+        row[x] = pixels[static_cast<std::size_t>(offset)];
+      }
+    }
+  }
+  if (!bands.empty()) {
+    whole.setDevicePixelRatio(bands.front().image.devicePixelRatio());
+  }
+  return whole;
+}
+
 SummarizingRing::Outline& SummarizingRing::outline(QSizeF size, qreal devicePixelRatio) {
   const Key key = keyFor(size, devicePixelRatio);
   const auto found =
@@ -165,6 +236,11 @@ SummarizingRing::Outline& SummarizingRing::build(Outline& made, Key key) {
     return full == drawn || at < edge ? at : at >= full - edge ? at - (full - drawn) : edge;
   };
 
+  // The pictures hold what the loop below visits: the rows down to the corners' end at the top and
+  // bottom, the columns in to it at the sides.
+  made.ring.picture.make(cardPixels, corner, ratio);
+  made.glow.picture.make(glowPixels, edge, ratio);
+
   // Qt's conical gradient samples at pixel centres and runs counter-clockwise on the screen.
   const double centreX = margin + key.width * ratio / 2;
   const double centreY = margin + key.height * ratio / 2;
@@ -196,46 +272,42 @@ SummarizingRing::Outline& SummarizingRing::build(Outline& made, Key key) {
       const int cardY = y - margin;
       if (onRing && cardX >= 0 && cardY >= 0 && cardX < cardPixels.width() && cardY < cardPixels.height()) {
         made.ring.pixels.push_back(
-            {static_cast<std::uint32_t>(cardY * cardPixels.width() + cardX), step, covered, inside});
+            {static_cast<std::uint32_t>(made.ring.picture.offsetOf(cardX, cardY)), step, covered, inside});
       }
       if (inGlow) {
         made.glow.pixels.push_back(
-            {static_cast<std::uint32_t>(y * glowPixels.width() + x), step, glowLevel, 0});
+            {static_cast<std::uint32_t>(made.glow.picture.offsetOf(x, y)), step, glowLevel, 0});
       }
     }
-  }
-  for (auto [part, pixels] : {std::pair{&made.ring, cardPixels}, std::pair{&made.glow, glowPixels}}) {
-    part->image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    part->image.setDevicePixelRatio(ratio);
-    part->image.fill(Qt::transparent);
   }
   return made;
 }
 
-const QImage& SummarizingRing::paint(Part& part, double angle, QRgb surface) {
-  // Cards of one size share the image: the cards painted in one frame stand at one turn.
+const SummarizingRing::Picture& SummarizingRing::paint(Part& part, double angle, QRgb surface) {
+  // Cards of one size share the picture: the cards painted in one frame stand at one turn.
   const int shift = shiftFor(angle);
   if (shift == part.shift && surface == part.surface) {
-    return part.image;
+    return part.picture;
   }
   part.shift = shift;
   part.surface = surface;
   const std::array<QRgb, steps>& colours = table();
-  auto* pixels = reinterpret_cast<QRgb*>(part.image.bits());
+  QRgb* pixels = part.picture.pixels.data();
   for (const Pixel& p : part.pixels) {
     const QRgb colour = colours[static_cast<std::size_t>((p.step + shift) % steps)];
     // The surface's edge lies over the ring's inner edge, as when the card is filled and covered.
     const QRgb mixed = p.inner == 0 ? colour : byteMul(colour, 255U - p.inner) + byteMul(surface, p.inner);
     pixels[p.offset] = byteMul(mixed | 0xFF000000U, p.coverage);
   }
-  return part.image;
+  return part.picture;
 }
 
-const QImage& SummarizingRing::ring(QSizeF size, qreal devicePixelRatio, double angle, QColor surface) {
+const SummarizingRing::Picture& SummarizingRing::ring(QSizeF size, qreal devicePixelRatio, double angle,
+                                                      QColor surface) {
   return paint(outline(size, devicePixelRatio).ring, angle, surface.rgb() | 0xFF000000U);
 }
 
-const QImage& SummarizingRing::glow(QSizeF size, qreal devicePixelRatio, double angle) {
+const SummarizingRing::Picture& SummarizingRing::glow(QSizeF size, qreal devicePixelRatio, double angle) {
   return paint(outline(size, devicePixelRatio).glow, angle, 0);
 }
 

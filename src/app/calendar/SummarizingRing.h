@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QSizeF>
 
 #include <array>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <list>
 #include <vector>
+
+class QPainter;
 
 namespace tallyvane {
 
@@ -20,12 +23,43 @@ namespace tallyvane {
 // Looks the same as filling the card with the conical gradient and covering all but its edge.
 class SummarizingRing {
  public:
+  // A part's picture: the outline's rows along the top and bottom and its columns down the sides
+  // between them, each an image of its own in one buffer; the rest of a card-sized image would be
+  // transparent, and most of a wide card's megabytes.
+  class Picture {
+   public:
+    // Draws the picture with its top left corner at `topLeft`: the same pixels as one image of its
+    // whole size, at whole device pixels.
+    void draw(QPainter& painter, QPointF topLeft) const;
+    // The whole picture as one image, transparent between the bands.
+    QImage image() const;
+
+    Picture() = default;
+    // Its bands look into its own pixels.
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+   private:
+    friend class SummarizingRing;
+    struct Band {
+      QImage image;  // a view into `pixels`
+      QPointF at;    // in points from the picture's top left corner
+    };
+    std::vector<QRgb> pixels;
+    std::vector<Band> bands;
+    // Where `x`, `y` of the whole picture lies in `pixels`; -1 outside the bands.
+    std::int64_t offsetOf(int x, int y) const;
+    void make(QSize size, int thickness, qreal devicePixelRatio);
+    QSize size;
+    int thickness = 0;
+  };
+
   static constexpr double cornerRadius = 8;
   static constexpr double ringWidth = 1.5;
   // How far the glow reaches past the card, in points (its widest stroke is 20 wide).
   static constexpr double reach = 12;
-  // Card sizes kept (about a megabyte each for a wide card); a day shows placeholders of one or
-  // two heights at one scale.
+  // Card sizes kept (a few hundred kilobytes each for a wide card); a day shows placeholders of one
+  // or two heights at one scale.
   static constexpr std::size_t capacity = 4;
   // Sizes kept apart while the sizes are transient: the heights one frame shows.
   static constexpr std::size_t transientCapacity = 2;
@@ -43,10 +77,10 @@ class SummarizingRing {
 
   // The ring of a card of `size` turned `angle` degrees clockwise: card-sized, transparent inside
   // except where the edge blends into `surface`. Draw it over the card's surface fill.
-  const QImage& ring(QSizeF size, qreal devicePixelRatio, double angle, QColor surface);
+  const Picture& ring(QSizeF size, qreal devicePixelRatio, double angle, QColor surface);
   // The glow around such a card, `reachPixels` larger on every side; nothing where the card is
   // opaque.
-  const QImage& glow(QSizeF size, qreal devicePixelRatio, double angle);
+  const Picture& glow(QSizeF size, qreal devicePixelRatio, double angle);
 
   // The ring's colour `turn` of the way round from its start (0 to 1).
   static QRgb colourAt(double turn);
@@ -61,15 +95,15 @@ class SummarizingRing {
 
  private:
   struct Pixel {
-    std::uint32_t offset;  // into the image's pixels
+    std::uint32_t offset;  // into the picture's pixels
     std::uint16_t step;    // where the pixel lies round the centre at angle 0
     std::uint8_t coverage;
     std::uint8_t inner;  // the coverage of the surface inside the ring
   };
-  // The pixels of one part and the image they were last written into, for which turn and surface.
+  // The pixels of one part and the picture they were last written into, for which turn and surface.
   struct Part {
     std::vector<Pixel> pixels;
-    QImage image;
+    Picture picture;
     int shift = -1;
     QRgb surface = 0;
   };
@@ -79,7 +113,7 @@ class SummarizingRing {
     Part glow;
   };
 
-  static const QImage& paint(Part& part, double angle, QRgb surface);
+  static const Picture& paint(Part& part, double angle, QRgb surface);
 
   Outline& outline(QSizeF size, qreal devicePixelRatio);
   // Works out the outline of `key` into `made`, which is empty.

@@ -1,7 +1,10 @@
 #include "app/calendar/TimelineCanvas.h"
 
+#include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -271,6 +274,14 @@ void TimelineCanvas::paintEvent(QPaintEvent* event) {
     if (card->hasGlow() && card->isVisible() && card->frameRect().intersects(event->rect())) {
       card->paintGlow(painter, QRectF(card->geometry()));
     }
+  }
+  if (!painted_) {
+    painted_ = true;
+    // Building a busy day's cards, texts and layout frees megabytes between the blocks kept, and
+    // malloc holds on to them for the life of the window; once the calendar is on screen they go
+    // back, after this paint has reached the screen.
+    QMetaObject::invokeMethod(
+        this, [] { ::malloc_trim(0); }, Qt::QueuedConnection);
   }
 }
 

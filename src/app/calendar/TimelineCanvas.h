@@ -89,6 +89,7 @@ class TimelineCanvas final : public QWidget {
   std::map<Uuid, SessionCard*> cards_;
   QWidget* laneLayer_;
   QWidget* nowMarker_;
+  bool painted_ = false;
 };
 
 }  // namespace tallyvane

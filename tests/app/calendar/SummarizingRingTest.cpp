@@ -59,7 +59,8 @@ TEST(SummarizingRingTest, FramesLookLikeTheTurningGradient) {
     QSize card;
     qreal ratio;
     double angle;
-  } cases[] = {{{300, 40}, 1, 0}, {{300, 40}, 1, 97.5}, {{120, 96}, 2, 250}, {{64, 32}, 1.5, 333}};
+  } cases[] = {
+      {{300, 40}, 1, 0}, {{300, 40}, 1, 97.5}, {{120, 96}, 2, 250}, {{64, 32}, 1.5, 333}, {{30, 20}, 1, 45}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.angle);
     SummarizingRing ring;
@@ -88,9 +89,9 @@ TEST(SummarizingRingTest, FramesLookLikeTheTurningGradient) {
     {
       QPainter painter(&drawn);
       painter.setRenderHint(QPainter::Antialiasing);
-      painter.drawImage(QPointF(0, 0), ring.glow(QSizeF(c.card), c.ratio, c.angle));
+      ring.glow(QSizeF(c.card), c.ratio, c.angle).draw(painter, QPointF(0, 0));
       painter.fillPath(rounded(inner, 6.5), surface);
-      painter.drawImage(card.topLeft(), ring.ring(QSizeF(c.card), c.ratio, c.angle, surface));
+      ring.ring(QSizeF(c.card), c.ratio, c.angle, surface).draw(painter, card.topLeft());
     }
     EXPECT_LE(largestDifference(expected, drawn), 6);
   }
@@ -130,25 +131,25 @@ TEST(SummarizingRingTest, SizesSeenWhileTransientLeaveTheKeptOnesAndDrawTheSame)
   SummarizingRing ring;
   ring.glow(QSizeF(300, 40), 1, 0);
   ring.glow(QSizeF(300, 80), 1, 0);
-  const QImage settled = SummarizingRing().ring(QSizeF(310, 40), 1, 30, surface).copy();
+  const QImage settled = SummarizingRing().ring(QSizeF(310, 40), 1, 30, surface).image();
 
   ring.setTransient(true);
   for (int width = 301; width <= 320; ++width) {
     ring.glow(QSizeF(width, 40), 1, 0);
   }
-  EXPECT_EQ(ring.ring(QSizeF(310, 40), 1, 30, surface), settled);
+  EXPECT_EQ(ring.ring(QSizeF(310, 40), 1, 30, surface).image(), settled);
   ring.glow(QSizeF(300, 40), 1, 0);
   EXPECT_EQ(ring.keys(), (std::vector<Key>{{300, 40, 100}, {300, 80, 100}})) << "held sizes still serve";
 
   ring.setTransient(false);
-  EXPECT_EQ(ring.ring(QSizeF(310, 40), 1, 30, surface), settled);
+  EXPECT_EQ(ring.ring(QSizeF(310, 40), 1, 30, surface).image(), settled);
   EXPECT_EQ(ring.keys(), (std::vector<Key>{{310, 40, 100}, {300, 40, 100}, {300, 80, 100}}));
 }
 
 TEST(SummarizingRingTest, AFrameTurnsWithItsAngle) {
   SummarizingRing ring;
-  const QImage quarter = ring.ring(QSizeF(100, 100), 1, 90, surface).copy();
-  const QImage start = ring.ring(QSizeF(100, 100), 1, 0, surface).copy();
+  const QImage quarter = ring.ring(QSizeF(100, 100), 1, 90, surface).image();
+  const QImage start = ring.ring(QSizeF(100, 100), 1, 0, surface).image();
   // A square card turned a quarter clockwise shows at its right edge what it showed at its top.
   EXPECT_EQ(quarter.pixel(99, 50), start.pixel(50, 0));
   EXPECT_NE(quarter.pixel(99, 50), start.pixel(99, 50));
