@@ -26,17 +26,19 @@ struct Observation {
   std::string bundleIdentifier;
   std::string windowTitle;
   std::string text;
-  std::optional<std::string> screenshot;
+  // The rarely set fields below are held behind a pointer too: a week of resident observations
+  // would otherwise spend most of its memory on the inline room of values it does not have.
+  SharedValue<std::string> screenshot;
   TrackingDisposition disposition = TrackingDisposition::review;
   // Held behind a pointer: most of a resident observation's size would otherwise be the inline
   // room of an answer it may not have, and equal resident answers are shared.
   SharedValue<Classification> classification;
-  std::optional<std::vector<Classification>> priorClassifications;
+  SharedValue<std::vector<Classification>> priorClassifications;
   std::optional<std::int64_t> processingRevision;
-  std::optional<std::string> failure;
+  SharedValue<std::string> failure;
   std::int64_t attempts = 0;
   std::optional<Date> nextAttempt;
-  std::optional<std::vector<ActivityCorrection>> corrections;
+  SharedValue<std::vector<ActivityCorrection>> corrections;
   // Set on the store's resident copies of a record with screen text: the text stays in the record
   // (`text` is empty here) until a request reads it (`ActivityStore::withScreenText`). Never
   // written to a record.

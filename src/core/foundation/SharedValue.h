@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace tallyvane {
@@ -16,7 +17,12 @@ class SharedValue {
  public:
   SharedValue() = default;
   SharedValue(std::nullopt_t) {}
-  SharedValue(T value) : value_(std::make_shared<T>(std::move(value))) {}
+  // From anything the value can be made of, as std::optional allows (a text from a literal).
+  template <class U>
+    requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, SharedValue> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>)
+  SharedValue(U&& value) : value_(std::make_shared<T>(std::forward<U>(value))) {}
   SharedValue(std::optional<T> value) {
     if (value) {
       value_ = std::make_shared<T>(std::move(*value));
@@ -61,6 +67,7 @@ class SharedValue {
     return a.value_ && b.value_ && *a.value_ == *b.value_;
   }
   friend bool operator==(const SharedValue& a, std::nullopt_t) { return !a.value_; }
+  friend bool operator==(const SharedValue& a, const T& b) { return a.value_ && *a.value_ == b; }
   friend bool operator==(const SharedValue& a, const std::optional<T>& b) {
     return b ? a.value_ && *a.value_ == *b : !a.value_;
   }

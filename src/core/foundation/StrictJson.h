@@ -132,15 +132,16 @@ auto asArray(const Json& value, Decode decode) -> std::vector<decltype(decode(st
   return result;
 }
 
-// Writes `value` under `key` through `encode` only when it is present.
-template <class T, class Encode>
-void putOptional(Json& object, std::string_view key, const std::optional<T>& value, Encode encode) {
+// Writes `value` (a std::optional or a holder read like one) under `key` through `encode` only
+// when it is present.
+template <class Optional, class Encode>
+void putOptional(Json& object, std::string_view key, const Optional& value, Encode encode) {
   if (value) {
     object[std::string(key)] = encode(*value);
   }
 }
-template <class T>
-void putOptional(Json& object, std::string_view key, const std::optional<T>& value) {
+template <class Optional>
+void putOptional(Json& object, std::string_view key, const Optional& value) {
   if (value) {
     object[std::string(key)] = *value;
   }
