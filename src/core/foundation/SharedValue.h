@@ -19,10 +19,10 @@ class SharedValue {
   SharedValue(std::nullopt_t) {}
   // From anything the value can be made of, as std::optional allows (a text from a literal).
   template <class U>
-    requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, SharedValue> &&
-             !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>> &&
-             !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>)
-  SharedValue(U&& value) : value_(std::make_shared<T>(std::forward<U>(value))) {}
+  requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, SharedValue> &&
+           !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>> &&
+           !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>) SharedValue(U&& value)
+      : value_(std::make_shared<T>(std::forward<U>(value))) {}
   SharedValue(std::optional<T> value) {
     if (value) {
       value_ = std::make_shared<T>(std::move(*value));
