@@ -53,6 +53,13 @@ TEST(SharedValueTest, ComparesValuesLikeAnOptional) {
   EXPECT_EQ(SharedValue<std::string>(std::optional<std::string>()), none);
   EXPECT_EQ(a.toOptional(), std::optional<std::string>("x"));
   EXPECT_THROW(static_cast<void>(none.value()), std::bad_optional_access);
+  // Against a plain value, as an optional compares: an absent one equals none.
+  EXPECT_TRUE(a == std::string("x"));
+  EXPECT_FALSE(a == std::string("y"));
+  EXPECT_FALSE(none == std::string());
+  SharedValue<std::string> assigned;
+  assigned = "x";
+  EXPECT_EQ(assigned, a);
 }
 
 }  // namespace
