@@ -1,12 +1,10 @@
 #include "platform/xdg/XdgAutostartLoginItem.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <sstream>
 #include <utility>
 
 #include "foundation/AtomicFile.h"
+#include "foundation/Files.h"
 #include "platform/xdg/DesktopEntry.h"
 
 namespace tallyvane {
@@ -40,11 +38,10 @@ std::filesystem::path XdgAutostartLoginItem::entryPath() const {
 
 LoginItem::Status XdgAutostartLoginItem::status() const {
   const std::filesystem::path path = entryPath();
-  // Asked every few seconds, mostly of an entry that is not there: no failed reading for that.
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT)
-    return Status::notRegistered;
   try {
+    // Asked every few seconds, mostly of an entry that is not there: no failed reading for that.
+    if (!Files::entryExists(path))
+      return Status::notRegistered;
     return isSwitchedOff(AtomicFile::readFile(path, maxEntryBytes)) ? Status::notRegistered : Status::enabled;
   } catch (const FileError&) {
     return Status::notRegistered;
