@@ -2,7 +2,9 @@
 // hours, their sessions and 40 time entries. Prints minimum, median and maximum over repeated runs
 // of building the calendar with its first paint, one zoom step, one scroll step and one change of
 // selection with the inspector opening, and the resident memory before and after the calendar is
-// shown. Run offscreen (QT_QPA_PLATFORM=offscreen) in a release build.
+// shown: over a program that has shown nothing, and over one that has already painted a small window
+// with the calendar's fonts and kinds of text, as the application's tray strip has by the time the
+// calendar opens. Run offscreen (QT_QPA_PLATFORM=offscreen) in a release build.
 //
 // Each step ends when the window has painted what the step changed, through the same repaint a
 // screen gets (the offscreen platform paints into its backing store): a scroll repaints the strip
@@ -16,6 +18,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -208,6 +211,17 @@ class StepTimer {
   double cpu_ = 0;
 };
 
+// Paints a small window with the fonts and the kinds of text (dates, times, durations) the calendar
+// shows, then closes it, so that the pages of code, locale data and fonts any such window reads for
+// the first time are in before the calendar is measured.
+void paintSmallWindow(const CalendarText& text, Date at) {
+  QLabel label(QString::fromStdString(text.fullDate(at) + "\n" + text.timeRange(at, at + 5400) + "\n" +
+                                      text.duration(5400) + " " + text.monthTitle(at)));
+  label.setAttribute(Qt::WA_DontShowOnScreen);
+  label.show();
+  settle();
+}
+
 struct Step {
   std::vector<double> cpu;
   std::vector<double> wall;
@@ -241,6 +255,8 @@ int main(int argc, char** argv) {
   const auto icons = [](const std::optional<std::string>&) { return QImage(); };
   constexpr int runs = 15;
 
+  const double bare = residentMegabytes();
+  paintSmallWindow(CalendarText(berlin(), "en_US"), day.start + 12 * 3600.0);
   const double before = residentMegabytes();
   Step builds, zooms, scrolls, selections;
   double after = 0;
@@ -297,7 +313,9 @@ int main(int argc, char** argv) {
   report("one zoom step", zooms, 8);
   report("one scroll step", scrolls, 8);
   report("selection with inspector opening", selections, 8);
-  std::printf("resident memory: %.1f MB before, %.1f MB with the calendar shown (+%.1f MB, goal 20 MB)\n",
-              before, after, after - before);
+  std::printf(
+      "resident memory: %.1f MB before, %.1f MB with the calendar shown (+%.1f MB, goal 20 MB); "
+      "%.1f MB once a small window had painted (+%.1f MB over it)\n",
+      bare, after, after - bare, before, after - before);
   return 0;
 }
