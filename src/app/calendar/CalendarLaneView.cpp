@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace tallyvane {
@@ -18,13 +19,19 @@ int canvasPixel(double value) {
   return static_cast<int>(std::lround(std::clamp(value, -1e6, 1e6)));
 }
 
+// What of the calendar's state the blocks show.
+auto shownOf(const CalendarLaneState& state) {
+  return std::tie(state.timers, state.timerPreview, state.selectedTimerID, state.hoveredTimerID,
+                  state.mutationInProgress);
+}
+
 }  // namespace
 
 CalendarLaneView::CalendarLaneView(QWidget& canvas, CalendarModel& model, CalendarLaneFormats formats,
                                    QObject* parent)
     : QObject(parent), canvas_(&canvas), model_(&model), formats_(std::move(formats)) {
   connect(&model, &CalendarModel::stateChanged, this, [this] {
-    if (!placed_ || !placed_->matches(model_->lane())) {
+    if (!placed_ || shownOf(*placed_) != shownOf(model_->lane())) {
       refresh();
     }
   });
@@ -66,18 +73,6 @@ void CalendarLaneView::setAppearance(const ActivityAppearance& appearance) {
     appearance_ = appearance;
     refresh();
   }
-}
-
-CalendarLaneView::Placed::Placed(const CalendarLaneState& state)
-    : timers(state.timers),
-      preview(state.timerPreview),
-      selected(state.selectedTimerID),
-      hovered(state.hoveredTimerID),
-      busy(state.mutationInProgress) {}
-
-bool CalendarLaneView::Placed::matches(const CalendarLaneState& state) const {
-  return timers == state.timers && preview == state.timerPreview && selected == state.selectedTimerID &&
-         hovered == state.hoveredTimerID && busy == state.mutationInProgress;
 }
 
 TimerBlock* CalendarLaneView::block(const std::string& id) const {
@@ -129,7 +124,7 @@ TimerBlock& CalendarLaneView::blockFor(const std::string& id) {
 
 void CalendarLaneView::refresh() {
   const CalendarLaneState& state = model_->lane();
-  placed_.emplace(state);
+  placed_ = state;
   const Date now = model_->now();
   std::set<std::string> loaded;
   std::vector<std::string> order;

@@ -58,21 +58,9 @@ class CalendarLaneView : public QObject {
   std::map<std::string, QPointer<TimerBlock>> blocks_;
   // The shown blocks' ids from bottom to top, as last stacked.
   std::vector<std::string> stacked_;
-  // What of the calendar's state the blocks show. A change elsewhere in it (the activity
-  // selection, a draft, the deletion alert) places nothing again.
-  struct Placed {
-    std::vector<TimerEntry> timers;
-    std::optional<TimerEntry> preview;
-    std::optional<std::string> selected;
-    std::optional<std::string> hovered;
-    bool busy = false;
-
-    explicit Placed(const CalendarLaneState& state);
-    // What `state` would show is what was placed.
-    bool matches(const CalendarLaneState& state) const;
-  };
-
-  std::optional<Placed> placed_;
+  // The lane as last placed: a change elsewhere in the calendar's state (the activity selection,
+  // a draft, the deletion alert) places nothing again.
+  std::optional<CalendarLaneState> placed_;
 };
 
 }  // namespace tallyvane

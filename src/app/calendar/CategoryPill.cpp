@@ -23,6 +23,12 @@ void colour(QLabel& label, const QColor& colour) {
   label.setPalette(colours);
 }
 
+// The inspector's capsule is tinted with its category's colour.
+QColor tint(QColor dot) {
+  dot.setAlphaF(0.15F);
+  return dot;
+}
+
 }  // namespace
 
 CategoryPill::CategoryPill(Kind kind, const std::string& category, std::optional<std::string> duration,
@@ -55,8 +61,7 @@ void CategoryPill::setAppearance(const ActivityAppearance& appearance) {
   if (kind_ == Kind::chip) {
     fill_ = appearance.softSurface;
   } else {
-    fill_ = dot_;
-    fill_.setAlphaF(0.15F);
+    fill_ = tint(dot_);
   }
   update();
 }
@@ -69,8 +74,7 @@ void CategoryPill::setCategory(const std::string& category) {
   dot_ = ActivityPalette::color(category);
   PlainText::setText(*label_, SessionCardStyle::categoryLabel(category));
   if (kind_ == Kind::inspector && fill_.isValid()) {
-    fill_ = dot_;
-    fill_.setAlphaF(0.15F);
+    fill_ = tint(dot_);
   }
   update();
 }

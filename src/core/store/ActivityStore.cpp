@@ -776,13 +776,8 @@ fs::path ActivityStore::episodePath(const Uuid& id) const {
 }
 
 std::vector<DeletedActivityEpisode> ActivityStore::deletedEpisodesLocked() const {
-  return bookkeeping_
-      .decodedIfPresent<std::vector<DeletedActivityEpisode>>(
-          root_ / ActivityStoreFiles::deletedEpisodesFile, ActivityStoreFiles::maximumBookkeepingBytes,
-          [](const std::string& content) {
-            return StrictJson::asArray(StrictJson::parse(content), DeletedActivityEpisode::fromJson);
-          })
-      .value_or(std::vector<DeletedActivityEpisode>{});
+  return ActivityStoreFiles::readList<DeletedActivityEpisode>(
+      bookkeeping_, root_ / ActivityStoreFiles::deletedEpisodesFile, DeletedActivityEpisode::fromJson);
 }
 
 EpisodeList ActivityStore::episodesLocked() {

@@ -40,23 +40,12 @@ bool needsWrite(const fs::path& path, bool changed) {
 // Bookkeeping files
 
 std::vector<Uuid> ActivityStore::deletionQueueLocked() const {
-  return bookkeeping_
-      .decodedIfPresent<std::vector<Uuid>>(root_ / deletionQueueFile, maximumBookkeepingBytes,
-                                           [](const std::string& content) {
-                                             return StrictJson::asArray(StrictJson::parse(content),
-                                                                        StrictJson::asUuid);
-                                           })
-      .value_or(std::vector<Uuid>{});
+  return readList<Uuid>(bookkeeping_, root_ / deletionQueueFile, StrictJson::asUuid);
 }
 
 std::vector<ActivityEpisodeSyncItem> ActivityStore::syncOutboxLocked() const {
-  return bookkeeping_
-      .decodedIfPresent<std::vector<ActivityEpisodeSyncItem>>(
-          root_ / syncOutboxFile, maximumBookkeepingBytes,
-          [](const std::string& content) {
-            return StrictJson::asArray(StrictJson::parse(content), ActivityEpisodeSyncItem::fromJson);
-          })
-      .value_or(std::vector<ActivityEpisodeSyncItem>{});
+  return readList<ActivityEpisodeSyncItem>(bookkeeping_, root_ / syncOutboxFile,
+                                           ActivityEpisodeSyncItem::fromJson);
 }
 
 void ActivityStore::saveDeletedEpisodesLocked(const std::vector<DeletedActivityEpisode>& records,
