@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 from autotrack_test import logind_session, show_known_window, synced_episodes
 from tallyvane_e2e import (RECENT_NOTE, RECENT_ROW, WORKSPACE, Accessibility, Scenario, StepFailed, Tray, activate,
-                           main, sign_in, wait_until, window_named, window_state, xdotool)
+                           main, scrolled_into_view, sign_in, wait_until, window_named, window_state, xdotool)
 
 ACTIVITY = 'Tallyvane'
 SYNC = r'POST /api/internal/workspaces/%s/activity/sync 200' % WORKSPACE
@@ -129,8 +129,12 @@ def run(steps):
             today = screen.wait_for('the "Today" button', 'Today', 30, role='push button', window=ACTIVITY)
             wait_until('"Today" enabled', lambda: screen.enabled(today), 30)
             screen.click(today)
-            block = wait_until('the new entry in the lane',
-                               lambda: [b for b in lane_blocks(screen) if b[0] not in earlier], 60)[0]
+            new_block = lambda: next((b for b in lane_blocks(screen) if b[0] not in earlier), None)
+            wait_until('the new entry in the lane', new_block, 60)
+            # Shortly after midnight the day keeps the place the other day was scrolled to (nothing
+            # of today lies fifty minutes back), so the entry can be above the view: scroll to it,
+            # with room below it for the drag.
+            block = scrolled_into_view(new_block, window, 'the new entry in the lane', bottom=100)
             x, y, width, height = block[2]
             # The end edge is the bottom half of the block, at most 10 pixels.
             screen.drag_from(x + width // 2, y + height - 2, 60)

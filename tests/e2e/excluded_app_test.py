@@ -12,13 +12,12 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 from autotrack_test import FIRST_READING, TICK, WINDOW_TITLE, known_window_records, records, show_known_window, stored_now
-from tallyvane_e2e import (Accessibility, Scenario, StepFailed, Tray, activate, main, sign_in, wait_until, window_named,
-                           xdotool)
+from tallyvane_e2e import (Accessibility, Scenario, StepFailed, Tray, activate, main, scrolled_into_view, sign_in,
+                           wait_until, window_named, xdotool)
 
 ENTRY_NAME = 'Compile Viewer'
 CHOOSER = 'Exclude an App'
@@ -40,28 +39,6 @@ def write_entry(folder, wm_class):
     with open(os.path.join(applications, 'org.example.CompileViewer.desktop'), 'w', encoding='utf-8') as entry:
         entry.write('[Desktop Entry]\nType=Application\nName=%s\nExec=display\nStartupWMClass=%s\n'
                     % (ENTRY_NAME, wm_class))
-
-
-def window_box(window):
-    '''A window's place on the screen as (x, y, width, height).'''
-    geometry = xdotool('getwindowgeometry', '--shell', window)
-    values = dict(line.split('=', 1) for line in geometry.splitlines() if '=' in line)
-    return int(values['X']), int(values['Y']), int(values['WIDTH']), int(values['HEIGHT'])
-
-
-def scrolled_into_view(screen, name, role, sheet):
-    '''The element, after turning the wheel over the sheet until all of it shows in the sheet.'''
-    x, y, width, height = window_box(sheet)
-    for _ in range(40):
-        element = screen.find(name, role)
-        if element is not None:
-            top, bottom = element[2][1], element[2][1] + element[2][3]
-            if top >= y + 80 and bottom <= y + height - 30:
-                return element
-        xdotool('mousemove', str(x + width // 2), str(y + height // 2))
-        xdotool('click', '5')
-        time.sleep(0.1)
-    raise StepFailed('%s never came into view in the settings sheet' % name)
 
 
 def private_through(moment):
@@ -100,7 +77,8 @@ def run(steps):
             tray.click('Settings\u2026')
             sheet = wait_until('the settings sheet', lambda: window_named('Settings'), 60)
             activate(sheet, 'the settings sheet')
-            exclude = scrolled_into_view(screen, 'Exclude an app\u2026', 'push button', sheet)
+            exclude = scrolled_into_view(lambda: screen.find('Exclude an app\u2026', 'push button'), sheet,
+                                         '"Exclude an app\u2026" in the settings sheet')
             screen.click(exclude)
             search = screen.wait_for('the chooser\u2019s search field', 'Search applications', 30,
                                      window=CHOOSER)
@@ -116,7 +94,7 @@ def run(steps):
                                        window=CHOOSER)
             wait_until('"Exclude" enabled', lambda: screen.enabled(excluded), 30)
             screen.click(excluded)
-            scrolled_into_view(screen, ENTRY_NAME, 'label', sheet)
+            scrolled_into_view(lambda: screen.find(ENTRY_NAME, 'label'), sheet, ENTRY_NAME + ' in the settings sheet')
             screen.click(screen.wait_for('the sheet\u2019s "Done"', 'Done', 30, role='push button',
                                          window='Settings'))
             wait_until('the settings sheet closed', lambda: not window_named('Settings'), 30)

@@ -406,6 +406,30 @@ def window_named(title):
     return found.split()[0] if found else ''
 
 
+def window_box(window):
+    '''A window's place on the screen as (x, y, width, height).'''
+    geometry = xdotool('getwindowgeometry', '--shell', window)
+    values = dict(line.split('=', 1) for line in geometry.splitlines() if '=' in line)
+    return int(values['X']), int(values['Y']), int(values['WIDTH']), int(values['HEIGHT'])
+
+
+def scrolled_into_view(find, window, what, top=80, bottom=30):
+    '''The element `find()` answers, after turning the wheel over `window` as a user would (up for
+    an element above the view, down otherwise) until all of it shows at least `top` pixels below the
+    window's top and `bottom` pixels above its bottom.'''
+    x, y, width, height = window_box(window)
+    for _ in range(60):
+        element = find()
+        if element:
+            upper, lower = element[2][1], element[2][1] + element[2][3]
+            if upper >= y + top and lower <= y + height - bottom:
+                return element
+        xdotool('mousemove', str(x + width // 2), str(y + height // 2))
+        xdotool('click', '4' if element and upper < y + top else '5')
+        time.sleep(0.1)
+    raise StepFailed('%s never came into view' % what)
+
+
 def window_state(window):
     '''The ICCCM state of a window ("Normal", "Iconic"), or '' when it has none.'''
     result = subprocess.run(['xprop', '-id', window, 'WM_STATE'], capture_output=True, text=True, timeout=10)
