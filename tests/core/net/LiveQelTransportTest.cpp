@@ -243,10 +243,11 @@ TEST_F(LiveQelTransportTest, AQuietExchangeSleepsUntilItsTimeOut) {
     return usage.ru_nvcsw;
   };
   const long before = sleeps();
-  EXPECT_EQ(networkFailure([&] { transport.send(get("/silent", 6)); }), NetworkError::Code::timedOut);
-  // Connecting and sending may each wait once, and a slow connect on a loaded machine once more;
-  // a wake-up a second would add six.
-  EXPECT_LE(sleeps() - before, 4);
+  EXPECT_EQ(networkFailure([&] { transport.send(get("/silent", 15)); }), NetworkError::Code::timedOut);
+  // Connecting and sending may each wait a few times, more on a loaded machine (up to eight were
+  // seen with the processors busy), however long the wait that follows; a wake-up a second would
+  // add fifteen.
+  EXPECT_LE(sleeps() - before, 10);
 }
 
 TEST_F(LiveQelTransportTest, TheResourceTimeOutEndsALivelyExchange) {
