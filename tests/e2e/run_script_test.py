@@ -88,6 +88,32 @@ def close_a_connection_from_the_service(port):
             pass
 
 
+def forget_the_link_handler():
+    '''As the README tells users: delete the handler's launcher entry and its line in mimeapps.list,
+    then update-desktop-database; the desktop then opens the scheme with nothing.'''
+    applications = os.path.join(os.environ['XDG_DATA_HOME'], 'applications')
+    entry = os.path.join(applications, 'app.tallyvane.activity.desktop')
+    with open(entry, encoding='utf-8') as launcher:
+        schemes = re.findall(r'x-scheme-handler/([A-Za-z0-9.+-]+)', launcher.read())
+    if not schemes:
+        raise StepFailed('the link handler names no scheme')
+    os.remove(entry)
+    mimeapps = os.path.join(os.environ['XDG_CONFIG_HOME'], 'mimeapps.list')
+    with open(mimeapps, encoding='utf-8') as listed:
+        lines = listed.readlines()
+    with open(mimeapps, 'w', encoding='utf-8') as listed:
+        listed.writelines(line for line in lines if 'app.tallyvane.activity.desktop' not in line)
+    subprocess.run(['update-desktop-database', applications], check=True)
+    with open(os.path.join(applications, 'mimeinfo.cache'), encoding='utf-8') as cache:
+        if 'app.tallyvane.activity.desktop' in cache.read():
+            raise StepFailed('mimeinfo.cache still names the removed handler')
+    for scheme in schemes:
+        default = subprocess.run(['xdg-mime', 'query', 'default', 'x-scheme-handler/' + scheme],
+                                 capture_output=True, text=True).stdout.strip()
+        if default:
+            raise StepFailed('x-scheme-handler/%s still opens with %r' % (scheme, default))
+
+
 def run(steps):
     script, build = sys.argv[1:3]
     work = tempfile.mkdtemp(prefix='run-script-', dir=os.environ['HOME'])
@@ -135,6 +161,9 @@ def run(steps):
         with steps.step('Ctrl+C stops the second run'):
             current.interrupt(120)
             current = None
+
+        with steps.step("the README's removal of the link handler leaves the desktop without it"):
+            forget_the_link_handler()
     except StepFailed:
         print_logs(work, ['run-1.log', 'run-2.log'])
         print_logs(home, ['devservice.log'], 80)
