@@ -49,7 +49,8 @@ const SecretSchema* sessionSchema() {
 // lets go last frees it, and an answer nobody waits for any more is dropped. A stop ends the wait,
 // never the lookup: cancelling it makes libsecret 0.20.5 dismiss gnome-keyring's unlock prompt,
 // which aborts gnome-keyring 42 and can leave the lookup waiting forever. The prompt stays for the
-// user to answer or cancel, and nothing waits for the lookup's thread.
+// user to answer or cancel, and nothing waits for the lookup's thread. Besides its own heap state
+// that thread touches only statics without destructors, so one still running at exit is harmless.
 class Lookup {
  public:
   Lookup(const SecretServiceLibrary& secrets, TallyvaneCredentialStore::ItemKey key)
