@@ -1,7 +1,12 @@
 #include "platform/secrets/SecretServiceCredentialStore.h"
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "activity/TallyvaneAPIError.h"
@@ -40,57 +45,78 @@ const SecretSchema* sessionSchema() {
   throw TallyvaneAPIError::credentialStorage();
 }
 
-// A GCancellable that a stop request cancels from whichever thread requests it; libsecret then
-// dismisses a prompt it is waiting on and its call returns.
-class StopCancellable {
+// One lookup on a thread of its own, shared by that thread and the read waiting for it; whichever
+// lets go last frees it, and an answer nobody waits for any more is dropped. A stop ends the wait,
+// never the lookup: cancelling it makes libsecret 0.20.5 dismiss gnome-keyring's unlock prompt,
+// which aborts gnome-keyring 42 and can leave the lookup waiting forever. The prompt stays for the
+// user to answer or cancel, and nothing waits for the lookup's thread. Besides its own heap state
+// that thread touches only statics without destructors, so one still running at exit is harmless.
+class Lookup {
  public:
-  StopCancellable(const SecretServiceLibrary& secrets, std::stop_token stop)
-      : secrets_(secrets),
-        cancellable_(secrets.newCancellable()),
-        onStop_(std::in_place, std::move(stop), Cancel{this}) {}
-  StopCancellable(const StopCancellable&) = delete;
-  StopCancellable& operator=(const StopCancellable&) = delete;
-  // The callback goes first and waits for a cancel running on another thread.
-  ~StopCancellable() {
-    onStop_.reset();
-    secrets_.unref(cancellable_);
+  Lookup(const SecretServiceLibrary& secrets, TallyvaneCredentialStore::ItemKey key)
+      : secrets_(secrets), key_(std::move(key)) {}
+
+  // Runs on the lookup's own thread.
+  void run() {
+    GError* error = nullptr;
+    gchar* secret = secrets_.lookup(sessionSchema(), nullptr, &error, "service", key_.service.c_str(),
+                                    "account", key_.account.c_str(), static_cast<const char*>(nullptr));
+    const bool failed = error != nullptr;
+    std::optional<std::string> found;
+    if (!failed && secret != nullptr) {
+      found.emplace(secret);
+    }
+    secrets_.freePassword(secret);
+    if (failed) {
+      secrets_.freeError(error);
+    }
+    const std::lock_guard lock(mutex_);
+    failed_ = failed;
+    secret_ = std::move(found);
+    finished_ = true;
+    done_.notify_all();
   }
 
-  GCancellable* get() const { return cancellable_; }
+  // The secret, or nothing when no item matched; Cancelled once `stop` is requested first.
+  std::optional<std::string> await(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    if (!done_.wait(lock, stop, [this] { return finished_; }) || (failed_ && stop.stop_requested())) {
+      throw Cancelled();
+    }
+    if (failed_) {
+      throw TallyvaneAPIError::credentialStorage();
+    }
+    return std::move(secret_);
+  }
 
  private:
-  struct Cancel {
-    StopCancellable* self;
-    void operator()() const noexcept { self->secrets_.cancel(self->cancellable_); }
-  };
-
   const SecretServiceLibrary& secrets_;
-  GCancellable* cancellable_;
-  std::optional<std::stop_callback<Cancel>> onStop_;
+  const TallyvaneCredentialStore::ItemKey key_;
+  std::mutex mutex_;
+  std::condition_variable_any done_;
+  bool finished_ = false;
+  bool failed_ = false;
+  std::optional<std::string> secret_;
 };
 
 }  // namespace
 
 std::optional<std::string> SecretServiceCredentialStore::readItem(const ItemKey& key, std::stop_token stop) {
   const SecretServiceLibrary& secrets = SecretServiceLibrary::get();
-  const StopCancellable cancellable(secrets, stop);
-  GError* error = nullptr;
-  gchar* secret = secrets.lookup(sessionSchema(), cancellable.get(), &error, "service", key.service.c_str(),
-                                 "account", key.account.c_str(), static_cast<const char*>(nullptr));
-  if (error != nullptr) {
-    secrets.freePassword(secret);
-    if (stop.stop_requested()) {
-      secrets.freeError(error);
-      throw Cancelled();
-    }
-    failWith(secrets, error);
+  if (stop.stop_requested()) {
+    throw Cancelled();
   }
-  if (secret == nullptr) {
-    return std::nullopt;
+  auto lookup = std::make_shared<Lookup>(secrets, key);
+  if (!stop.stop_possible()) {
+    lookup->run();
+    return lookup->await(stop);
   }
-  std::string result(secret);
-  secrets.freePassword(secret);
-  return result;
+  try {
+    std::thread([lookup] { lookup->run(); }).detach();
+  } catch (const std::system_error&) {
+    throw TallyvaneAPIError::credentialStorage();
+  }
+  return lookup->await(stop);
 }
 
 void SecretServiceCredentialStore::writeItem(const ItemKey& key, const std::string& secret) {

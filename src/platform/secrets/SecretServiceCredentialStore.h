@@ -13,8 +13,9 @@ namespace tallyvane {
 // libsecret's synchronous calls. Items carry two attributes, "service" and "account", and live
 // in the default collection, which the desktop unlocks with the user's login. The secret (the
 // session JSON) never appears in an item label or an error text. A read can wait on the keyring's
-// unlock prompt for as long as the user leaves it open; a stop request ends it (Cancelled) and
-// dismisses the prompt.
+// unlock prompt for as long as the user leaves it open; a stop request ends it at once (Cancelled)
+// and leaves the prompt to the user: a stoppable read looks up on a thread of its own, which the
+// read stops waiting for and nothing joins.
 class SecretServiceCredentialStore : public TallyvaneCredentialStore {
  public:
   explicit SecretServiceCredentialStore(std::string service = AppIdentity::credentialService())

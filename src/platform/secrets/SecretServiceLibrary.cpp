@@ -14,11 +14,8 @@ SecretServiceLibrary open() {
   library.find("secret_password_store_sync", functions.store);
   library.find("secret_password_clear_sync", functions.clear);
   library.find("secret_password_free", functions.freePassword);
-  // GLib's and GIO's, found through libsecret's own dependencies.
+  // GLib's, found through libsecret's own dependencies.
   library.find("g_error_free", functions.freeError);
-  library.find("g_cancellable_new", functions.newCancellable);
-  library.find("g_cancellable_cancel", functions.cancel);
-  library.find("g_object_unref", functions.unref);
   return functions;
 }
 

@@ -18,9 +18,6 @@ struct SecretServiceLibrary {
   decltype(&secret_password_clear_sync) clear;
   decltype(&secret_password_free) freePassword;
   decltype(&g_error_free) freeError;
-  decltype(&g_cancellable_new) newCancellable;
-  decltype(&g_cancellable_cancel) cancel;
-  decltype(&g_object_unref) unref;
 };
 
 }  // namespace tallyvane
