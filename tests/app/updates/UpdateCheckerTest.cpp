@@ -511,11 +511,13 @@ TEST_F(UpdateCheckerTest, TheDevelopmentServicesFeedOffersAPackageItsKeySignedBu
     auto checker = makeChecker();
     checker->start();
     checker->checkForUpdates();
+    ASSERT_TRUE(
+        executor.runUntil([&] { return checker->session().phase != UpdateSession::Phase::checking; }));
     if (!c.offered) {
-      ASSERT_TRUE(settle(*checker, UpdateSession::Phase::upToDate)) << checker->session().error;
+      EXPECT_EQ(checker->session().phase, UpdateSession::Phase::upToDate) << checker->session().error;
       continue;
     }
-    ASSERT_TRUE(settle(*checker, UpdateSession::Phase::available)) << checker->session().error;
+    ASSERT_EQ(checker->session().phase, UpdateSession::Phase::available) << checker->session().error;
     EXPECT_EQ(checker->session().item->displayVersion(), c.version);
     checker->download();
     ASSERT_TRUE(settle(*checker, UpdateSession::Phase::ready)) << checker->session().error;
