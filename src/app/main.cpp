@@ -223,7 +223,7 @@ int main(int argc, char* argv[]) {
   }
   // Update packages are downloaded into the user's cache folder.
   ApplicationUpdates updates(
-      {&executor, shared.network, std::make_shared<const LiveQelTransport>(), &urlOpener,
+      {&executor, shared.network, std::make_shared<const LiveQelTransport>(),
        std::filesystem::path(
            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString()) /
            "tallyvane-activity" / "updates"});

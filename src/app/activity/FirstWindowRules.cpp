@@ -29,6 +29,7 @@ FirstWindowRules::Steps FirstWindowRules::firstShow(const Situation& situation, 
 FirstWindowRules::Steps FirstWindowRules::broughtForward(Flags& flags) {
   flags.hideWhenReady = false;
   flags.holdsForLaunch = false;
+  flags.hideWhenTrayShows = false;
   return Steps{.updatePresence = true};
 }
 
@@ -37,7 +38,19 @@ FirstWindowRules::Steps FirstWindowRules::readyChanged(bool ready, bool trayShow
     return {};
   flags.hideWhenReady = false;
   flags.holdsForLaunch = false;
+  flags.hideWhenTrayShows = !trayShown;
   return Steps{.updatePresence = true, .hide = trayShown};
+}
+
+FirstWindowRules::Steps FirstWindowRules::trayShowed(Flags& flags) {
+  if (!flags.hideWhenTrayShows)
+    return {};
+  flags.hideWhenTrayShows = false;
+  return Steps{.hide = true};
+}
+
+void FirstWindowRules::trayWaitEnded(Flags& flags) {
+  flags.hideWhenTrayShows = false;
 }
 
 FirstWindowRules::Steps FirstWindowRules::connectionChanged(bool connected) {

@@ -23,6 +23,8 @@ class FirstWindowRules {
     bool hideWhenReady = false;
     // The window stays off the taskbar while it waits to become ready.
     bool holdsForLaunch = false;
+    // Ready before any tray showed: the window still hides if one shows within the tray wait.
+    bool hideWhenTrayShows = false;
   };
 
   // What the caller does, in this order: update the window presence, hide the activity window,
@@ -42,8 +44,13 @@ class FirstWindowRules {
   // The user brought the activity window forward: becoming ready no longer hides it.
   static Steps broughtForward(Flags& flags);
   // The controller's readiness changed to `ready`. Without a tray showing the application
-  // (`trayShown` false) the window is its only face: readiness ends the hold but hides nothing.
+  // (`trayShown` false) the window is its only face: readiness ends the hold but hides nothing, and
+  // the caller waits for a tray (a panel may answer a moment later) while `hideWhenTrayShows` holds.
   static Steps readyChanged(bool ready, bool trayShown, Flags& flags);
+  // A tray began to show the application: during that wait, the window hides.
+  static Steps trayShowed(Flags& flags);
+  // The wait for a tray after readiness is over: the window stays.
+  static void trayWaitEnded(Flags& flags);
   // The controller's connection changed to `connected`.
   static Steps connectionChanged(bool connected);
 };

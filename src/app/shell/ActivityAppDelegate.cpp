@@ -65,12 +65,13 @@ void ActivityAppDelegate::reopen() {
 }
 
 FirstWindowRules::Flags ActivityAppDelegate::windowFlags() const {
-  return {handledInitialWindow_, hideWhenReady_, dock_.holdsForLaunch()};
+  return {handledInitialWindow_, hideWhenReady_, dock_.holdsForLaunch(), hideWhenTrayShows_};
 }
 
 void ActivityAppDelegate::setWindowFlags(const FirstWindowRules::Flags& flags) {
   handledInitialWindow_ = flags.handledInitialWindow;
   hideWhenReady_ = flags.hideWhenReady;
+  hideWhenTrayShows_ = flags.hideWhenTrayShows;
   dock_.setHoldsForLaunch(flags.holdsForLaunch);
 }
 

@@ -70,6 +70,7 @@ class ActivityAppDelegate : public QObject {
   OnboardingModel* model_ = nullptr;
   bool handledInitialWindow_ = false;
   bool hideWhenReady_ = false;
+  bool hideWhenTrayShows_ = false;
   bool showingSettings_ = false;
 };
 

@@ -26,7 +26,6 @@ ApplicationUpdates::ApplicationUpdates(Services services) : services_(std::move(
     checkerServices.executor = services_.executor;
     checkerServices.network = services_.network;
     checkerServices.transport = services_.transport;
-    checkerServices.opener = services_.opener;
     checkerServices.applicationIsActive = [] {
       return QGuiApplication::applicationState() == Qt::ApplicationActive;
     };

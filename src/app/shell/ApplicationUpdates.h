@@ -11,7 +11,6 @@
 namespace tallyvane {
 
 class UpdateChecker;
-class UrlOpener;
 class WindowRouter;
 
 // The application's update wrapper over its own checker, made from this build's compiled-in
@@ -22,7 +21,6 @@ class ApplicationUpdates {
     rt::Executor* executor = nullptr;
     rt::BlockingPool* network = nullptr;
     std::shared_ptr<const QelTransport> transport;
-    UrlOpener* opener = nullptr;
     // Where packages are downloaded (the user's cache folder).
     std::filesystem::path downloadFolder;
   };

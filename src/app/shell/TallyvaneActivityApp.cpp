@@ -98,6 +98,13 @@ TallyvaneActivityApp::TallyvaneActivityApp(ApplicationServices services,
     if (!trayShown() && !router_.hasWindowOnScreen())
       delegate_->showActivity(false);
   });
+  trayAfterReady_.setSingleShot(true);
+  trayAfterReady_.setInterval(trayWait);
+  connect(&trayAfterReady_, &QTimer::timeout, this, [this] {
+    FirstWindowRules::Flags flags = delegate_->windowFlags();
+    FirstWindowRules::trayWaitEnded(flags);
+    delegate_->setWindowFlags(flags);
+  });
   connect(&router_, &WindowRouter::windowCreated, this, [this](const QString& id, QWidget* window) {
     commands_->attachTo(*window);
     if (id == WindowRouter::activityId)
@@ -151,6 +158,8 @@ void TallyvaneActivityApp::followController() {
     if (const auto ready = ready_->next(companion->ready())) {
       FirstWindowRules::Flags flags = delegate_->windowFlags();
       apply(FirstWindowRules::readyChanged(*ready, trayShown(), flags), flags);
+      if (flags.hideWhenTrayShows)
+        trayAfterReady_.start();
     }
     if (const auto connected = connected_->next(companion->connected()))
       apply(FirstWindowRules::connectionChanged(*connected), delegate_->windowFlags());
@@ -240,6 +249,10 @@ void TallyvaneActivityApp::trayShownChanged() {
   if (auto* view = dynamic_cast<OnboardingView*>(router_.window(WindowRouter::onboardingId)))
     view->redraw();
   keepReachable();
+  if (trayShown()) {
+    FirstWindowRules::Flags flags = delegate_->windowFlags();
+    apply(FirstWindowRules::trayShowed(flags), flags);
+  }
 }
 
 void TallyvaneActivityApp::keepReachable() {

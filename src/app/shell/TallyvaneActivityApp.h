@@ -70,8 +70,9 @@ class TallyvaneActivityApp : public QObject {
   // Whether the desktop shows our tray item now. Without it the application is reached through a
   // window on the taskbar: the onboarding and activity windows stay there (closing them minimises
   // them, as the onboarding's "Done" does), the activity window stays up once the controller is
-  // ready, and when no window is on screen one comes forward `trayWait` after the start or after
-  // the tray item went away, unless the item shows meanwhile.
+  // ready (unless a tray shows within `trayWait` of readiness: a panel may answer late), and when
+  // no window is on screen one comes forward `trayWait` after the start or after the tray item went
+  // away, unless the item shows meanwhile.
   bool trayShown() const;
   // The tray item came or went (the tray calls this).
   void trayShownChanged();
@@ -107,6 +108,8 @@ class TallyvaneActivityApp : public QObject {
   std::optional<ValueChange<bool>> ready_;
   std::optional<ValueChange<bool>> connected_;
   QTimer reachable_;
+  // The wait for a tray after the controller became ready with none showing.
+  QTimer trayAfterReady_;
 };
 
 }  // namespace tallyvane

@@ -8,12 +8,12 @@ class QProcess;
 
 namespace tallyvane {
 
-// Hands a verified package to the desktop's opener, xdg-open, and tells what the opener itself
-// answered: it exits 0 only when a program took the file, and 3 when no method is available (many
-// desktops have no graphical package installer). That answer is not knowable from having started
-// it. xdg-open runs as a child process with the file's path as its one argument, never through a
-// shell; its end arrives through the event loop, so nothing waits for it (an opener that runs the
-// installer in the foreground ends only when the installer does). Main thread only.
+// Hands a verified package, or the folder that holds it, to the desktop's opener, xdg-open, and
+// tells what the opener itself answered: it exits 0 only when a program took the file, and 3 when
+// no method is available (many desktops have no graphical package installer, some no file manager). That
+// answer is not knowable from having started it. xdg-open runs as a child process with the file's path as its
+// one argument, never through a shell; its end arrives through the event loop, so nothing waits for it (an
+// opener that runs the installer in the foreground ends only when the installer does). Main thread only.
 class PackageOpener final : public QObject {
   Q_OBJECT
 

@@ -1,14 +1,11 @@
 #include "app/updates/UpdateChecker.h"
 
 #include <QPointer>
-#include <QString>
-#include <QUrl>
 #include <exception>
 #include <utility>
 
 #include "app/runtime/RunBlocking.h"
 #include "app/runtime/Sleep.h"
-#include "app/system/UrlOpener.h"
 #include "app/updates/AppcastReader.h"
 #include "foundation/Cancelled.h"
 #include "foundation/NetworkError.h"
@@ -128,7 +125,7 @@ rt::Task<> UpdateChecker::check(bool userInitiated) {
     auto read = rt::runBlocking(*services_.network, readFeed, services_.transport, settings_.feed);
     const std::string feed = co_await std::move(read);
     found = UpdateItem::newest(AppcastReader::read(feed), settings_.system, settings_.architecture,
-                               settings_.currentBuild);
+                               settings_.currentBuild, settings_.currentVersion);
   } catch (const Cancelled&) {
     throw;
   } catch (...) {
@@ -248,10 +245,20 @@ void UpdateChecker::install() {
 
 void UpdateChecker::showInFolder() {
   mainThread_.check();
-  if (session_.phase != UpdateSession::Phase::ready || !services_.opener)
+  if (session_.phase != UpdateSession::Phase::ready || folderOpener_.isOpening())
     return;
-  services_.opener->open(
-      QUrl::fromLocalFile(QString::fromStdString(session_.package.parent_path().string())));
+  UpdateSession opening = session_;
+  opening.folder = UpdateSession::Installer::opening;
+  setSession(std::move(opening));
+  // As with the package, only the opener's answer says whether a file manager took the folder.
+  const int epoch = epoch_;
+  folderOpener_.open(session_.package.parent_path(), [this, epoch](bool opened) {
+    if (epoch != epoch_ || session_.phase != UpdateSession::Phase::ready)
+      return;
+    UpdateSession answered = session_;
+    answered.folder = opened ? UpdateSession::Installer::opened : UpdateSession::Installer::unavailable;
+    setSession(std::move(answered));
+  });
 }
 
 void UpdateChecker::dismiss() {

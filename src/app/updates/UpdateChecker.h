@@ -17,14 +17,13 @@
 
 namespace tallyvane {
 
-class UrlOpener;
-
 // The application's own update checker. It reads the feed (HTTPS, or HTTP on loopback; at most
 // 1 MiB) at start and every 24 hours, offers the newest item for this system and architecture
 // that is newer than this build, downloads its package into the cache folder and checks its
 // signature with the compiled-in key before anything may open it. "Install" hands the verified
 // package to the desktop's opener (its package installer) and says what the opener answered, with
 // the command that installs the file where nothing could open it: nothing is replaced in place.
+// "Show in Folder" hands the package's folder to the same opener and says so where nothing opened it.
 // A scheduled check shows the update window only when the delegate says so (the application is
 // active); otherwise it leaves the update to the application to announce. Main thread only.
 class UpdateChecker final : public UpdateController {
@@ -46,7 +45,6 @@ class UpdateChecker final : public UpdateController {
     rt::Executor* executor = nullptr;
     rt::BlockingPool* network = nullptr;
     std::shared_ptr<const QelTransport> transport;
-    UrlOpener* opener = nullptr;
     // Whether the application is active now (one of its windows has the focus).
     std::function<bool()> applicationIsActive;
   };
@@ -101,6 +99,7 @@ class UpdateChecker final : public UpdateController {
   rt::TaskHandle work_;
   rt::TaskScope tasks_;
   PackageOpener installer_;
+  PackageOpener folderOpener_;
 };
 
 }  // namespace tallyvane

@@ -30,6 +30,8 @@ struct UpdateSession {
   // or the opener found nothing to open it with.
   enum class Installer { notAsked, opening, opened, unavailable };
   Installer installer = Installer::notAsked;
+  // What became of "Show in Folder", in the same terms: the opener's answer for the package's folder.
+  Installer folder = Installer::notAsked;
 
   bool operator==(const UpdateSession&) const = default;
 };

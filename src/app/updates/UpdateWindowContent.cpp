@@ -76,6 +76,8 @@ UpdateWindowContent UpdateWindowContent::make(const UpdateSession& session, std:
     case Phase::ready:
       content.title = "Tallyvane " + offered + " is ready to install";
       content.message = readyMessage(session);
+      if (session.folder == UpdateSession::Installer::unavailable)
+        content.message += "\nNo file manager could open the folder; the package\u2019s path is shown below.";
       content.location = session.package.string();
       content.buttons = {{Action::close, "Close"},
                          {Action::showInFolder, "Show in Folder"},

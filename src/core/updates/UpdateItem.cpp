@@ -1,13 +1,16 @@
 #include "updates/UpdateItem.h"
 
 #include "updates/BuildVersion.h"
+#include "updates/DebianVersion.h"
 
 namespace tallyvane {
 
 std::optional<UpdateItem> UpdateItem::newest(const std::vector<UpdateItem>& items, std::string_view system,
-                                             std::string_view architecture, std::string_view currentBuild) {
-  // A build without a readable number of its own takes any readable build as newer.
+                                             std::string_view architecture, std::string_view currentBuild,
+                                             std::string_view currentVersion) {
+  // A build without a readable number or version of its own takes any readable one as newer.
   const BuildVersion current = BuildVersion::parse(currentBuild).value_or(BuildVersion{});
+  const DebianVersion running = DebianVersion::parse(currentVersion).value_or(DebianVersion{});
   const UpdateItem* best = nullptr;
   std::optional<BuildVersion> bestVersion;
   for (const UpdateItem& item : items) {
@@ -16,6 +19,10 @@ std::optional<UpdateItem> UpdateItem::newest(const std::vector<UpdateItem>& item
     }
     const std::optional<BuildVersion> version = BuildVersion::parse(item.buildVersion);
     if (!version || *version <= current) {
+      continue;
+    }
+    const std::optional<DebianVersion> release = DebianVersion::parse(item.displayVersion());
+    if (!release || *release < running) {
       continue;
     }
     if (!bestVersion || *version > *bestVersion) {

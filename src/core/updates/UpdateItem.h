@@ -31,10 +31,15 @@ struct UpdateItem {
   const std::string& displayVersion() const { return shortVersion.empty() ? buildVersion : shortVersion; }
 
   // The newest item for `system` and `architecture` whose build version is newer than
-  // `currentBuild`; items for other systems are ignored, so one feed can serve several. On equal
-  // build versions the first in feed order wins.
+  // `currentBuild`; items for other systems are ignored, so one feed can serve several. An item
+  // whose version (displayVersion, which its package's Version must equal) is lower than
+  // `currentVersion` in Debian's order is never offered, whatever its build: the signature says
+  // only that a release is genuine, not that it is newer. The same version with a higher build is
+  // a rebuild and is offered; a version Debian cannot read is never offered, as no package can
+  // carry it. On equal build versions the first in feed order wins.
   static std::optional<UpdateItem> newest(const std::vector<UpdateItem>& items, std::string_view system,
-                                          std::string_view architecture, std::string_view currentBuild);
+                                          std::string_view architecture, std::string_view currentBuild,
+                                          std::string_view currentVersion);
 };
 
 }  // namespace tallyvane

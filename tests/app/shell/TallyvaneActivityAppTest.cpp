@@ -441,6 +441,51 @@ TEST_F(ActivityWindowFixture, WithoutATrayTheActivityWindowStaysUpAndClosingMini
   app->setMenuBarExtra(nullptr);
 }
 
+// A panel may answer a moment after the controller became ready: a tray that shows within the tray
+// wait still hides the launch window; one that shows only after it leaves the window up.
+TEST_F(ActivityWindowFixture, ATrayThatShowsSoonAfterReadinessStillHidesTheLaunchWindow) {
+  for (const bool withinTheWait : {true, false}) {
+    SCOPED_TRACE(withinTheWait);
+    companion.isConnected = true;
+    companion.isReady = false;
+    auto app = makeSignedIn();
+    RecordingExtra extra;
+    extra.host = false;
+    app->setMenuBarExtra(&extra);
+    launch(*app, {});
+    QWidget* window = activity(*app);
+    ASSERT_TRUE(onScreen(window));
+    companion.set(true, true);
+    EXPECT_TRUE(onScreen(window)) << "no tray shows yet";
+    if (!withinTheWait) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !app->delegate().windowFlags().hideWhenTrayShows; }, 20000));
+    }
+    extra.host = true;
+    app->trayShownChanged();
+    EXPECT_EQ(onScreen(window), !withinTheWait);
+    app->setMenuBarExtra(nullptr);
+  }
+}
+
+// A minimised window is not on screen (a desktop without a tray may have no taskbar either): once
+// the tray goes, the activity window comes forward after the tray wait.
+TEST_F(ActivityWindowFixture, WhenTheTrayGoesAMinimisedActivityWindowComesForward) {
+  companion.isReady = true;
+  auto app = makeSignedIn();
+  RecordingExtra extra;
+  app->setMenuBarExtra(&extra);
+  launch(*app, {});
+  app->delegate().showActivity(false);
+  QWidget* window = activity(*app);
+  ASSERT_TRUE(onScreen(window));
+  window->showMinimized();
+  extra.host = false;
+  app->trayShownChanged();
+  EXPECT_TRUE(window->isMinimized());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(window); }, 20000));
+  app->setMenuBarExtra(nullptr);
+}
+
 // Ready at once, the launch leaves the activity window unmade; without a tray it comes forward
 // once the tray has had its time to show.
 TEST_F(ActivityWindowFixture, WithoutATrayALaunchReadyAtOnceShowsTheActivityWindowSoon) {

@@ -68,5 +68,22 @@ TEST(ApplicationPaletteTest, StandsInForTheToolkitsPaletteOnlyWhileTheWishDisagr
   QApplication::setPalette(original);
 }
 
+// What the palette stands in for is the toolkit's, never our own: a change of the motion wish alone
+// keeps the dark palette, and a direct switch to light gives the toolkit's palette back.
+TEST(ApplicationPaletteTest, ComparesTheWishWithTheToolkitsPaletteNotItsOwn) {
+  const QPalette original = QApplication::palette();
+  {
+    FixedAppearancePreference preference(Scheme::dark);
+    const ApplicationPalette follower(preference);
+    const QColor dark = ActivityAppearance(Scheme::dark).background;
+    ASSERT_EQ(QApplication::palette().color(QPalette::Window), dark);
+    preference.setReduceMotion(true);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), dark);
+    preference.setColorScheme(Scheme::light);
+    EXPECT_EQ(QApplication::palette(), original);
+  }
+  QApplication::setPalette(original);
+}
+
 }  // namespace
 }  // namespace tallyvane

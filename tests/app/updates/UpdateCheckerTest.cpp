@@ -28,7 +28,6 @@
 #include "support/DebianPackage.h"
 #include "support/LoopbackServer.h"
 #include "support/TemporaryFolder.h"
-#include "support/app/FakeDesktop.h"
 #include "support/app/TextContrast.h"
 #include "updates/UpdateError.h"
 
@@ -158,7 +157,6 @@ class UpdateCheckerTest : public ::testing::Test {
     services.executor = &executor;
     services.network = &pool;
     services.transport = std::make_shared<LiveQelTransport>();
-    services.opener = &opener;
     services.applicationIsActive = [active] { return active; };
     auto checker = std::make_unique<UpdateChecker>(settings, services, delegate);
     QObject::connect(checker.get(), &UpdateChecker::windowRequested, [this] { ++windowRequests; });
@@ -190,7 +188,6 @@ class UpdateCheckerTest : public ::testing::Test {
   std::map<std::string, std::string> packages;
   rt::ManualExecutor executor;
   rt::ThreadPool pool{"updates-test", 2};
-  testing::FakeUrlOpener opener;
   RecordingDelegate delegate;
   testing::TemporaryFolder folder;
   int windowRequests = 0;
@@ -268,9 +265,15 @@ TEST_F(UpdateCheckerTest, TheUsersCheckOffersTheNewestItemForThisSystemAndInstal
   EXPECT_EQ(
       window.content().message,
       "The package is open in your software installer. Install it there, then quit and reopen Tallyvane.");
-  window.findChild<QPushButton*>("Show in Folder")->click();
-  ASSERT_EQ(opener.opened.size(), 1u);
-  EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QString::fromStdString(kept.parent_path().string())));
+  {
+    const StandInOpener fileManager(folder / "file-manager", 0);
+    window.findChild<QPushButton*>("Show in Folder")->click();
+    ASSERT_TRUE(
+        settleWithEvents([&] { return checker->session().folder != UpdateSession::Installer::opening; }));
+    EXPECT_EQ(fileManager.arguments(), kept.parent_path().string() + "\n")
+        << "the folder's path, one argument";
+  }
+  EXPECT_EQ(checker->session().folder, UpdateSession::Installer::opened);
   EXPECT_TRUE(fs::exists(kept)) << "nothing replaces the program: the package stays for the installer";
 
   window.close();
@@ -406,6 +409,43 @@ TEST_F(UpdateCheckerTest, InstallSaysSoWhenNothingOpenedThePackageAndHowToInstal
   EXPECT_TRUE(fs::exists(kept)) << "the verified package stays for the user to install";
 }
 
+// Where no file manager opens the package's folder the window says so, the path staying shown; once
+// one does, the sentence goes.
+TEST_F(UpdateCheckerTest, ShowInFolderSaysSoWhenNothingOpenedTheFolder) {
+  server.on("GET", "/download/mac/appcast.xml", LoopbackReply::text(200, feedText({good("6", "0.6.0")})));
+  auto checker = makeChecker();
+  checker->start();
+  checker->checkForUpdates();
+  UpdateWindow window(*checker);
+  window.show();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::available));
+  checker->download();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::ready)) << checker->session().error;
+  const fs::path kept = checker->session().package;
+  const std::string ready = window.content().message;
+  const std::string unopened =
+      ready + "\nNo file manager could open the folder; the package\u2019s path is shown below.";
+
+  const struct {
+    const char* name;
+    int status;  // -1: no opener on PATH
+    std::string message;
+  } cases[] = {
+      {"no method available", 3, unopened},
+      {"no opener at all", -1, unopened},
+      {"a file manager took it", 0, ready},
+  };
+  for (const auto& c : cases) {
+    const StandInOpener fileManager(folder / ("opener-" + std::to_string(c.status)), c.status);
+    window.findChild<QPushButton*>("Show in Folder")->click();
+    ASSERT_TRUE(settleWithEvents([&] {
+      return checker->session().folder != UpdateSession::Installer::opening;
+    })) << c.name;
+    EXPECT_EQ(window.content().message, c.message) << c.name;
+    EXPECT_EQ(window.content().location, kept.string()) << c.name;
+  }
+}
+
 TEST_F(UpdateCheckerTest, ClosingTheWindowDuringADownloadStopsTheTransferAndRemovesThePartialFile) {
   const FeedItem item = good("6", "0.6.0");
   const std::string& package = packages.at("0.6.0");
@@ -433,37 +473,56 @@ TEST_F(UpdateCheckerTest, ClosingTheWindowDuringADownloadStopsTheTransferAndRemo
   rest->finish();
 }
 
-// The development service's feed, as scripts/run serves it, read and verified by the checker.
-TEST_F(UpdateCheckerTest, TheDevelopmentServicesFeedOffersAPackageItsKeySigned) {
+// The development service's feed, as scripts/run serves it, read and verified by the checker. A
+// genuine release older than this one (0.5.0, build 5), which it announces with a higher build, is
+// not offered.
+TEST_F(UpdateCheckerTest, TheDevelopmentServicesFeedOffersAPackageItsKeySignedButNoOlderRelease) {
   struct NoService final : ServiceHandler {
     ServiceReply handle(const HttpRequest&) override { return ServiceReply::error(404, "NOT_FOUND"); }
-  } inner;
-  signer.writePemFile((folder / "development-key.pem").string());
-  // A package of a name of its own, as scripts/run makes it.
-  std::ofstream(folder / "stand-in.deb", std::ios::binary)
-      << packageOf("0.5.1", "tallyvane-activity-trial-update");
-  UpdateFeed::Options options;
-  options.packagePath = (folder / "stand-in.deb").string();
-  options.keyPath = (folder / "development-key.pem").string();
-  options.version = "0.5.1";
-  options.build = "5.1";
-  options.architecture = arch;
-  UpdateFeed feed(inner, options);
-  feed.setOrigin(server.origin());
-  const auto serve = [&feed](const LoopbackRequest& request) {
-    return LoopbackReply::from(feed.handle(LoopbackServer::asHttpRequest(request)));
   };
-  server.on("GET", UpdateFeed::feedPath, serve);
-  server.on("GET", "/download/linux/tallyvane-activity_0.5.1_" + arch + ".deb", serve);
+  // Shared with the server, which may still answer a case's scheduled check after the case.
+  const auto inner = std::make_shared<NoService>();
+  signer.writePemFile((folder / "development-key.pem").string());
+  const struct {
+    const char* version;
+    const char* build;
+    bool offered;
+  } cases[] = {{"0.5.1", "5.1", true}, {"0.4.9", "6", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    // A package of a name of its own, as scripts/run makes it.
+    std::ofstream(folder / "stand-in.deb", std::ios::binary)
+        << packageOf(c.version, "tallyvane-activity-trial-update");
+    UpdateFeed::Options options;
+    options.packagePath = (folder / "stand-in.deb").string();
+    options.keyPath = (folder / "development-key.pem").string();
+    options.version = c.version;
+    options.build = c.build;
+    options.architecture = arch;
+    const auto feed = std::make_shared<UpdateFeed>(*inner, options);
+    feed->setOrigin(server.origin());
+    const auto serve = [feed, inner](const LoopbackRequest& request) {
+      return LoopbackReply::from(feed->handle(LoopbackServer::asHttpRequest(request)));
+    };
+    const std::string file = "tallyvane-activity_" + std::string(c.version) + "_" + arch + ".deb";
+    server.on("GET", UpdateFeed::feedPath, serve);
+    server.on("GET", "/download/linux/" + file, serve);
 
-  auto checker = makeChecker();
-  checker->start();
-  checker->checkForUpdates();
-  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::available)) << checker->session().error;
-  EXPECT_EQ(checker->session().item->displayVersion(), "0.5.1");
-  checker->download();
-  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::ready)) << checker->session().error;
-  EXPECT_EQ(checker->session().package.filename(), "tallyvane-activity_0.5.1_" + arch + ".deb");
+    auto checker = makeChecker();
+    checker->start();
+    checker->checkForUpdates();
+    ASSERT_TRUE(
+        executor.runUntil([&] { return checker->session().phase != UpdateSession::Phase::checking; }));
+    if (!c.offered) {
+      EXPECT_EQ(checker->session().phase, UpdateSession::Phase::upToDate) << checker->session().error;
+      continue;
+    }
+    ASSERT_EQ(checker->session().phase, UpdateSession::Phase::available) << checker->session().error;
+    EXPECT_EQ(checker->session().item->displayVersion(), c.version);
+    checker->download();
+    ASSERT_TRUE(settle(*checker, UpdateSession::Phase::ready)) << checker->session().error;
+    EXPECT_EQ(checker->session().package.filename(), file);
+  }
 }
 
 TEST(AppcastReaderTest, ReadsTheFeedsOwnElementsOnly) {
