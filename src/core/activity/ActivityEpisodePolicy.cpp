@@ -73,9 +73,7 @@ class Reconciler {
     std::vector<Piece> pieces;
     std::vector<DateInterval> unclaimed;
     for (const auto& observation : observations) {
-      // An implausible span (damaged data) is left out: cutting it into windows would never end.
-      if (isHidden(observation.effectiveDisposition()) || !(observation.end > observation.start) ||
-          !observation.hasPlausibleTimes()) {
+      if (!takesTimeOf(observation)) {
         continue;
       }
       unclaimed.clear();
@@ -201,6 +199,12 @@ class Reconciler {
 };
 
 }  // namespace
+
+bool takesTimeOf(const Observation& observation) {
+  // An implausible span (damaged data) is left out: cutting it into windows would never end.
+  return !isHidden(observation.effectiveDisposition()) && observation.end > observation.start &&
+         observation.hasPlausibleTimes();
+}
 
 double deferralDelay(std::int64_t attempts, ActivityEpisodeRetryKind kind, std::optional<double> retryAfter) {
   if (kind != ActivityEpisodeRetryKind::processing) {

@@ -40,6 +40,11 @@ inline constexpr std::size_t maximumReferencedObservations = 24;
 // failed for `kind`, given the server's `retryAfter` seconds.
 double deferralDelay(std::int64_t attempts, ActivityEpisodeRetryKind kind, std::optional<double> retryAfter);
 
+// Whether episodes may hold time of `observation`: visible time (not idle, private or unavailable)
+// over a plausible span (`Observation::hasPlausibleTimes`) that is not empty. Whatever places time
+// into an episode asks this, so a summary never meets time it must refuse.
+bool takesTimeOf(const Observation& observation);
+
 // The interval arithmetic, under the names its callers have always used.
 using DateIntervals::subtract;
 using DateIntervals::unionOf;
@@ -48,10 +53,9 @@ using DateIntervals::unionOf;
 // joins the collecting episode or begins a new one, and the collecting episode closes at its
 // 900-second window, at the end of its calendar day, or after 120 seconds without new time.
 // Gives every input episode (non-collecting ones unchanged) plus the new ones, ordered by start
-// and then by identifier. Observations without plausible times (`Observation::hasPlausibleTimes`)
-// are left out, so the work stays bounded whatever is given. `closing` queues the collecting
-// episode at the end. `newID` names new episodes. The episodes are taken by value so that a
-// caller may hand its list over.
+// and then by identifier. Only time that `takesTimeOf` is placed, so the work stays bounded
+// whatever is given. `closing` queues the collecting episode at the end. `newID` names new
+// episodes. The episodes are taken by value so that a caller may hand its list over.
 std::vector<ActivityEpisode> reconcile(std::vector<ActivityEpisode> episodes,
                                        const std::vector<Observation>& observations, Date now, bool closing,
                                        const Calendar& calendar, const UuidGenerator& newID = Uuid::random);

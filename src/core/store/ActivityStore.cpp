@@ -932,6 +932,9 @@ std::vector<ActivityEpisode> ActivityStore::rebuiltFromOutboxLocked(
     std::vector<ActivityEpisodeInterval> intervals;
     std::vector<DateInterval> pieces;
     for (auto it = stored.rbegin(); it != stored.rend(); ++it) {
+      if (!ActivityEpisodePolicy::takesTimeOf(*it)) {
+        continue;
+      }
       const DateInterval overlap{std::max(it->start, span.start), std::min(it->end, span.end)};
       if (!(overlap.end > overlap.start)) {
         continue;

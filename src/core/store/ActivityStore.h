@@ -225,9 +225,10 @@ class ActivityStore {
   EpisodeCache loadEpisodesLocked(const std::vector<DeletedActivityEpisode>& deleted,
                                   std::vector<Uuid>& setAside);
   // An episode whose file was set aside as damaged while its item still waits in the outbox: the
-  // item holds its start and end, so the stored time between them that nothing else holds goes
-  // back to an episode of that identifier. Gathered into a new episode instead, that time would
-  // reach the service a second time, beside the item.
+  // item holds its start and end, so the stored time between them that an episode may hold
+  // (`ActivityEpisodePolicy::takesTimeOf`) and nothing else holds goes back to an episode of that
+  // identifier. Gathered into a new episode instead, that time would reach the service a second
+  // time, beside the item.
   std::vector<ActivityEpisode> rebuiltFromOutboxLocked(const EpisodeCache& loaded,
                                                        const std::vector<DeletedActivityEpisode>& deleted,
                                                        const std::vector<Uuid>& setAside);

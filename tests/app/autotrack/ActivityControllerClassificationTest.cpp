@@ -302,12 +302,23 @@ TEST_F(ClassificationTest, AFailedReadSaysSoAndTheStatusStillEnds) {
   EXPECT_EQ(classifyRequests(), 0U);
 }
 
+// While blocked, an unchanged window's closing does not take the answer the classifier holds either:
+// an accepted answer would lift the block.
 TEST_F(ClassificationTest, NothingStartsWhileBlockedLatchedOrConnecting) {
+  const Observation answered = capture(0, "Unchanged window");
+  classify();
   refuseClassify(503, "UNAVAILABLE", {{"Retry-After", "90"}});
   capture(0);
   classify();
-  ASSERT_EQ(classifier().blockedUntil(), now() + 90);
+  const Date blocked = now() + 90;
+  ASSERT_EQ(classifier().blockedUntil(), blocked);
   executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(89));
+  EXPECT_FALSE(classifier()
+                   .answeredFromCache(Observation::make(
+                       now() - 10, now(), answered.application, answered.bundleIdentifier,
+                       answered.windowTitle, answered.text, std::nullopt, TrackingDisposition::review))
+                   .has_value());
+  EXPECT_EQ(classifier().blockedUntil(), blocked);
   ActivityControllerAccess::classifyPending(*controller);
   EXPECT_FALSE(classifier().running());
   // At the very moment the block ends, a pass starts.

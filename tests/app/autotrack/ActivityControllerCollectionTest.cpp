@@ -233,6 +233,29 @@ TEST_F(CollectionTest, AnUnchangedWindowsClosingCarriesTheCachedAnswerInItsOneWr
   EXPECT_EQ(activity.classificationStatus(), "Activity saved");
 }
 
+// An explicit answer is never carried by a closing: each closed record waits for a pass, which makes
+// it private time as it made the first.
+TEST_F(CollectionTest, AnUnchangedWindowsClosingNeverCarriesAnExplicitAnswer) {
+  routeService();
+  transport->route("POST", "/api/internal/workspaces/ws-a/activity/classify",
+                   FakeTransport::response(200, classifyAnswer(Json::array(), "adult").dump()));
+  ActivityController& activity = makeCollecting();
+  std::vector<Uuid> closed;
+  for (int tick = 0; tick < 3; ++tick) {
+    closed.push_back(ActivityControllerAccess::pendingObservation(activity)->id);
+    executor.advance(15s);
+    settleTick();
+    settleTasks();
+  }
+  for (const Uuid& id : closed) {
+    const Observation stored = store->ActivityStore::withScreenText({id}).at(0);
+    EXPECT_EQ(stored.disposition, TrackingDisposition::privateActivity);
+    EXPECT_EQ(stored.classification, std::nullopt);
+    EXPECT_EQ(stored.text, "");
+  }
+  EXPECT_EQ(requestsTo("POST", "/api/internal/workspaces/ws-a/activity/classify").size(), 1U);
+}
+
 TEST_F(CollectionTest, TicksDuringACaptureLeaveOneFollowUpUnlessCollectingStoppedOrPaused) {
   ActivityController& activity = makeCollecting();
   screen.holdCaptures = true;

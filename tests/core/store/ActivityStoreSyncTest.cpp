@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LifecycleTestSupport.h"
+#include "evidence/ActivitySummaryRequest.h"
 
 namespace tallyvane {
 namespace {
@@ -33,44 +34,76 @@ TEST_F(SyncTest, PendingDeletionsAreTheQueueThenUnacknowledgedRecordsOnceEach) {
 
 // An episode file that does not decode is set aside. While the outbox still holds that episode's
 // item, the item's start and end give the time back to an episode of the same identifier, so it is
-// not gathered into a new episode that would reach the service beside the item.
+// not gathered into a new episode that would reach the service beside the item. It takes back only
+// the time an episode may hold: idle or private time inside the item's span stays out.
 TEST_F(SyncTest, ADamagedEpisodeFileWhoseItemIsInTheOutboxKeepsItsTimeUnderItsIdentifier) {
-  for (const bool inOutbox : {true, false}) {
-    SCOPED_TRACE(inOutbox ? "item in the outbox" : "no item");
-    TemporaryFolder local;
-    ActivityStore opened(local.path(), [] { return idNumber(5000); });
-    for (const Observation& observation :
-         {observationAt(1, base, base + 60), observationAt(2, base + 60, base + 120),
-          observationAt(3, base + 120, base + 180)}) {
-      opened.save(observation);
-    }
-    // Observation 2 is shared with an intact episode.
-    const ActivityEpisode archived = episodeOf(1, {slice(1, 0, 60), slice(2, 60, 90)}, State::complete);
-    const ActivityEpisode other = episodeOf(2, {slice(2, 90, 120), slice(3, 120, 180)}, State::complete);
-    const std::string damagedName = archived.id.string() + ".json";
-    AtomicFile::write(local / "episodes" / (other.id.string() + ".json"),
-                      StrictJson::dumpCompact(other.toJson()));
-    AtomicFile::write(local / "episodes" / damagedName, "{\"id\":");
-    const Json outbox =
-        inOutbox ? Json::array(
-                       {ActivityEpisodeSyncItem::make(archived, opened.observations().toVector()).toJson()})
-                 : Json::array();
-    AtomicFile::write(local / "episode-sync-outbox.json", StrictJson::dumpCompact(outbox));
+  struct Row {
+    const char* name;
+    std::vector<Observation> observations;
+    // The damaged episode's time, which it is given back.
+    std::vector<ActivityEpisodeInterval> archived;
+    std::vector<ActivityEpisode> intact;
+  };
+  const auto between = [](TrackingDisposition disposition) {
+    return std::vector{observationAt(1, base, base + 60),
+                       observationAt(2, base + 60, base + 100, disposition),
+                       observationAt(3, base + 100, base + 160)};
+  };
+  const std::vector<Row> rows = {
+      // Observation 2 is shared with an intact episode.
+      {"shared observation",
+       {observationAt(1, base, base + 60), observationAt(2, base + 60, base + 120),
+        observationAt(3, base + 120, base + 180)},
+       {slice(1, 0, 60), slice(2, 60, 90)},
+       {episodeOf(2, {slice(2, 90, 120), slice(3, 120, 180)}, State::complete)}},
+      {"idle spell", between(TrackingDisposition::idle), {slice(1, 0, 60), slice(3, 100, 160)}, {}},
+      {"private spell",
+       between(TrackingDisposition::privateActivity),
+       {slice(1, 0, 60), slice(3, 100, 160)},
+       {}},
+  };
+  for (const Row& row : rows) {
+    for (const bool inOutbox : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (inOutbox ? ", item in the outbox" : ", no item"));
+      TemporaryFolder local;
+      ActivityStore opened(local.path(), [] { return idNumber(5000); });
+      for (const Observation& observation : row.observations) {
+        opened.save(observation);
+      }
+      const ActivityEpisode archived = episodeOf(1, row.archived, State::complete);
+      const std::string damagedName = archived.id.string() + ".json";
+      std::vector<Uuid> listed;
+      for (const ActivityEpisode& other : row.intact) {
+        AtomicFile::write(local / "episodes" / (other.id.string() + ".json"),
+                          StrictJson::dumpCompact(other.toJson()));
+        listed.push_back(other.id);
+      }
+      listed.push_back(archived.id);
+      AtomicFile::write(local / "episodes" / damagedName, "{\"id\":");
+      const Json outbox =
+          inOutbox ? Json::array(
+                         {ActivityEpisodeSyncItem::make(archived, opened.observations().toVector()).toJson()})
+                   : Json::array();
+      AtomicFile::write(local / "episode-sync-outbox.json", StrictJson::dumpCompact(outbox));
 
-    opened.reconcileEpisodes(Date(base + 100000), true, Calendar::utc());
-    const EpisodeList episodes = opened.episodes();
-    ASSERT_EQ(episodes.size(), 2U);
-    EXPECT_EQ(episodes[0].id, inOutbox ? archived.id : idNumber(5000));
-    EXPECT_EQ(episodes[0].intervals, archived.intervals);
-    EXPECT_EQ(episodes[1], other);
-    EXPECT_EQ(contentOf(local / "damaged" / damagedName), "{\"id\":");
-    if (inOutbox) {
-      EXPECT_EQ(episodes[0].state, State::queued);
-      EXPECT_EQ(episodesOf(opened.pendingEpisodeSync(20)), (std::vector<Uuid>{other.id, archived.id}));
-      // Written back: a later load finds the episode, not the damage.
-      ActivityStore reopened(local.path(), [] { return idNumber(6000); });
-      reopened.reconcileEpisodes(Date(base + 100000), true, Calendar::utc());
-      EXPECT_EQ(reopened.episodes(), opened.episodes());
+      opened.reconcileEpisodes(Date(base + 100000), true, Calendar::utc());
+      const EpisodeList episodes = opened.episodes();
+      ASSERT_EQ(episodes.size(), 1 + row.intact.size());
+      EXPECT_EQ(episodes[0].id, inOutbox ? archived.id : idNumber(5000));
+      EXPECT_EQ(episodes[0].intervals, archived.intervals);
+      EXPECT_NO_THROW(ActivitySummaryRequest(episodes[0], withText(opened)));
+      for (std::size_t i = 0; i < row.intact.size(); ++i) {
+        EXPECT_EQ(episodes[1 + i], row.intact[i]);
+      }
+      EXPECT_EQ(contentOf(local / "damaged" / damagedName), "{\"id\":");
+      if (inOutbox) {
+        EXPECT_EQ(episodes[0].state, State::queued);
+        EXPECT_EQ(episodesOf(opened.pendingEpisodeSync(20)), listed);
+        // Written back: a later load finds the episode, not the damage.
+        ActivityStore reopened(local.path(), [] { return idNumber(6000); });
+        reopened.reconcileEpisodes(Date(base + 100000), true, Calendar::utc());
+        EXPECT_EQ(reopened.episodes(), opened.episodes());
+      }
     }
   }
 }

@@ -443,6 +443,46 @@ TEST_F(ActivityStoreTest, TheListKeepsWhatDecidesAClassificationAndRewritesKeepT
   }
 }
 
+// Answers that decide differently never share one resident form, whether they were saved or read
+// back: a project renamed between two answers keeps each answer's own name.
+TEST_F(ActivityStoreTest, TheListSharesAClassificationOnlyBetweenAnswersThatDecideAlike) {
+  const auto answered = [](int n, const std::function<void(Classification&)>& change) {
+    Observation observation = observationAt(n, n * 15, n * 15 + 15, TrackingDisposition::work);
+    Classification classification = classificationNamed("m");
+    classification.project = ChoiceAnswer("p-1", {{"p-1", 1.0}}, 1.0);
+    classification.projectSnapshot = WorkProject{"p-1", "Billing", "invoices"};
+    change(classification);
+    observation.classification = classification;
+    return observation;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Classification&)> change;
+  };
+  const Case cases[] = {
+      {"another category", [](Classification& c) { c.category.choice = "design"; }},
+      {"another project identifier", [](Classification& c) { c.projectSnapshot->id = "p-2"; }},
+      {"the project renamed", [](Classification& c) { c.projectSnapshot->name = "Invoicing"; }},
+      {"another project context", [](Classification& c) { c.projectSnapshot->context = "receipts"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder local;
+    const Observation first = answered(1, [](Classification&) {});
+    const Observation second = answered(2, c.change);
+    ActivityStore writer(local.path());
+    writer.save(first);
+    writer.save(second);
+    ActivityStore reader(local.path());
+    for (ActivityStore* listing : {&writer, &reader}) {
+      const ObservationList listed = listing->observations();
+      ASSERT_EQ(listed.size(), 2u);
+      EXPECT_EQ(*listed[0].classification, Observation::residentForm(*second.classification));
+      EXPECT_EQ(*listed[1].classification, Observation::residentForm(*first.classification));
+    }
+  }
+}
+
 // A record kept from a file that is not named after its identifier is read from that file.
 TEST_F(ActivityStoreTest, ReadsTheScreenTextOfARecordKeptUnderAnotherName) {
   Observation stray = observationAt(1, 0, 15);
