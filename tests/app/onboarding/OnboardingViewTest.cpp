@@ -206,7 +206,7 @@ TEST_F(OnboardingViewTest, ReturnInTheScreenAccessStepTriesAgainOnlyAfterAFailed
 }
 
 // Each page in the scheme the desktop wishes, over the toolkit's own light palette, and the pages
-// after a switch while the window is shown: every text stays readable.
+// after a switch while the window is shown: every text stays readable, and whole.
 TEST(OnboardingViewSchemes, EveryTextIsReadableInBothSchemes) {
   using Values = FakeOnboardingModel::Values;
   FixedAppearancePreference preference;
@@ -232,8 +232,10 @@ TEST(OnboardingViewSchemes, EveryTextIsReadableInBothSchemes) {
     // The panel illustration's clock is part of its picture.
     const std::vector<QString> pictured{QStringLiteral("9:41")};
     testing::expectReadable(view, "light onboarding " + name, pictured);
+    testing::expectWhole(view, "light onboarding " + name);
     preference.setColorScheme(ActivityAppearance::ColorScheme::dark);
     testing::expectReadable(view, "dark onboarding " + name, pictured);
+    testing::expectWhole(view, "dark onboarding " + name);
   }
 }
 

@@ -310,7 +310,8 @@ std::vector<CutText> cutTexts(QWidget& window, const std::vector<const QAbstract
       const QRect box(at->mapTo(&window, QPoint(0, 0)), at->size());
       bool cuts = false;
       for (const Qt::Orientation axis : {Qt::Horizontal, Qt::Vertical}) {
-        if (outside(text, box, axis) <= slack)
+        // Only an edge that hides some of it cuts it: a widget may draw itself elsewhere.
+        if (outside(text, box, axis) <= slack || outside(drawn.whole, drawn.rect, axis) <= slack)
           continue;
         if (!scrolls(*at, axis, sideways)) {
           cuts = true;
