@@ -581,6 +581,7 @@ void CompanionViewTest::eachDayChange(
       {2, at(10, 5), 900, "Standup and planning", "meetings", "Meet"},
       {3, at(14, 5), 1800, "", "design", "Sketch"},
   });
+  preference.setReduceMotion(true);
   const ApplicationPalette palette(preference);
   const auto settled = [this, &visit](const QString& name) {
     executor.runUntilIdle();

@@ -225,6 +225,8 @@ TEST_F(CalendarLaneBindingTest, TheActivityAlertSaysThisComputerAndDeletesTheSes
 // In either scheme the desktop wishes, over the toolkit's own light palette, every text of the
 // calendar, both inspectors, the month picker and the deletion alert stays readable.
 TEST_F(CalendarLaneBindingTest, EveryTextIsReadableInBothSchemes) {
+  // The inspector's pane in its place, not half way through its slide.
+  preference.setReduceMotion(true);
   for (const auto scheme : {ActivityAppearance::ColorScheme::light, ActivityAppearance::ColorScheme::dark}) {
     const QString name =
         scheme == ActivityAppearance::ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
