@@ -5,7 +5,8 @@ set as a Wayland session sets it (the application still draws through X11, as XW
 Auto Track cannot read the screen there, and every way a user has to ask why leads to the
 onboarding's screen step, which says so: right after the browser sign-in; the tray's "Set Up Auto
 Track…" after "Not Now"; and, with setup completed in an earlier X11 session, the button of the
-activity window's notice "Allow screen access to keep your activity up to date.".
+activity window's notice "Allow screen access to keep your activity up to date.", whose "Not Now"
+leads back to the activity window.
 usage: wayland_test.py <tallyvane-activity> <tallyvane-devservice> <bundle id>'''
 
 import glob
@@ -92,6 +93,17 @@ def run(steps):
             click_until(screen, button, 'the explanation', lambda: screen.find(EXPLANATION, window=ONBOARDING))
             wait_until('the onboarding window shown',
                        lambda: window_named(ONBOARDING) and window_state(window_named(ONBOARDING)) == 'Normal', 30)
+
+        with steps.step('"Not Now" on the explanation brings back the activity window, and no last step'):
+            not_now = screen.wait_for('"Not Now"', 'Not Now', 30, role='push button', window=ONBOARDING)
+            click_until(screen, not_now, 'the explanation closed', lambda: not screen.find(EXPLANATION, window=ONBOARDING))
+            wait_until('the activity window shown again',
+                       lambda: window_state(window_named(ACTIVITY)) == 'Normal' and screen.find(NOTICE, window=ACTIVITY),
+                       30)
+            promises = [element for element in screen.elements() if 'fills in your day' in element[0]]
+            if promises:
+                raise StepFailed('a window says Auto Track runs in this session: %s' % promises)
+            tray.wait_for_row('Auto Track: Needs Attention', 30, enabled=False)
 
 
 if __name__ == '__main__':

@@ -1,6 +1,7 @@
 #include "app/calendar/CalendarSummaryBar.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -47,7 +48,22 @@ CalendarSummaryBar::CalendarSummaryBar(CalendarModel& model, const AppearancePre
   chips->addSpacing(6);
   chips->addStretch(1);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  row_->installEventFilter(this);
   refresh();
+}
+
+bool CalendarSummaryBar::eventFilter(QObject* watched, QEvent* event) {
+  // A chip added to a shown row shows a turn later, and only then counts in the row's size: the
+  // row is laid out again then, and its height follows.
+  if (watched == row_ && event->type() == QEvent::LayoutRequest) {
+    fitRow();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CalendarSummaryBar::fitRow() {
+  // One row high: a scroll area would otherwise ask for room it never uses.
+  scroll_->setFixedHeight(std::max(row_->sizeHint().height(), timers_->sizeHint().height()));
 }
 
 void CalendarSummaryBar::refresh() {
@@ -90,8 +106,7 @@ void CalendarSummaryBar::refresh() {
   for (CategoryPill* chip : chips_) {
     chip->setAppearance(appearance);
   }
-  // One row high: a scroll area would otherwise ask for room it never uses.
-  scroll_->setFixedHeight(std::max(row_->sizeHint().height(), timers_->sizeHint().height()));
+  fitRow();
   shown_ = std::move(shown);
   update();
 }

@@ -39,8 +39,12 @@ class CalendarSummaryBar final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Makes the sideways scroll as high as the row it holds.
+  void fitRow();
+
   CalendarModel& model_;
   const AppearancePreference& preference_;
   CalendarLaneHeader* timers_;

@@ -241,6 +241,15 @@ void CalendarToolbar::changeEvent(QEvent* event) {
   }
 }
 
+bool CalendarToolbar::event(QEvent* event) {
+  // A group asks for another size when a widget in it changes or first shows (the host's accessory
+  // gets its text after the bar was placed): the groups are placed by hand, so place them again.
+  if (event->type() == QEvent::LayoutRequest) {
+    place();
+  }
+  return QWidget::event(event);
+}
+
 void CalendarToolbar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   place();

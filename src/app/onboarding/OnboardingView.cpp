@@ -295,9 +295,14 @@ void OnboardingView::perform(OnboardingAction action) {
       model_.retryCaptureAccess();
       return;
     case OnboardingAction::postponeAutoTrack:
-      // After setup there is nothing to put off: "Not Now" only ends the explanation.
+      // After setup there is nothing to put off: "Not Now" ends the explanation and goes back to the
+      // activity window it came from. The last step would say Auto Track fills in the day, which
+      // it cannot in this session.
       if (std::exchange(explainingScreenAccess_, false) && model_.setupComplete()) {
-        render();
+        stale_ = true;
+        router_.close();
+        router_.open(QStringLiteral("activity"));
+        router_.activate();
         return;
       }
       model_.postponeAutoTrack();

@@ -36,8 +36,9 @@ class OnboardingView final : public QWidget {
   QWidget* content() const { return content_; }
   // What a button or link of the window does.
   void perform(OnboardingAction action);
-  // Shows the screen step even after setup, while screen access is missing, until "Not Now": the
-  // activity window's notice leads here, since no settings page grants access on Linux.
+  // Shows the screen step even after setup, while screen access is missing, until "Not Now", which
+  // closes the window and opens the activity window again: the activity window's notice leads
+  // here, since no settings page grants access on Linux.
   void explainScreenAccess();
   // Draws the step again if it changed (the model announces its own changes; the shell calls
   // this when the tray item comes or goes).

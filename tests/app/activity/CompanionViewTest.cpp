@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "app/calendar/CalendarController.h"
 #include "app/calendar/CalendarFixtures.h"
 #include "app/calendar/CalendarLaneBinding.h"
+#include "app/calendar/CalendarSummaryBar.h"
 #include "app/calendar/CalendarToolbar.h"
 #include "app/calendar/CalendarZoomControls.h"
 #include "app/calendar/RecordingStatus.h"
@@ -133,6 +135,7 @@ class CompanionViewTest : public ::testing::Test {
   }
 
   void eachView(const std::function<void(QWidget&, const QString&)>& visit);
+  void eachDayChange(const std::function<void(QWidget&, CalendarSummaryBar&, const QString&)>& visit);
 };
 
 TEST_F(CompanionViewTest, ThePlaceholderSendsTheUserToSignInOrSetUp) {
@@ -565,10 +568,71 @@ void CompanionViewTest::eachView(const std::function<void(QWidget&, const QStrin
   view.reset();
 }
 
+// The window shown on an empty day that then gets its first reading and more, and shown again on
+// a day with readings, in both schemes; `visit` sees each once events have run.
+void CompanionViewTest::eachDayChange(
+    const std::function<void(QWidget&, CalendarSummaryBar&, const QString&)>& visit) {
+  static const auto at = [](int hour, int minute) {
+    return testing::local(Calendar::utc(), 2026, 3, 17, hour, minute);
+  };
+  const testing::DayData first = testing::dayData({{1, at(14, 50), 2, "", "development", "Editor"}});
+  const testing::DayData later = testing::dayData({
+      {1, at(9, 0), 3000, "Fixed flaky sync tests in the client", "development", "Editor"},
+      {2, at(10, 5), 900, "Standup and planning", "meetings", "Meet"},
+      {3, at(14, 5), 1800, "", "design", "Sketch"},
+  });
+  preference.setReduceMotion(true);
+  const ApplicationPalette palette(preference);
+  const auto settled = [this, &visit](const QString& name) {
+    executor.runUntilIdle();
+    for (auto& call : calendarSource.loadCalls) {
+      TimerEntry entry;
+      entry.id = "0F0E0D0C-0B0A-4908-8706-050403020100";
+      entry.projectName = "Website";
+      entry.status = "completed";
+      entry.startedAt = at(13, 0);
+      entry.endedAt = at(13, 2);
+      call.held->answer(std::vector<TimerEntry>{entry});
+    }
+    calendarSource.loadCalls.clear();
+    executor.runUntilIdle();
+    // Each nested layout a change reaches takes a turn of the event loop.
+    for (int turn = 0; turn < 8; ++turn)
+      QApplication::processEvents();
+    auto* bar = view->findChild<CalendarSummaryBar*>();
+    ASSERT_NE(bar, nullptr);
+    visit(*view, *bar, name);
+  };
+  for (const bool dark : {false, true}) {
+    const QString suffix = dark ? QStringLiteral("-dark") : QString();
+    preference.setColorScheme(dark ? ActivityAppearance::ColorScheme::dark
+                                   : ActivityAppearance::ColorScheme::light);
+    view.reset();
+    calendarSource.setData({}, {});
+    make();
+    settled(QStringLiteral("activity-summary-first-showing%1.png").arg(suffix));
+    calendarSource.setData(first.observations, first.episodes);
+    settled(QStringLiteral("activity-summary-first-reading%1.png").arg(suffix));
+    calendarSource.setData(later.observations, later.episodes);
+    settled(QStringLiteral("activity-summary-more-readings%1.png").arg(suffix));
+    view.reset();
+    make();
+    settled(QStringLiteral("activity-summary-first-showing-with-readings%1.png").arg(suffix));
+  }
+  view.reset();
+}
+
 // The desktop's wish decides the scheme even where the toolkit's palette is the other one: every
-// text of the window, its banners, notice bar, calendar and switcher list stays readable.
+// text of the window, its banners, notice bar, calendar and switcher list stays readable, and
+// whole but for the summary row's chips, which scroll sideways.
 TEST_F(CompanionViewTest, EveryTextIsReadableInBothSchemes) {
-  eachView([](QWidget& widget, const QString& name) { testing::expectReadable(widget, name); });
+  eachView([](QWidget& widget, const QString& name) {
+    testing::expectReadable(widget, name);
+    std::vector<const QAbstractScrollArea*> sideways;
+    if (const auto* bar = widget.findChild<CalendarSummaryBar*>())
+      sideways.push_back(&bar->chipsArea());
+    testing::expectWhole(widget, name, sideways);
+  });
 }
 
 // A switch of scheme while the window is shown reaches every text and the toolbar's glyphs, which
@@ -599,12 +663,26 @@ TEST_F(CompanionViewTest, ASchemeSwitchWhileShownReachesEveryTextAndGlyph) {
   }
 }
 
+// The day's data comes before the window's first showing or while it is shown, and the lane's
+// entries after: every text stays whole, in both schemes. The summary row's chips scroll sideways
+// only, so a row too low for them cuts them.
+TEST_F(CompanionViewTest, NoTextIsCutOnTheFirstShowingNorWhenTheDayChanges) {
+  eachDayChange([](QWidget& window, CalendarSummaryBar& bar, const QString& name) {
+    testing::expectWhole(window, name, {&bar.chipsArea()});
+  });
+}
+
 TEST_F(CompanionViewTest, Screenshots) {
   const QString folder = qEnvironmentVariable("TALLYVANE_SCREENSHOTS");
   if (folder.isEmpty())
     GTEST_SKIP() << "set TALLYVANE_SCREENSHOTS to a folder to save the activity window";
   eachView([&folder](QWidget& widget, const QString& name) {
     ASSERT_TRUE(widget.grab().save(QDir(folder).filePath(name))) << name.toStdString();
+  });
+  eachDayChange([&folder](QWidget&, CalendarSummaryBar& bar, const QString& name) {
+    if (!name.contains(QStringLiteral("showing"))) {
+      ASSERT_TRUE(bar.grab().save(QDir(folder).filePath(name))) << name.toStdString();
+    }
   });
 }
 

@@ -18,6 +18,7 @@
 
 #include "CalendarViewFixture.h"
 #include "app/calendar/CalendarLaneView.h"
+#include "app/calendar/CalendarSummaryBar.h"
 #include "app/calendar/CalendarToolbar.h"
 #include "app/calendar/InspectorHost.h"
 #include "app/calendar/TimeEntryInspector.h"
@@ -224,6 +225,8 @@ TEST_F(CalendarLaneBindingTest, TheActivityAlertSaysThisComputerAndDeletesTheSes
 // In either scheme the desktop wishes, over the toolkit's own light palette, every text of the
 // calendar, both inspectors, the month picker and the deletion alert stays readable.
 TEST_F(CalendarLaneBindingTest, EveryTextIsReadableInBothSchemes) {
+  // The inspector's pane in its place, not half way through its slide.
+  preference.setReduceMotion(true);
   for (const auto scheme : {ActivityAppearance::ColorScheme::light, ActivityAppearance::ColorScheme::dark}) {
     const QString name =
         scheme == ActivityAppearance::ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -235,10 +238,13 @@ TEST_F(CalendarLaneBindingTest, EveryTextIsReadableInBothSchemes) {
     controller->clickCard(controller->day().blocks().at(1).id());
     executor.runUntilIdle();
     expectReadable(*view, name + QStringLiteral(" calendar and activity inspector"));
+    expectWhole(*view, name + QStringLiteral(" calendar and activity inspector"),
+                {&view->summaryBar().chipsArea()});
 
     QTest::mouseClick(&view->toolbar().dateButton(), Qt::LeftButton);
     ASSERT_TRUE(view->toolbar().monthPicker());
     expectReadable(*view->toolbar().monthPicker(), name + QStringLiteral(" month picker"));
+    expectWhole(*view->toolbar().monthPicker(), name + QStringLiteral(" month picker"));
     view->toolbar().monthPicker()->dismiss();
     executor.runUntilIdle();
 
@@ -248,12 +254,14 @@ TEST_F(CalendarLaneBindingTest, EveryTextIsReadableInBothSchemes) {
     executor.runUntilIdle();
     ASSERT_TRUE(binding->inspector());
     expectReadable(*view, name + QStringLiteral(" time-entry inspector"));
+    expectWhole(*view, name + QStringLiteral(" time-entry inspector"), {&view->summaryBar().chipsArea()});
 
     QTest::mouseClick(&binding->inspector()->deleteButton(), Qt::LeftButton);
     executor.runUntilIdle();
     ASSERT_TRUE(alert());
     alert()->show();
     expectReadable(*alert(), name + QStringLiteral(" deletion alert"));
+    expectWhole(*alert(), name + QStringLiteral(" deletion alert"));
     alert()->reject();
     executor.runUntilIdle();
     binding.reset();

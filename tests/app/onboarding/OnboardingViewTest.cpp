@@ -1,6 +1,7 @@
 #include "app/onboarding/OnboardingView.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPalette>
@@ -174,7 +175,8 @@ TEST_F(OnboardingViewTest, TurningOnAutoTrackAndNotNowMoveBetweenSteps) {
 }
 
 // Set up, but in a session whose screen cannot be read: asked to explain, the window shows the
-// screen step's way out, and "Not Now" goes back to the last step without putting anything off.
+// screen step's way out, and "Not Now" goes back to the activity window it was asked from, putting
+// nothing off and never saying that Auto Track fills in the day.
 TEST_F(OnboardingViewTest, AnExplanationOfScreenAccessAfterSetupEndsWithNotNow) {
   model.set({.connected = true, .setupComplete = true});
   ASSERT_NE(button(view, "View Your Day"), nullptr);
@@ -184,7 +186,10 @@ TEST_F(OnboardingViewTest, AnExplanationOfScreenAccessAfterSetupEndsWithNotNow) 
   ASSERT_NE(button(view, "Not Now"), nullptr);
   button(view, "Not Now")->click();
   EXPECT_TRUE(model.calls.empty());
-  EXPECT_NE(button(view, "View Your Day"), nullptr);
+  EXPECT_EQ(router.calls, (std::vector<std::string>{"close", "open activity", "activate"}));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (const std::string& text : labels(view))
+    EXPECT_EQ(text.find("fills in your day"), std::string::npos) << text;
 }
 
 TEST_F(OnboardingViewTest, ReturnInTheScreenAccessStepTriesAgainOnlyAfterAFailedCapture) {
@@ -201,7 +206,7 @@ TEST_F(OnboardingViewTest, ReturnInTheScreenAccessStepTriesAgainOnlyAfterAFailed
 }
 
 // Each page in the scheme the desktop wishes, over the toolkit's own light palette, and the pages
-// after a switch while the window is shown: every text stays readable.
+// after a switch while the window is shown: every text stays readable, and whole.
 TEST(OnboardingViewSchemes, EveryTextIsReadableInBothSchemes) {
   using Values = FakeOnboardingModel::Values;
   FixedAppearancePreference preference;
@@ -227,8 +232,10 @@ TEST(OnboardingViewSchemes, EveryTextIsReadableInBothSchemes) {
     // The panel illustration's clock is part of its picture.
     const std::vector<QString> pictured{QStringLiteral("9:41")};
     testing::expectReadable(view, "light onboarding " + name, pictured);
+    testing::expectWhole(view, "light onboarding " + name);
     preference.setColorScheme(ActivityAppearance::ColorScheme::dark);
     testing::expectReadable(view, "dark onboarding " + name, pictured);
+    testing::expectWhole(view, "dark onboarding " + name);
   }
 }
 

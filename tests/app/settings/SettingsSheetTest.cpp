@@ -732,9 +732,11 @@ TEST(SettingsSheetTest, EveryTextIsReadableInBothSchemes) {
       // The strip designer's empty strip says "Only the sundial" where its items would be.
       const std::vector<QString> placeholders{QStringLiteral("Only the sundial")};
       testing::expectReadable(*f.sheet, where, placeholders);
+      testing::expectWhole(*f.sheet, where);
       for (QScrollArea* scroll : f.sheet->findChildren<QScrollArea*>())
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
       testing::expectReadable(*f.sheet, where + " at its end", placeholders);
+      testing::expectWhole(*f.sheet, where + " at its end");
     }
     Fixture f;
     f.appearance.setColorScheme(wish);
@@ -745,6 +747,7 @@ TEST(SettingsSheetTest, EveryTextIsReadableInBothSchemes) {
     chooser.show();
     chooser.filterField()->setText(QStringLiteral("e"));
     testing::expectReadable(chooser, scheme + " chooser");
+    testing::expectWhole(chooser, scheme + " chooser");
   }
 }
 

@@ -397,8 +397,10 @@ TEST_F(StartTimerViewTest, EveryTextIsReadableInBothSchemes) {
   QTest::keyClicks(description(), "Quarterly rollout review");
   executor.runUntilIdle();
   testing::expectReadable(*view, "light start timer");
+  testing::expectWhole(*view, "light start timer");
   preference.setColorScheme(ActivityAppearance::ColorScheme::dark);
   testing::expectReadable(*view, "dark start timer");
+  testing::expectWhole(*view, "dark start timer");
 }
 
 TEST_F(StartTimerViewTest, Screenshots) {

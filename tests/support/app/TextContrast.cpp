@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
 #include <QLayout>
@@ -9,6 +10,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegion>
 #include <QTextEdit>
 #include <QTransform>
@@ -19,13 +21,17 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace tallyvane::testing {
 namespace {
 
 struct DrawnText {
   QString text;
-  QRect rect;
+  QRect rect;   // what shows of it
+  QRect whole;  // all of it, as if nothing clipped it
+  // The widget whose paint event drew it, where the painter names one.
+  QPointer<QWidget> painted;
   // The pen's colour, or each colour of its gradient.
   std::vector<QColor> inks;
   qreal opacity = 1;
@@ -69,13 +75,18 @@ class TextRecordingEngine final : public QPaintEngine {
 
   void drawTextItem(const QPointF& origin, const QTextItem& item) override {
     const QRectF local(origin.x(), origin.y() - item.ascent(), item.width(), item.ascent() + item.descent());
-    QRegion placed(transform_.mapRect(local).toAlignedRect());
+    const QRect whole = transform_.mapRect(local).toAlignedRect();
+    QRegion placed(whole);
     // Only what the painted widget shows of it: the rest is clipped away.
     if (!systemClip().isEmpty())
       placed = placed.intersected(systemClip());
     if (placed.isEmpty() || item.text().trimmed().isEmpty())
       return;
-    drawn.push_back({item.text(), placed.boundingRect(), inks(pen_), opacity_});
+    QWidget* widget = nullptr;
+    if (QPaintDevice* device = painter()->device();
+        device != nullptr && device->devType() == QInternal::Widget)
+      widget = static_cast<QWidget*>(device);
+    drawn.push_back({item.text(), placed.boundingRect(), whole, widget, inks(pen_), opacity_});
   }
 
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
@@ -189,6 +200,42 @@ QString describe(const QWidget& widget) {
          (name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name));
 }
 
+// Every text `window` draws, settled as the event loop leaves it (views rebuilt, widgets gone,
+// nested layouts done); `image` receives the window's pixels.
+std::vector<DrawnText> drawnTexts(QWidget& window, QImage* image) {
+  for (int round = 0; round < 3; ++round) {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (QLayout* layout = window.layout())
+      layout->activate();
+  }
+  if (image != nullptr)
+    *image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  TextRecordingDevice recorder(window);
+  window.render(&recorder);
+  return std::move(recorder.drawn());
+}
+
+// Whether `widget` is the viewport of a scroll area that moves its content along `axis`: where its
+// scroll bar may show, and sideways in the areas named so.
+bool scrolls(const QWidget& widget, Qt::Orientation axis,
+             const std::vector<const QAbstractScrollArea*>& sideways) {
+  const auto* area = qobject_cast<const QAbstractScrollArea*>(widget.parentWidget());
+  if (area == nullptr || area->viewport() != &widget)
+    return false;
+  const Qt::ScrollBarPolicy policy =
+      axis == Qt::Horizontal ? area->horizontalScrollBarPolicy() : area->verticalScrollBarPolicy();
+  return policy != Qt::ScrollBarAlwaysOff ||
+         (axis == Qt::Horizontal && std::find(sideways.begin(), sideways.end(), area) != sideways.end());
+}
+
+// How many pixels of `text` lie outside `box` along `axis`.
+int outside(const QRect& text, const QRect& box, Qt::Orientation axis) {
+  if (axis == Qt::Horizontal)
+    return std::max(0, box.left() - text.left()) + std::max(0, text.right() - box.right());
+  return std::max(0, box.top() - text.top()) + std::max(0, text.bottom() - box.bottom());
+}
+
 }  // namespace
 
 double contrastRatio(const QColor& first, const QColor& second) {
@@ -198,19 +245,10 @@ double contrastRatio(const QColor& first, const QColor& second) {
 }
 
 std::vector<PaintedText> paintedTexts(QWidget& window) {
-  // Settled as the event loop leaves it: views rebuilt, widgets gone, nested layouts done.
-  for (int round = 0; round < 3; ++round) {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (QLayout* layout = window.layout())
-      layout->activate();
-  }
-  const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  TextRecordingDevice recorder(window);
-  window.render(&recorder);
-
+  QImage image;
+  const std::vector<DrawnText> recorded = drawnTexts(window, &image);
   std::vector<PaintedText> texts;
-  for (const DrawnText& drawn : recorder.drawn()) {
+  for (const DrawnText& drawn : recorded) {
     QWidget* under = window.childAt(drawn.rect.center());
     if (under == nullptr)
       under = &window;
@@ -255,6 +293,52 @@ void expectReadable(QWidget& window, const QString& where, const std::vector<QSt
                                    << text.widget.toStdString() << " is " << text.ink.name().toStdString()
                                    << " on " << text.ground.name().toStdString() << ", " << text.ratio
                                    << ":1";
+  }
+}
+
+std::vector<CutText> cutTexts(QWidget& window, const std::vector<const QAbstractScrollArea*>& sideways) {
+  // A pixel of a glyph box's edge is room the font keeps, not ink.
+  constexpr int slack = 1;
+  std::vector<CutText> cut;
+  for (const DrawnText& drawn : drawnTexts(window, nullptr)) {
+    QWidget* painted = drawn.painted ? drawn.painted.data() : window.childAt(drawn.rect.center());
+    if (painted == nullptr || (painted != &window && !window.isAncestorOf(painted)))
+      painted = &window;
+    // What of it the widgets passed so far let show: a scrolled viewport shows only its part.
+    QRect text = drawn.whole;
+    for (const QWidget* at = painted; at != nullptr; at = at == &window ? nullptr : at->parentWidget()) {
+      const QRect box(at->mapTo(&window, QPoint(0, 0)), at->size());
+      bool cuts = false;
+      for (const Qt::Orientation axis : {Qt::Horizontal, Qt::Vertical}) {
+        // Only an edge that hides some of it cuts it: a widget may draw itself elsewhere.
+        if (outside(text, box, axis) <= slack || outside(drawn.whole, drawn.rect, axis) <= slack)
+          continue;
+        if (!scrolls(*at, axis, sideways)) {
+          cuts = true;
+        } else if (axis == Qt::Horizontal) {
+          text.setLeft(std::max(text.left(), box.left()));
+          text.setRight(std::min(text.right(), box.right()));
+        } else {
+          text.setTop(std::max(text.top(), box.top()));
+          text.setBottom(std::min(text.bottom(), box.bottom()));
+        }
+      }
+      if (cuts) {
+        cut.push_back({drawn.text, describe(*painted), describe(*at), drawn.whole, drawn.rect});
+        break;
+      }
+    }
+  }
+  return cut;
+}
+
+void expectWhole(QWidget& window, const QString& where,
+                 const std::vector<const QAbstractScrollArea*>& sideways) {
+  for (const CutText& text : cutTexts(window, sideways)) {
+    ADD_FAILURE() << where.toStdString() << ": \"" << text.text.toStdString() << "\" in "
+                  << text.widget.toStdString() << " is cut by " << text.cutBy.toStdString() << ": "
+                  << text.shown.width() << "x" << text.shown.height() << " of " << text.whole.width() << "x"
+                  << text.whole.height() << " at " << text.whole.x() << "," << text.whole.y() << " shows";
   }
 }
 

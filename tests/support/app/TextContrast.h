@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QAbstractScrollArea;
 class QWidget;
 
 namespace tallyvane::testing {
@@ -36,5 +37,25 @@ std::vector<PaintedText> paintedTexts(QWidget& window);
 // `incidental` ones WCAG exempts too: a text a view shows in place of empty content, as a field's
 // placeholder, or one that is part of a picture.
 void expectReadable(QWidget& window, const QString& where, const std::vector<QString>& incidental = {});
+
+// A text the edge of a widget cuts: the widget that drew it, or one around it.
+struct CutText {
+  QString text;
+  QString widget;  // class and object name of the widget that drew it
+  QString cutBy;   // the same of the widget whose edge cuts it
+  QRect whole;     // all of the text, in the window
+  QRect shown;     // what shows of it
+};
+
+// Every text `window` shows in part: cut by the edge of the widget that drew it or of a widget
+// around that one, along an axis that widget does not scroll. A scroll area's viewport scrolls
+// along each axis whose scroll bar may show, and sideways in the `sideways` areas (rows that
+// scroll without a bar): a card scrolled half out of view is not cut, a row too low for its text
+// is. Texts drawn wholly out of view are not shown at all. The window is laid out first.
+std::vector<CutText> cutTexts(QWidget& window, const std::vector<const QAbstractScrollArea*>& sideways = {});
+
+// Fails the running test for every text of `window` that `cutTexts` finds.
+void expectWhole(QWidget& window, const QString& where,
+                 const std::vector<const QAbstractScrollArea*>& sideways = {});
 
 }  // namespace tallyvane::testing
