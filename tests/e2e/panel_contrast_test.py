@@ -29,9 +29,9 @@ SCREEN_WIDTH = 1280
 # The top panel's height: xfce4-panel's as configured below, mate-panel's default.
 HEIGHTS = {'xfce': 32, 'mate': 25}
 LEAST_CONTRAST = 3.0
-# The dial's inside is about a third of the glyph's box; a glyph whose outline does not close
-# around it encloses nothing.
-LEAST_ENCLOSED = 0.2
+# A dial whose outline is closed all round encloses its inside, 15 to 30 % of the glyph's box as
+# panels draw it; one open anywhere encloses nothing.
+LEAST_ENCLOSED = 0.12
 
 XFCE_PANEL = '''<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
@@ -363,7 +363,7 @@ def run(steps):
 
             panel.kill()
             if folder:
-                subprocess.run(['convert', *crops, '-append', os.path.join(folder, 'tray-%s.png' % name)],
+                subprocess.run(['convert', *crops, '-append', '+repage', os.path.join(folder, 'tray-%s.png' % name)],
                                check=True, timeout=60)
 
         with steps.step('every row stands out'):
