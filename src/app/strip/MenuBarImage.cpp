@@ -17,6 +17,12 @@ namespace {
 
 const QString ellipsis = QStringLiteral("\u2026");
 
+// The edge of a panel's picture, in points. mate-panel draws the 36-pixel picture at about 17
+// pixels, so thinner edges blur into the ground there.
+constexpr qreal edgeWidth = 1.75;
+// The mark leaves half a point free on its narrowest side already.
+constexpr qreal edgeInset = edgeWidth - 0.5;
+
 // The strip's placements are written with y growing upward from the bottom edge, as a baseline
 // is naturally measured; this is the one place where they turn into the painter's downward y.
 qreal downward(qreal upwardY, qreal height) {
@@ -90,6 +96,37 @@ void drawWarning(QPainter& painter, const QColor& ink) {
   painter.restore();
 }
 
+// `marks` over an edge of `colour` reaching `radius` pixels beyond them: the largest of the marks'
+// alphas within that distance, softened over its last pixel.
+QImage withEdge(const QImage& marks, const QColor& colour, qreal radius) {
+  QImage source = marks.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  source.setDevicePixelRatio(1);
+  const int width = source.width();
+  const int height = source.height();
+  const int reach = static_cast<int>(std::ceil(radius + 0.5));
+  QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      qreal alpha = 0;
+      for (int dy = std::max(-reach, -y); dy <= std::min(reach, height - 1 - y); ++dy) {
+        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y + dy));
+        for (int dx = std::max(-reach, -x); dx <= std::min(reach, width - 1 - x); ++dx) {
+          const qreal weight = std::clamp(radius + 0.5 - std::hypot(dx, dy), 0.0, 1.0);
+          alpha = std::max(alpha, qAlpha(row[x + dx]) / 255.0 * weight);
+        }
+      }
+      QColor edge = colour;
+      edge.setAlphaF(static_cast<float>(alpha));
+      out.setPixelColor(x, y, edge);
+    }
+  }
+  QPainter painter(&out);
+  painter.drawImage(0, 0, source);
+  painter.end();
+  out.setDevicePixelRatio(marks.devicePixelRatio());
+  return out;
+}
+
 }  // namespace
 
 QColor MenuBarImage::gnomon() {
@@ -144,6 +181,10 @@ std::vector<QString> MenuBarImage::lines() const {
 }
 
 QImage MenuBarImage::image(qreal devicePixelRatio, const QColor& ink) const {
+  return paint(devicePixelRatio, ink, false);
+}
+
+QImage MenuBarImage::paint(qreal devicePixelRatio, const QColor& ink, bool edged) const {
   QImage picture(static_cast<int>(std::ceil(size_.width() * devicePixelRatio)),
                  static_cast<int>(std::ceil(size_.height() * devicePixelRatio)),
                  QImage::Format_ARGB32_Premultiplied);
@@ -154,11 +195,14 @@ QImage MenuBarImage::image(qreal devicePixelRatio, const QColor& ink) const {
   QPainter painter(&picture);
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   painter.save();
-  painter.translate(0, (size_.height() - MenuBarSundial::side) / 2);
+  const qreal inset = edged ? edgeInset : 0;
+  painter.translate(inset, (size_.height() - MenuBarSundial::side) / 2 + inset);
+  const qreal scale = (MenuBarSundial::side - 2 * inset) / MenuBarSundial::side;
+  painter.scale(scale, scale);
   if (warning_) {
     drawWarning(painter, ink);
   } else {
-    MenuBarSundial::draw(painter, ink, template_ ? ink : gnomon());
+    MenuBarSundial::draw(painter, ink, template_ ? ink : gnomon(), edged);
   }
   painter.restore();
 
@@ -172,6 +216,15 @@ QImage MenuBarImage::image(qreal devicePixelRatio, const QColor& ink) const {
 
 QImage MenuBarImage::image(qreal devicePixelRatio) const {
   return image(devicePixelRatio, QGuiApplication::palette().color(QPalette::WindowText));
+}
+
+QImage MenuBarImage::edgedImage(qreal devicePixelRatio) const {
+  return edgedImage(devicePixelRatio, QGuiApplication::palette().color(QPalette::WindowText));
+}
+
+QImage MenuBarImage::edgedImage(qreal devicePixelRatio, const QColor& ink) const {
+  const QColor edge = ink.lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+  return withEdge(paint(devicePixelRatio, ink, true), edge, edgeWidth * devicePixelRatio);
 }
 
 }  // namespace tallyvane

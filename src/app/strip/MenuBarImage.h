@@ -19,9 +19,10 @@ namespace tallyvane {
 // strip text to its right on one row or two smaller ones. Text is measured, cut and placed once by
 // `make`; `image` only draws the prepared rows, at any pixel ratio.
 //
-// A tray item cannot learn the colour of the panel behind it, so a "template" strip (idle, or
-// showing a warning) is drawn in one ink: the desktop palette's text colour. A running strip uses
-// that ink too and adds the brand colour to the gnomon.
+// A "template" strip (idle, or showing a warning) is drawn in one ink: the palette's text colour.
+// A running strip uses that ink too and adds the brand colour to the gnomon. A tray item cannot
+// learn the colour of the panel behind it, which follows the panel's own theme rather than the
+// application's scheme, so its picture (`edgedImage`) also carries an edge all round its marks.
 class MenuBarImage {
  public:
   // Gap between the glyph square and the text; the text starts at x = 22.
@@ -45,6 +46,13 @@ class MenuBarImage {
   QImage image(qreal devicePixelRatio, const QColor& ink) const;
   // The same in the desktop palette's text colour.
   QImage image(qreal devicePixelRatio = 1) const;
+  // The picture in `ink` with an edge all round every mark, white around a dark ink and black around
+  // a light one, so that on any ground one of the two stands out; the glyph is drawn smaller,
+  // keeping its edge inside the square. The edge is wide enough to stay whole where a panel scales
+  // the picture down to its icon size.
+  QImage edgedImage(qreal devicePixelRatio, const QColor& ink) const;
+  // The same in the desktop palette's text colour.
+  QImage edgedImage(qreal devicePixelRatio = 1) const;
 
  private:
   struct Line {
@@ -53,6 +61,9 @@ class MenuBarImage {
   };
 
   MenuBarImage() = default;
+  // The marks alone; for a panel (`edged`), the glyph drawn smaller, leaving room for its edge, and
+  // the dial's rim whole in the ink, in front of the gnomon.
+  QImage paint(qreal devicePixelRatio, const QColor& ink, bool edged) const;
 
   QSize size_;
   bool template_ = true;

@@ -11,8 +11,8 @@
 
 namespace tallyvane {
 
-void MenuBarSundial::draw(QPainter& painter, const QColor& dial, const QColor& gnomon) {
-  SundialMark::paint(painter, QRectF(0, 0, side, side), dial, gnomon);
+void MenuBarSundial::draw(QPainter& painter, const QColor& dial, const QColor& gnomon, bool dialInFront) {
+  SundialMark::paint(painter, QRectF(0, 0, side, side), dial, gnomon, dialInFront);
 }
 
 QImage MenuBarSundial::image(qreal devicePixelRatio, const QColor& ink) {

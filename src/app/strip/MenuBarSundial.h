@@ -12,7 +12,7 @@ struct MenuBarSundial {
   static constexpr qreal side = 18;
 
   // Draws into the 18-point square at the painter's origin, y growing downward.
-  static void draw(QPainter& painter, const QColor& dial, const QColor& gnomon);
+  static void draw(QPainter& painter, const QColor& dial, const QColor& gnomon, bool dialInFront = false);
   // The mark alone, all in `ink`, at `devicePixelRatio` pixels per point.
   static QImage image(qreal devicePixelRatio, const QColor& ink);
   // The same in the desktop palette's text colour.

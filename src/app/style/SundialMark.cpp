@@ -26,16 +26,19 @@ QSize SundialMark::sizeHint() const {
   return {side, side};
 }
 
-void SundialMark::paint(QPainter& painter, const QRectF& square, const QColor& dial, const QColor& gnomon) {
+void SundialMark::paint(QPainter& painter, const QRectF& square, const QColor& dial, const QColor& gnomon,
+                        bool dialInFront) {
   const qreal s = square.width() / 32;
   const auto at = [&](qreal x, qreal y) { return QPointF(square.left() + x * s, square.top() + y * s); };
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
 
-  QPen dialPen(dial, 2.4 * s, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-  painter.setPen(dialPen);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawEllipse(QRectF(at(2.4, 7.1), QSizeF(25.8 * s, 22.2 * s)));
+  const auto drawDial = [&] {
+    painter.setPen(QPen(dial, 2.4 * s, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(at(2.4, 7.1), QSizeF(25.8 * s, 22.2 * s)));
+  };
+  drawDial();
 
   QPainterPath blade(at(14.2, 20.3));
   blade.cubicTo(at(15.6, 12.5), at(19.0, 3.2), at(22.6, 1.3));
@@ -48,6 +51,9 @@ void SundialMark::paint(QPainter& painter, const QRectF& square, const QColor& d
   painter.setPen(bladePen);
   painter.setBrush(gnomon);
   painter.drawPath(blade);
+  if (dialInFront) {
+    drawDial();
+  }
   painter.restore();
 }
 

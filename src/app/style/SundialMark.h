@@ -19,8 +19,10 @@ class SundialMark final : public QWidget {
   // The dial's colour; none follows the palette's window text.
   void setForeground(std::optional<QColor> color);
 
-  // Draws the mark into `square` (its width sets the scale). The gnomon is filled and outlined.
-  static void paint(QPainter& painter, const QRectF& square, const QColor& dial, const QColor& gnomon);
+  // Draws the mark into `square` (its width sets the scale). The gnomon is filled and outlined; it
+  // crosses the dial's rim, which `dialInFront` draws over it, keeping the rim whole.
+  static void paint(QPainter& painter, const QRectF& square, const QColor& dial, const QColor& gnomon,
+                    bool dialInFront = false);
 
   QSize sizeHint() const override;
 

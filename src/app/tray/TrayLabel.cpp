@@ -1,5 +1,8 @@
 #include "app/tray/TrayLabel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <algorithm>
 
 #include "app/strip/MenuBarImage.h"
@@ -7,7 +10,20 @@
 namespace tallyvane {
 
 TrayLabel::TrayLabel(std::function<TrayLabelState()> state, bool iconHoldsText, QObject* parent)
-    : QObject(parent), state_(std::move(state)), iconHoldsText_(iconHoldsText) {}
+    : QObject(parent), state_(std::move(state)), iconHoldsText_(iconHoldsText) {
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    application->installEventFilter(this);
+  }
+}
+
+bool TrayLabel::eventFilter(QObject* watched, QEvent* event) {
+  // The scheme can change after the first drawing (the desktop's wish arrives later, or changes).
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
+    drawn_.reset();
+    QMetaObject::invokeMethod(this, &TrayLabel::refresh, Qt::QueuedConnection);
+  }
+  return false;
+}
 
 TrayLabelFrame TrayLabel::frame(const TrayLabelState& state) {
   TrayLabelFrame out;
@@ -36,7 +52,7 @@ TrayPicture TrayLabel::picture(const TrayLabelFrame& frame, bool running, bool w
   std::vector<std::string> segments = iconHoldsText_ ? frame.text.segments : std::vector<std::string>{};
   if (!drawn_ || drawn_->segments != segments || drawn_->running != running || drawn_->warning != warning) {
     const MenuBarImage image = MenuBarImage::make(segments, running, warning);
-    drawn_ = DrawnIcon{std::move(segments), running, warning, image.image(1), image.image(2)};
+    drawn_ = DrawnIcon{std::move(segments), running, warning, image.edgedImage(1), image.edgedImage(2)};
   }
   out.icon = drawn_->icon;
   out.icon2x = drawn_->icon2x;

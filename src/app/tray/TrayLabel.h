@@ -42,7 +42,8 @@ struct TrayLabelFrame {
 // its two clocks, so the drawn time never goes back because one clock is stale. Drawn again on
 // every `refresh()`, which its owner calls whenever either clock moves (it keeps no timer of its
 // own, so the seconds shown are those of the controller's seconds clock); a drawing that equals
-// the last one sent is not sent again. Main thread only.
+// the last one sent is not sent again. The icon is inked from the application's palette and drawn
+// again when that palette changes. Main thread only.
 class TrayLabel : public QObject {
   Q_OBJECT
 
@@ -64,6 +65,9 @@ class TrayLabel : public QObject {
 
  Q_SIGNALS:
   void pictureChanged(const tallyvane::TrayPicture& picture);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Where every member is called: the thread that calls first (the main thread).

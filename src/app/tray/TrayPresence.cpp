@@ -104,7 +104,7 @@ void TrayPresence::update() {
     if (picture_) {
       showInFallback(std::nullopt);
     } else {
-      fallback_->setIcon(QIcon(QPixmap::fromImage(MenuBarImage::make({}, false, false).image())));
+      fallback_->setIcon(QIcon(QPixmap::fromImage(MenuBarImage::make({}, false, false).edgedImage())));
     }
     fallback_->show();
   } else if (fallback_) {

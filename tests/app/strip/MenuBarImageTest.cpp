@@ -4,10 +4,12 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "app/strip/MenuBarSundial.h"
+#include "support/app/TextContrast.h"
 
 namespace tallyvane {
 namespace {
@@ -100,6 +102,33 @@ TEST(MenuBarImageTest, TheWarningTakesTheGlyphsPlaceAndTheSundialStandsAlone) {
   EXPECT_EQ(warning.size(), QSize(36, 36));
   EXPECT_NE(warning, sundial);
   EXPECT_GT(pixelsOf(warning, ink), 0);
+}
+
+// The tray's picture on a panel of the very colour of its ink, idle or running, the glyph a sundial
+// or the warning: going out from the middle of the glyph in any direction, the edge stands out at
+// 3:1 or more before the picture ends.
+TEST(MenuBarImageTest, TheTrayPictureStandsOutOnAPanelOfItsOwnInk) {
+  for (const QColor& panelInk : {QColor(0x20, 0x20, 0x20), QColor(0xF4, 0xF3, 0xEF)}) {
+    for (const auto& [running, warning] : {std::pair{false, false}, {true, false}, {false, true}}) {
+      QImage picture = MenuBarImage::make({}, running, warning).edgedImage(2, panelInk);
+      picture.setDevicePixelRatio(1);
+      QImage shown(picture.size(), QImage::Format_ARGB32);
+      shown.fill(panelInk);
+      QPainter painter(&shown);
+      painter.drawImage(QPointF(0, 0), picture);
+      painter.end();
+      const QPointF middle(picture.width() / 2.0, picture.height() * 0.56);
+      for (int degrees = 0; degrees < 360; degrees += 15) {
+        const QPointF step(std::cos(degrees * M_PI / 180), std::sin(degrees * M_PI / 180));
+        bool standsOut = false;
+        for (QPointF at = middle; shown.rect().contains(at.toPoint()) && !standsOut; at += step) {
+          standsOut = testing::contrastRatio(shown.pixelColor(at.toPoint()), panelInk) >= 3;
+        }
+        EXPECT_TRUE(standsOut) << "ink " << panelInk.name().toStdString() << ", running " << running
+                               << ", warning " << warning << ", towards " << degrees << " degrees";
+      }
+    }
+  }
 }
 
 // Saves strips for people to look at when TALLYVANE_SCREENSHOTS names a folder.
