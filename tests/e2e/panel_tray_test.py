@@ -176,13 +176,19 @@ def run(steps):
         tray_survived('the sign-in')
 
         def change(start, what):
-            '''Starts the recent timer or stops the running one from the tray, back once the service
-            took it and the menu shows it.'''
-            requests = service.count(STARTED if start else STOPPED)
+            '''Starts the recent timer or stops the running one from the tray, back once the menu
+            shows it (the label changes with it).'''
             tray.wait_for_row(RECENT_ROW if start else 'Stop Timer', 30)
             tray.click(RECENT_ROW if start else 'Stop Timer')
-            service.wait_for(what, STARTED if start else STOPPED, 30, after=requests)
             wait_until(what + ' in the menu', lambda: ('Stop Timer' in tray.labels()) == start, 30)
+
+        def changes(starts, what):
+            '''Waits until the service has taken every start and stop of a sequence.'''
+            for pattern, count in ((STARTED, starts[0]), (STOPPED, starts[1])):
+                wait_until(what + ' in the service log', lambda: service.count(pattern) >= count, 30)
+
+        def counts(started, stopped):
+            return service.count(STARTED) + started, service.count(STOPPED) + stopped
 
         def at_most_two(what):
             entries = tray.entries(app.pid)
@@ -225,6 +231,7 @@ def run(steps):
 
         with steps.step('two stops within a second'):
             # The label was told to the item before it goes, and comes back while its name retires.
+            expected = counts(2, 2)
             change(True, 'a timer started')
             label_shown('the label of the timer', True)
             began = time.monotonic()
@@ -233,8 +240,10 @@ def run(steps):
                 at_most_two('a quick change')
             print('three changes in %.1f s' % (time.monotonic() - began))
             settled('two quick stops', reference)
+            changes(expected, 'two quick stops')
 
         with steps.step('a burst of %d changes, %.2f s apart' % (BURST, QUICK_GAP)):
+            expected = counts(BURST // 2, BURST // 2)
             began = time.monotonic()
             for number in range(BURST):
                 time.sleep(max(0.0, began + number * QUICK_GAP - time.monotonic()))
@@ -243,6 +252,7 @@ def run(steps):
                 at_most_two('change %d of the burst' % (number + 1))
             print('%d changes in %.1f s' % (BURST, time.monotonic() - began))
             settled('the burst', reference)
+            changes(expected, 'the burst')
 
         with steps.step('a timer started and stopped %d times from the tray' % TIMER_RUNS):
             earlier = service.count(STARTED)
