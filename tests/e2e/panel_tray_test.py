@@ -5,11 +5,12 @@ TALLYVANE_TEST_WATCHER=none), with xfce4-panel's status tray or mate-panel's not
 the watcher and host. After the browser sign-in, a timer is started and stopped ten times from the
 tray menu and the workspace is switched away and back, each change making the label appear or go;
 the panel's tray must take every change without crashing (the tray process that owns the watcher
-keeps its process id, the panel never restarts its plugin) and still show the item at the end.
-Before that, changes come quicker than the item's old name retires: two stops within a second and a
-burst of twenty changes in five seconds, each ending with the timer stopped (mate-panel draws only
-the label while one runs). The panel holds at most two of the application's items at any moment,
-and three and fifteen seconds after the last change exactly one, drawn as after a single slow stop.
+keeps its process id, the panel never restarts its plugin). Then, the activity window minimized,
+changes come quicker than the item's old name retires: two stops within a second and a burst of
+twenty changes in five seconds, each ending with the timer stopped (mate-panel draws only the label
+while one runs). The panel holds at most two of the application's items at any moment, three and
+fifteen seconds after the last change exactly one, drawn as after a single slow stop, and it still
+shows the item at the end.
 usage: panel_tray_test.py xfce|mate <tallyvane-activity> <tallyvane-devservice> <bundle id>'''
 
 import os
@@ -215,45 +216,6 @@ def run(steps):
             if 'sn_item' in panel.output():
                 raise StepFailed('the panel\u2019s tray complained about its items after %s' % what)
 
-        with steps.step('a timer started and stopped slowly, the panel drawing the item'):
-            change(True, 'the first timer started')
-            label_shown('the label of the first timer', True)
-            time.sleep(1)
-            change(False, 'the first timer stopped')
-            label_shown('the label gone after the first timer', False)
-            wait_until('one item', lambda: len(tray.entries(app.pid)) == 1, 30)
-            time.sleep(SETTLED_AFTER[0])
-            tray_survived('the first timer')
-            reference = os.path.join(work, 'reference-panel.png')
-            panel_strip(kind, reference)
-            if differing_pixels(empty, reference) < 50:
-                raise StepFailed('the panel looks as it did before the application started')
-
-        with steps.step('two stops within a second'):
-            # The label was told to the item before it goes, and comes back while its name retires.
-            expected = counts(2, 2)
-            change(True, 'a timer started')
-            label_shown('the label of the timer', True)
-            began = time.monotonic()
-            for start in (False, True, False):
-                change(start, 'the timer started again' if start else 'the timer stopped')
-                at_most_two('a quick change')
-            print('three changes in %.1f s' % (time.monotonic() - began))
-            settled('two quick stops', reference)
-            changes(expected, 'two quick stops')
-
-        with steps.step('a burst of %d changes, %.2f s apart' % (BURST, QUICK_GAP)):
-            expected = counts(BURST // 2, BURST // 2)
-            began = time.monotonic()
-            for number in range(BURST):
-                time.sleep(max(0.0, began + number * QUICK_GAP - time.monotonic()))
-                start = number % 2 == 0
-                change(start, 'change %d of the burst' % (number + 1))
-                at_most_two('change %d of the burst' % (number + 1))
-            print('%d changes in %.1f s' % (BURST, time.monotonic() - began))
-            settled('the burst', reference)
-            changes(expected, 'the burst')
-
         with steps.step('a timer started and stopped %d times from the tray' % TIMER_RUNS):
             earlier = service.count(STARTED)
             for run_number in range(1, TIMER_RUNS + 1):
@@ -300,6 +262,50 @@ def run(steps):
             label_shown('the label gone', False)
             time.sleep(0.5)
             tray_survived('the switch back to Studio 2')
+
+        with steps.step('the activity window minimized, out of the panel\u2019s way'):
+            xdotool('windowminimize', window)
+            wait_until('the activity window minimized', lambda: window_state(window) == 'Iconic', 30)
+            xdotool('mousemove', '640', '600')
+
+        with steps.step('a timer started and stopped slowly, the panel drawing the item'):
+            change(True, 'the first timer started')
+            label_shown('the label of the first timer', True)
+            time.sleep(1)
+            change(False, 'the first timer stopped')
+            label_shown('the label gone after the first timer', False)
+            wait_until('one item', lambda: len(tray.entries(app.pid)) == 1, 30)
+            time.sleep(SETTLED_AFTER[0])
+            tray_survived('the first timer')
+            reference = os.path.join(work, 'reference-panel.png')
+            panel_strip(kind, reference)
+            if differing_pixels(empty, reference) < 50:
+                raise StepFailed('the panel looks as it did before the application started')
+
+        with steps.step('two stops within a second'):
+            # The label was told to the item before it goes, and comes back while its name retires.
+            expected = counts(2, 2)
+            change(True, 'a timer started')
+            label_shown('the label of the timer', True)
+            began = time.monotonic()
+            for start in (False, True, False):
+                change(start, 'the timer started again' if start else 'the timer stopped')
+                at_most_two('a quick change')
+            print('three changes in %.1f s' % (time.monotonic() - began))
+            settled('two quick stops', reference)
+            changes(expected, 'two quick stops')
+
+        with steps.step('a burst of %d changes, %.2f s apart' % (BURST, QUICK_GAP)):
+            expected = counts(BURST // 2, BURST // 2)
+            began = time.monotonic()
+            for number in range(BURST):
+                time.sleep(max(0.0, began + number * QUICK_GAP - time.monotonic()))
+                start = number % 2 == 0
+                change(start, 'change %d of the burst' % (number + 1))
+                at_most_two('change %d of the burst' % (number + 1))
+            print('%d changes in %.1f s' % (BURST, time.monotonic() - began))
+            settled('the burst', reference)
+            changes(expected, 'the burst')
 
         with steps.step('the item is still drawn in the panel'):
             # A label that goes retires the item's old name after a quiet while and registers a new
