@@ -14,7 +14,6 @@ struct Timeline {
   TrayItemNames names{QStringLiteral("n-")};
   bool label = false;
   QStringList released;
-  int most = 0;
 
   void run(const std::string& events) {
     names.start();
@@ -39,7 +38,6 @@ struct Timeline {
         }
         names.renew(label);
       }
-      most = std::max(most, 1 + (names.retiring().isEmpty() ? 0 : 1));
     }
   }
 };
@@ -84,7 +82,6 @@ TEST(TrayItemNamesTest, OneNameRetiresAtATimeAndChangesMeanwhileAreSettledWhenIt
     EXPECT_EQ(timeline.names.current(), c.current) << c.what;
     EXPECT_EQ(timeline.names.retiring(), c.retiring) << c.what;
     EXPECT_EQ(timeline.released, c.released) << c.what;
-    EXPECT_LE(timeline.most, 2) << c.what;
   }
 }
 
