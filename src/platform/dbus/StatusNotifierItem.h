@@ -80,7 +80,7 @@ class StatusNotifierItem : public StatusNotifierTray {
   void releaseRetiredName();
   void registerWithWatcher();
   void setHostRegistered(bool registered);
-  // Sends one of the item's change signals, or keeps it for after the retired names are released.
+  // Sends one of the item's change signals, or keeps it for after the retiring name is released.
   void emitSignal(const QString& name);
 
   QDBusConnection bus_;
