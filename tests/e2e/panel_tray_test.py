@@ -5,7 +5,12 @@ TALLYVANE_TEST_WATCHER=none), with xfce4-panel's status tray or mate-panel's not
 the watcher and host. After the browser sign-in, a timer is started and stopped ten times from the
 tray menu and the workspace is switched away and back, each change making the label appear or go;
 the panel's tray must take every change without crashing (the tray process that owns the watcher
-keeps its process id, the panel never restarts its plugin) and still show the item at the end.
+keeps its process id, the panel never restarts its plugin). Then, the activity window minimized,
+changes come quicker than the item's old name retires: two stops within a second and a burst of
+twenty changes in five seconds, each ending with the timer stopped (mate-panel draws only the label
+while one runs). The panel holds at most two of the application's items at any moment, three and
+fifteen seconds after the last change exactly one, drawn as after a single slow stop, and it still
+shows the item at the end.
 usage: panel_tray_test.py xfce|mate <tallyvane-activity> <tallyvane-devservice> <bundle id>'''
 
 import os
@@ -24,6 +29,13 @@ WATCHER = 'org.kde.StatusNotifierWatcher'
 ACTIVITY = 'Tallyvane'
 TIMER_RUNS = 10
 PANEL_HEIGHT = 32
+STARTED = r'POST /api/internal/workspaces/%s/timers/start 200' % WORKSPACE
+STOPPED = r'POST /api/internal/workspaces/%s/timers/[-0-9a-f]+/stop 200' % WORKSPACE
+# Changes this far apart come while the old name of the item is still retiring.
+QUICK_GAP = 0.25
+BURST = 20
+# When the panel is looked at after the last change of a sequence.
+SETTLED_AFTER = (3, 15)
 
 XFCE_PANEL = '''<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
@@ -99,6 +111,11 @@ class PanelTray(Tray):
                        key=lambda name: int(name.rsplit('-', 1)[1]) if name.rsplit('-', 1)[1].isdigit() else -1)
         return [(0.0, name) for name in names]
 
+    def entries(self, pid):
+        '''The watcher's entries for the application's items, as it lists them.'''
+        items = self.watcher.Get(WATCHER, 'RegisteredStatusNotifierItems', dbus_interface=dbus.PROPERTIES_IFACE)
+        return [str(item) for item in items if str(item).startswith('org.kde.StatusNotifierItem-%d-' % pid)]
+
 
 def panel_strip(kind, path):
     '''Saves the top of the screen, where the panel is, as a PNG; for mate-panel without its clock
@@ -159,29 +176,65 @@ def run(steps):
         sign_in(steps, tray, service, app, bundle)
         tray_survived('the sign-in')
 
+        def change(start, what):
+            '''Starts the recent timer or stops the running one from the tray, back once the menu
+            shows it (the label changes with it).'''
+            tray.wait_for_row(RECENT_ROW if start else 'Stop Timer', 30)
+            tray.click(RECENT_ROW if start else 'Stop Timer')
+            wait_until(what + ' in the menu', lambda: ('Stop Timer' in tray.labels()) == start, 30)
+
+        def changes(starts, what):
+            '''Waits until the service has taken every start and stop of a sequence.'''
+            for pattern, count in ((STARTED, starts[0]), (STOPPED, starts[1])):
+                wait_until(what + ' in the service log', lambda: service.count(pattern) >= count, 30)
+
+        def counts(started, stopped):
+            return service.count(STARTED) + started, service.count(STOPPED) + stopped
+
+        def at_most_two(what):
+            entries = tray.entries(app.pid)
+            if len(entries) > 2:
+                raise StepFailed('the panel holds %d items after %s: %r' % (len(entries), what, entries))
+
+        def settled(what, reference):
+            '''From the last change of a sequence on: at once at most two items, then exactly one,
+            drawn as the reference, without the tray crashing or complaining.'''
+            last = time.monotonic()
+            at_most_two(what)
+            for after in SETTLED_AFTER:
+                time.sleep(max(0.0, last + after - time.monotonic()))
+                tray_alive(what)
+                entries = tray.entries(app.pid)
+                now = os.path.join(work, 'settled-panel.png')
+                panel_strip(kind, now)
+                if len(entries) != 1:
+                    raise StepFailed('the panel holds %d items %d s after %s: %r' % (len(entries), after, what, entries))
+                changed = differing_pixels(reference, now)
+                if changed:
+                    raise StepFailed('%d pixels of the panel differ from the single item %d s after %s'
+                                     % (changed, after, what))
+            if 'sn_item' in panel.output():
+                raise StepFailed('the panel\u2019s tray complained about its items after %s' % what)
+
         with steps.step('a timer started and stopped %d times from the tray' % TIMER_RUNS):
+            earlier = service.count(STARTED)
             for run_number in range(1, TIMER_RUNS + 1):
                 tray.wait_for_row(RECENT_ROW, 60)
                 tray.click(RECENT_ROW)
-                service.wait_for('timer %d started' % run_number,
-                                 r'POST /api/internal/workspaces/%s/timers/start 200' % WORKSPACE, 30,
-                                 after=run_number - 1)
+                service.wait_for('timer %d started' % run_number, STARTED, 30, after=earlier + run_number - 1)
                 label_shown('the label of timer %d' % run_number, True)
                 time.sleep(0.5)
                 tray_survived('timer %d started' % run_number)
                 tray.wait_for_row('Stop Timer', 30)
                 tray.click('Stop Timer')
-                service.wait_for('timer %d stopped' % run_number,
-                                 r'POST /api/internal/workspaces/%s/timers/[-0-9a-f]+/stop 200' % WORKSPACE, 30,
-                                 after=run_number - 1)
+                service.wait_for('timer %d stopped' % run_number, STOPPED, 30, after=earlier + run_number - 1)
                 label_shown('the label gone after timer %d' % run_number, False)
                 time.sleep(0.5)
                 tray_survived('timer %d stopped' % run_number)
 
         with steps.step('the workspace switched away in the activity window and back from the tray'):
             tray.click(RECENT_ROW)
-            service.wait_for('the timer started again', r'POST /api/internal/workspaces/%s/timers/start 200' % WORKSPACE,
-                             30, after=TIMER_RUNS)
+            service.wait_for('the timer started again', STARTED, 30, after=earlier + TIMER_RUNS)
             label_shown('the label of the running timer', True)
             tray.click('Open Tallyvane')
             window = wait_until('the activity window', lambda: window_named(ACTIVITY), 60)
@@ -209,6 +262,50 @@ def run(steps):
             label_shown('the label gone', False)
             time.sleep(0.5)
             tray_survived('the switch back to Studio 2')
+
+        with steps.step('the activity window minimized, out of the panel\u2019s way'):
+            xdotool('windowminimize', window)
+            wait_until('the activity window minimized', lambda: window_state(window) == 'Iconic', 30)
+            xdotool('mousemove', '640', '600')
+
+        with steps.step('a timer started and stopped slowly, the panel drawing the item'):
+            change(True, 'the first timer started')
+            label_shown('the label of the first timer', True)
+            time.sleep(1)
+            change(False, 'the first timer stopped')
+            label_shown('the label gone after the first timer', False)
+            wait_until('one item', lambda: len(tray.entries(app.pid)) == 1, 30)
+            time.sleep(SETTLED_AFTER[0])
+            tray_survived('the first timer')
+            reference = os.path.join(work, 'reference-panel.png')
+            panel_strip(kind, reference)
+            if differing_pixels(empty, reference) < 50:
+                raise StepFailed('the panel looks as it did before the application started')
+
+        with steps.step('two stops within a second'):
+            # The label was told to the item before it goes, and comes back while its name retires.
+            expected = counts(2, 2)
+            change(True, 'a timer started')
+            label_shown('the label of the timer', True)
+            began = time.monotonic()
+            for start in (False, True, False):
+                change(start, 'the timer started again' if start else 'the timer stopped')
+                at_most_two('a quick change')
+            print('three changes in %.1f s' % (time.monotonic() - began))
+            settled('two quick stops', reference)
+            changes(expected, 'two quick stops')
+
+        with steps.step('a burst of %d changes, %.2f s apart' % (BURST, QUICK_GAP)):
+            expected = counts(BURST // 2, BURST // 2)
+            began = time.monotonic()
+            for number in range(BURST):
+                time.sleep(max(0.0, began + number * QUICK_GAP - time.monotonic()))
+                start = number % 2 == 0
+                change(start, 'change %d of the burst' % (number + 1))
+                at_most_two('change %d of the burst' % (number + 1))
+            print('%d changes in %.1f s' % (BURST, time.monotonic() - began))
+            settled('the burst', reference)
+            changes(expected, 'the burst')
 
         with steps.step('the item is still drawn in the panel'):
             # A label that goes retires the item's old name after a quiet while and registers a new

@@ -17,6 +17,9 @@ namespace {
 
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString labelProperty = QStringLiteral("XAyatanaLabel");
+const QString labelGuideProperty = QStringLiteral("XAyatanaLabelGuide");
+const QString newLabelSignal = QStringLiteral("XAyatanaNewLabel");
 
 SniPixmap pixmap(const QImage& image) {
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -79,7 +82,11 @@ class StatusNotifierItem::Object : public QDBusVirtualObject {
       const QString wanted = args.value(0).toString();
       const bool ours = wanted.isEmpty() || wanted == itemInterface;
       if (member == QLatin1String("GetAll") && message.signature() == QLatin1String("s")) {
-        connection.send(message.createReply(QVariant::fromValue(ours ? item_.properties() : QVariantMap{})));
+        const QVariantMap props = ours ? item_.properties() : QVariantMap{};
+        if (props.contains(labelProperty)) {
+          item_.names_.showLabel();
+        }
+        connection.send(message.createReply(QVariant::fromValue(props)));
         return true;
       }
       if (member == QLatin1String("Get") && message.signature() == QLatin1String("ss")) {
@@ -89,6 +96,9 @@ class StatusNotifierItem::Object : public QDBusVirtualObject {
           connection.send(message.createErrorReply(QDBusError::UnknownProperty,
                                                    QStringLiteral("No property %1").arg(name)));
         } else {
+          if (name == labelProperty || name == labelGuideProperty) {
+            item_.names_.showLabel();
+          }
           connection.send(message.createReply(QVariant::fromValue(QDBusVariant(props.value(name)))));
         }
         return true;
@@ -126,11 +136,12 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
     : StatusNotifierTray(parent),
       bus_(std::move(bus)),
       object_(std::make_unique<Object>(*this)),
-      watcher_(watcherService, bus_, QDBusServiceWatcher::WatchForOwnerChange) {
+      watcher_(watcherService, bus_, QDBusServiceWatcher::WatchForOwnerChange),
+      names_(QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(getpid())) {
   registerTrayDBusTypes();
   retireTimer_.setSingleShot(true);
   retireTimer_.setInterval(retireAfterMs);
-  connect(&retireTimer_, &QTimer::timeout, this, &StatusNotifierItem::releaseRetiredNames);
+  connect(&retireTimer_, &QTimer::timeout, this, &StatusNotifierItem::releaseRetiredName);
   menu_ = std::make_unique<DBusMenuExporter>(bus_, menuPath);
   bus_.registerVirtualObject(itemPath, object_.get(), QDBusConnection::SingleNode);
   connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
@@ -163,11 +174,10 @@ StatusNotifierItem::~StatusNotifierItem() {
   bus_.disconnect(watcherService, watcherPath, watcherService,
                   QStringLiteral("StatusNotifierHostUnregistered"), this, SLOT(readHostState()));
   bus_.unregisterObject(itemPath);
-  for (const QString& name : std::as_const(retiring_)) {
-    bus_.unregisterService(name);
-  }
-  if (!serviceName_.isEmpty()) {
-    bus_.unregisterService(serviceName_);
+  for (const QString& name : {names_.retiring(), names_.current()}) {
+    if (!name.isEmpty()) {
+      bus_.unregisterService(name);
+    }
   }
 }
 
@@ -206,8 +216,8 @@ QVariantMap StatusNotifierItem::properties() const {
   props.insert(QStringLiteral("ItemIsMenu"), true);
   props.insert(QStringLiteral("Menu"), QVariant::fromValue(QDBusObjectPath(menuPath)));
   if (picture_.label) {
-    props.insert(QStringLiteral("XAyatanaLabel"), *picture_.label);
-    props.insert(QStringLiteral("XAyatanaLabelGuide"), picture_.labelGuide);
+    props.insert(labelProperty, *picture_.label);
+    props.insert(labelGuideProperty, picture_.labelGuide);
   }
   props.insert(QStringLiteral("XAyatanaOrderingIndex"), QVariant::fromValue(uint{0}));
   return props;
@@ -225,10 +235,10 @@ void StatusNotifierItem::setPicture(const TrayPicture& picture) {
     emitSignal(QStringLiteral("NewToolTip"));
   }
   if (before.label != picture.label || before.labelGuide != picture.labelGuide) {
-    emitSignal(QStringLiteral("XAyatanaNewLabel"));
+    emitSignal(newLabelSignal);
   }
-  if (before.label && !picture.label && !serviceName_.isEmpty()) {
-    retireServiceName();
+  if (before.label && !picture.label) {
+    renew();
   }
 }
 
@@ -243,38 +253,38 @@ void StatusNotifierItem::setMenuSource(std::function<MenuSpec()> source) {
 }
 
 void StatusNotifierItem::takeServiceName() {
-  serviceName_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(getpid()).arg(++serviceCount_);
-  bus_.registerService(serviceName_);
+  bus_.registerService(names_.start());
 }
 
-void StatusNotifierItem::retireServiceName() {
-  retiring_ << serviceName_;
-  takeServiceName();
-  registerWithWatcher();
-  // Every retirement restarts the quiet time, so no name goes while a panel may still read it.
-  retireTimer_.start();
-}
-
-void StatusNotifierItem::releaseRetiredNames() {
-  mainThread_.check();
-  for (const QString& name : std::as_const(retiring_)) {
-    bus_.unregisterService(name);
+void StatusNotifierItem::renew() {
+  if (names_.renew(picture_.label.has_value())) {
+    bus_.registerService(names_.current());
+    registerWithWatcher();
+    retireTimer_.start();
   }
-  retiring_.clear();
+}
+
+void StatusNotifierItem::releaseRetiredName() {
+  mainThread_.check();
+  bus_.unregisterService(names_.release());
   // What changed meanwhile, told once to the item that stays.
   const QSet<QString> held = std::exchange(heldSignals_, {});
-  for (const QString& name :
-       {QStringLiteral("NewIcon"), QStringLiteral("NewToolTip"), QStringLiteral("XAyatanaNewLabel")}) {
+  for (const QString& name : {QStringLiteral("NewIcon"), QStringLiteral("NewToolTip"), newLabelSignal}) {
     if (held.contains(name)) {
       emitSignal(name);
     }
   }
+  // A label that came and went meanwhile may have been drawn on the item that stays.
+  renew();
 }
 
 void StatusNotifierItem::registerWithWatcher() {
+  if (names_.current().isEmpty()) {
+    return;  // the first name registers when it is taken
+  }
   QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
                                                      QStringLiteral("RegisterStatusNotifierItem"));
-  call << serviceName_;
+  call << names_.current();
   // No watcher yet is normal: the service watcher registers the item when one appears.
   auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
   connect(pending, &QDBusPendingCallWatcher::finished, pending, &QObject::deleteLater);
@@ -307,12 +317,20 @@ void StatusNotifierItem::setHostRegistered(bool registered) {
 
 void StatusNotifierItem::emitSignal(const QString& name) {
   // A signal reaches every item a panel holds for this connection, the retiring ones too.
-  if (!retiring_.isEmpty()) {
+  if (!names_.retiring().isEmpty()) {
     heldSignals_.insert(name);
     return;
   }
   QDBusMessage signal = QDBusMessage::createSignal(itemPath, itemInterface, name);
-  if (name == QLatin1String("XAyatanaNewLabel")) {
+  if (name == newLabelSignal) {
+    // Even an empty label turns a panel that draws labels from the icon for good: only an item
+    // that may show one is told of its going.
+    if (!picture_.label && !names_.labelShown()) {
+      return;
+    }
+    if (picture_.label) {
+      names_.showLabel();
+    }
     signal << picture_.label.value_or(QString()) << picture_.labelGuide;
   }
   bus_.send(signal);

@@ -7,13 +7,13 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QSet>
-#include <QStringList>
 #include <QTimer>
 
 #include "app/runtime/ThreadChecker.h"
 #include "app/system/StatusNotifierTray.h"
 #include "platform/dbus/DBusMenuExporter.h"
 #include "platform/dbus/DBusMenuTypes.h"
+#include "platform/dbus/TrayItemNames.h"
 
 namespace tallyvane {
 
@@ -29,7 +29,8 @@ namespace tallyvane {
 // registers under a new bus name and retires the old one. xfce4-panel's status tray crashes when
 // an item's name goes while it is still reading the item after a signal, so the new name is
 // registered first, and the old one is released only after a quiet time in which the item sends
-// no signal at all (each reaches the retiring item too: both names are this connection's).
+// no signal at all (each reaches the retiring item too: both names are this connection's). One
+// name retires at a time; labels that come and go meanwhile are settled when it is released.
 class StatusNotifierItem : public StatusNotifierTray {
   Q_OBJECT
 
@@ -52,9 +53,9 @@ class StatusNotifierItem : public StatusNotifierTray {
   static constexpr int retireAfterMs = 2000;
 
   // The bus name the item is registered under now; empty until the first turn of the event loop.
-  const QString& serviceName() const { return serviceName_; }
-  // Earlier bus names waiting to be released.
-  const QStringList& retiringNames() const { return retiring_; }
+  const QString& serviceName() const { return names_.current(); }
+  // The earlier bus name waiting to be released; empty when there is none.
+  const QString& retiringName() const { return names_.retiring(); }
   DBusMenuExporter& menuExporter() { return *menu_; }
 
   // The item's properties as the bus shows them.
@@ -74,20 +75,19 @@ class StatusNotifierItem : public StatusNotifierTray {
   friend class Object;
 
   void takeServiceName();
-  void retireServiceName();
-  void releaseRetiredNames();
+  // Registers a new name when the item may show a label the picture no longer has.
+  void renew();
+  void releaseRetiredName();
   void registerWithWatcher();
   void setHostRegistered(bool registered);
-  // Sends one of the item's change signals, or keeps it for after the retired names are released.
+  // Sends one of the item's change signals, or keeps it for after the retiring name is released.
   void emitSignal(const QString& name);
 
   QDBusConnection bus_;
   std::unique_ptr<Object> object_;
   std::unique_ptr<DBusMenuExporter> menu_;
   QDBusServiceWatcher watcher_;
-  QString serviceName_;
-  int serviceCount_ = 0;
-  QStringList retiring_;
+  TrayItemNames names_;
   QTimer retireTimer_;
   QSet<QString> heldSignals_;
   bool hostRegistered_ = false;

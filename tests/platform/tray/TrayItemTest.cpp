@@ -277,7 +277,7 @@ TEST_F(TrayItemTest, ALabelThatGoesRegistersANewItemBeforeTheOldNameIsReleasedIn
   EXPECT_EQ(watcher.items().last(), second);
   EXPECT_NE(second, first);
   EXPECT_TRUE(client.owned(first));
-  EXPECT_EQ(item.retiringNames(), QStringList{first});
+  EXPECT_EQ(item.retiringName(), first);
   EXPECT_FALSE(client.itemProperties(second).contains(QStringLiteral("XAyatanaLabel")));
 
   // A timer starts again at once: nothing is signalled until the old name is gone, then the label's
@@ -291,11 +291,54 @@ TEST_F(TrayItemTest, ALabelThatGoesRegistersANewItemBeforeTheOldNameIsReleasedIn
   EXPECT_EQ(client.events.mid(before),
             (QStringList{QStringLiteral("released ") + first, QStringLiteral("NewIcon"),
                          QStringLiteral("NewToolTip"), QStringLiteral("XAyatanaNewLabel")}));
-  EXPECT_TRUE(item.retiringNames().isEmpty());
+  EXPECT_TRUE(item.retiringName().isEmpty());
   EXPECT_EQ(item.serviceName(), second);
   EXPECT_EQ(client.itemProperties(second).value(QStringLiteral("XAyatanaLabel")).toString(),
             QStringLiteral("2m"));
   EXPECT_EQ(watcher.items().size(), 2);
+}
+
+// A label that comes and goes while an old name retires reaches no panel: nothing registers until
+// the name is released, and the item that stays is never told of an empty label, which would turn
+// a panel that draws labels from its icon for good.
+TEST_F(TrayItemTest, QuickChangesWhileANameRetiresLeaveTheNewItemAsPanelsReadIt) {
+  TestWatcher watcher(QStringLiteral("watcher-quick"), true);
+  Client client;
+  client.listenToItem();
+  App app;
+  app.activity.connected = true;
+  app.timers.availability = TimerMenuState::Availability::ready;
+  StatusNotifierItem item(QDBusConnection::sessionBus());
+  TrayPresence presence(
+      item, [&] { return app.menu(); }, [] { return false; });
+  TrayLabel label([&] { return app.label(); }, false);
+  QObject::connect(&label, &TrayLabel::pictureChanged, &presence, &TrayPresence::setPicture);
+  label.refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.items().isEmpty(); }, waitMs));
+  const QString first = item.serviceName();
+  app.running = timerOf("Website");
+  label.refresh();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return client.events.contains(QStringLiteral("XAyatanaNewLabel")); }, waitMs));
+
+  // Stop, start, stop, start, stop within one turn of the event loop: the stop is told to the item
+  // shown before its name retires, the rest to none.
+  client.events.clear();
+  for (int change = 0; change < 5; ++change) {
+    app.running = change % 2 == 0 ? std::nullopt : std::optional(timerOf("Website"));
+    label.refresh();
+  }
+  const QString second = item.serviceName();
+  EXPECT_EQ(item.retiringName(), first);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !client.owned(first); }, waitMs));
+  QTest::qWait(200);
+  EXPECT_EQ(client.events,
+            (QStringList{QStringLiteral("NewIcon"), QStringLiteral("NewToolTip"),
+                         QStringLiteral("XAyatanaNewLabel"), QStringLiteral("released ") + first,
+                         QStringLiteral("NewIcon"), QStringLiteral("NewToolTip")}));
+  EXPECT_EQ(watcher.items(), (QStringList{first, second}));
+  EXPECT_TRUE(item.retiringName().isEmpty());
+  EXPECT_FALSE(client.itemProperties(second).contains(QStringLiteral("XAyatanaLabel")));
 }
 
 TEST_F(TrayItemTest, MenuIsServedClickedAndRebuiltBeforeShowing) {
