@@ -95,7 +95,7 @@ TallyvaneActivityApp::TallyvaneActivityApp(ApplicationServices services,
   reachable_.setInterval(trayWait);
   // A window on the taskbar is not enough: a desktop without a tray may have no taskbar either.
   connect(&reachable_, &QTimer::timeout, this, [this] {
-    if (!trayShown() && !router_.hasWindowOnScreen())
+    if (!trayShown() && !router_.hasWindowOnScreen() && !closedToTaskbar_)
       delegate_->showActivity(false);
   });
   trayAfterReady_.setSingleShot(true);
@@ -250,6 +250,8 @@ void TallyvaneActivityApp::trayShownChanged() {
     view->redraw();
   keepReachable();
   if (trayShown()) {
+    // From now on a close hides into the tray; should the tray go, a window must come forward.
+    closedToTaskbar_ = false;
     FirstWindowRules::Flags flags = delegate_->windowFlags();
     apply(FirstWindowRules::trayShowed(flags), flags);
   }
@@ -271,6 +273,7 @@ bool TallyvaneActivityApp::eventFilter(QObject* watched, QEvent* event) {
        watched == router_.window(WindowRouter::activityId))) {
     event->ignore();
     static_cast<QWidget*>(watched)->showMinimized();
+    closedToTaskbar_ = true;
     return true;
   }
   return QObject::eventFilter(watched, event);

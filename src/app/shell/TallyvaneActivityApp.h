@@ -108,6 +108,8 @@ class TallyvaneActivityApp : public QObject {
   std::optional<ValueChange<bool>> ready_;
   std::optional<ValueChange<bool>> connected_;
   QTimer reachable_;
+  // The user closed a window to the taskbar while no tray showed: that is the way back they chose.
+  bool closedToTaskbar_ = false;
   // The wait for a tray after the controller became ready with none showing.
   QTimer trayAfterReady_;
 };

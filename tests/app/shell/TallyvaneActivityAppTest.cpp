@@ -405,6 +405,28 @@ TEST_F(ActivityWindowFixture, TheLaunchWindowHidesWhenReadyUnlessBroughtForwardA
   }
 }
 
+// Without a tray, a window the user closed to the taskbar soon after the start is the way back the
+// user chose: the check for an unreachable start brings no other window up over it.
+TEST_F(AppFixture, WithoutATrayAWindowClosedToTheTaskbarAtOnceStaysThere) {
+  auto app = make();
+  RecordingExtra extra;
+  extra.host = false;
+  app->setMenuBarExtra(&extra);
+  launch(*app, {});
+  QWidget* onboarding = app->router().window(WindowRouter::onboardingId);
+  ASSERT_NE(onboarding, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(onboarding));
+  EXPECT_FALSE(onboarding->close());
+  EXPECT_TRUE(onboarding->isMinimized());
+  QTest::qWait(static_cast<int>(TallyvaneActivityApp::trayWait.count()) + 500);
+  EXPECT_FALSE(app->router().hasWindowOnScreen()) << "another window came up over the closed one";
+  EXPECT_EQ(app->router().window(WindowRouter::activityId), nullptr);
+
+  app->receive({InstanceMessage::Kind::reopen, {}});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return onboarding->isVisible() && !onboarding->isMinimized(); }, 20000));
+  app->setMenuBarExtra(nullptr);
+}
+
 // Without any tray the activity window is the application's only face: it stays up once the
 // controller is ready, and the window manager's close puts it on the taskbar, whence a second start
 // brings it back.
