@@ -2,7 +2,9 @@
 '''Start-up figures of the running application against the development service, on the private
 desktop of tests/env/with-desktop and tests/e2e/desktop-services: from process start to the tray
 item registered with the watcher, to the item's first answer to a property read (when a panel
-could first paint it), and to the first timer state shown (the label of a running timer). Signs
+could first paint it), and to the first timer state shown: the first moment a panel can read the
+running timer's text in the item's label (on its XAyatanaNewLabel signal, or the first property
+read that returns it). Signs
 in once through the browser and starts a timer, then starts the application afresh RUNS times,
 restoring the sign-in from the keyring each time. Before each of those starts the minimal Qt
 tray program starts once on the same desktop and is timed to the same two item points: the peer
@@ -15,9 +17,11 @@ import os
 import statistics
 import sys
 import tempfile
+import threading
 import time
 
 import dbus
+from gi.repository import Gio, GLib
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'e2e'))
@@ -55,21 +59,81 @@ def item_times(tray, before, process):
     raise StepFailed('no tray item of process %d answered within 60 s' % process.pid)
 
 
-def one_start(activity, origin, work, tray):
+class LabelSignals:
+    '''The XAyatanaNewLabel signals with text on the session bus, each as the moment it arrived and
+    the process that sent it. A thread of its own takes them in as they come, whatever the
+    benchmark is waiting for meanwhile.'''
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.arrived = []
+        ready = threading.Event()
+        threading.Thread(target=self._listen, args=(ready,), daemon=True).start()
+        ready.wait()
+
+    def _listen(self, ready):
+        context = GLib.MainContext()
+        context.push_thread_default()
+        bus = Gio.DBusConnection.new_for_address_sync(
+            Gio.dbus_address_get_for_bus_sync(Gio.BusType.SESSION),
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+
+        def arrived(connection, sender, path, interface, member, parameters):
+            at = time.time()
+            if not parameters.unpack()[0]:
+                return
+            try:
+                pid = connection.call_sync(
+                    'org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
+                    'GetConnectionUnixProcessID', GLib.Variant('(s)', (sender,)), None,
+                    Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+            except GLib.Error:
+                return  # the sender already gone: not a start being timed
+            with self.lock:
+                self.arrived.append((at, pid))
+
+        bus.signal_subscribe(None, 'org.kde.StatusNotifierItem', 'XAyatanaNewLabel', '/StatusNotifierItem',
+                             None, Gio.DBusSignalFlags.NONE, arrived)
+        # The subscription is in place once the bus has seen its match rule: a call after it is
+        # answered after the rule was added.
+        bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', 'GetId', None,
+                      None, Gio.DBusCallFlags.NONE, -1, None)
+        ready.set()
+        GLib.MainLoop(context).run()
+
+    def first(self, pid):
+        '''When the first label with text from process `pid` arrived, or None.'''
+        with self.lock:
+            return next((at for at, sender in self.arrived if sender == pid), None)
+
+
+def label_time(tray, signals, process, answered):
+    '''Seconds from the process's start to the first moment a panel can read a label with text:
+    its XAyatanaNewLabel signal, or the first property read that returns the label, whichever
+    comes first. A label signalled before the item first answered is read with that answer.'''
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        signalled = signals.first(process.pid)
+        if signalled is not None:
+            return max(signalled - process.started, answered)
+        name = tray.item_name(process.pid)
+        try:
+            if name and tray.label(name):
+                return time.time() - process.started
+        except dbus.DBusException:
+            pass  # an item gone between the lookup and the read: the next one counts
+        time.sleep(0.005)
+    raise StepFailed('no label with text from process %d within 60 s' % process.pid)
+
+
+def one_start(activity, origin, work, tray, signals):
     '''Seconds from process start to the item registered, to its first answer, and to the label of
     the running timer.'''
     before = len(tray.registrations())
     app = Application(activity, ['--server', origin], os.path.join(work, 'app.log'))
     try:
         registered, answered = item_times(tray, before, app)
-
-        def labelled():
-            name = tray.item_name(app.pid)
-            return name if name and tray.label(name) else None
-
-        name = wait_until('the timer in the label', labelled, 60)
-        shown = next(at for at, item in tray.registrations()[before:] if item == name)
-        return registered, answered, shown - app.started, app
+        return registered, answered, label_time(tray, signals, app, answered), app
     except BaseException:
         app.kill()
         raise
@@ -96,6 +160,7 @@ def run(steps):
     app = None
     try:
         tray = Tray()
+        signals = LabelSignals()
         app = Application(activity, ['--server', service.origin], os.path.join(work, 'app.log'))
         sign_in(steps, tray, service, app, bundle)
         with steps.step('a timer runs'):
@@ -118,7 +183,7 @@ def run(steps):
                 to_item, to_answer = peer_start(minimal, work, tray)
                 peer_registered.append(to_item)
                 peer_answered.append(to_answer)
-                to_item, to_answer, to_label, app = one_start(activity, service.origin, work, tray)
+                to_item, to_answer, to_label, app = one_start(activity, service.origin, work, tray, signals)
                 registered.append(to_item)
                 answered.append(to_answer)
                 shown.append(to_label)

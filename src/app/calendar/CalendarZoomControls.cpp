@@ -1,6 +1,7 @@
 #include "app/calendar/CalendarZoomControls.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QShortcut>
