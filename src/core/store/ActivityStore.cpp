@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -275,9 +276,11 @@ void ActivityStore::setAsideLocked(const fs::path& file) {
 // view that the disk no longer matches.
 void ActivityStore::forgetLoadedLocked() {
   cached_.reset();
+  syncItems_.clear();
   residentClassifications_.clear();
   recordFileOf_.clear();
   newestFirst_.reset();
+  orderChanges_.clear();
   cachedEpisodes_.reset();
   orderedEpisodes_.reset();
 }
@@ -483,31 +486,90 @@ void ActivityStore::loadObservationsLocked() {
     }
   }
   cached_ = std::move(cache);
+  syncItems_.clear();
   recordFileOf_ = std::move(oddlyNamed);
   newestFirst_.reset();
+  orderChanges_.clear();
 }
+
+namespace {
+
+bool newerFirst(const std::shared_ptr<const Observation>& a, const std::shared_ptr<const Observation>& b) {
+  return a->start != b->start ? b->start < a->start : a->id < b->id;
+}
+
+}  // namespace
 
 std::shared_ptr<const ObservationList::Elements> ActivityStore::newestFirstLocked() {
   const ObservationCache& cache = observationsLocked();
+  if (newestFirst_ && !orderChanges_.empty()) {
+    // A tick changes one or two records of a week: merging them into the list costs a pass over
+    // its pointers, where sorting the week again cost tens of milliseconds. The order is total
+    // (identifiers are unique), so the list is exactly the one a sort gives.
+    std::unordered_set<const Observation*> gone;
+    std::vector<std::shared_ptr<const Observation>> moved;
+    for (const auto& [id, previous] : orderChanges_) {
+      if (previous) {
+        gone.insert(previous.get());
+      }
+      if (const auto found = cache.find(id); found != cache.end()) {
+        moved.push_back(found->second);
+      }
+    }
+    std::sort(moved.begin(), moved.end(), newerFirst);
+    std::vector<std::shared_ptr<const Observation>> kept;
+    kept.reserve(newestFirst_->size());
+    for (const std::shared_ptr<const Observation>& observation : *newestFirst_) {
+      if (!gone.contains(observation.get())) {
+        kept.push_back(observation);
+      }
+    }
+    orderChanges_.clear();
+    if (kept.size() + gone.size() == newestFirst_->size()) {
+      auto ordered = std::make_shared<ObservationList::Elements>();
+      ordered->reserve(kept.size() + moved.size());
+      std::merge(kept.begin(), kept.end(), moved.begin(), moved.end(), std::back_inserter(*ordered),
+                 newerFirst);
+      newestFirst_ = std::move(ordered);
+    } else {
+      newestFirst_.reset();
+    }
+  }
   if (!newestFirst_) {
     auto ordered = std::make_shared<ObservationList::Elements>();
     ordered->reserve(cache.size());
     for (const auto& [id, observation] : cache) {
       ordered->push_back(observation);
     }
-    std::sort(ordered->begin(), ordered->end(), [](const auto& a, const auto& b) {
-      return a->start != b->start ? b->start < a->start : a->id < b->id;
-    });
+    std::sort(ordered->begin(), ordered->end(), newerFirst);
     newestFirst_ = std::move(ordered);
+    orderChanges_.clear();
   }
   return newestFirst_;
 }
 
+void ActivityStore::orderChangedLocked(const Uuid& id, std::shared_ptr<const Observation> previous) {
+  if (!newestFirst_) {
+    return;
+  }
+  // Many changes at once (a reclassification of the week) are sorted again instead.
+  constexpr std::size_t mostMoved = 4096;
+  if (orderChanges_.size() >= mostMoved) {
+    newestFirst_.reset();
+    orderChanges_.clear();
+    return;
+  }
+  // The first change of a record since the list was made names the pointer the list holds.
+  orderChanges_.try_emplace(id, std::move(previous));
+}
+
 void ActivityStore::cacheLocked(const Observation& observation) {
   if (cached_) {
-    cached_->insert_or_assign(observation.id, std::make_shared<const Observation>(
-                                                  asResident(observation, residentClassifications_)));
-    newestFirst_.reset();
+    std::shared_ptr<const Observation>& slot = (*cached_)[observation.id];
+    std::shared_ptr<const Observation> previous = std::exchange(
+        slot, std::make_shared<const Observation>(asResident(observation, residentClassifications_)));
+    syncItems_.observationChanged(observation.id);
+    orderChangedLocked(observation.id, std::move(previous));
     // Written under its own name, which the next load prefers.
     recordFileOf_.erase(observation.id);
   }
