@@ -207,10 +207,10 @@ bool precedes(const ActivityEpisode& a, const ActivityEpisode& b) {
 // The policy only gathers time that no episode holds yet, so an observation whose whole span is
 // held cannot change its result: reconciliation hands it just the others, in identifier order,
 // instead of copying a week of records on every pass.
+// The stored observations of which `held` does not hold all the time, in the order reconciliation
+// takes them.
 std::vector<Observation> observationsWithUnheldTime(
-    const std::unordered_map<Uuid, std::shared_ptr<const Observation>>& stored,
-    const std::vector<ActivityEpisode>& episodes) {
-  const HeldTime held(episodes);
+    const std::unordered_map<Uuid, std::shared_ptr<const Observation>>& stored, const HeldTime& held) {
   std::vector<const Observation*> unheld;
   for (const auto& [id, observation] : stored) {
     if (!held.holdsAll(id, {observation->start, observation->end})) {
@@ -703,20 +703,50 @@ ActivityStore::Snapshot ActivityStore::refreshSnapshot(Date now, bool closing, c
 void ActivityStore::reconcileEpisodesLocked(Date now, bool closing, const Calendar& calendar) {
   // Our own reference keeps the ordered list alive while the saves below replace the store's.
   const EpisodeList current = orderedEpisodesLocked();
-  const std::vector<DeletedActivityEpisode> deleted = deletedEpisodesLocked();
-
-  std::unordered_map<Uuid, const ActivityEpisode*> stored;
+  std::vector<ActivityEpisode> deleted;
+  for (const DeletedActivityEpisode& record : deletedEpisodesLocked()) {
+    // The deleted time stays held, so it is not gathered into a new episode.
+    deleted.push_back(ActivityEpisode::make(record.id, record.intervals, ActivityEpisodeState::queued));
+  }
+  std::vector<const ActivityEpisode*> holding;
+  holding.reserve(current.size() + deleted.size());
   for (const ActivityEpisode& episode : current) {
-    stored.emplace(episode.id, &episode);
+    holding.push_back(&episode);
+  }
+  for (const ActivityEpisode& episode : deleted) {
+    holding.push_back(&episode);
+  }
+  const std::vector<Observation> observations =
+      observationsWithUnheldTime(observationsLocked(), HeldTime(holding));
+
+  // The policy changes only collecting episodes and places only time no episode holds, which the
+  // slices of other observations do not touch: the other episodes of the week would come back
+  // unchanged. Leaving them out keeps the result and spares copying and comparing the week.
+  std::unordered_set<Uuid> unheld;
+  for (const Observation& observation : observations) {
+    unheld.insert(observation.id);
+  }
+  const auto concerned = [&](const ActivityEpisode& episode) {
+    return episode.state == ActivityEpisodeState::collecting ||
+           std::any_of(
+               episode.intervals.begin(), episode.intervals.end(),
+               [&](const ActivityEpisodeInterval& slice) { return unheld.contains(slice.observationID); });
+  };
+  std::unordered_map<Uuid, const ActivityEpisode*> stored;
+  std::vector<ActivityEpisode> input;
+  for (const ActivityEpisode& episode : current) {
+    if (concerned(episode)) {
+      stored.emplace(episode.id, &episode);
+      input.push_back(episode);
+    }
   }
   std::unordered_set<Uuid> deletedIDs;
-  std::vector<ActivityEpisode> input = current.toVector();
-  for (const DeletedActivityEpisode& record : deleted) {
-    deletedIDs.insert(record.id);
-    // The deleted time stays held, so it is not gathered into a new episode.
-    input.push_back(ActivityEpisode::make(record.id, record.intervals, ActivityEpisodeState::queued));
+  for (ActivityEpisode& episode : deleted) {
+    deletedIDs.insert(episode.id);
+    if (concerned(episode)) {
+      input.push_back(std::move(episode));
+    }
   }
-  const std::vector<Observation> observations = observationsWithUnheldTime(observationsLocked(), input);
   std::vector<ActivityEpisode> result =
       ActivityEpisodePolicy::reconcile(std::move(input), observations, now, closing, calendar, newEpisodeID_);
   std::erase_if(result, [&](const ActivityEpisode& episode) {

@@ -1,10 +1,13 @@
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "LifecycleTestSupport.h"
+#include "activity/ActivityEpisodePolicy.h"
 #include "activity/TallyvaneAPIError.h"
 #include "foundation/Calendar.h"
 
@@ -179,6 +182,98 @@ TEST_F(LifecycleStoreTest, TheNewestFirstListIsTheOneAStoreReadingTheRecordsGive
     step();
     ActivityStore opened(folder.path());
     EXPECT_EQ(order(store), order(opened));
+  }
+}
+
+// The store reconciles only the episodes the policy may change or whose observations have time no
+// episode holds; what it writes is what the policy gives over every stored episode, deletion record
+// and observation.
+TEST_F(LifecycleStoreTest, ReconcilingWritesWhatThePolicyGivesOverTheWholeStore) {
+  const Calendar calendar = Calendar::utc();
+  const auto hidden = [&](int n, double start, double end, TrackingDisposition disposition) {
+    Observation observation = observationAt(n, base + start, base + end, disposition);
+    store.save(observation);
+  };
+  const auto extended = [&](int n, double start, double end) {
+    store.save(observationAt(n, base + start, base + end));
+  };
+  struct Step {
+    std::string name;
+    std::function<void()> change;
+    double now;
+    bool closing;
+  };
+  const std::vector<Step> steps = {
+      {"a first morning",
+       [&] {
+         for (int n = 1; n <= 5; ++n)
+           put(n, 60.0 * n, 60.0 * n + 60);
+       },
+       400, false},
+      {"idle, then work again",
+       [&] {
+         hidden(6, 360, 400, TrackingDisposition::idle);
+         put(7, 400, 460);
+       },
+       470, false},
+      {"the open observation extended", [&] { extended(7, 400, 520); }, 530, false},
+      {"summarised and accepted",
+       [&] {
+         for (const ActivityEpisode& episode : store.episodes().toVector()) {
+           if (episode.state == State::queued &&
+               store.beginEpisode(episode.id, std::string(64, 'c'), Date(base + 540))) {
+             store.completeEpisode(episode.id, std::string(64, 'c'),
+                                   {"Notes",
+                                    "Edited.",
+                                    {episode.intervals.front().observationID},
+                                    "m",
+                                    "activity-summary-v2",
+                                    1,
+                                    1,
+                                    Date(base)});
+           }
+         }
+         store.markEpisodesSynced(store.pendingEpisodeSync(100));
+       },
+       540, false},
+      {"an episode deleted, its time kept", [&] { store.deleteEpisodes({store.episodes().front().id}); }, 550,
+       false},
+      {"an observation under a deleted episode and a held one grown",
+       [&] {
+         extended(1, 60, 130);
+         extended(3, 180, 260);
+       },
+       560, false},
+      {"private time, then a long pause",
+       [&] {
+         hidden(8, 600, 700, TrackingDisposition::privateActivity);
+         put(9, 1000, 1060);
+       },
+       1070, false},
+      {"past the episode's window", [&] { put(10, 1060, 2200); }, 2210, false},
+      {"closing", [] {}, 2220, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    std::vector<ActivityEpisode> expected = store.episodes().toVector();
+    std::unordered_set<Uuid> deleted;
+    const std::vector<DeletedActivityEpisode> deletions =
+        std::filesystem::exists(folder / "deleted-episodes.json") ? records()
+                                                                  : std::vector<DeletedActivityEpisode>{};
+    for (const DeletedActivityEpisode& record : deletions) {
+      deleted.insert(record.id);
+      expected.push_back(ActivityEpisode::make(record.id, record.intervals, State::queued));
+    }
+    int next = nextID;
+    expected = ActivityEpisodePolicy::reconcile(std::move(expected), store.observations().toVector(),
+                                                Date(base + step.now), step.closing, calendar,
+                                                [&next] { return idNumber(next++); });
+    std::erase_if(expected, [&](const ActivityEpisode& episode) { return deleted.contains(episode.id); });
+    store.reconcileEpisodes(Date(base + step.now), step.closing, calendar);
+    EXPECT_EQ(store.episodes(), expected);
+    ActivityStore opened(folder.path());
+    EXPECT_EQ(opened.episodes(), expected);
   }
 }
 
