@@ -105,14 +105,15 @@ def first_upload(service, threads, app_started):
     '''The store thread's and all threads' CPU (ns) up to the last summary or sync request of the
     first upload, its sync requests and the seconds it took.'''
     pattern = r'POST /api/internal/workspaces/[^/]+/activity/(summarize|sync) \d+'
-    seen, syncs, last, at_last = 0, 0, time.monotonic(), (0, 0)
+    before = [line for line in service.lines() if re.fullmatch(pattern, line)]
+    seen, syncs, last, at_last = len(before), 0, time.monotonic(), (0, 0)
     deadline = time.monotonic() + 900
     while time.monotonic() < deadline:
         lines = service.lines()
         matching = [line for line in lines if re.fullmatch(pattern, line)]
         if len(matching) > seen:
             seen = len(matching)
-            syncs = sum(1 for line in matching if '/activity/sync ' in line)
+            syncs = sum(1 for line in matching[len(before):] if '/activity/sync ' in line)
             last = time.monotonic()
             totals = threads.totals()
             at_last = (totals.get(STORE, 0), sum(totals.values()))
@@ -212,6 +213,10 @@ def measure(steps, present):
                 app = started_on(scenario, activity, core)
                 threads = Threads(app.pid)
                 wait_until('the tray item', lambda: tray.item_name(app.pid), 90)
+                labels = wait_until('Auto Track on or offering its setup', lambda: [
+                    label for label in tray.labels() if label in ('Auto Track: On', 'Set Up Auto Track\u2026')], 120)
+                if 'Set Up Auto Track\u2026' in labels:
+                    tray.click('Set Up Auto Track\u2026')
                 tray.wait_for_row('Auto Track: On', 120, enabled=False)
                 activate(window.id, 'the served window')
                 upload = first_upload(scenario.service, threads, started)

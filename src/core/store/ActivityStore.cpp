@@ -506,34 +506,36 @@ std::shared_ptr<const ObservationList::Elements> ActivityStore::newestFirstLocke
     // A tick changes one or two records of a week: merging them into the list costs a pass over
     // its pointers, where sorting the week again cost tens of milliseconds. The order is total
     // (identifiers are unique), so the list is exactly the one a sort gives.
-    std::unordered_set<const Observation*> gone;
+    std::vector<const Observation*> gone;
     std::vector<std::shared_ptr<const Observation>> moved;
     for (const auto& [id, previous] : orderChanges_) {
       if (previous) {
-        gone.insert(previous.get());
+        gone.push_back(previous.get());
       }
       if (const auto found = cache.find(id); found != cache.end()) {
         moved.push_back(found->second);
       }
     }
-    std::sort(moved.begin(), moved.end(), newerFirst);
-    std::vector<std::shared_ptr<const Observation>> kept;
-    kept.reserve(newestFirst_->size());
-    for (const std::shared_ptr<const Observation>& observation : *newestFirst_) {
-      if (!gone.contains(observation.get())) {
-        kept.push_back(observation);
-      }
-    }
     orderChanges_.clear();
-    if (kept.size() + gone.size() == newestFirst_->size()) {
-      auto ordered = std::make_shared<ObservationList::Elements>();
-      ordered->reserve(kept.size() + moved.size());
-      std::merge(kept.begin(), kept.end(), moved.begin(), moved.end(), std::back_inserter(*ordered),
-                 newerFirst);
-      newestFirst_ = std::move(ordered);
-    } else {
-      newestFirst_.reset();
+    std::sort(gone.begin(), gone.end());
+    std::sort(moved.begin(), moved.end(), newerFirst);
+    // One pass, each kept pointer copied once: the copies, not the comparisons, are the cost.
+    auto ordered = std::make_shared<ObservationList::Elements>();
+    ordered->reserve(newestFirst_->size() + moved.size());
+    auto next = moved.begin();
+    std::size_t removed = 0;
+    for (const std::shared_ptr<const Observation>& observation : *newestFirst_) {
+      if (removed < gone.size() && std::binary_search(gone.begin(), gone.end(), observation.get())) {
+        ++removed;
+        continue;
+      }
+      for (; next != moved.end() && newerFirst(*next, observation); ++next) {
+        ordered->push_back(*next);
+      }
+      ordered->push_back(observation);
     }
+    ordered->insert(ordered->end(), next, moved.end());
+    newestFirst_ = removed == gone.size() ? std::move(ordered) : nullptr;
   }
   if (!newestFirst_) {
     auto ordered = std::make_shared<ObservationList::Elements>();
