@@ -173,5 +173,50 @@ void BM_ReconcileEpisodes(benchmark::State& state) {
 }
 BENCHMARK(BM_ReconcileEpisodes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The store's part of one Auto Track tick once the week is summarised and synced, as the store's
+// thread runs it in the application: the last observation closed, the next one inserted, the
+// refresh (reconciliation, observations and episodes) and the sync listing. The CPU column is the
+// tick's; the rest is waiting for the two flushed writes. Runs last: it adds to the week's folder.
+void BM_StoreTick(benchmark::State& state) {
+  ActivityStore store(week().root());
+  const Date now = WeekOfActivity::now();
+  const std::string revision(64, 'a');
+  for (const ActivityEpisode& episode : store.episodes().toVector()) {
+    if (episode.state == ActivityEpisodeState::queued && store.beginEpisode(episode.id, revision, now)) {
+      const ActivityEpisodeResult result{"Notes",
+                                         "Edited the notes.",
+                                         {episode.intervals.front().observationID},
+                                         "m",
+                                         "activity-summary-v2",
+                                         1,
+                                         1,
+                                         now};
+      store.completeEpisode(episode.id, revision, result);
+    }
+  }
+  std::size_t built = 0;
+  for (std::vector<ActivityEpisodeSyncItem> batch = store.pendingEpisodeSync(50); !batch.empty();
+       batch = store.pendingEpisodeSync(50)) {
+    built += batch.size();
+    store.markEpisodesSynced(batch);
+  }
+  int n = observationsPerDay * days;
+  Observation open = sampleObservation(n);
+  open.end = open.start;
+  store.insertCapture(open, std::nullopt);
+  for (auto _ : state) {
+    open.end = open.start + interval;
+    store.save(open);
+    Observation next = sampleObservation(++n);
+    next.end = next.start;
+    store.insertCapture(next, std::nullopt);
+    benchmark::DoNotOptimize(store.refreshSnapshot(next.start, false, week().calendar()));
+    benchmark::DoNotOptimize(store.pendingEpisodeSync(50));
+    open = next;
+  }
+  state.counters["synced_episodes"] = static_cast<double>(built);
+}
+BENCHMARK(BM_StoreTick)->Unit(benchmark::kMillisecond)->Iterations(40);
+
 }  // namespace
 }  // namespace tallyvane

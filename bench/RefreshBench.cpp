@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,13 +58,13 @@ Observation capture(int n, Date start) {
   return observation;
 }
 
-// Writes the week ending at `end` in the store's layout and encoding, without the store's flushes
-// (40,000 flushed writes would take minutes).
-void seedWeek(const fs::path& folder, Date end) {
+// Writes the week (or its last `days`) ending at `end` in the store's layout and encoding, without
+// the store's flushes (40,000 flushed writes would take minutes).
+void seedWeek(const fs::path& folder, Date end, int days = 7) {
   { ActivityStore made(folder); }
   std::vector<Observation> observations;
   observations.reserve(weekOfCaptures);
-  for (int n = 0; n < weekOfCaptures; ++n) {
+  for (int n = weekOfCaptures - weekOfCaptures / 7 * days; n < weekOfCaptures; ++n) {
     observations.push_back(capture(n, end - (weekOfCaptures - n) * interval));
     std::ofstream(folder / "records" / (observations.back().id.string() + ".json"), std::ios::binary)
         << StrictJson::dumpCompact(observations.back().toJson());
@@ -177,12 +178,15 @@ BENCHMARK(BM_RefreshCopyingEveryObservation)
 }  // namespace
 }  // namespace tallyvane
 
-// `bench_RefreshBench --seed-week=FOLDER` only writes the week, ending ten minutes ago, into the
-// store folder FOLDER (bench/window-kinds/app_memory.py starts the application on it).
+// `bench_RefreshBench --seed-week=FOLDER [DAYS]` only writes the week (or its last DAYS days), ending
+// ten minutes ago, into the store folder FOLDER (bench/window-kinds/app_memory.py and
+// app_store_ticks.py start the application on it).
 int main(int argc, char** argv) {
   constexpr std::string_view seedOption = "--seed-week=";
-  if (argc == 2 && std::string_view(argv[1]).starts_with(seedOption)) {
-    tallyvane::seedWeek(std::string_view(argv[1]).substr(seedOption.size()), tallyvane::Date::now() - 600);
+  if ((argc == 2 || argc == 3) && std::string_view(argv[1]).starts_with(seedOption)) {
+    const int days = argc == 3 ? std::clamp(std::atoi(argv[2]), 1, 7) : 7;
+    tallyvane::seedWeek(std::string_view(argv[1]).substr(seedOption.size()), tallyvane::Date::now() - 600,
+                        days);
     return 0;
   }
   QCoreApplication application(argc, argv);

@@ -6,10 +6,30 @@
 
 namespace tallyvane {
 
+namespace {
+
+const ActivityEpisode& episodeOf(const ActivityEpisode& episode) {
+  return episode;
+}
+const ActivityEpisode& episodeOf(const ActivityEpisode* episode) {
+  return *episode;
+}
+
+}  // namespace
+
 HeldTime::HeldTime(const std::vector<ActivityEpisode>& episodes) {
+  index(episodes);
+}
+
+HeldTime::HeldTime(const std::vector<const ActivityEpisode*>& episodes) {
+  index(episodes);
+}
+
+template <class Episodes>
+void HeldTime::index(const Episodes& episodes) {
   std::size_t count = 0;
   for (const auto& episode : episodes) {
-    count += episode.intervals.size();
+    count += episodeOf(episode).intervals.size();
   }
   std::size_t capacity = 16;
   while (capacity < count + count / 2) {
@@ -18,7 +38,7 @@ HeldTime::HeldTime(const std::vector<ActivityEpisode>& episodes) {
   slots_.assign(capacity, nullptr);
 
   for (const auto& episode : episodes) {
-    for (const auto& slice : episode.intervals) {
+    for (const auto& slice : episodeOf(episode).intervals) {
       // Zero-length and backwards slices claim nothing.
       if (!(slice.end > slice.start)) {
         continue;

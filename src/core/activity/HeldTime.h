@@ -18,6 +18,8 @@ namespace tallyvane {
 class HeldTime {
  public:
   explicit HeldTime(const std::vector<ActivityEpisode>& episodes);
+  // The same over episodes held elsewhere, which must outlive it unchanged.
+  explicit HeldTime(const std::vector<const ActivityEpisode*>& episodes);
 
   // Appends the parts of `interval` that no slice of the observation holds, ascending.
   void appendUnheld(const Uuid& observationID, DateInterval interval, std::vector<DateInterval>& out) const;
@@ -26,6 +28,8 @@ class HeldTime {
   bool holdsAll(const Uuid& observationID, DateInterval interval) const;
 
  private:
+  template <class Episodes>
+  void index(const Episodes& episodes);
   // The slot that holds `id`'s first slice, or the empty slot where it belongs (open addressing
   // over a power-of-two table that is never more than two thirds full).
   std::size_t slotOf(const Uuid& id) const;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -206,10 +207,10 @@ bool precedes(const ActivityEpisode& a, const ActivityEpisode& b) {
 // The policy only gathers time that no episode holds yet, so an observation whose whole span is
 // held cannot change its result: reconciliation hands it just the others, in identifier order,
 // instead of copying a week of records on every pass.
+// The stored observations of which `held` does not hold all the time, in the order reconciliation
+// takes them.
 std::vector<Observation> observationsWithUnheldTime(
-    const std::unordered_map<Uuid, std::shared_ptr<const Observation>>& stored,
-    const std::vector<ActivityEpisode>& episodes) {
-  const HeldTime held(episodes);
+    const std::unordered_map<Uuid, std::shared_ptr<const Observation>>& stored, const HeldTime& held) {
   std::vector<const Observation*> unheld;
   for (const auto& [id, observation] : stored) {
     if (!held.holdsAll(id, {observation->start, observation->end})) {
@@ -275,9 +276,11 @@ void ActivityStore::setAsideLocked(const fs::path& file) {
 // view that the disk no longer matches.
 void ActivityStore::forgetLoadedLocked() {
   cached_.reset();
+  syncItems_.clear();
   residentClassifications_.clear();
   recordFileOf_.clear();
   newestFirst_.reset();
+  orderChanges_.clear();
   cachedEpisodes_.reset();
   orderedEpisodes_.reset();
 }
@@ -483,31 +486,92 @@ void ActivityStore::loadObservationsLocked() {
     }
   }
   cached_ = std::move(cache);
+  syncItems_.clear();
   recordFileOf_ = std::move(oddlyNamed);
   newestFirst_.reset();
+  orderChanges_.clear();
 }
+
+namespace {
+
+bool newerFirst(const std::shared_ptr<const Observation>& a, const std::shared_ptr<const Observation>& b) {
+  return a->start != b->start ? b->start < a->start : a->id < b->id;
+}
+
+}  // namespace
 
 std::shared_ptr<const ObservationList::Elements> ActivityStore::newestFirstLocked() {
   const ObservationCache& cache = observationsLocked();
+  if (newestFirst_ && !orderChanges_.empty()) {
+    // A tick changes one or two records of a week: merging them into the list costs a pass over
+    // its pointers, where sorting the week again cost tens of milliseconds. The order is total
+    // (identifiers are unique), so the list is exactly the one a sort gives.
+    std::vector<const Observation*> gone;
+    std::vector<std::shared_ptr<const Observation>> moved;
+    for (const auto& [id, previous] : orderChanges_) {
+      if (previous) {
+        gone.push_back(previous.get());
+      }
+      if (const auto found = cache.find(id); found != cache.end()) {
+        moved.push_back(found->second);
+      }
+    }
+    orderChanges_.clear();
+    std::sort(gone.begin(), gone.end());
+    std::sort(moved.begin(), moved.end(), newerFirst);
+    // One pass, each kept pointer copied once: the copies, not the comparisons, are the cost.
+    auto ordered = std::make_shared<ObservationList::Elements>();
+    ordered->reserve(newestFirst_->size() + moved.size());
+    auto next = moved.begin();
+    std::size_t removed = 0;
+    for (const std::shared_ptr<const Observation>& observation : *newestFirst_) {
+      if (removed < gone.size() && std::binary_search(gone.begin(), gone.end(), observation.get())) {
+        ++removed;
+        continue;
+      }
+      for (; next != moved.end() && newerFirst(*next, observation); ++next) {
+        ordered->push_back(*next);
+      }
+      ordered->push_back(observation);
+    }
+    ordered->insert(ordered->end(), next, moved.end());
+    newestFirst_ = removed == gone.size() ? std::move(ordered) : nullptr;
+  }
   if (!newestFirst_) {
     auto ordered = std::make_shared<ObservationList::Elements>();
     ordered->reserve(cache.size());
     for (const auto& [id, observation] : cache) {
       ordered->push_back(observation);
     }
-    std::sort(ordered->begin(), ordered->end(), [](const auto& a, const auto& b) {
-      return a->start != b->start ? b->start < a->start : a->id < b->id;
-    });
+    std::sort(ordered->begin(), ordered->end(), newerFirst);
     newestFirst_ = std::move(ordered);
+    orderChanges_.clear();
   }
   return newestFirst_;
 }
 
+void ActivityStore::orderChangedLocked(const Uuid& id, std::shared_ptr<const Observation> previous) {
+  if (!newestFirst_) {
+    return;
+  }
+  // Many changes at once (a reclassification of the week) are sorted again instead.
+  constexpr std::size_t mostMoved = 4096;
+  if (orderChanges_.size() >= mostMoved) {
+    newestFirst_.reset();
+    orderChanges_.clear();
+    return;
+  }
+  // The first change of a record since the list was made names the pointer the list holds.
+  orderChanges_.try_emplace(id, std::move(previous));
+}
+
 void ActivityStore::cacheLocked(const Observation& observation) {
   if (cached_) {
-    cached_->insert_or_assign(observation.id, std::make_shared<const Observation>(
-                                                  asResident(observation, residentClassifications_)));
-    newestFirst_.reset();
+    std::shared_ptr<const Observation>& slot = (*cached_)[observation.id];
+    std::shared_ptr<const Observation> previous = std::exchange(
+        slot, std::make_shared<const Observation>(asResident(observation, residentClassifications_)));
+    syncItems_.observationChanged(observation.id);
+    orderChangedLocked(observation.id, std::move(previous));
     // Written under its own name, which the next load prefers.
     recordFileOf_.erase(observation.id);
   }
@@ -641,20 +705,50 @@ ActivityStore::Snapshot ActivityStore::refreshSnapshot(Date now, bool closing, c
 void ActivityStore::reconcileEpisodesLocked(Date now, bool closing, const Calendar& calendar) {
   // Our own reference keeps the ordered list alive while the saves below replace the store's.
   const EpisodeList current = orderedEpisodesLocked();
-  const std::vector<DeletedActivityEpisode> deleted = deletedEpisodesLocked();
-
-  std::unordered_map<Uuid, const ActivityEpisode*> stored;
+  std::vector<ActivityEpisode> deleted;
+  for (const DeletedActivityEpisode& record : deletedEpisodesLocked()) {
+    // The deleted time stays held, so it is not gathered into a new episode.
+    deleted.push_back(ActivityEpisode::make(record.id, record.intervals, ActivityEpisodeState::queued));
+  }
+  std::vector<const ActivityEpisode*> holding;
+  holding.reserve(current.size() + deleted.size());
   for (const ActivityEpisode& episode : current) {
-    stored.emplace(episode.id, &episode);
+    holding.push_back(&episode);
+  }
+  for (const ActivityEpisode& episode : deleted) {
+    holding.push_back(&episode);
+  }
+  const std::vector<Observation> observations =
+      observationsWithUnheldTime(observationsLocked(), HeldTime(holding));
+
+  // The policy changes only collecting episodes and places only time no episode holds, which the
+  // slices of other observations do not touch: the other episodes of the week would come back
+  // unchanged. Leaving them out keeps the result and spares copying and comparing the week.
+  std::unordered_set<Uuid> unheld;
+  for (const Observation& observation : observations) {
+    unheld.insert(observation.id);
+  }
+  const auto concerned = [&](const ActivityEpisode& episode) {
+    return episode.state == ActivityEpisodeState::collecting ||
+           std::any_of(
+               episode.intervals.begin(), episode.intervals.end(),
+               [&](const ActivityEpisodeInterval& slice) { return unheld.contains(slice.observationID); });
+  };
+  std::unordered_map<Uuid, const ActivityEpisode*> stored;
+  std::vector<ActivityEpisode> input;
+  for (const ActivityEpisode& episode : current) {
+    if (concerned(episode)) {
+      stored.emplace(episode.id, &episode);
+      input.push_back(episode);
+    }
   }
   std::unordered_set<Uuid> deletedIDs;
-  std::vector<ActivityEpisode> input = current.toVector();
-  for (const DeletedActivityEpisode& record : deleted) {
-    deletedIDs.insert(record.id);
-    // The deleted time stays held, so it is not gathered into a new episode.
-    input.push_back(ActivityEpisode::make(record.id, record.intervals, ActivityEpisodeState::queued));
+  for (ActivityEpisode& episode : deleted) {
+    deletedIDs.insert(episode.id);
+    if (concerned(episode)) {
+      input.push_back(std::move(episode));
+    }
   }
-  const std::vector<Observation> observations = observationsWithUnheldTime(observationsLocked(), input);
   std::vector<ActivityEpisode> result =
       ActivityEpisodePolicy::reconcile(std::move(input), observations, now, closing, calendar, newEpisodeID_);
   std::erase_if(result, [&](const ActivityEpisode& episode) {

@@ -20,6 +20,7 @@
 #include "service/ActivityEpisodeSyncItem.h"
 #include "store/DeletedActivityEpisode.h"
 #include "store/EpisodeList.h"
+#include "store/EpisodeSyncItems.h"
 #include "store/FileMemo.h"
 #include "store/ObservationList.h"
 #include "store/ResidentClassifications.h"
@@ -199,6 +200,9 @@ class ActivityStore {
   // The stored observations, latest start first (equal starts by identifier); built on demand
   // after a change and shared until the next one.
   std::shared_ptr<const ObservationList::Elements> newestFirstLocked();
+  // Notes that the observation `id`, held as `previous` (nothing when new), was replaced or
+  // removed, so that the ordered list moves it instead of sorting every record again.
+  void orderChangedLocked(const Uuid& id, std::shared_ptr<const Observation> previous);
   // Records a changed observation in the cache, if loaded, without its screen text.
   void cacheLocked(const Observation& observation);
   // The observation as its record file holds it.
@@ -264,12 +268,17 @@ class ActivityStore {
   // held one identifier and the other name won); every other record is at `recordPath`.
   std::unordered_map<Uuid, std::filesystem::path> recordFileOf_;
   std::shared_ptr<const ObservationList::Elements> newestFirst_;
+  // The records changed since `newestFirst_` was made, each with the pointer that list holds.
+  std::unordered_map<Uuid, std::shared_ptr<const Observation>> orderChanges_;
   ResidentClassifications residentClassifications_;
   // Absent until the first load succeeds; afterwards every episode without a deletion record.
   std::optional<EpisodeCache> cachedEpisodes_;
   std::shared_ptr<const EpisodeList::Elements> orderedEpisodes_;
   // The bookkeeping files as last read: most operations look at them, few change them.
   mutable FileMemo bookkeeping_;
+  // Told of every change to the cached observations, so that the sync listing builds only the
+  // items of episodes that changed.
+  EpisodeSyncItems syncItems_;
 };
 
 }  // namespace tallyvane

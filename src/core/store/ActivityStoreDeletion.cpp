@@ -221,8 +221,12 @@ void ActivityStore::deleteObservationLocked(const Observation& observation, bool
   removeScreenshotLocked(observation);
   AtomicFile::removeFile(recordPath(observation.id));
   if (cached_) {
-    cached_->erase(observation.id);
-    newestFirst_.reset();
+    if (const auto found = cached_->find(observation.id); found != cached_->end()) {
+      std::shared_ptr<const Observation> previous = std::move(found->second);
+      cached_->erase(found);
+      syncItems_.observationChanged(observation.id);
+      orderChangedLocked(observation.id, std::move(previous));
+    }
     recordFileOf_.erase(observation.id);
   }
 }

@@ -10,25 +10,6 @@ namespace tallyvane {
 
 namespace {
 
-// The item of one episode, built from the observations its intervals name (the builder looks at no
-// others). Nothing when one of them is no longer stored (its record was set aside as damaged, or
-// removed from outside): such an episode cannot be described, and it is left out of the listing
-// and the archive instead of stopping them for every other episode. It comes back by itself if
-// its observations do; otherwise retention removes it like any other old episode.
-std::optional<ActivityEpisodeSyncItem> itemOf(
-    const ActivityEpisode& episode,
-    const std::unordered_map<Uuid, std::shared_ptr<const Observation>>& stored) {
-  std::vector<Observation> held;
-  for (const Uuid& id : episode.observationIDs()) {
-    const auto found = stored.find(id);
-    if (found == stored.end()) {
-      return std::nullopt;
-    }
-    held.push_back(*found->second);
-  }
-  return ActivityEpisodeSyncItem::make(episode, held);
-}
-
 std::string sentKey(const ActivityEpisodeSyncItem& item, const std::string& fingerprint) {
   return item.episodeId().string() + ":" + fingerprint;
 }
@@ -59,23 +40,19 @@ std::vector<Uuid> ActivityStore::pendingEpisodeDeletions(std::size_t limit) {
 std::vector<ActivityEpisodeSyncItem> ActivityStore::pendingEpisodeSync(std::size_t limit) {
   const std::lock_guard lock(mutex_);
   const ObservationCache& observations = observationsLocked();
-  const EpisodeList ordered = orderedEpisodesLocked();
+  orderedEpisodesLocked();
+  const std::shared_ptr<const EpisodeList::Elements> ordered = orderedEpisodes_;
 
-  // Every complete episode's item is built, newest first, before the list is cut. An episode
-  // whose observations are not all stored is left out; any other failure to describe one fails
-  // the whole listing rather than being skipped unnoticed.
+  // Every complete episode's item is looked at, newest first, before the list is cut (only those
+  // that changed are built again). An episode whose observations are not all stored is left out;
+  // any other failure to describe one fails the whole listing rather than being skipped unnoticed.
   std::vector<ActivityEpisodeSyncItem> result;
   std::unordered_set<Uuid> fresh;
-  for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
-    if (it->state != ActivityEpisodeState::complete) {
-      continue;
-    }
-    std::optional<ActivityEpisodeSyncItem> item = itemOf(*it, observations);
-    if (!item || (it->syncedFingerprint && *it->syncedFingerprint == item->fingerprint())) {
-      continue;
-    }
+  for (const ActivityEpisodeSyncItem* item : syncItems_.pending(*ordered, observations)) {
     fresh.insert(item->episodeId());
-    result.push_back(std::move(*item));
+    if (result.size() < limit) {
+      result.push_back(*item);
+    }
   }
 
   std::unordered_set<Uuid> deleted;
@@ -169,7 +146,7 @@ void ActivityStore::archiveUnsyncedEpisodesLocked(Date cutoff) {
         archived.contains(episode.id)) {
       continue;
     }
-    std::optional<ActivityEpisodeSyncItem> item = itemOf(episode, observations);
+    std::optional<ActivityEpisodeSyncItem> item = EpisodeSyncItems::describe(episode, observations);
     if (!item || (episode.syncedFingerprint && *episode.syncedFingerprint == item->fingerprint())) {
       continue;
     }
