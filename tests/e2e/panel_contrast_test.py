@@ -21,9 +21,9 @@ import dbus
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
-from tallyvane_e2e import RECENT_ROW, WORKSPACE, Scenario, StepFailed, Tray, main, sign_in, wait_until
+from tallyvane_e2e import RECENT_ROW, WORKSPACE, Scenario, StepFailed, main, sign_in, wait_until
+from panels import WATCHER, PanelTray, write_xfce_panel
 
-WATCHER = 'org.kde.StatusNotifierWatcher'
 PORTAL = 'org.freedesktop.portal.Desktop'
 SCREEN_WIDTH = 1280
 # The top panel's height: xfce4-panel's as configured below, mate-panel's default.
@@ -33,24 +33,6 @@ LEAST_CONTRAST = 3.0
 # panels draw it; one open anywhere encloses nothing.
 LEAST_ENCLOSED = 0.12
 
-XFCE_PANEL = '''<?xml version="1.0" encoding="UTF-8"?>
-<channel name="xfce4-panel" version="1.0">
-  <property name="configver" type="int" value="2"/>
-  <property name="panels" type="array">
-    <value type="int" value="1"/>
-    <property name="panel-1" type="empty">
-      <property name="position" type="string" value="p=6;x=0;y=0"/>
-      <property name="length" type="uint" value="100"/>
-      <property name="position-locked" type="bool" value="true"/>
-      <property name="size" type="uint" value="32"/>
-      <property name="plugin-ids" type="array"><value type="int" value="1"/></property>
-    </property>
-  </property>
-  <property name="plugins" type="empty">
-    <property name="plugin-1" type="string" value="systray"/>
-  </property>
-</channel>
-'''
 
 # (name, panel, xfce4-panel's dark mode, desktop theme of the panel process); mate-panel's dark
 # theme, once given to the bus for its applets, stays there for the panels after it.
@@ -64,15 +46,6 @@ PANELS = (
 # The portal's "color-scheme": 1 dark, 2 light.
 SCHEMES = (('light', 2), ('dark', 1))
 
-
-class PanelTray(Tray):
-    '''The item as the panel's own watcher lists it.'''
-
-    def registrations(self):
-        items = self.watcher.Get(WATCHER, 'RegisteredStatusNotifierItems', dbus_interface=dbus.PROPERTIES_IFACE)
-        names = sorted(set(str(item).split('/', 1)[0] for item in items),
-                       key=lambda name: int(name.rsplit('-', 1)[1]) if name.rsplit('-', 1)[1].isdigit() else -1)
-        return [(0.0, name) for name in names]
 
 
 class Portal:
@@ -106,10 +79,7 @@ class Panel:
         self.kind = kind
         bus = dbus.SessionBus()
         if kind == 'xfce':
-            folder = os.path.join(os.environ['XDG_CONFIG_HOME'], 'xfce4', 'xfconf', 'xfce-perchannel-xml')
-            os.makedirs(folder, exist_ok=True)
-            with open(os.path.join(folder, 'xfce4-panel.xml'), 'w', encoding='utf-8') as config:
-                config.write(XFCE_PANEL)
+            write_xfce_panel(HEIGHTS['xfce'])
             # xfconfd reads the file once and outlives the panel: set the dark mode through it.
             subprocess.run(['xfconf-query', '-c', 'xfce4-panel', '-p', '/panels/dark-mode', '-n', '-t', 'bool',
                             '-s', 'true' if dark_mode else 'false'], check=True, timeout=30)

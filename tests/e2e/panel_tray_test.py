@@ -22,10 +22,10 @@ import dbus
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
-from tallyvane_e2e import (RECENT_ROW, WORKSPACE, Accessibility, Scenario, StepFailed, Tray, activate, main,
+from tallyvane_e2e import (RECENT_ROW, WORKSPACE, Accessibility, Scenario, StepFailed, activate, main,
                            sign_in, wait_until, window_named, window_state, xdotool)
+from panels import WATCHER, PanelTray, write_xfce_panel
 
-WATCHER = 'org.kde.StatusNotifierWatcher'
 ACTIVITY = 'Tallyvane'
 TIMER_RUNS = 10
 PANEL_HEIGHT = 32
@@ -37,24 +37,6 @@ BURST = 20
 # When the panel is looked at after the last change of a sequence.
 SETTLED_AFTER = (3, 15)
 
-XFCE_PANEL = '''<?xml version="1.0" encoding="UTF-8"?>
-<channel name="xfce4-panel" version="1.0">
-  <property name="configver" type="int" value="2"/>
-  <property name="panels" type="array">
-    <value type="int" value="1"/>
-    <property name="panel-1" type="empty">
-      <property name="position" type="string" value="p=6;x=0;y=0"/>
-      <property name="length" type="uint" value="100"/>
-      <property name="position-locked" type="bool" value="true"/>
-      <property name="size" type="uint" value="%d"/>
-      <property name="plugin-ids" type="array"><value type="int" value="1"/></property>
-    </property>
-  </property>
-  <property name="plugins" type="empty">
-    <property name="plugin-1" type="string" value="systray"/>
-  </property>
-</channel>
-''' % PANEL_HEIGHT
 
 
 class Panel:
@@ -66,10 +48,7 @@ class Panel:
         self.kind = kind
         self.log_path = os.path.join(work, 'panel.log')
         if kind == 'xfce':
-            folder = os.path.join(os.environ['XDG_CONFIG_HOME'], 'xfce4', 'xfconf', 'xfce-perchannel-xml')
-            os.makedirs(folder, exist_ok=True)
-            with open(os.path.join(folder, 'xfce4-panel.xml'), 'w', encoding='utf-8') as config:
-                config.write(XFCE_PANEL)
+            write_xfce_panel(PANEL_HEIGHT)
             command = ['xfce4-panel']
         else:
             command = ['mate-panel']
@@ -99,22 +78,6 @@ class Panel:
                 self.process.wait()
         self.log.close()
 
-
-class PanelTray(Tray):
-    '''The item as the panel's own watcher lists it.'''
-
-    def registrations(self):
-        items = self.watcher.Get(WATCHER, 'RegisteredStatusNotifierItems', dbus_interface=dbus.PROPERTIES_IFACE)
-        # Hosts list an item as its bus name, or as the bus name followed by the object path, in an
-        # order of their own: the newest of the application's names is the one with the highest count.
-        names = sorted(set(str(item).split('/', 1)[0] for item in items),
-                       key=lambda name: int(name.rsplit('-', 1)[1]) if name.rsplit('-', 1)[1].isdigit() else -1)
-        return [(0.0, name) for name in names]
-
-    def entries(self, pid):
-        '''The watcher's entries for the application's items, as it lists them.'''
-        items = self.watcher.Get(WATCHER, 'RegisteredStatusNotifierItems', dbus_interface=dbus.PROPERTIES_IFACE)
-        return [str(item) for item in items if str(item).startswith('org.kde.StatusNotifierItem-%d-' % pid)]
 
 
 def panel_strip(kind, path):

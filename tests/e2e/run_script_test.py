@@ -17,7 +17,7 @@ import tempfile
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
-from tallyvane_e2e import (ONBOARDING, StepFailed, Steps, Tray, activate, keyring_has_session, main,
+from tallyvane_e2e import (ONBOARDING, StepFailed, Tray, activate, keyring_has_session, main,
                            print_logs, sanitizer_environment, wait_until, window_named, window_state, xdotool)
 
 
