@@ -762,24 +762,32 @@ void ActivityStore::reconcileEpisodesLocked(Date now, bool closing, const Calend
 const std::unordered_set<Uuid>& ActivityStore::unheldLocked(
     const std::vector<const ActivityEpisode*>& holding, const std::vector<DeletedActivityEpisode>& deleted) {
   const ObservationCache& stored = observationsLocked();
-  std::optional<HeldTime> held;
-  const auto holdsAll = [&](const Observation& observation) {
-    if (!held) {
-      held.emplace(holding);
-    }
-    return held->holdsAll(observation.id, {observation.start, observation.end});
+  const auto holdsAll = [](const HeldTime& held, const Observation& observation) {
+    return held.holdsAll(observation.id, {observation.start, observation.end});
   };
   if (!unheld_ || unheldDeleted_ != deleted) {
+    const HeldTime held(holding);
     unheld_.emplace();
     for (const auto& [id, observation] : stored) {
-      if (!holdsAll(*observation)) {
+      if (!holdsAll(held, *observation)) {
         unheld_->insert(id);
       }
     }
-  } else {
-    // Looking up every observation of the week was most of a refresh; a tick changes a few.
+  } else if (!unheldRecheck_.empty()) {
+    // Looking up every observation of the week was most of a refresh, and indexing every slice of
+    // the week much of the rest; a tick changes a few observations, held by an episode or two.
+    std::vector<const ActivityEpisode*> touching;
+    for (const ActivityEpisode* episode : holding) {
+      if (std::any_of(episode->intervals.begin(), episode->intervals.end(),
+                      [&](const ActivityEpisodeInterval& slice) {
+                        return unheldRecheck_.contains(slice.observationID);
+                      })) {
+        touching.push_back(episode);
+      }
+    }
+    const HeldTime held(touching);
     for (const Uuid& id : unheldRecheck_) {
-      if (const auto found = stored.find(id); found != stored.end() && !holdsAll(*found->second)) {
+      if (const auto found = stored.find(id); found != stored.end() && !holdsAll(held, *found->second)) {
         unheld_->insert(id);
       } else {
         unheld_->erase(id);
