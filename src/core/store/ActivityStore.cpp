@@ -204,28 +204,9 @@ bool precedes(const ActivityEpisode& a, const ActivityEpisode& b) {
   return startA != startB ? startA < startB : a.id < b.id;
 }
 
-// The policy only gathers time that no episode holds yet, so an observation whose whole span is
-// held cannot change its result: reconciliation hands it just the others, in identifier order,
-// instead of copying a week of records on every pass.
-// The stored observations of which `held` does not hold all the time, in the order reconciliation
-// takes them.
-std::vector<Observation> observationsWithUnheldTime(
-    const std::unordered_map<Uuid, std::shared_ptr<const Observation>>& stored, const HeldTime& held) {
-  std::vector<const Observation*> unheld;
-  for (const auto& [id, observation] : stored) {
-    if (!held.holdsAll(id, {observation->start, observation->end})) {
-      unheld.push_back(observation.get());
-    }
-  }
-  std::sort(unheld.begin(), unheld.end(), [](const Observation* x, const Observation* y) {
-    return x->id.words() != y->id.words() ? x->id.words() < y->id.words() : x->start < y->start;
-  });
-  std::vector<Observation> result;
-  result.reserve(unheld.size());
-  for (const Observation* observation : unheld) {
-    result.push_back(*observation);
-  }
-  return result;
+// The order in which reconciliation takes observations.
+bool reconcileOrder(const Observation* x, const Observation* y) {
+  return x->id.words() != y->id.words() ? x->id.words() < y->id.words() : x->start < y->start;
 }
 
 }  // namespace
@@ -283,6 +264,8 @@ void ActivityStore::forgetLoadedLocked() {
   orderChanges_.clear();
   cachedEpisodes_.reset();
   orderedEpisodes_.reset();
+  unheld_.reset();
+  unheldRecheck_.clear();
 }
 
 void ActivityStore::writeLocked(const fs::path& path, std::string_view bytes) {
@@ -487,6 +470,8 @@ void ActivityStore::loadObservationsLocked() {
   }
   cached_ = std::move(cache);
   syncItems_.clear();
+  unheld_.reset();
+  unheldRecheck_.clear();
   recordFileOf_ = std::move(oddlyNamed);
   newestFirst_.reset();
   orderChanges_.clear();
@@ -571,6 +556,7 @@ void ActivityStore::cacheLocked(const Observation& observation) {
     std::shared_ptr<const Observation> previous = std::exchange(
         slot, std::make_shared<const Observation>(asResident(observation, residentClassifications_)));
     syncItems_.observationChanged(observation.id);
+    heldTimeChangedLocked(observation.id);
     orderChangedLocked(observation.id, std::move(previous));
     // Written under its own name, which the next load prefers.
     recordFileOf_.erase(observation.id);
@@ -705,8 +691,9 @@ ActivityStore::Snapshot ActivityStore::refreshSnapshot(Date now, bool closing, c
 void ActivityStore::reconcileEpisodesLocked(Date now, bool closing, const Calendar& calendar) {
   // Our own reference keeps the ordered list alive while the saves below replace the store's.
   const EpisodeList current = orderedEpisodesLocked();
+  const std::vector<DeletedActivityEpisode> deletedRecords = deletedEpisodesLocked();
   std::vector<ActivityEpisode> deleted;
-  for (const DeletedActivityEpisode& record : deletedEpisodesLocked()) {
+  for (const DeletedActivityEpisode& record : deletedRecords) {
     // The deleted time stays held, so it is not gathered into a new episode.
     deleted.push_back(ActivityEpisode::make(record.id, record.intervals, ActivityEpisodeState::queued));
   }
@@ -718,16 +705,27 @@ void ActivityStore::reconcileEpisodesLocked(Date now, bool closing, const Calend
   for (const ActivityEpisode& episode : deleted) {
     holding.push_back(&episode);
   }
-  const std::vector<Observation> observations =
-      observationsWithUnheldTime(observationsLocked(), HeldTime(holding));
+  const std::unordered_set<Uuid>& unheld = unheldLocked(holding, deletedRecords);
+  // The policy only gathers time that no episode holds yet, and only time it may place
+  // (`ActivityEpisodePolicy::takesTimeOf`): the other observations cannot change its result.
+  const ObservationCache& records = observationsLocked();
+  std::vector<const Observation*> taking;
+  for (const Uuid& id : unheld) {
+    if (const auto found = records.find(id);
+        found != records.end() && ActivityEpisodePolicy::takesTimeOf(*found->second)) {
+      taking.push_back(found->second.get());
+    }
+  }
+  std::sort(taking.begin(), taking.end(), reconcileOrder);
+  std::vector<Observation> observations;
+  observations.reserve(taking.size());
+  for (const Observation* observation : taking) {
+    observations.push_back(*observation);
+  }
 
   // The policy changes only collecting episodes and places only time no episode holds, which the
   // slices of other observations do not touch: the other episodes of the week would come back
   // unchanged. Leaving them out keeps the result and spares copying and comparing the week.
-  std::unordered_set<Uuid> unheld;
-  for (const Observation& observation : observations) {
-    unheld.insert(observation.id);
-  }
   const auto concerned = [&](const ActivityEpisode& episode) {
     return episode.state == ActivityEpisodeState::collecting ||
            std::any_of(
@@ -759,6 +757,67 @@ void ActivityStore::reconcileEpisodesLocked(Date now, bool closing, const Calend
     return found != stored.end() && *found->second == episode;
   });
   saveEpisodesLocked(result);
+}
+
+const std::unordered_set<Uuid>& ActivityStore::unheldLocked(
+    const std::vector<const ActivityEpisode*>& holding, const std::vector<DeletedActivityEpisode>& deleted) {
+  const ObservationCache& stored = observationsLocked();
+  const auto holdsAll = [](const HeldTime& held, const Observation& observation) {
+    return held.holdsAll(observation.id, {observation.start, observation.end});
+  };
+  if (!unheld_ || unheldDeleted_ != deleted) {
+    const HeldTime held(holding);
+    unheld_.emplace();
+    for (const auto& [id, observation] : stored) {
+      if (!holdsAll(held, *observation)) {
+        unheld_->insert(id);
+      }
+    }
+  } else if (!unheldRecheck_.empty()) {
+    // Looking up every observation of the week was most of a refresh, and indexing every slice of
+    // the week much of the rest; a tick changes a few observations, held by an episode or two.
+    std::vector<const ActivityEpisode*> touching;
+    for (const ActivityEpisode* episode : holding) {
+      if (std::any_of(episode->intervals.begin(), episode->intervals.end(),
+                      [&](const ActivityEpisodeInterval& slice) {
+                        return unheldRecheck_.contains(slice.observationID);
+                      })) {
+        touching.push_back(episode);
+      }
+    }
+    const HeldTime held(touching);
+    for (const Uuid& id : unheldRecheck_) {
+      if (const auto found = stored.find(id); found != stored.end() && !holdsAll(held, *found->second)) {
+        unheld_->insert(id);
+      } else {
+        unheld_->erase(id);
+      }
+    }
+  }
+  unheldRecheck_.clear();
+  unheldDeleted_ = deleted;
+  return *unheld_;
+}
+
+void ActivityStore::heldTimeChangedLocked(const Uuid& observationID) {
+  if (unheld_) {
+    unheldRecheck_.insert(observationID);
+  }
+}
+
+void ActivityStore::heldTimeChangedLocked(const ActivityEpisode& episode) {
+  for (const ActivityEpisodeInterval& slice : episode.intervals) {
+    heldTimeChangedLocked(slice.observationID);
+  }
+}
+
+void ActivityStore::cacheEpisodeLocked(const ActivityEpisode& episode) {
+  std::shared_ptr<const ActivityEpisode>& slot = (*cachedEpisodes_)[episode.id];
+  if (slot) {
+    heldTimeChangedLocked(*slot);
+  }
+  slot = std::make_shared<const ActivityEpisode>(episode);
+  heldTimeChangedLocked(episode);
 }
 
 std::optional<ActivityEpisode> ActivityStore::nextEpisode(Date now) {
@@ -896,6 +955,8 @@ ActivityStore::EpisodeCache& ActivityStore::episodeCacheLocked() {
     }
     cachedEpisodes_ = std::move(loaded);
     orderedEpisodes_.reset();
+    unheld_.reset();
+    unheldRecheck_.clear();
     std::sort(interrupted.begin(), interrupted.end(), precedes);
     saveEpisodesLocked(interrupted);
     saveEpisodesLocked(rebuilt);
@@ -929,7 +990,12 @@ EpisodeList ActivityStore::orderedEpisodesLocked() {
 }
 
 void ActivityStore::eraseEpisodeLocked(const Uuid& id) {
-  if (cachedEpisodes_ && cachedEpisodes_->erase(id) > 0) {
+  if (!cachedEpisodes_) {
+    return;
+  }
+  if (const auto found = cachedEpisodes_->find(id); found != cachedEpisodes_->end()) {
+    heldTimeChangedLocked(*found->second);
+    cachedEpisodes_->erase(found);
     orderedEpisodes_.reset();
   }
 }
@@ -1056,7 +1122,7 @@ std::vector<ActivityEpisode> ActivityStore::rebuiltFromOutboxLocked(
 void ActivityStore::saveEpisodeLocked(const ActivityEpisode& episode) {
   writeLocked(episodePath(episode.id), encode(episode.toJson()));
   if (cachedEpisodes_) {
-    cachedEpisodes_->insert_or_assign(episode.id, std::make_shared<const ActivityEpisode>(episode));
+    cacheEpisodeLocked(episode);
     orderedEpisodes_.reset();
   }
 }
@@ -1070,7 +1136,7 @@ void ActivityStore::saveEpisodesLocked(const std::vector<ActivityEpisode>& episo
   writeAllLocked(root_ / episodesFolder, files);
   if (cachedEpisodes_ && !episodes.empty()) {
     for (const ActivityEpisode& episode : episodes) {
-      cachedEpisodes_->insert_or_assign(episode.id, std::make_shared<const ActivityEpisode>(episode));
+      cacheEpisodeLocked(episode);
     }
     orderedEpisodes_.reset();
   }

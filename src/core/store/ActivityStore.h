@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "activity/ActivityEpisode.h"
@@ -240,6 +241,17 @@ class ActivityStore {
   // Saves several episodes with one flush of the episodes folder.
   void saveEpisodesLocked(const std::vector<ActivityEpisode>& episodes);
   void reconcileEpisodesLocked(Date now, bool closing, const Calendar& calendar);
+  // The loaded observations of which `holding` (the cached episodes and those of `deleted`) does
+  // not hold all the time; between reconciliations only the observations named since are looked
+  // at again, or all of them when the deletion records changed.
+  const std::unordered_set<Uuid>& unheldLocked(const std::vector<const ActivityEpisode*>& holding,
+                                               const std::vector<DeletedActivityEpisode>& deleted);
+  // Notes that the time held of the observation, or of every observation the episode holds time
+  // of, may have changed.
+  void heldTimeChangedLocked(const Uuid& observationID);
+  void heldTimeChangedLocked(const ActivityEpisode& episode);
+  // Replaces the cached episode of that identifier (the cache is loaded).
+  void cacheEpisodeLocked(const ActivityEpisode& episode);
   // The cached episode `id` when it is `generating` under `revision`, else nothing.
   const ActivityEpisode* generatingEpisodeLocked(const Uuid& id, std::string_view revision);
   std::vector<DeletedActivityEpisode> deletedEpisodesLocked() const;
@@ -279,6 +291,11 @@ class ActivityStore {
   // Told of every change to the cached observations, so that the sync listing builds only the
   // items of episodes that changed.
   EpisodeSyncItems syncItems_;
+  // What `unheldLocked` found last, absent until then and after a reload; the observations to look
+  // at again; the deletion records it was found with.
+  std::optional<std::unordered_set<Uuid>> unheld_;
+  std::unordered_set<Uuid> unheldRecheck_;
+  std::vector<DeletedActivityEpisode> unheldDeleted_;
 };
 
 }  // namespace tallyvane

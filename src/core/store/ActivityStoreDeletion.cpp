@@ -225,6 +225,7 @@ void ActivityStore::deleteObservationLocked(const Observation& observation, bool
       std::shared_ptr<const Observation> previous = std::move(found->second);
       cached_->erase(found);
       syncItems_.observationChanged(observation.id);
+      heldTimeChangedLocked(observation.id);
       orderChangedLocked(observation.id, std::move(previous));
     }
     recordFileOf_.erase(observation.id);
