@@ -22,7 +22,7 @@ import dbus
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 from tallyvane_e2e import RECENT_ROW, WORKSPACE, Scenario, StepFailed, main, sign_in, wait_until
-from panels import WATCHER, PanelTray, write_xfce_panel
+from panels import WATCHER, PanelTray, end_panel, write_xfce_panel
 
 PORTAL = 'org.freedesktop.portal.Desktop'
 SCREEN_WIDTH = 1280
@@ -104,13 +104,7 @@ class Panel:
 
     def kill(self):
         '''Ends the panel and waits until its tray has left the bus.'''
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_panel(self.process)
         # xfce4-panel's tray runs in a wrapper process of its own, which ends with the panel.
         bus = dbus.SessionBus()
         wait_until('the panel\u2019s tray gone', lambda: not bus.name_has_owner(WATCHER), 30)

@@ -24,7 +24,7 @@ sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 from tallyvane_e2e import (RECENT_ROW, WORKSPACE, Accessibility, Scenario, StepFailed, activate, main,
                            sign_in, wait_until, window_named, window_state, xdotool)
-from panels import WATCHER, PanelTray, write_xfce_panel
+from panels import WATCHER, PanelTray, end_panel, write_xfce_panel
 
 ACTIVITY = 'Tallyvane'
 TIMER_RUNS = 10
@@ -69,13 +69,7 @@ class Panel:
             return log.read()
 
     def kill(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_panel(self.process)
         self.log.close()
 
 

@@ -2,6 +2,7 @@
 the panel's own watcher lists it.'''
 
 import os
+import subprocess
 
 import dbus
 
@@ -35,6 +36,17 @@ def write_xfce_panel(height):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, 'xfce4-panel.xml'), 'w', encoding='utf-8') as config:
         config.write(XFCE_PANEL % height)
+
+
+def end_panel(process):
+    '''Terminates the panel, and kills it when it does not end within 10 s.'''
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 class PanelTray(Tray):
