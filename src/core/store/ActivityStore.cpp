@@ -339,7 +339,7 @@ Observation ActivityStore::insertCapture(const Observation& observation,
 
 ObservationList ActivityStore::observations() {
   const std::lock_guard lock(mutex_);
-  return ObservationList(newestFirstLocked());
+  return newestFirstLocked();
 }
 
 bool ActivityStore::updateProcessing(const Observation& incoming) {
@@ -364,10 +364,9 @@ bool ActivityStore::updateProcessing(const Observation& incoming) {
 
 void ActivityStore::retryFailedClassifications() {
   const std::lock_guard lock(mutex_);
-  const std::shared_ptr<const ObservationList::Elements> ordered = newestFirstLocked();
+  const ObservationList ordered = newestFirstLocked();
   std::vector<Observation> changed;
-  for (const std::shared_ptr<const Observation>& element : *ordered) {
-    const Observation& stored = *element;
+  for (const Observation& stored : ordered) {
     if (stored.classification || !stored.failure || (stored.corrections && !stored.corrections->empty())) {
       continue;
     }
@@ -382,10 +381,9 @@ void ActivityStore::retryFailedClassifications() {
 
 void ActivityStore::reclassifyReview() {
   const std::lock_guard lock(mutex_);
-  const std::shared_ptr<const ObservationList::Elements> ordered = newestFirstLocked();
+  const ObservationList ordered = newestFirstLocked();
   std::vector<Observation> changed;
-  for (const std::shared_ptr<const Observation>& element : *ordered) {
-    const Observation& stored = *element;
+  for (const Observation& stored : ordered) {
     if (stored.disposition != TrackingDisposition::review || !stored.classification ||
         (stored.corrections && !stored.corrections->empty())) {
       continue;
@@ -479,20 +477,21 @@ void ActivityStore::loadObservationsLocked() {
 
 namespace {
 
-bool newerFirst(const std::shared_ptr<const Observation>& a, const std::shared_ptr<const Observation>& b) {
-  return a->start != b->start ? b->start < a->start : a->id < b->id;
+bool newerFirst(const Observation& a, const Observation& b) {
+  return a.start != b.start ? b.start < a.start : a.id < b.id;
 }
 
 }  // namespace
 
-std::shared_ptr<const ObservationList::Elements> ActivityStore::newestFirstLocked() {
+ObservationList ActivityStore::newestFirstLocked() {
   const ObservationCache& cache = observationsLocked();
   if (newestFirst_ && !orderChanges_.empty()) {
-    // A tick changes one or two records of a week: merging them into the list costs a pass over
-    // its pointers, where sorting the week again cost tens of milliseconds. The order is total
-    // (identifiers are unique), so the list is exactly the one a sort gives.
+    // A tick changes one or two records of a week: merging them into the list copies the piece or
+    // two of it they fall in, where sorting the week again cost tens of milliseconds and a new list
+    // a pointer per record. The order is total (identifiers are unique), so the list is exactly the
+    // one a sort gives.
     std::vector<const Observation*> gone;
-    std::vector<std::shared_ptr<const Observation>> moved;
+    ObservationList::Elements moved;
     for (const auto& [id, previous] : orderChanges_) {
       if (previous) {
         gone.push_back(previous.get());
@@ -502,37 +501,20 @@ std::shared_ptr<const ObservationList::Elements> ActivityStore::newestFirstLocke
       }
     }
     orderChanges_.clear();
-    std::sort(gone.begin(), gone.end());
-    std::sort(moved.begin(), moved.end(), newerFirst);
-    // One pass, each kept pointer copied once: the copies, not the comparisons, are the cost.
-    auto ordered = std::make_shared<ObservationList::Elements>();
-    ordered->reserve(newestFirst_->size() + moved.size());
-    auto next = moved.begin();
-    std::size_t removed = 0;
-    for (const std::shared_ptr<const Observation>& observation : *newestFirst_) {
-      if (removed < gone.size() && std::binary_search(gone.begin(), gone.end(), observation.get())) {
-        ++removed;
-        continue;
-      }
-      for (; next != moved.end() && newerFirst(*next, observation); ++next) {
-        ordered->push_back(*next);
-      }
-      ordered->push_back(observation);
-    }
-    ordered->insert(ordered->end(), next, moved.end());
-    newestFirst_ = removed == gone.size() ? std::move(ordered) : nullptr;
+    newestFirst_ = newestFirst_->merged(std::move(gone), std::move(moved), newerFirst);
   }
   if (!newestFirst_) {
-    auto ordered = std::make_shared<ObservationList::Elements>();
-    ordered->reserve(cache.size());
+    ObservationList::Elements ordered;
+    ordered.reserve(cache.size());
     for (const auto& [id, observation] : cache) {
-      ordered->push_back(observation);
+      ordered.push_back(observation);
     }
-    std::sort(ordered->begin(), ordered->end(), newerFirst);
-    newestFirst_ = std::move(ordered);
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto& a, const auto& b) { return newerFirst(*a, *b); });
+    newestFirst_.emplace(std::move(ordered));
     orderChanges_.clear();
   }
-  return newestFirst_;
+  return *newestFirst_;
 }
 
 void ActivityStore::orderChangedLocked(const Uuid& id, std::shared_ptr<const Observation> previous) {
@@ -979,14 +961,14 @@ EpisodeList ActivityStore::orderedEpisodesLocked() {
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
       return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
     });
-    auto ordered = std::make_shared<EpisodeList::Elements>();
-    ordered->reserve(order.size());
+    EpisodeList::Elements ordered;
+    ordered.reserve(order.size());
     for (auto& entry : order) {
-      ordered->push_back(std::move(entry.second));
+      ordered.push_back(std::move(entry.second));
     }
-    orderedEpisodes_ = std::move(ordered);
+    orderedEpisodes_.emplace(std::move(ordered));
   }
-  return EpisodeList(orderedEpisodes_);
+  return *orderedEpisodes_;
 }
 
 void ActivityStore::eraseEpisodeLocked(const Uuid& id) {

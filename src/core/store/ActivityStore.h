@@ -200,7 +200,7 @@ class ActivityStore {
   void loadObservationsLocked();
   // The stored observations, latest start first (equal starts by identifier); built on demand
   // after a change and shared until the next one.
-  std::shared_ptr<const ObservationList::Elements> newestFirstLocked();
+  ObservationList newestFirstLocked();
   // Notes that the observation `id`, held as `previous` (nothing when new), was replaced or
   // removed, so that the ordered list moves it instead of sorting every record again.
   void orderChangedLocked(const Uuid& id, std::shared_ptr<const Observation> previous);
@@ -279,13 +279,13 @@ class ActivityStore {
   // The record files of cached observations that are not named after their identifier (two files
   // held one identifier and the other name won); every other record is at `recordPath`.
   std::unordered_map<Uuid, std::filesystem::path> recordFileOf_;
-  std::shared_ptr<const ObservationList::Elements> newestFirst_;
+  std::optional<ObservationList> newestFirst_;
   // The records changed since `newestFirst_` was made, each with the pointer that list holds.
   std::unordered_map<Uuid, std::shared_ptr<const Observation>> orderChanges_;
   ResidentClassifications residentClassifications_;
   // Absent until the first load succeeds; afterwards every episode without a deletion record.
   std::optional<EpisodeCache> cachedEpisodes_;
-  std::shared_ptr<const EpisodeList::Elements> orderedEpisodes_;
+  std::optional<EpisodeList> orderedEpisodes_;
   // The bookkeeping files as last read: most operations look at them, few change them.
   mutable FileMemo bookkeeping_;
   // Told of every change to the cached observations, so that the sync listing builds only the

@@ -74,7 +74,7 @@ void ActivityStore::saveSyncOutboxLocked(const std::vector<ActivityEpisodeSyncIt
 }
 
 ObservationList ActivityStore::observationListLocked() {
-  return ObservationList(newestFirstLocked());
+  return newestFirstLocked();
 }
 
 // Deleting episodes

@@ -40,15 +40,14 @@ std::vector<Uuid> ActivityStore::pendingEpisodeDeletions(std::size_t limit) {
 std::vector<ActivityEpisodeSyncItem> ActivityStore::pendingEpisodeSync(std::size_t limit) {
   const std::lock_guard lock(mutex_);
   const ObservationCache& observations = observationsLocked();
-  orderedEpisodesLocked();
-  const std::shared_ptr<const EpisodeList::Elements> ordered = orderedEpisodes_;
+  const EpisodeList ordered = orderedEpisodesLocked();
 
   // Every complete episode's item is looked at, newest first, before the list is cut (only those
   // that changed are built again). An episode whose observations are not all stored is left out;
   // any other failure to describe one fails the whole listing rather than being skipped unnoticed.
   std::vector<ActivityEpisodeSyncItem> result;
   std::unordered_set<Uuid> fresh;
-  for (const ActivityEpisodeSyncItem* item : syncItems_.pending(*ordered, observations)) {
+  for (const ActivityEpisodeSyncItem* item : syncItems_.pending(ordered, observations)) {
     fresh.insert(item->episodeId());
     if (result.size() < limit) {
       result.push_back(*item);

@@ -92,13 +92,13 @@ std::shared_ptr<const EpisodeSyncItems::Entry> EpisodeSyncItems::build(
   return entry;
 }
 
-std::vector<const ActivityEpisodeSyncItem*> EpisodeSyncItems::pending(const Episodes& ordered,
+std::vector<const ActivityEpisodeSyncItem*> EpisodeSyncItems::pending(const EpisodeList& ordered,
                                                                       const Observations& stored) {
   // Built aside and swapped in whole: a failure leaves the kept entries and changes as they were.
   std::unordered_map<Uuid, std::shared_ptr<const Entry>> next;
   std::vector<const ActivityEpisodeSyncItem*> result;
-  for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
-    const std::shared_ptr<const ActivityEpisode>& episode = *it;
+  for (auto it = ordered.end(); it != ordered.begin();) {
+    const std::shared_ptr<const ActivityEpisode>& episode = (--it).shared();
     if (episode->state != ActivityEpisodeState::complete) {
       continue;
     }

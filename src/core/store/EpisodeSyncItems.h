@@ -12,6 +12,7 @@
 #include "activity/Observation.h"
 #include "foundation/Uuid.h"
 #include "service/ActivityEpisodeSyncItem.h"
+#include "store/EpisodeList.h"
 
 namespace tallyvane {
 
@@ -23,7 +24,6 @@ namespace tallyvane {
 class EpisodeSyncItems {
  public:
   using Observations = std::unordered_map<Uuid, std::shared_ptr<const Observation>>;
-  using Episodes = std::vector<std::shared_ptr<const ActivityEpisode>>;
 
   // The item of one episode, built from the observations its intervals name (the builder looks at
   // no others). Nothing when one of them is no longer stored (its record was set aside as damaged,
@@ -40,7 +40,7 @@ class EpisodeSyncItems {
   // differ from the one the service last accepted; an episode that cannot be described is left
   // out. Valid until the next call. A failure to build an item is thrown, and what was kept stays
   // as it was.
-  std::vector<const ActivityEpisodeSyncItem*> pending(const Episodes& ordered, const Observations& stored);
+  std::vector<const ActivityEpisodeSyncItem*> pending(const EpisodeList& ordered, const Observations& stored);
 
   // How many items were built since this store was opened.
   std::size_t built() const { return built_; }
