@@ -175,8 +175,9 @@ BENCHMARK(BM_ReconcileEpisodes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The store's part of one Auto Track tick once the week is summarised and synced, as the store's
 // thread runs it in the application: the last observation closed, the next one inserted, the
-// refresh (reconciliation, observations and episodes) and the sync listing. The CPU column is the
-// tick's; the rest is waiting for the two flushed writes. Runs last: it adds to the week's folder.
+// refresh (reconciliation, observations and episodes), the sync listing and the look for the next
+// episode to summarise. The CPU column is the tick's; the rest is waiting for the two flushed
+// writes. Runs last: it adds to the week's folder.
 void BM_StoreTick(benchmark::State& state) {
   ActivityStore store(week().root());
   const Date now = WeekOfActivity::now();
@@ -212,6 +213,7 @@ void BM_StoreTick(benchmark::State& state) {
     store.insertCapture(next, std::nullopt);
     benchmark::DoNotOptimize(store.refreshSnapshot(next.start, false, week().calendar()));
     benchmark::DoNotOptimize(store.pendingEpisodeSync(50));
+    benchmark::DoNotOptimize(store.nextEpisode(next.start));
     open = next;
   }
   state.counters["synced_episodes"] = static_cast<double>(built);

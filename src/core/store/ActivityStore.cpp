@@ -25,6 +25,7 @@
 #include "foundation/StrictJson.h"
 #include "foundation/Text.h"
 #include "store/ActivityStoreFiles.h"
+#include "store/ObservationProbe.h"
 #include "store/ResidentClassifications.h"
 
 namespace tallyvane {
@@ -708,11 +709,9 @@ void ActivityStore::reconcileEpisodesLocked(Date now, bool closing, const Calend
   // The policy changes only collecting episodes and places only time no episode holds, which the
   // slices of other observations do not touch: the other episodes of the week would come back
   // unchanged. Leaving them out keeps the result and spares copying and comparing the week.
+  const ObservationProbe unheldProbe(unheld);
   const auto concerned = [&](const ActivityEpisode& episode) {
-    return episode.state == ActivityEpisodeState::collecting ||
-           std::any_of(
-               episode.intervals.begin(), episode.intervals.end(),
-               [&](const ActivityEpisodeInterval& slice) { return unheld.contains(slice.observationID); });
+    return episode.state == ActivityEpisodeState::collecting || unheldProbe.holdsAny(episode.intervals);
   };
   std::unordered_map<Uuid, const ActivityEpisode*> stored;
   std::vector<ActivityEpisode> input;
@@ -758,12 +757,10 @@ const std::unordered_set<Uuid>& ActivityStore::unheldLocked(
   } else if (!unheldRecheck_.empty()) {
     // Looking up every observation of the week was most of a refresh, and indexing every slice of
     // the week much of the rest; a tick changes a few observations, held by an episode or two.
+    const ObservationProbe recheck(unheldRecheck_);
     std::vector<const ActivityEpisode*> touching;
     for (const ActivityEpisode* episode : holding) {
-      if (std::any_of(episode->intervals.begin(), episode->intervals.end(),
-                      [&](const ActivityEpisodeInterval& slice) {
-                        return unheldRecheck_.contains(slice.observationID);
-                      })) {
+      if (recheck.holdsAny(episode->intervals)) {
         touching.push_back(episode);
       }
     }
@@ -804,19 +801,20 @@ void ActivityStore::cacheEpisodeLocked(const ActivityEpisode& episode) {
 
 std::optional<ActivityEpisode> ActivityStore::nextEpisode(Date now) {
   const std::lock_guard lock(mutex_);
-  std::unordered_set<Uuid> pending;
-  for (const auto& [id, observation] : observationsLocked()) {
-    if (observation->awaitsClassification()) {
-      pending.insert(id);
-    }
-  }
+  // Only the observations of due episodes are looked at: looking at every record of the week to
+  // find those still awaiting an answer cost most of this call at every tick.
+  const ObservationCache& stored = observationsLocked();
+  const auto awaits = [&](const Uuid& id) {
+    const auto found = stored.find(id);
+    return found != stored.end() && found->second->awaitsClassification();
+  };
   const EpisodeList ordered = orderedEpisodesLocked();
   for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
     if (it->state != ActivityEpisodeState::queued || !isDue(*it, now)) {
       continue;
     }
     const std::vector<Uuid> held = it->observationIDs();
-    if (std::none_of(held.begin(), held.end(), [&](const Uuid& id) { return pending.contains(id); })) {
+    if (std::none_of(held.begin(), held.end(), awaits)) {
       return *it;
     }
   }

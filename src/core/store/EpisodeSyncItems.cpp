@@ -47,7 +47,7 @@ void EpisodeSyncItems::clear() {
 }
 
 std::shared_ptr<const EpisodeSyncItems::Entry> EpisodeSyncItems::keptFor(
-    const std::shared_ptr<const ActivityEpisode>& episode) const {
+    const std::shared_ptr<const ActivityEpisode>& episode, const ObservationProbe& changed) const {
   const auto found = entries_.find(episode->id);
   if (found == entries_.end()) {
     return nullptr;
@@ -56,10 +56,7 @@ std::shared_ptr<const EpisodeSyncItems::Entry> EpisodeSyncItems::keptFor(
   if (entry.episode != episode && !sameApartFromSync(*entry.episode, *episode)) {
     return nullptr;
   }
-  if (!changedObservations_.empty() &&
-      std::any_of(episode->intervals.begin(), episode->intervals.end(), [&](const auto& interval) {
-        return changedObservations_.contains(interval.observationID);
-      })) {
+  if (changed.holdsAny(episode->intervals)) {
     return nullptr;
   }
   if (entry.fingerprint && !entry.item && !isAccepted(*episode, entry.fingerprint)) {
@@ -97,12 +94,13 @@ std::vector<const ActivityEpisodeSyncItem*> EpisodeSyncItems::pending(const Epis
   // Built aside and swapped in whole: a failure leaves the kept entries and changes as they were.
   std::unordered_map<Uuid, std::shared_ptr<const Entry>> next;
   std::vector<const ActivityEpisodeSyncItem*> result;
+  const ObservationProbe changed(changedObservations_);
   for (auto it = ordered.end(); it != ordered.begin();) {
     const std::shared_ptr<const ActivityEpisode>& episode = (--it).shared();
     if (episode->state != ActivityEpisodeState::complete) {
       continue;
     }
-    std::shared_ptr<const Entry> entry = keptFor(episode);
+    std::shared_ptr<const Entry> entry = keptFor(episode, changed);
     if (!entry) {
       entry = build(episode, stored);
     }

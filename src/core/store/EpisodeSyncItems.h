@@ -13,6 +13,7 @@
 #include "foundation/Uuid.h"
 #include "service/ActivityEpisodeSyncItem.h"
 #include "store/EpisodeList.h"
+#include "store/ObservationProbe.h"
 
 namespace tallyvane {
 
@@ -54,8 +55,10 @@ class EpisodeSyncItems {
     std::optional<ActivityEpisodeSyncItem> item;
   };
 
-  // The kept entry of `episode`, if still true of it.
-  std::shared_ptr<const Entry> keptFor(const std::shared_ptr<const ActivityEpisode>& episode) const;
+  // The kept entry of `episode`, if still true of it: neither the episode nor one of its observations
+  // (`changed`) changed.
+  std::shared_ptr<const Entry> keptFor(const std::shared_ptr<const ActivityEpisode>& episode,
+                                       const ObservationProbe& changed) const;
   std::shared_ptr<const Entry> build(const std::shared_ptr<const ActivityEpisode>& episode,
                                      const Observations& stored);
 
