@@ -262,7 +262,6 @@ void ActivityStore::forgetLoadedLocked() {
   residentClassifications_.clear();
   recordFileOf_.clear();
   newestFirst_.reset();
-  orderChanges_.clear();
   cachedEpisodes_.reset();
   orderedEpisodes_.reset();
   unheld_.reset();
@@ -473,7 +472,6 @@ void ActivityStore::loadObservationsLocked() {
   unheldRecheck_.clear();
   recordFileOf_ = std::move(oddlyNamed);
   newestFirst_.reset();
-  orderChanges_.clear();
 }
 
 namespace {
@@ -485,52 +483,9 @@ bool newerFirst(const Observation& a, const Observation& b) {
 }  // namespace
 
 ObservationList ActivityStore::newestFirstLocked() {
-  const ObservationCache& cache = observationsLocked();
-  if (newestFirst_ && !orderChanges_.empty()) {
-    // A tick changes one or two records of a week: merging them into the list copies the piece or
-    // two of it they fall in, where sorting the week again cost tens of milliseconds and a new list
-    // a pointer per record. The order is total (identifiers are unique), so the list is exactly the
-    // one a sort gives.
-    std::vector<const Observation*> gone;
-    ObservationList::Elements moved;
-    for (const auto& [id, previous] : orderChanges_) {
-      if (previous) {
-        gone.push_back(previous.get());
-      }
-      if (const auto found = cache.find(id); found != cache.end()) {
-        moved.push_back(found->second);
-      }
-    }
-    orderChanges_.clear();
-    newestFirst_ = newestFirst_->merged(std::move(gone), std::move(moved), newerFirst);
-  }
-  if (!newestFirst_) {
-    ObservationList::Elements ordered;
-    ordered.reserve(cache.size());
-    for (const auto& [id, observation] : cache) {
-      ordered.push_back(observation);
-    }
-    std::sort(ordered.begin(), ordered.end(),
-              [](const auto& a, const auto& b) { return newerFirst(*a, *b); });
-    newestFirst_.emplace(std::move(ordered));
-    orderChanges_.clear();
-  }
-  return *newestFirst_;
-}
-
-void ActivityStore::orderChangedLocked(const Uuid& id, std::shared_ptr<const Observation> previous) {
-  if (!newestFirst_) {
-    return;
-  }
-  // Many changes at once (a reclassification of the week) are sorted again instead.
-  constexpr std::size_t mostMoved = 4096;
-  if (orderChanges_.size() >= mostMoved) {
-    newestFirst_.reset();
-    orderChanges_.clear();
-    return;
-  }
-  // The first change of a record since the list was made names the pointer the list holds.
-  orderChanges_.try_emplace(id, std::move(previous));
+  return newestFirst_.list(observationsLocked(), newerFirst, [](ObservationList::Elements& all) {
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return newerFirst(*a, *b); });
+  });
 }
 
 void ActivityStore::cacheLocked(const Observation& observation) {
@@ -540,7 +495,7 @@ void ActivityStore::cacheLocked(const Observation& observation) {
         slot, std::make_shared<const Observation>(asResident(observation, residentClassifications_)));
     syncItems_.observationChanged(observation.id);
     heldTimeChangedLocked(observation.id);
-    orderChangedLocked(observation.id, std::move(previous));
+    newestFirst_.changed(observation.id, std::move(previous));
     // Written under its own name, which the next load prefers.
     recordFileOf_.erase(observation.id);
   }
@@ -795,7 +750,7 @@ void ActivityStore::cacheEpisodeLocked(const ActivityEpisode& episode) {
   if (slot) {
     heldTimeChangedLocked(*slot);
   }
-  slot = std::make_shared<const ActivityEpisode>(episode);
+  orderedEpisodes_.changed(episode.id, std::exchange(slot, std::make_shared<const ActivityEpisode>(episode)));
   heldTimeChangedLocked(episode);
 }
 
@@ -948,25 +903,26 @@ ActivityStore::EpisodeCache& ActivityStore::episodeCacheLocked() {
 }
 
 EpisodeList ActivityStore::orderedEpisodesLocked() {
-  const EpisodeCache& cache = episodeCacheLocked();
-  if (!orderedEpisodes_) {
+  const auto earlierFirst = [](const ActivityEpisode& a, const ActivityEpisode& b) {
+    const Date x = a.start();
+    const Date y = b.start();
+    return x != y ? x < y : a.id < b.id;
+  };
+  return orderedEpisodes_.list(episodeCacheLocked(), earlierFirst, [](EpisodeList::Elements& all) {
     // Each episode's start is computed once, not at every comparison.
     std::vector<std::pair<Date, std::shared_ptr<const ActivityEpisode>>> order;
-    order.reserve(cache.size());
-    for (const auto& [id, episode] : cache) {
-      order.emplace_back(episode->start(), episode);
+    order.reserve(all.size());
+    for (std::shared_ptr<const ActivityEpisode>& episode : all) {
+      const Date start = episode->start();
+      order.emplace_back(start, std::move(episode));
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
       return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
     });
-    EpisodeList::Elements ordered;
-    ordered.reserve(order.size());
-    for (auto& entry : order) {
-      ordered.push_back(std::move(entry.second));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      all[i] = std::move(order[i].second);
     }
-    orderedEpisodes_.emplace(std::move(ordered));
-  }
-  return *orderedEpisodes_;
+  });
 }
 
 void ActivityStore::eraseEpisodeLocked(const Uuid& id) {
@@ -975,8 +931,8 @@ void ActivityStore::eraseEpisodeLocked(const Uuid& id) {
   }
   if (const auto found = cachedEpisodes_->find(id); found != cachedEpisodes_->end()) {
     heldTimeChangedLocked(*found->second);
+    orderedEpisodes_.changed(id, found->second);
     cachedEpisodes_->erase(found);
-    orderedEpisodes_.reset();
   }
 }
 
@@ -1103,7 +1059,6 @@ void ActivityStore::saveEpisodeLocked(const ActivityEpisode& episode) {
   writeLocked(episodePath(episode.id), encode(episode.toJson()));
   if (cachedEpisodes_) {
     cacheEpisodeLocked(episode);
-    orderedEpisodes_.reset();
   }
 }
 
@@ -1118,7 +1073,6 @@ void ActivityStore::saveEpisodesLocked(const std::vector<ActivityEpisode>& episo
     for (const ActivityEpisode& episode : episodes) {
       cacheEpisodeLocked(episode);
     }
-    orderedEpisodes_.reset();
   }
 }
 

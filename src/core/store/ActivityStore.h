@@ -24,6 +24,7 @@
 #include "store/EpisodeSyncItems.h"
 #include "store/FileMemo.h"
 #include "store/ObservationList.h"
+#include "store/OrderedRecords.h"
 #include "store/ResidentClassifications.h"
 
 namespace tallyvane {
@@ -201,9 +202,6 @@ class ActivityStore {
   // The stored observations, latest start first (equal starts by identifier); built on demand
   // after a change and shared until the next one.
   ObservationList newestFirstLocked();
-  // Notes that the observation `id`, held as `previous` (nothing when new), was replaced or
-  // removed, so that the ordered list moves it instead of sorting every record again.
-  void orderChangedLocked(const Uuid& id, std::shared_ptr<const Observation> previous);
   // Records a changed observation in the cache, if loaded, without its screen text.
   void cacheLocked(const Observation& observation);
   // The observation as its record file holds it.
@@ -279,13 +277,11 @@ class ActivityStore {
   // The record files of cached observations that are not named after their identifier (two files
   // held one identifier and the other name won); every other record is at `recordPath`.
   std::unordered_map<Uuid, std::filesystem::path> recordFileOf_;
-  std::optional<ObservationList> newestFirst_;
-  // The records changed since `newestFirst_` was made, each with the pointer that list holds.
-  std::unordered_map<Uuid, std::shared_ptr<const Observation>> orderChanges_;
+  OrderedRecords<Observation> newestFirst_;
   ResidentClassifications residentClassifications_;
   // Absent until the first load succeeds; afterwards every episode without a deletion record.
   std::optional<EpisodeCache> cachedEpisodes_;
-  std::optional<EpisodeList> orderedEpisodes_;
+  OrderedRecords<ActivityEpisode> orderedEpisodes_;
   // The bookkeeping files as last read: most operations look at them, few change them.
   mutable FileMemo bookkeeping_;
   // Told of every change to the cached observations, so that the sync listing builds only the

@@ -226,7 +226,7 @@ void ActivityStore::deleteObservationLocked(const Observation& observation, bool
       cached_->erase(found);
       syncItems_.observationChanged(observation.id);
       heldTimeChangedLocked(observation.id);
-      orderChangedLocked(observation.id, std::move(previous));
+      newestFirst_.changed(observation.id, std::move(previous));
     }
     recordFileOf_.erase(observation.id);
   }

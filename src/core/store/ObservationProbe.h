@@ -1,7 +1,7 @@
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
@@ -11,32 +11,35 @@
 namespace tallyvane {
 
 // A set of observations asked about every slice of the week's episodes. A tick's sets hold one
-// observation or a few, and comparing those one by one costs far less than hashing each slice's
-// identifier; a larger set is looked up as it is. Refers to the set: it must outlive the probe.
+// observation or a few, so nearly every slice names none of them: one bit per identifier, set in a
+// word, turns those away with a mask and a shift where hashing each slice's identifier cost most of
+// a refresh. Only a slice whose bit is set is looked up in the set. Refers to the set: it must
+// outlive the probe.
 class ObservationProbe {
  public:
   explicit ObservationProbe(const std::unordered_set<Uuid>& ids) : ids_(ids) {
-    if (ids.size() <= fewest) {
-      few_.assign(ids.begin(), ids.end());
+    for (const Uuid& id : ids) {
+      bits_ |= bitOf(id);
     }
   }
 
-  bool contains(const Uuid& id) const {
-    return ids_.size() <= fewest ? std::find(few_.begin(), few_.end(), id) != few_.end() : ids_.contains(id);
-  }
+  bool contains(const Uuid& id) const { return (bits_ & bitOf(id)) != 0 && ids_.contains(id); }
   // Whether one of `intervals` holds time of an observation in the set.
   bool holdsAny(const std::vector<ActivityEpisodeInterval>& intervals) const {
-    return !ids_.empty() &&
+    return bits_ != 0 &&
            std::any_of(intervals.begin(), intervals.end(), [this](const ActivityEpisodeInterval& slice) {
              return contains(slice.observationID);
            });
   }
 
  private:
-  static constexpr std::size_t fewest = 8;
+  static std::uint64_t bitOf(const Uuid& id) {
+    const auto [high, low] = id.words();
+    return std::uint64_t{1} << ((high ^ low) & 63U);
+  }
 
   const std::unordered_set<Uuid>& ids_;
-  std::vector<Uuid> few_;
+  std::uint64_t bits_ = 0;
 };
 
 }  // namespace tallyvane
