@@ -174,6 +174,11 @@ class SharedList {
     std::sort(goneAt.begin(), goneAt.end(), [](const auto& a, const auto& b) {
       return a.first != b.first ? a.first < b.first : std::less<const T*>()(a.second, b.second);
     });
+    std::vector<std::size_t> addedAt;
+    addedAt.reserve(added.size());
+    for (const std::shared_ptr<const T>& element : added) {
+      addedAt.push_back(pieceOf(*element));
+    }
 
     auto list = std::make_shared<Pieces>();
     list->pieces.reserve(pieces.size() + 1);
@@ -184,10 +189,9 @@ class SharedList {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       const auto goneEnd =
           std::find_if(nextGone, goneAt.end(), [&](const auto& at) { return at.first != i; });
-      auto addedEnd = nextAdded;
-      while (addedEnd != added.end() && pieceOf(**addedEnd) == i) {
-        ++addedEnd;
-      }
+      // The pieces of the sorted additions never decrease.
+      const auto addedEnd =
+          added.begin() + (std::upper_bound(addedAt.begin(), addedAt.end(), i) - addedAt.begin());
       if (nextGone == goneEnd && nextAdded == addedEnd) {
         append(*list, pieces[i]);
         continue;
