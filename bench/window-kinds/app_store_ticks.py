@@ -29,8 +29,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'tests', 'e2e'))
 sys.path.insert(0, HERE)
 
-from tallyvane_e2e import Scenario, StepFailed, Tray, activate, main, sign_in, wait_until, xdotool
-from app_ticks import KINDS, Threads, Window, mean, total
+from tallyvane_e2e import Scenario, StepFailed, activate, main, wait_until, xdotool
+from app_ticks import KINDS, Threads, auto_track_on, mean, signed_in, total
 
 QUIET = 20.0  # no summary or sync request this long: the first upload ended
 STORE = 'tv-store'
@@ -176,23 +176,9 @@ def measure(steps, present):
     stores = (('week', 7, full_core, kinds), ('empty', 0, empty_core, kinds),
               ('1 day', 1, full_core, kinds[:1]), ('3 days', 3, full_core, kinds[:1]))
     with Scenario(devservice) as scenario:
-        tray = Tray()
-        app = scenario.application(activity)
-        sign_in(steps, tray, scenario.service, app, bundle)
-
-        def nudge():
-            while not present.wait(5):
-                xdotool('mousemove_relative', '--', '1', '0')
-                xdotool('mousemove_relative', '--', '-1', '0')
-
-        threading.Thread(target=nudge, daemon=True).start()
-        window = Window(scenario, windows)
-        window.show(kinds[0])
-        activate(window.id, 'the served window')
+        tray, app, window = signed_in(steps, scenario, activity, bundle, windows, kinds[0], present)
         with steps.step('Auto Track is set up, then the application ends'):
-            if 'Set Up Auto Track\u2026' in tray.labels():
-                tray.click('Set Up Auto Track\u2026')
-            tray.wait_for_row('Auto Track: On', 120, enabled=False)
+            auto_track_on(tray)
             status = app.terminate(60)
             if status != 0:
                 raise StepFailed('the application ended with status %d' % status)
@@ -213,11 +199,9 @@ def measure(steps, present):
                 app = started_on(scenario, activity, core)
                 threads = Threads(app.pid)
                 wait_until('the tray item', lambda: tray.item_name(app.pid), 90)
-                labels = wait_until('Auto Track on or offering its setup', lambda: [
+                wait_until('Auto Track on or offering its setup', lambda: [
                     label for label in tray.labels() if label in ('Auto Track: On', 'Set Up Auto Track\u2026')], 120)
-                if 'Set Up Auto Track\u2026' in labels:
-                    tray.click('Set Up Auto Track\u2026')
-                tray.wait_for_row('Auto Track: On', 120, enabled=False)
+                auto_track_on(tray)
                 activate(window.id, 'the served window')
                 upload = first_upload(scenario.service, threads, started)
                 print('%s: first upload %.1f s, %d sync requests, store thread %.2f s, all threads %.2f s'

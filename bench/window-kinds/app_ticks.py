@@ -176,6 +176,33 @@ class Window:
                 'search', '--onlyvisible', '--pid', str(self.process.pid)).split()[:1], 30)[0]
 
 
+def signed_in(steps, scenario, activity, bundle, windows, kind, present):
+    '''(tray, application, window): the application started and signed in through the browser, the
+    served window showing `kind` in front, and the mouse nudged every 5 s until `present` is set, so
+    that the session never counts as idle.'''
+    tray = Tray()
+    app = scenario.application(activity)
+    sign_in(steps, tray, scenario.service, app, bundle)
+
+    def nudge():
+        while not present.wait(5):
+            xdotool('mousemove_relative', '--', '1', '0')
+            xdotool('mousemove_relative', '--', '-1', '0')
+
+    threading.Thread(target=nudge, daemon=True).start()
+    window = Window(scenario, windows)
+    window.show(kind)
+    activate(window.id, 'the served window')
+    return tray, app, window
+
+
+def auto_track_on(tray):
+    '''Auto Track set up if it offers its setup, then on.'''
+    if 'Set Up Auto Track\u2026' in tray.labels():
+        tray.click('Set Up Auto Track\u2026')
+    tray.wait_for_row('Auto Track: On', 120, enabled=False)
+
+
 def run(steps):
     present = threading.Event()
     try:
@@ -192,23 +219,9 @@ def measure(steps, present):
         if kind not in KINDS:
             raise StepFailed('no kind %r; the kinds: %s' % (kind, ', '.join(KINDS)))
     with Scenario(devservice) as scenario:
-        tray = Tray()
-        app = scenario.application(activity)
-        sign_in(steps, tray, scenario.service, app, bundle)
-
-        def nudge():
-            while not present.wait(5):
-                xdotool('mousemove_relative', '--', '1', '0')
-                xdotool('mousemove_relative', '--', '-1', '0')
-
-        threading.Thread(target=nudge, daemon=True).start()
-        window = Window(scenario, windows)
-        window.show(kinds[0])
-        activate(window.id, 'the served window')
+        tray, app, window = signed_in(steps, scenario, activity, bundle, windows, kinds[0], present)
         with steps.step('Auto Track is on'):
-            if 'Set Up Auto Track\u2026' in tray.labels():
-                tray.click('Set Up Auto Track\u2026')
-            tray.wait_for_row('Auto Track: On', 120, enabled=False)
+            auto_track_on(tray)
             activate(window.id, 'the served window')
 
         threads = Threads(app.pid)
