@@ -88,10 +88,14 @@ std::u16string asciiLead(std::string_view text) {
 constexpr std::string_view credentialLabel = R"((?:api[_ -]?key|password|passwd|secret|token))";
 // The parts of a name after its label ("AWS_SECRET_ACCESS_KEY", "PASSWORD_FILE"). At most eight:
 // each label of a name looks no further ahead, so a long name made of labels costs linear time.
-constexpr std::string_view laterNameParts = R"((?:[._-][a-z0-9]+){0,8})";
+//
+// Here and below a quantifier is possessive (never gives back) where what must follow cannot begin
+// with what it took (a name's part, white space, a quoted value's characters): a failed attempt
+// ends at once instead of trying every shorter run again.
+constexpr std::string_view laterNameParts = R"((?:[._-][a-z0-9]++){0,8}+)";
 // A value in quotes runs to its closing quote on the same line (a backslash escapes the character
 // after it); any other value is the run up to the next white space.
-constexpr std::string_view labelledValue = R"((?:"(?:[^"\\\r\n]|\\.)*"|'(?:[^'\\\r\n]|\\.)*'|\S+))";
+constexpr std::string_view labelledValue = R"((?:"(?:[^"\\\r\n]|\\.)*+"|'(?:[^'\\\r\n]|\\.)*+'|\S+))";
 
 constexpr std::size_t patternCount = 7;
 // The pre-filter keeps one bit per pattern in a byte.
@@ -129,21 +133,21 @@ std::vector<CredentialPattern> credentialPatternDefinitions() {
   patterns[3].failureCoversRun = true;
   // The password of a URL's user information ("postgres://app:hunter2@db"), alone: up to the last
   // "@" before the path, query or fragment.
-  patterns[4].source = R"((?<=[A-Za-z0-9])://[^\s/?#@:]*:([^\s/?#]+)@)";
+  patterns[4].source = R"((?<=[A-Za-z0-9])://[^\s/?#@:]*+:([^\s/?#]+)@)";
   patterns[4].leads = {u"://"};
   patterns[4].replacedGroup = 1;
   // Labelled credentials in a URL's query ("?access_token=...&state=..."): the value ends at the
   // next parameter or the fragment. The name's parts before the label stay.
-  patterns[5].source = R"((?i)[?&](?:[a-z0-9]+[._-]){0,8}?()" + label + laterParts + R"(=[^&#\s]*))";
+  patterns[5].source = R"((?i)[?&](?:[a-z0-9]++[._-]){0,8}?()" + label + laterParts + R"(=[^&#\s]*))";
   patterns[5].leads = {u"?", u"&"};
   patterns[5].replacedGroup = 1;
   // Labelled credentials: the label goes together with its value, the name's parts before the
   // label stay ("DB_PASSWORD=x" keeps "DB_"). The name may be quoted as a key. "authorization"
   // takes a value that begins with "bearer", or such a value in quotes.
   const std::string bearerValue =
-      R"((?:"bearer\b(?:[^"\\\r\n]|\\.)*"|'bearer\b(?:[^'\\\r\n]|\\.)*'|["']?bearer\s*)" + value + ")";
-  patterns[6].source = R"((?i)(?<![^\W_])(?:authorization)" + laterParts + R"(["']?\s*:\s*)" + bearerValue +
-                       "|" + label + laterParts + R"(["']?\s*(?:=>|[:=])\s*)" + value + ")";
+      R"((?:"bearer\b(?:[^"\\\r\n]|\\.)*+"|'bearer\b(?:[^'\\\r\n]|\\.)*+'|["']?bearer\s*+)" + value + ")";
+  patterns[6].source = R"((?i)(?<![^\W_])(?:authorization)" + laterParts + R"(["']?\s*+:\s*+)" + bearerValue +
+                       "|" + label + laterParts + R"(["']?\s*+(?:=>|[:=])\s*+)" + value + ")";
   patterns[6].leads = {u"authorization", u"api", u"password", u"passwd", u"secret", u"token"};
   patterns[6].caseInsensitive = true;
   patterns[6].leadStart = LeadStart::namePart;
