@@ -66,6 +66,18 @@ void BM_PasswordThenSpaces(benchmark::State& state) {
 void BM_ManyPasswordLabels(benchmark::State& state) {
   run(state, repeated("password ", 12'000));
 }
+void BM_NamesOfManyLabels(benchmark::State& state) {
+  run(state, repeated("db_password_token_secret_", 12'000));
+}
+void BM_QueryNamesOfManyLabels(benchmark::State& state) {
+  run(state, "?" + repeated("token_", 11'999));
+}
+void BM_UnclosedQuotedValues(benchmark::State& state) {
+  run(state, "password: \"" + repeated("password: x ", 11'989));
+}
+void BM_UrlAuthorities(benchmark::State& state) {
+  run(state, repeated("a://b:c", 12'000));
+}
 void BM_UnterminatedPemHeaders(benchmark::State& state) {
   run(state, repeated("-----BEGIN RSA PRIVATE KEY-----\n", 12'000));
 }
@@ -90,6 +102,10 @@ BENCHMARK(BM_HyphenatedDigits);
 BENCHMARK(BM_Spaces);
 BENCHMARK(BM_PasswordThenSpaces);
 BENCHMARK(BM_ManyPasswordLabels);
+BENCHMARK(BM_NamesOfManyLabels);
+BENCHMARK(BM_QueryNamesOfManyLabels);
+BENCHMARK(BM_UnclosedQuotedValues);
+BENCHMARK(BM_UrlAuthorities);
 BENCHMARK(BM_UnterminatedPemHeaders);
 BENCHMARK(BM_UnfinishedPemLabels);
 BENCHMARK(BM_UnfinishedJwts);

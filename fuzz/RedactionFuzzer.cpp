@@ -1,6 +1,7 @@
 // Screen text is outside input too: redaction and the byte budget must hold for any bytes. (Running
 // redaction twice is not a fixed point: a replaced card number can put a word boundary in front of
-// a credential keyword that was glued to the digits before.)
+// a credential keyword that was glued to the digits before, and a replaced JSON Web Token followed
+// by a combining mark can put one in front of a token glued to that mark, as \b looks past marks.)
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 

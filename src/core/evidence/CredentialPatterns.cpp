@@ -41,6 +41,16 @@ std::string regexLiteral(std::string_view text) {
 // so such tokens may also end at a final "-" that no word character follows.
 constexpr std::string_view hyphenatedTokenEnd = R"((?:\b|(?<=-)(?!\w)))";
 
+// What may stand before a pattern's lead, as the pattern's opening demands.
+enum class LeadStart {
+  anywhere,
+  // The pattern opens with \b: a lead preceded by an ASCII word character cannot match.
+  wordBoundary,
+  // The pattern opens with (?<![^\W_]), so that a label may be one part of a longer name joined
+  // by an underscore: a lead preceded by an ASCII letter or digit cannot match.
+  namePart,
+};
+
 // A compiled credential pattern with what a match must begin with. Trying the regex only where a
 // match can begin keeps redaction fast on ordinary text; the regex alone decides what matches.
 struct CredentialPattern {
@@ -48,12 +58,13 @@ struct CredentialPattern {
   // Every match begins with one of these ASCII texts (lower case when `caseInsensitive`).
   std::vector<std::u16string> leads;
   bool caseInsensitive = false;
-  // The pattern opens with \b, so a lead preceded by an ASCII word character cannot match.
-  bool boundaryFirst = false;
+  LeadStart leadStart = LeadStart::anywhere;
   // After a failed attempt that began inside a run of token characters, no later start in the
   // same run can match (the run's end is where the pattern must continue). Without this a text
   // of many short runs costs quadratic time.
   bool failureCoversRun = false;
+  // The capture group a match replaces; 0 for the whole match.
+  int32_t replacedGroup = 0;
   std::unique_ptr<const RegexPattern> regex;
   // ASCII characters a lead may begin with, in either case when `caseInsensitive`.
   std::array<bool, 128> firstCharacters{};
@@ -72,9 +83,30 @@ std::u16string asciiLead(std::string_view text) {
   return lead;
 }
 
+// The labels a credential's name may hold as one of its parts: "DB_PASSWORD", "client.secret",
+// "x-api-key", "GITHUB_TOKEN".
+constexpr std::string_view credentialLabel = R"((?:api[_ -]?key|password|passwd|secret|token))";
+// The parts of a name after its label ("AWS_SECRET_ACCESS_KEY", "PASSWORD_FILE"). At most eight:
+// each label of a name looks no further ahead, so a long name made of labels costs linear time.
+//
+// Here and below a quantifier is possessive (never gives back) where what must follow cannot begin
+// with what it took (a name's part, white space, a quoted value's characters): a failed attempt
+// ends at once instead of trying every shorter run again.
+constexpr std::string_view laterNameParts = R"((?:[._-][a-z0-9]++){0,8}+)";
+// A value in quotes runs to its closing quote on the same line (a backslash escapes the character
+// after it); any other value is the run up to the next white space.
+constexpr std::string_view labelledValue = R"((?:"(?:[^"\\\r\n]|\\.)*+"|'(?:[^'\\\r\n]|\\.)*+'|\S+))";
+
+constexpr std::size_t patternCount = 7;
+// The pre-filter keeps one bit per pattern in a byte.
+static_assert(patternCount <= 8);
+
 std::vector<CredentialPattern> credentialPatternDefinitions() {
   const std::string tokenEnd(hyphenatedTokenEnd);
-  std::vector<CredentialPattern> patterns(5);
+  const std::string label(credentialLabel);
+  const std::string laterParts(laterNameParts);
+  const std::string value(labelledValue);
+  std::vector<CredentialPattern> patterns(patternCount);
   // Private-key blocks of any key type; an unterminated block runs to the end of the text.
   patterns[0].source = R"(-----BEGIN [A-Z ]*PRIVATE KEY-----(?s:.*?)(?:-----END [A-Z ]*PRIVATE KEY-----|$))";
   patterns[0].leads = {u"-----BEGIN "};
@@ -86,25 +118,39 @@ std::vector<CredentialPattern> credentialPatternDefinitions() {
       R"(|gh[pousr]_[A-Za-z0-9_]{16,}\b|github_pat_[A-Za-z0-9_]{16,}\b|AKIA[A-Za-z0-9]{16}\b))";
   patterns[1].leads = {asciiLead(BuildConfiguration::apiTokenPrefix), u"sk-", u"gh", u"github_pat_", u"akia"};
   patterns[1].caseInsensitive = true;
-  patterns[1].boundaryFirst = true;
+  patterns[1].leadStart = LeadStart::wordBoundary;
   // Stripe secret and restricted keys, Slack tokens, Google API keys.
   patterns[2].source =
       std::string(R"((?i)\b(?:[sr]k_(?:live|test)_[A-Za-z0-9]{16,}\b|xox[abeoprs]-[A-Za-z0-9-]{10,})") +
       tokenEnd + R"(|AIza[A-Za-z0-9_-]{35})" + tokenEnd + ")";
   patterns[2].leads = {u"sk_", u"rk_", u"xox", u"aiza"};
   patterns[2].caseInsensitive = true;
-  patterns[2].boundaryFirst = true;
+  patterns[2].leadStart = LeadStart::wordBoundary;
   // JSON Web Tokens in compact form.
   patterns[3].source = R"(\beyJ[A-Za-z0-9_-]{8,}\.eyJ[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,})";
   patterns[3].leads = {u"eyJ"};
-  patterns[3].boundaryFirst = true;
+  patterns[3].leadStart = LeadStart::wordBoundary;
   patterns[3].failureCoversRun = true;
-  // Labelled credentials: the label goes together with its value.
-  patterns[4].source =
-      R"((?im)\b(?:authorization\s*:\s*bearer|api[_ -]?key\s*[:=]|password\s*[:=]|secret\s*[:=])\s*\S+)";
-  patterns[4].leads = {u"authorization", u"api", u"password", u"secret"};
-  patterns[4].caseInsensitive = true;
-  patterns[4].boundaryFirst = true;
+  // The password of a URL's user information ("postgres://app:hunter2@db"), alone: up to the last
+  // "@" before the path, query or fragment.
+  patterns[4].source = R"((?<=[A-Za-z0-9])://[^\s/?#@:]*+:([^\s/?#]+)@)";
+  patterns[4].leads = {u"://"};
+  patterns[4].replacedGroup = 1;
+  // Labelled credentials in a URL's query ("?access_token=...&state=..."): the value ends at the
+  // next parameter or the fragment. The name's parts before the label stay.
+  patterns[5].source = R"((?i)[?&](?:[a-z0-9]++[._-]){0,8}?()" + label + laterParts + R"(=[^&#\s]*))";
+  patterns[5].leads = {u"?", u"&"};
+  patterns[5].replacedGroup = 1;
+  // Labelled credentials: the label goes together with its value, the name's parts before the
+  // label stay ("DB_PASSWORD=x" keeps "DB_"). The name may be quoted as a key. "authorization"
+  // takes a value that begins with "bearer", or such a value in quotes.
+  const std::string bearerValue =
+      R"((?:"bearer\b(?:[^"\\\r\n]|\\.)*+"|'bearer\b(?:[^'\\\r\n]|\\.)*+'|["']?bearer\s*+)" + value + ")";
+  patterns[6].source = R"((?i)(?<![^\W_])(?:authorization)" + laterParts + R"(["']?\s*+:\s*+)" + bearerValue +
+                       "|" + label + laterParts + R"(["']?\s*+(?:=>|[:=])\s*+)" + value + ")";
+  patterns[6].leads = {u"authorization", u"api", u"password", u"passwd", u"secret", u"token"};
+  patterns[6].caseInsensitive = true;
+  patterns[6].leadStart = LeadStart::namePart;
   return patterns;
 }
 
@@ -201,8 +247,12 @@ std::vector<CandidateStart> candidateStarts(const CredentialPatternSet& set, con
   return starts;
 }
 
+bool isAsciiLetterOrDigit(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
 bool isAsciiWordCharacter(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+  return isAsciiLetterOrDigit(c) || c == u'_';
 }
 
 bool isTokenCharacter(char16_t c) {
@@ -231,8 +281,11 @@ bool mayBeginAt(const CredentialPattern& pattern, const char16_t* text, int32_t 
     if (!pattern.firstCharacters[first]) {
       return false;
     }
-    if (pattern.boundaryFirst && index > 0 && isAsciiWordCharacter(text[index - 1]) &&
+    if (index > 0 && pattern.leadStart == LeadStart::wordBoundary && isAsciiWordCharacter(text[index - 1]) &&
         isAsciiWordCharacter(first)) {
+      return false;
+    }
+    if (index > 0 && pattern.leadStart == LeadStart::namePart && isAsciiLetterOrDigit(text[index - 1])) {
       return false;
     }
   } else if (!pattern.caseInsensitive) {
@@ -299,7 +352,11 @@ bool replaceMatches(const CredentialPattern& pattern, std::uint8_t bit, UnicodeS
     const bool found = U_SUCCESS(status) && matcher->lookingAt(status) && U_SUCCESS(status);
     const int32_t end = found ? static_cast<int32_t>(matcher->end(status)) : index;
     if (found && end > index) {
-      matches.push_back({index, end});
+      const auto begin = static_cast<int32_t>(matcher->start(pattern.replacedGroup, status));
+      const auto stop = static_cast<int32_t>(matcher->end(pattern.replacedGroup, status));
+      if (U_SUCCESS(status) && begin >= 0 && stop > begin) {
+        matches.push_back({begin, stop});
+      }
       next = end;
     } else if (pattern.failureCoversRun && (index == 0 || buffer[index - 1] < 0x80)) {
       // The lead and the boundary before it held, so the rest of the run cannot match either.

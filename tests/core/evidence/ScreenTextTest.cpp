@@ -1,5 +1,6 @@
 #include "evidence/ScreenText.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -123,12 +124,75 @@ TEST(ScreenTextTest, LabelledCredentials) {
       {"Api Key = 12345", cred},
       {"apikey:x", cred},
       {"Secret:\n\n   value rest", std::string(cred) + " rest"},
-      {"client_secret: value", "client_secret: value"},
+      {"client_secret: value", std::string("client_") + cred},
       // RedactionCase-insensitive matching folds characters beyond ASCII too (a long s).
       {"\u017Fecret: value", cred},
       {"client-secret: value", std::string("client-") + cred},
       {"password is hunter2", "password is hunter2"},
       {"password: ghp_" + alnum(36), std::string(cred) + " credential]"},
+  });
+}
+
+// Redacting a result again must change nothing: titles are redacted at capture and again by each
+// request that carries them. `twice` is what a second redaction gives, `unchanged` the result of the
+// first.
+struct StableRedactionCase {
+  std::string input;
+  std::string once;
+  std::optional<std::string> twice;
+};
+constexpr std::nullopt_t unchanged = std::nullopt;
+
+void expectStableRedactions(const std::vector<StableRedactionCase>& cases) {
+  for (const StableRedactionCase& c : cases) {
+    const std::string once = ScreenText::redactKnownSecrets(c.input);
+    EXPECT_EQ(once, c.once) << c.input;
+    EXPECT_EQ(ScreenText::redactKnownSecrets(once), c.twice.value_or(c.once)) << c.input;
+  }
+}
+
+// A credential label may be one part of a longer name joined by "_", "." or "-", in any case, and
+// the name may be quoted as a key: from the label through the value becomes one replacement, the
+// name's parts before the label stay.
+TEST(ScreenTextTest, CredentialsWrittenAsSettingNames) {
+  const std::string c = cred;
+  expectStableRedactions({
+      {"DB_PASSWORD=hunter2hunter2 .env - editor", "DB_" + c + " .env - editor", unchanged},
+      {"CLIENT_SECRET=9f8e7d6c5b4a3f2e1d0c .env", "CLIENT_" + c + " .env", unchanged},
+      {"AWS_SECRET_ACCESS_KEY=wJalrXUtnFEMIK7MDENGbPxRfiCYEXAMPLEKEY deploy.env", "AWS_" + c + " deploy.env",
+       unchanged},
+      {"export MYSQL_ROOT_PASSWORD=s3cr3t JWT_SECRET=abc", "export MYSQL_ROOT_" + c + " JWT_" + c, unchanged},
+      {"GITHUB_TOKEN=0123456789abcdef", "GITHUB_" + c, unchanged},
+      {"db.password.file: /run/pw", "db." + c, unchanged},
+      {"Passwd = hunter2", c, unchanged},
+      {"x-api-key-id: 42", "x-" + c, unchanged},
+      // The value an earlier pattern took goes with the label as the first word of its replacement.
+      {"OPENAI_API_KEY=sk-proj-" + alnum(20), "OPENAI_" + c + " credential]", unchanged},
+      // A quoted value runs to its closing quote; a backslash escapes a quote inside it.
+      {R"({"password": "correct horse battery", "user": "ana"})", "{\"" + c + R"(, "user": "ana"})",
+       unchanged},
+      {R"('api_key' => 'k3y w0rd', 'debug' => true)", "'" + c + ", 'debug' => true", unchanged},
+      {R"(secret = "a \"quoted\" word" next)", c + " next", unchanged},
+      {R"("Authorization": "Bearer abc def")", "\"" + c, unchanged},
+      {R"("api_key": "sk-proj-)" + alnum(20) + "\"", "\"" + c, unchanged},
+      // In a URL's query the value ends at the next parameter or the fragment.
+      {"https://example.org/cb?access_token=abc123&state=xyz#top",
+       "https://example.org/cb?access_" + c + "&state=xyz#top", unchanged},
+      {"/oauth?code=1&client_secret=s3cr3t#done", "/oauth?code=1&client_" + c + "#done", unchanged},
+      // A URL's password alone, up to the last "@" before the host.
+      {"postgres://app:hunter2@db.internal:5432/app", "postgres://app:" + c + "@db.internal:5432/app",
+       unchanged},
+      {"redis://:p@ss@cache:6379/0", "redis://:" + c + "@cache:6379/0", unchanged},
+      // Over-redaction of a harmless value is accepted: the name holds a label as one of its parts.
+      {"PASSWORD_MIN_LENGTH: 12", c, unchanged},
+      // Plain words stay: a label that is not a whole part of a name, or has no value.
+      {"secretary: Ana", "secretary: Ana", unchanged},
+      {"Passwords are hard", "Passwords are hard", unchanged},
+      {"token ring", "token ring", unchanged},
+      {"Open the password reset link", "Open the password reset link", unchanged},
+      {"max_tokens: 1024, mypassword=x", "max_tokens: 1024, mypassword=x", unchanged},
+      {"?tokens=5&page=2", "?tokens=5&page=2", unchanged},
+      {"https://example.org:8080/@ana", "https://example.org:8080/@ana", unchanged},
   });
 }
 
