@@ -11,12 +11,16 @@ namespace tallyvane {
 namespace {
 
 void centre(QWidget& window) {
-  window.adjustSize();
+  // A window its factory sized keeps that size; the others take the size their content asks for.
+  if (!window.testAttribute(Qt::WA_Resized))
+    window.adjustSize();
   const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (!screen)
     return;
-  window.setGeometry(
-      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), screen->availableGeometry()));
+  const QRect available = screen->availableGeometry();
+  // Never larger than the screen leaves room for, though not under the window's own minimum.
+  const QSize size = window.size().boundedTo(available.size()).expandedTo(window.minimumSize());
+  window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
 }
 
 void bringForward(QWidget& window) {
