@@ -404,12 +404,14 @@ TEST_F(CalendarLaneBindingTest, Screenshots) {
   // A time entry and an activity reached by Tab, in both schemes as users see them, and the
   // deletion alert with "Cancel" as its default button.
   const ApplicationPalette palette(preference);
-  view->activateWindow();
-  QApplication::setActiveWindow(view.get());
   for (const auto scheme : {ActivityAppearance::ColorScheme::light, ActivityAppearance::ColorScheme::dark}) {
     const QString name =
         scheme == ActivityAppearance::ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
     preference.setColorScheme(scheme);
+    // The window again, once the last alert has gone.
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    (void)QTest::qWaitForWindowActive(view.get());
     controller->change([](CalendarState& state) { state.lane.resetSelection(); });
     executor.runUntilIdle();
     QTest::qWait(50);
@@ -419,7 +421,10 @@ TEST_F(CalendarLaneBindingTest, Screenshots) {
     const auto area = [&](QWidget& widget) {
       return QRect(widget.mapTo(view.get(), QPoint(0, 0)), widget.size());
     };
-    const QRect shown = area(*block).united(area(*card)).adjusted(-24, -24, 24, 24);
+    // Both tops, as far as the timeline shows them.
+    QRect shown = area(*block).united(area(*card)).adjusted(-24, -24, 24, 0);
+    shown.setHeight(200);
+    shown = shown.intersected(area(*view->scrollArea().viewport()));
     for (const auto& [what, focused] : {std::pair{QStringLiteral("entry"), static_cast<QWidget*>(block)},
                                         std::pair{QStringLiteral("card"), static_cast<QWidget*>(card)}}) {
       focused->setFocus(Qt::TabFocusReason);
