@@ -161,11 +161,15 @@ TEST_F(ApplicationCompositionTest, TheActivityWindowOpensAtItsDefaultSizeWhereTh
   composition.registerWindows(router, {&onboardingRouter, {}, nullptr, {}});
   QWidget* window = router.open(WindowRouter::activityId);
   ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QCoreApplication::processEvents();
   const QRect screen = window->screen()->availableGeometry();
-  const QSize expected = QSize(1120, 760).boundedTo(screen.size()).expandedTo(window->minimumSize());
+  const QRect frame = window->frameGeometry();
+  const QSize room = screen.size() - (frame.size() - window->size());
+  const QSize expected = QSize(1120, 760).boundedTo(room).expandedTo(window->minimumSize());
   EXPECT_EQ(window->size(), expected) << window->width() << "x" << window->height() << " on a screen of "
                                       << screen.width() << "x" << screen.height();
-  EXPECT_LE((window->geometry().center() - screen.center()).manhattanLength(), 2);
+  EXPECT_LE((frame.center() - screen.center()).manhattanLength(), 2);
   router.destroyAll();
 }
 

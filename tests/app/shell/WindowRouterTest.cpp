@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <optional>
@@ -109,17 +110,17 @@ TEST(WindowRouterTest, ACentredWindowOpensInTheMiddleOfTheScreen) {
 }
 
 // A centred window its factory sized opens at that size where the screen's free area has room for
-// it, and fitted into that area where not; one left unsized takes its content's size.
+// it, frame and all, and fitted into that area where not; one left unsized takes its content's size.
 TEST(WindowRouterTest, ACentredWindowKeepsTheSizeItWasMadeWithUpToTheScreensFreeArea) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const QSize content(240, 160);
   const struct {
     const char* name;
     std::optional<QSize> made;
-    QSize opened;
+    std::optional<QSize> opened;  // none: its frame fills the free area
   } cases[] = {
       {"made smaller than the screen", screen.size() - QSize(100, 80), screen.size() - QSize(100, 80)},
-      {"made larger than the screen", screen.size() + QSize(300, 200), screen.size()},
+      {"made larger than the screen", screen.size() + QSize(300, 200), std::nullopt},
       {"not sized", std::nullopt, content},
   };
   for (const auto& c : cases) {
@@ -141,8 +142,15 @@ TEST(WindowRouterTest, ACentredWindowKeepsTheSizeItWasMadeWithUpToTheScreensFree
         WindowRouter::Placement::centred);
     QWidget* window = router.open(WindowRouter::activityId);
     ASSERT_NE(window, nullptr) << c.name;
-    EXPECT_EQ(window->size(), c.opened) << c.name << ": " << window->width() << "x" << window->height();
-    EXPECT_TRUE(screen.contains(window->geometry().topLeft())) << c.name;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << c.name;
+    QCoreApplication::processEvents();
+    const QRect frame = window->frameGeometry();
+    if (c.opened)
+      EXPECT_EQ(window->size(), *c.opened) << c.name << ": " << window->width() << "x" << window->height();
+    else
+      EXPECT_EQ(frame.size(), screen.size()) << c.name << ": " << frame.width() << "x" << frame.height();
+    EXPECT_TRUE(screen.contains(frame))
+        << c.name << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
   }
 }
 
