@@ -126,8 +126,12 @@ void CalendarLaneBinding::fillAlert(QMessageBox& alert) {
   }
   // Styles that put icons on standard buttons would give "Cancel" one and "Delete" none: both
   // are shown as text alone.
-  alert.addButton(QMessageBox::Cancel)->setIcon(QIcon());
+  QPushButton* cancel = alert.addButton(QMessageBox::Cancel);
+  cancel->setIcon(QIcon());
   QPushButton* remove = alert.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+  // Deleting is never what Return does by itself: the alert opens with the focus on "Cancel".
+  alert.setDefaultButton(cancel);
+  alert.setEscapeButton(cancel);
   const DateInterval day = model.dayInterval();
   connect(remove, &QPushButton::clicked, this,
           [&model, session, timer, day] { model.deleteSelection(session, timer, day); });

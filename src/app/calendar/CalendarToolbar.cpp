@@ -20,6 +20,7 @@
 #include "app/style/AppearancePreference.h"
 #include "app/style/BrandLockup.h"
 #include "app/style/PlainText.h"
+#include "app/style/TabOrder.h"
 #include "app/style/ToolbarFlexibleSpace.h"
 
 namespace tallyvane {
@@ -139,6 +140,8 @@ CalendarToolbar::CalendarToolbar(ActivityCalendarView& calendar, const Appearanc
   connect(&model_, &CalendarModel::statusChanged, this, &CalendarToolbar::refresh);
   connect(&preference_, &AppearancePreference::changed, this, &CalendarToolbar::refresh);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // The zoom group came from the calendar after the buttons were made: Tab goes left to right.
+  TabOrder::chain(*this);
   refresh();
 }
 
@@ -168,6 +171,7 @@ void CalendarToolbar::setAccessory(QWidget* accessory) {
     slot->addWidget(accessory);
   }
   accessorySlot_->setVisible(accessory != nullptr);
+  TabOrder::chain(*this);
   updateGeometry();
   place();
 }

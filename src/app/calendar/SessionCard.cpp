@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +21,7 @@
 #include "app/calendar/SummarizingRing.h"
 #include "app/style/ActivityPalette.h"
 #include "app/style/AppearancePreference.h"
+#include "app/style/FocusRing.h"
 #include "app/style/PlainText.h"
 
 namespace tallyvane {
@@ -86,7 +88,8 @@ SessionCard::SessionCard(CalendarModel& controller, const AppearancePreference& 
   }();
   (void)installed;
   setAttribute(Qt::WA_Hover);
-  setFocusPolicy(Qt::NoFocus);
+  // Reached by Tab like the timer lane's blocks; Space and Return open it as a click does.
+  setFocusPolicy(Qt::TabFocus);
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (block_) {
       controller_.clickCard(block_->id());
@@ -232,13 +235,23 @@ void SessionCard::paintEvent(QPaintEvent*) {
     const double progress = easeOut((now() - *finishedAt_) / summaryFade);
     paintSummarizing(painter, appearance, area, 1 - progress);
     paintFinished(painter, appearance, area, progress, 4 * (1 - progress));
-    return;
-  }
-  if (block_->isPending) {
+  } else if (block_->isPending) {
     paintSummarizing(painter, appearance, area, 1);
   } else {
     paintFinished(painter, appearance, area, 1, 0);
   }
+  if (hasFocus()) {
+    FocusRing::draw(painter, area, radius);
+  }
+}
+
+void SessionCard::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void SessionCard::paintFinished(QPainter& painter, const ActivityAppearance& appearance, const QRectF& area,

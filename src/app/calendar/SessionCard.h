@@ -24,9 +24,10 @@ class CalendarModel;
 // One session of the shown day on the timeline: a painted button holding the finished card (start
 // time, title, up to three application icons, category tag) or, while no summary exists, the
 // summarising placeholder with its ring, phrases and shimmer. A click and the pointer go to the
-// calendar's controller; the card keeps no state of its own beyond what it draws. It runs no clock:
-// whoever shows it asks `isAnimating` and repaints it at most 30 times a second (the timeline does
-// so only for the cards in view), and what it draws from is `Shared` by all cards.
+// calendar's controller; so do Space and Return while the card has the keyboard focus, which it
+// draws. The card keeps no state of its own beyond what it draws. It runs no clock: whoever shows
+// it asks `isAnimating` and repaints it at most 30 times a second (the timeline does so only for
+// the cards in view), and what it draws from is `Shared` by all cards.
 class SessionCard final : public QAbstractButton {
   Q_OBJECT
 
@@ -63,6 +64,7 @@ class SessionCard final : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   bool event(QEvent* event) override;

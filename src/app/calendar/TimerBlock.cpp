@@ -1,5 +1,6 @@
 #include "app/calendar/TimerBlock.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -9,6 +10,7 @@
 #include "app/calendar/CalendarFont.h"
 #include "app/calendar/CalendarLaneAccessibility.h"
 #include "app/calendar/CalendarLaneText.h"
+#include "app/style/FocusRing.h"
 #include "app/style/PlainText.h"
 
 namespace tallyvane {
@@ -99,6 +101,15 @@ void TimerBlock::leaveEvent(QEvent* event) {
   Q_EMIT hoverChanged(false);
 }
 
+void TimerBlock::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
 void TimerBlock::paintEvent(QPaintEvent*) {
   const TimerEntry& entry = look_.shown;
   const QColor color = ActivityAppearance::color(entry.color).value_or(ActivityAppearance::accent());
@@ -115,6 +126,9 @@ void TimerBlock::paintEvent(QPaintEvent*) {
   backdrop.bar = color.rgba();
   backdrop.setBorder(look_.selected, appearance_.ink.rgba(), withAlpha(color, 0.35F).rgba(), cornerRadius);
   backdrops_.draw(painter, QRectF(rect()), backdrop);
+  if (hasFocus()) {
+    FocusRing::draw(painter, QRectF(rect()), cornerRadius);
+  }
 
   const TimerBlockLayout& layout = look_.layout;
   if (!layout.showsProject()) {

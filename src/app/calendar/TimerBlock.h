@@ -14,7 +14,8 @@ namespace tallyvane {
 
 // One time entry in the timer lane: a tinted tile with the entry's colour along its leading
 // edge, the project name and the duration row as its height allows, and a grip on each edge that
-// may move. A plain button: a click selects or deselects the entry.
+// may move. A plain button: a click, or Space or Return while it shows the focus, selects or
+// deselects the entry.
 class TimerBlock : public QAbstractButton {
   Q_OBJECT
 
@@ -44,6 +45,7 @@ class TimerBlock : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -28,6 +28,7 @@
 #include "app/style/ActivityAppearance.h"
 #include "app/style/AppearancePreference.h"
 #include "app/style/PlainText.h"
+#include "app/style/TabOrder.h"
 #include "app/system/DesktopApplicationIndex.h"
 #include "app/system/Settings.h"
 #include "app/updates/AppUpdater.h"
@@ -166,6 +167,10 @@ SettingsSheet::SettingsSheet(Services services, QWidget* parent)
 }
 
 SettingsSheet::~SettingsSheet() = default;
+
+bool SettingsSheet::focusNextPrevChild(bool next) {
+  return TabOrder::move(*this, next) || QDialog::focusNextPrevChild(next);
+}
 
 void SettingsSheet::build() {
   auto* outer = new QVBoxLayout(this);

@@ -94,6 +94,8 @@ class SettingsSheet final : public QDialog {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Tab goes down the sheet as it is shown, also through rows made again while it is open.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void build();

@@ -83,7 +83,7 @@ TallyvaneActivityApp::TallyvaneActivityApp(ApplicationServices services,
   AppUpdater* updater = this->updater();
   commands_ = std::make_unique<ShellCommands>(
       ShellCommands::Actions{[this] { delegate_->showActivity(true); }, [this] { delegate_->requestQuit(); },
-                             [this] { checkForUpdates(); }},
+                             [this] { checkForUpdates(); }, [this] { startNewTimer(); }},
       updater && updater->isEnabled());
   if (updater && updater->isEnabled()) {
     commands_->checkForUpdates().setEnabled(updater->canCheckForUpdates());
@@ -203,6 +203,12 @@ AppUpdater* TallyvaneActivityApp::updater() const {
 void TallyvaneActivityApp::checkForUpdates() {
   if (AppUpdater* updater = this->updater())
     updater->checkForUpdates();
+}
+
+void TallyvaneActivityApp::startNewTimer() {
+  if (controllers_.allowsLauncherAction &&
+      controllers_.allowsLauncherAction(DockMenu::LauncherAction::startNew))
+    router_.open(WindowRouter::startTimerId);
 }
 
 void TallyvaneActivityApp::launch(const InstanceMessage& request) {

@@ -92,6 +92,8 @@ class TallyvaneActivityApp : public QObject {
   void apply(const FirstWindowRules::Steps& steps, const FirstWindowRules::Flags& flags);
   // Takes the activity window off the screen (down to the taskbar when no tray can bring it back).
   void hideActivity();
+  // Ctrl+N: the start-timer window, where the tray's "Start New Timer…" would open it.
+  void startNewTimer();
   void activityWindowCreated(QWidget& window);
   void keepReachable();
 

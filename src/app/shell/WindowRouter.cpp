@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
+#include <algorithm>
 #include <utility>
 
 namespace tallyvane {
@@ -11,12 +13,33 @@ namespace tallyvane {
 namespace {
 
 void centre(QWidget& window) {
-  window.adjustSize();
+  // A window its factory sized keeps that size; the others take the size their content asks for.
+  if (!window.testAttribute(Qt::WA_Resized))
+    window.adjustSize();
   const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (!screen)
     return;
-  window.setGeometry(
-      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), screen->availableGeometry()));
+  const QRect available = screen->availableGeometry();
+  // Never larger than the screen leaves room for, though not under the window's own minimum.
+  const QSize size = window.size().boundedTo(available.size()).expandedTo(window.minimumSize());
+  window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
+}
+
+// Once the desktop has framed a centred window: a frame that leaves the screen's free area (a title
+// bar under a panel) gives up what it needs of the window's size, down to the window's minimum, and
+// the framed window is centred again.
+void fitFrame(QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (!screen)
+    return;
+  const QRect available = screen->availableGeometry();
+  const QRect frame = window.frameGeometry();
+  if (available.contains(frame))
+    return;
+  const QSize margins = frame.size() - window.size();
+  const QSize size = window.size().boundedTo(available.size() - margins).expandedTo(window.minimumSize());
+  const QRect framed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size + margins, available);
+  window.setGeometry(QRect(framed.topLeft() + (window.geometry().topLeft() - frame.topLeft()), size));
 }
 
 void bringForward(QWidget& window) {
@@ -48,6 +71,7 @@ void WindowRouter::registerFactory(const QString& id, Factory factory, Placement
 QWidget* WindowRouter::open(const QString& id) {
   mainThread_.check();
   QWidget* window = this->window(id);
+  bool centred = false;
   if (!window) {
     const auto entry = factories_.constFind(id);
     if (entry == factories_.constEnd() || !entry->factory)
@@ -59,10 +83,13 @@ QWidget* WindowRouter::open(const QString& id) {
     windows_.insert(id, window);
     window->installEventFilter(this);
     Q_EMIT windowCreated(id, window);
-    if (entry->placement == Placement::centred)
+    centred = entry->placement == Placement::centred;
+    if (centred)
       centre(*window);
   }
   bringForward(*window);
+  if (centred)
+    fitOnceFramed(*window);
   recent_.removeAll(id);
   recent_.append(id);
   return window;
@@ -115,7 +142,30 @@ bool WindowRouter::bringShownForward() {
   return true;
 }
 
+void WindowRouter::fitOnceFramed(QWidget& window) {
+  QWindow* handle = window.windowHandle();
+  if (!handle)
+    return;
+  if (handle->isExposed()) {
+    fitFrame(window);
+    return;
+  }
+  handle->installEventFilter(this);
+  framing_.emplace_back(handle, &window);
+}
+
 bool WindowRouter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose) {
+    const auto waiting = std::find_if(framing_.begin(), framing_.end(),
+                                      [watched](const auto& each) { return each.first == watched; });
+    if (waiting != framing_.end() && waiting->first->isExposed()) {
+      const QPointer<QWidget> shown = waiting->second;
+      waiting->first->removeEventFilter(this);
+      framing_.erase(waiting);
+      if (shown)
+        fitFrame(*shown);
+    }
+  }
   if (event->type() == QEvent::WindowActivate) {
     const QString id = watched->objectName();
     if (windows_.value(id).data() == watched) {

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
+#include <utility>
+#include <vector>
 #include "app/runtime/ThreadChecker.h"
 
 namespace tallyvane {
@@ -64,7 +67,11 @@ class WindowRouter : public QObject {
     Factory factory;
     Placement placement = Placement::asMade;
   };
+  // Centred windows shown but not yet framed by the desktop: fitted to the screen once they are.
+  void fitOnceFramed(QWidget& window);
+
   QHash<QString, Entry> factories_;
+  std::vector<std::pair<QPointer<QWindow>, QPointer<QWidget>>> framing_;
   QHash<QString, QPointer<QWidget>> windows_;
   // Ids of made windows, the one activated last at the end.
   QStringList recent_;

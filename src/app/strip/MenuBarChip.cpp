@@ -16,6 +16,7 @@
 #include "app/strip/MenuBarAccessibility.h"
 #include "app/strip/MenuBarDesignerStyle.h"
 #include "app/strip/MenuBarGlyphs.h"
+#include "app/style/FocusRing.h"
 
 namespace tallyvane {
 namespace {
@@ -52,6 +53,8 @@ MenuBarChip::MenuBarChip(Content content, Actions actions, QWidget* parent)
     : QWidget(parent), content_(std::move(content)), actions_(std::move(actions)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAttribute(Qt::WA_Hover);
+  // Reached by Tab: the menu key opens the same menu of moves as a right click.
+  setFocusPolicy(Qt::TabFocus);
   setToolTip(content_.title);
   setAccessibleName(content_.title + QStringLiteral(", ") + content_.text);
 
@@ -119,6 +122,9 @@ void MenuBarChip::paintEvent(QPaintEvent*) {
   painter.drawText(
       rect().adjusted(chipHorizontalInset, chipVerticalInset, -chipHorizontalInset, -chipVerticalInset),
       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, content_.text);
+  if (hasFocus()) {
+    FocusRing::draw(painter, QRectF(rect()), chipCornerRadius);
+  }
 }
 
 void MenuBarChip::enterEvent(QEnterEvent*) {

@@ -8,6 +8,7 @@
 
 #include "app/strip/MenuBarDesignerStyle.h"
 #include "app/strip/MenuBarGlyphs.h"
+#include "app/style/FocusRing.h"
 
 namespace tallyvane {
 namespace {
@@ -28,6 +29,8 @@ MenuBarItemLabel::MenuBarItemLabel(MenuBarItem item, const QString& title, QWidg
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFont(MenuBarDesignerStyle::callout(font()));
   setAccessibleName(title);
+  // Reached by Tab in the palette: the menu key opens the menu that adds it to a strip.
+  setFocusPolicy(Qt::TabFocus);
 }
 
 QSize MenuBarItemLabel::sizeHint() const {
@@ -56,6 +59,9 @@ void MenuBarItemLabel::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   painter.drawText(QRectF(horizontalInset + side + iconSpacing, 0, width(), capsule.height()),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title_);
+  if (hasFocus()) {
+    FocusRing::draw(painter, capsule, radius);
+  }
 }
 
 QPixmap MenuBarItemLabel::picture(MenuBarItem item, const QString& title, const QWidget& style) {

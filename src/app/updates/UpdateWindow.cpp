@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -20,6 +21,12 @@ QLabel* plainLabel(QWidget* parent) {
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
+}
+
+// The buttons that leave the update for later: Escape presses the one the window shows.
+bool dismisses(UpdateWindowContent::Action action) {
+  using Action = UpdateWindowContent::Action;
+  return action == Action::cancel || action == Action::close || action == Action::remindLater;
 }
 
 }  // namespace
@@ -89,6 +96,8 @@ void UpdateWindow::refresh() {
 }
 
 void UpdateWindow::replaceButtons() {
+  defaultButton_ = nullptr;
+  dismissButton_ = nullptr;
   while (QLayoutItem* item = buttons_->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -101,6 +110,10 @@ void UpdateWindow::replaceButtons() {
     push->setDefault(i + 1 == content_.buttons.size());
     push->setAutoDefault(false);
     const UpdateWindowContent::Action action = button.action;
+    if (push->isDefault())
+      defaultButton_ = push;
+    if (dismisses(action) && !dismissButton_)
+      dismissButton_ = push;
     connect(push, &QPushButton::clicked, this, [this, action] { run(action); });
     buttons_->addWidget(push);
   }
@@ -130,6 +143,22 @@ void UpdateWindow::run(UpdateWindowContent::Action action) {
       checker_.install();
       break;
   }
+}
+
+void UpdateWindow::keyPressEvent(QKeyEvent* event) {
+  // The window is no dialog, so nothing presses its drawn default button for it. A key a focused
+  // control took (a focused button's own Return) never reaches here.
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  QPushButton* pressed = nullptr;
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+    pressed = defaultButton_;
+  else if (plain && event->key() == Qt::Key_Escape)
+    pressed = dismissButton_;
+  if (pressed && pressed->isEnabled()) {
+    pressed->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void UpdateWindow::closeEvent(QCloseEvent* event) {

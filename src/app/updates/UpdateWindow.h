@@ -8,6 +8,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QHBoxLayout;
+class QPushButton;
 
 namespace tallyvane {
 
@@ -29,6 +30,8 @@ class UpdateWindow final : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Return presses the default button, Escape the one that cancels or closes.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void refresh();
@@ -44,6 +47,9 @@ class UpdateWindow final : public QWidget {
   QLabel* location_;
   QProgressBar* progress_;
   QHBoxLayout* buttons_;
+  // Of the buttons shown now: the default one and the one that cancels or closes the window.
+  QPushButton* defaultButton_ = nullptr;
+  QPushButton* dismissButton_ = nullptr;
 };
 
 }  // namespace tallyvane

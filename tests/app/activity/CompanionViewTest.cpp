@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,43 @@ TEST_F(CompanionViewTest, TheCalendarsToolbarHoldsTheSwitcherAndOpensSettings) {
             view->noticeBar().mapTo(view.get(), QPoint(0, 0)).y());
   QTest::mouseClick(&toolbar.settingsButton(), Qt::LeftButton);
   EXPECT_EQ(actions, std::vector<std::string>{"settings"});
+}
+
+// Tab goes through the toolbar as the eye reads it, leading to trailing: the day navigation, the
+// zoom, the switcher, "Settings".
+TEST_F(CompanionViewTest, TabGoesThroughTheToolbarFromLeftToRight) {
+  make();
+  QApplication::setActiveWindow(view.get());
+  ASSERT_EQ(QApplication::activeWindow(), view.get());
+  CalendarToolbar& toolbar = view->calendarToolbar();
+  const auto x = [&](const QWidget* widget) {
+    return widget->mapTo(view.get(), widget->rect().center()).x();
+  };
+  const auto name = [](const QWidget* widget) {
+    for (const QString& text :
+         {widget->accessibleName(), widget->toolTip(), widget->property("text").toString()})
+      if (!text.isEmpty())
+        return text.toStdString();
+    return std::string(widget->metaObject()->className());
+  };
+  std::vector<QWidget*> shown;
+  for (QWidget* widget : toolbar.findChildren<QWidget*>())
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(view.get()) && widget->isEnabled())
+      shown.push_back(widget);
+  std::sort(shown.begin(), shown.end(), [&](QWidget* a, QWidget* b) { return x(a) < x(b); });
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_EQ(shown.back(), &toolbar.settingsButton());
+  std::vector<std::string> expected;
+  for (const QWidget* widget : shown)
+    expected.push_back(name(widget));
+
+  shown.front()->setFocus(Qt::TabFocusReason);
+  std::vector<std::string> tabbed{name(QApplication::focusWidget())};
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    tabbed.push_back(name(QApplication::focusWidget()));
+  }
+  EXPECT_EQ(tabbed, expected);
 }
 
 // The switch banner moves in from the top edge while it fades in, and back out, unless motion is

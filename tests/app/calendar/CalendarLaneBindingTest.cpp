@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "CalendarViewFixture.h"
@@ -21,6 +24,7 @@
 #include "app/calendar/CalendarSummaryBar.h"
 #include "app/calendar/CalendarToolbar.h"
 #include "app/calendar/InspectorHost.h"
+#include "app/calendar/SessionCard.h"
 #include "app/calendar/TimeEntryInspector.h"
 #include "app/calendar/TimelineCanvas.h"
 #include "app/calendar/TimerBlock.h"
@@ -222,6 +226,115 @@ TEST_F(CalendarLaneBindingTest, TheActivityAlertSaysThisComputerAndDeletesTheSes
   EXPECT_EQ(source.deleteActivityCalls[0].session.id(), id);
 }
 
+// A time entry's block and an activity's card reached by the keyboard show the focus in either
+// scheme, and Return opens one as Space does.
+TEST_F(CalendarLaneBindingTest, AFocusedBlockOrCardShowsItAndReturnOrSpaceOpensIt) {
+  preference.setReduceMotion(true);
+  setSessions(busyDay());
+  openWithEntries({review});
+  scrollToMorning();
+  QApplication::processEvents();
+  const Uuid first = controller->day().blocks().front().id();
+  const struct {
+    const char* name;
+    std::function<QAbstractButton*()> find;
+    std::function<bool()> opened;
+  } shown[] = {
+      {"time entry", [&]() -> QAbstractButton* { return binding->laneView().block("A"); },
+       [&] { return controller->lane().selectedTimerID == std::optional<std::string>("A"); }},
+      {"activity", [&]() -> QAbstractButton* { return view->canvas().card(first); },
+       [&] { return controller->lane().selectedID == std::optional<Uuid>(first); }},
+  };
+  const QColor accent = ActivityAppearance::accent();
+  const auto nearAccent = [&](QColor color) {
+    return std::abs(color.red() - accent.red()) + std::abs(color.green() - accent.green()) +
+               std::abs(color.blue() - accent.blue()) <
+           40;
+  };
+  for (const auto scheme : {ActivityAppearance::ColorScheme::light, ActivityAppearance::ColorScheme::dark}) {
+    preference.setColorScheme(scheme);
+    for (const auto& each : shown) {
+      for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(std::string(each.name) +
+                     (scheme == ActivityAppearance::ColorScheme::dark ? " dark " : " light ") +
+                     QKeySequence(key).toString().toStdString());
+        controller->change([](CalendarState& state) { state.lane.resetSelection(); });
+        executor.runUntilIdle();
+        QApplication::processEvents();
+        QAbstractButton* button = each.find();
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isVisible());
+        button->clearFocus();
+        const QImage plain = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << "Tab never reaches it";
+        ASSERT_TRUE(button->hasFocus());
+        const QImage focused = button->grab().toImage();
+        const QPoint top(focused.width() / 2, 1);
+        EXPECT_TRUE(nearAccent(focused.pixelColor(top)))
+            << "no focus ring: " << qPrintable(focused.pixelColor(top).name());
+        EXPECT_FALSE(nearAccent(plain.pixelColor(top))) << "a ring without the focus";
+        EXPECT_FALSE(each.opened());
+        QTest::keyClick(QApplication::focusWidget(), key);
+        executor.runUntilIdle();
+        EXPECT_TRUE(each.opened());
+      }
+    }
+  }
+}
+
+// Both deletion alerts open with the focus on "Cancel": Return, like Escape, cancels and deletes
+// nothing. Only "Delete" itself deletes.
+TEST_F(CalendarLaneBindingTest, ReturnAndEscapeInADeletionAlertCancelIt) {
+  setSessions(busyDay());
+  openWithEntries({review});
+  const Uuid session = controller->day().blocks().front().session.id();
+  const struct {
+    const char* key;
+    Qt::Key code;
+  } keys[] = {{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape}};
+  const struct {
+    QString title;
+    std::function<void()> ask;
+  } alerts[] = {
+      {QStringLiteral("Delete time entry?"),
+       [&] {
+         controller->change([&](CalendarState& state) { state.lane.selectTimer(review); });
+         executor.runUntilIdle();
+         QTest::mouseClick(&binding->inspector()->deleteButton(), Qt::LeftButton);
+       }},
+      {QStringLiteral("Delete activity?"),
+       [&] {
+         controller->clickCard(session);
+         controller->setConfirmingDeletion(true);
+       }},
+  };
+  for (const auto& shown : alerts) {
+    for (const auto& key : keys) {
+      SCOPED_TRACE(shown.title.toStdString() + " and " + key.key);
+      controller->change([](CalendarState& state) { state.lane.resetSelection(); });
+      executor.runUntilIdle();
+      shown.ask();
+      executor.runUntilIdle();
+      QMessageBox* box = alert();
+      ASSERT_TRUE(box);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+      EXPECT_EQ(box->text(), shown.title);
+      QWidget* focused = box->focusWidget();
+      ASSERT_TRUE(focused);
+      EXPECT_EQ(box->buttonRole(qobject_cast<QAbstractButton*>(focused)), QMessageBox::RejectRole)
+          << focused->metaObject()->className() << " " << qPrintable(focused->property("text").toString());
+      QTest::keyClick(focused, key.code);
+      executor.runUntilIdle();
+      EXPECT_FALSE(controller->lane().confirmingDeletion);
+      EXPECT_TRUE(source.deleteTimerCalls.empty());
+      EXPECT_TRUE(source.deleteActivityCalls.empty());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_FALSE(alert()) << "the alert stayed";
+    }
+  }
+}
+
 // In either scheme the desktop wishes, over the toolkit's own light palette, every text of the
 // calendar, both inspectors, the month picker and the deletion alert stays readable.
 TEST_F(CalendarLaneBindingTest, EveryTextIsReadableInBothSchemes) {
@@ -287,6 +400,52 @@ TEST_F(CalendarLaneBindingTest, Screenshots) {
   view->scrollArea().verticalScrollBar()->setValue(pixel(TimelineGeometry::inset + 7.75 * 320));
   QTest::qWait(50);
   ASSERT_TRUE(view->grab().save(QDir(folder).filePath(QStringLiteral("calendar-lane-day.png"))));
+
+  // A time entry and an activity reached by Tab, in both schemes as users see them, and the
+  // deletion alert with "Cancel" as its default button.
+  const ApplicationPalette palette(preference);
+  for (const auto scheme : {ActivityAppearance::ColorScheme::light, ActivityAppearance::ColorScheme::dark}) {
+    const QString name =
+        scheme == ActivityAppearance::ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    preference.setColorScheme(scheme);
+    // The window again, once the last alert has gone.
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    (void)QTest::qWaitForWindowActive(view.get());
+    controller->change([](CalendarState& state) { state.lane.resetSelection(); });
+    executor.runUntilIdle();
+    QTest::qWait(50);
+    TimerBlock* block = binding->laneView().block("B");
+    SessionCard* card = view->canvas().card(controller->day().blocks().at(1).id());
+    ASSERT_TRUE(block && card);
+    const auto area = [&](QWidget& widget) {
+      return QRect(widget.mapTo(view.get(), QPoint(0, 0)), widget.size());
+    };
+    // Both tops, as far as the timeline shows them.
+    QRect shown = area(*block).united(area(*card)).adjusted(-24, -24, 24, 0);
+    shown.setHeight(200);
+    shown = shown.intersected(area(*view->scrollArea().viewport()));
+    for (const auto& [what, focused] : {std::pair{QStringLiteral("entry"), static_cast<QWidget*>(block)},
+                                        std::pair{QStringLiteral("card"), static_cast<QWidget*>(card)}}) {
+      focused->setFocus(Qt::TabFocusReason);
+      ASSERT_TRUE(focused->hasFocus());
+      QTest::qWait(20);
+      ASSERT_TRUE(view->grab(shown).save(
+          QDir(folder).filePath(QStringLiteral("calendar-focus-%1-%2.png").arg(what, name))));
+    }
+    QTest::mouseClick(block, Qt::LeftButton, {}, block->rect().center());
+    executor.runUntilIdle();
+    ASSERT_TRUE(binding->inspector());
+    QTest::mouseClick(&binding->inspector()->deleteButton(), Qt::LeftButton);
+    executor.runUntilIdle();
+    ASSERT_TRUE(alert());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert()));
+    QTest::qWait(50);
+    ASSERT_TRUE(alert()->grab().save(
+        QDir(folder).filePath(QStringLiteral("calendar-delete-alert-%1.png").arg(name))));
+    alert()->reject();
+    executor.runUntilIdle();
+  }
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +28,7 @@
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsSections.h"
 #include "app/settings/SheetPreferences.h"
+#include "app/strip/MenuBarDesigner.h"
 #include "app/strip/MenuBarLayoutBinding.h"
 #include "app/style/AppearancePreference.h"
 #include "app/system/DesktopApplicationIndex.h"
@@ -474,6 +477,72 @@ TEST(SettingsSheetTest, CheckForUpdatesShowsOnlyWhileUpdatingIsEnabled) {
     checker->setCanCheck(!each.canCheck);
     EXPECT_EQ(check->isEnabled(), !each.canCheck);
   }
+}
+
+// Tab goes down the sheet as it reads, leading to trailing within a row, through the strip
+// designer's items and the excluded applications' rows (made once the sheet is shown) before
+// "Check for Updates…", and from the last stop back to "Done".
+TEST(SettingsSheetTest, TabFollowsTheSheetAsItIsShownThroughTheStripDesigner) {
+  AppUpdater updater(updatingBuild(),
+                     [](UpdateDriverDelegate&) { return std::make_unique<FakeUpdateController>(); });
+  Fixture f;
+  f.updater = &updater;
+  f.model.excluded = "com.bitwarden.desktop\norg.unknown";
+  f.make();
+  QApplication::setActiveWindow(f.sheet.get());
+  ASSERT_EQ(QApplication::activeWindow(), f.sheet.get());
+  auto* content = f.sheet->findChild<QScrollArea*>()->widget();
+  // The designer has no meta-object of its own: found by its type.
+  const QList<QWidget*> widgets = f.sheet->findChildren<QWidget*>();
+  const auto found = std::find_if(widgets.begin(), widgets.end(),
+                                  [](QWidget* widget) { return dynamic_cast<MenuBarDesigner*>(widget); });
+  QWidget* designer = found != widgets.end() ? *found : nullptr;
+  ASSERT_TRUE(content && designer);
+  QAbstractButton& done = f.button<QPushButton>(QStringLiteral("Done"));
+  done.setFocus(Qt::TabFocusReason);
+
+  std::vector<QWidget*> tabbed;
+  for (int i = 0; i < 200; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    if (focused == &done)
+      break;
+    tabbed.push_back(focused);
+  }
+  ASSERT_EQ(QApplication::focusWidget(), &done) << "Tab never came back to Done";
+  const auto label = [](const QWidget* widget) {
+    const QString name = widget->accessibleName();
+    return (name.isEmpty() ? widget->property("text").toString() : name).toStdString();
+  };
+  const auto where = [&](const QWidget* widget) {
+    return QRect(widget->mapTo(content, QPoint(0, 0)), widget->size());
+  };
+  int designerStops = 0;
+  int removes = 0;
+  bool checkSeen = false;
+  const auto outside =
+      std::erase_if(tabbed, [&](const QWidget* stop) { return !content->isAncestorOf(stop); });
+  EXPECT_EQ(outside, 0u) << "Tab stopped outside the sheet's rows";
+  for (std::size_t i = 0; i < tabbed.size(); ++i) {
+    const QWidget* stop = tabbed[i];
+    designerStops += designer->isAncestorOf(stop) ? 1 : 0;
+    if (label(stop).starts_with("Stop excluding")) {
+      ++removes;
+      EXPECT_FALSE(checkSeen) << label(stop) << " after Check for Updates";
+    }
+    checkSeen = checkSeen || label(stop) == "Check for Updates\u2026";
+    if (i == 0)
+      continue;
+    const QRect before = where(tabbed[i - 1]);
+    const QRect after = where(stop);
+    const bool sameRow = after.top() <= before.bottom() && before.top() <= after.bottom();
+    EXPECT_TRUE(sameRow ? after.center().x() > before.center().x() : after.top() > before.bottom())
+        << label(tabbed[i - 1]) << " then " << label(stop);
+  }
+  EXPECT_GT(designerStops, 0) << "Tab never reached the strip designer";
+  EXPECT_EQ(removes, 2);
+  EXPECT_TRUE(checkSeen);
 }
 
 // The sheet takes the scheme the activity window takes: the desktop's wish first, else the

@@ -153,6 +153,26 @@ TEST_F(ApplicationCompositionTest, TheStartTimerAndOnboardingWindowsOpenCentred)
   router.destroyAll();
 }
 
+// The activity window opens at its default size, 1120 by 760, as far as the screen's free area
+// has room for it, centred; never at the smallest size its content allows.
+TEST_F(ApplicationCompositionTest, TheActivityWindowOpensAtItsDefaultSizeWhereTheScreenAllows) {
+  ApplicationComposition composition(services(), [] {});
+  WindowRouter router;
+  composition.registerWindows(router, {&onboardingRouter, {}, nullptr, {}});
+  QWidget* window = router.open(WindowRouter::activityId);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QCoreApplication::processEvents();
+  const QRect screen = window->screen()->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  const QSize room = screen.size() - (frame.size() - window->size());
+  const QSize expected = QSize(1120, 760).boundedTo(room).expandedTo(window->minimumSize());
+  EXPECT_EQ(window->size(), expected) << window->width() << "x" << window->height() << " on a screen of "
+                                      << screen.width() << "x" << screen.height();
+  EXPECT_LE((frame.center() - screen.center()).manhattanLength(), 2);
+  router.destroyAll();
+}
+
 // The tray's money follows the user's locale.
 TEST_F(ApplicationCompositionTest, TheTrayLabelReadsMoneyInTheUsersLocale) {
   ApplicationComposition composition(services(), [] {});

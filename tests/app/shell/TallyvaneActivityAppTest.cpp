@@ -622,6 +622,36 @@ TEST_F(AppFixture, TheCommandsHaveTheirShortcutsInEveryWindowAndUpdatesAreHidden
   EXPECT_FALSE(app->delegate().dock().holdsForLaunch());
 }
 
+// Ctrl+N in a window of the application opens "Start Timer" where the tray's "Start New Timer…"
+// would, and nothing where the launcher's start would be refused.
+TEST_F(AppFixture, CtrlNInAWindowOpensTheStartTimerWindow) {
+  for (const bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed ? "allowed" : "refused");
+    auto app = make({}, [this, allowed](ActivityAppDelegate&) {
+      ApplicationControllers controllers = withOnboarding();
+      const auto registerOnboarding = controllers.registerWindows;
+      controllers.registerWindows = [registerOnboarding](WindowRouter& router, const ShellWindows& shell) {
+        registerOnboarding(router, shell);
+        router.registerFactory(WindowRouter::startTimerId, [] { return new QWidget; });
+      };
+      controllers.allowsLauncherAction = [allowed](DockMenu::LauncherAction action) {
+        return allowed && action == DockMenu::LauncherAction::startNew;
+      };
+      return controllers;
+    });
+    launch(*app, {});
+    QWidget* onboarding = app->router().window(WindowRouter::onboardingId);
+    ASSERT_NE(onboarding, nullptr);
+    QApplication::setActiveWindow(onboarding);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(onboarding));
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : onboarding, Qt::Key_N, Qt::ControlModifier);
+    QWidget* started = app->router().window(WindowRouter::startTimerId);
+    EXPECT_EQ(started != nullptr && started->isVisible(), allowed);
+    app->router().destroyAll();
+  }
+}
+
 TEST_F(AppFixture, TheTrayItemFollowsTheStoredPreferenceBothWays) {
   auto app = make();
   RecordingExtra extra;

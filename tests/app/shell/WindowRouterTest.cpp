@@ -7,7 +7,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <optional>
 
 namespace tallyvane {
 namespace {
@@ -104,6 +107,51 @@ TEST(WindowRouterTest, ACentredWindowOpensInTheMiddleOfTheScreen) {
   ASSERT_NE(window, nullptr);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_LE((window->geometry().center() - screen.center()).manhattanLength(), 2);
+}
+
+// A centred window its factory sized opens at that size where the screen's free area has room for
+// it, frame and all, and fitted into that area where not; one left unsized takes its content's size.
+TEST(WindowRouterTest, ACentredWindowKeepsTheSizeItWasMadeWithUpToTheScreensFreeArea) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize content(240, 160);
+  const struct {
+    const char* name;
+    std::optional<QSize> made;
+    std::optional<QSize> opened;  // none: its frame fills the free area
+  } cases[] = {
+      {"made smaller than the screen", screen.size() - QSize(100, 80), screen.size() - QSize(100, 80)},
+      {"made larger than the screen", screen.size() + QSize(300, 200), std::nullopt},
+      {"not sized", std::nullopt, content},
+  };
+  for (const auto& c : cases) {
+    WindowRouter router;
+    router.registerFactory(
+        WindowRouter::activityId,
+        [&c, content]() -> QWidget* {
+          auto* window = new QWidget;
+          auto* layout = new QVBoxLayout(window);
+          layout->setContentsMargins(0, 0, 0, 0);
+          auto* inside = new QWidget(window);
+          inside->setMinimumSize(content);
+          layout->addWidget(inside);
+          window->setMinimumSize(content);
+          if (c.made)
+            window->resize(*c.made);
+          return window;
+        },
+        WindowRouter::Placement::centred);
+    QWidget* window = router.open(WindowRouter::activityId);
+    ASSERT_NE(window, nullptr) << c.name;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << c.name;
+    QCoreApplication::processEvents();
+    const QRect frame = window->frameGeometry();
+    if (c.opened)
+      EXPECT_EQ(window->size(), *c.opened) << c.name << ": " << window->width() << "x" << window->height();
+    else
+      EXPECT_EQ(frame.size(), screen.size()) << c.name << ": " << frame.width() << "x" << frame.height();
+    EXPECT_TRUE(screen.contains(frame))
+        << c.name << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  }
 }
 
 }  // namespace

@@ -604,6 +604,34 @@ TEST(MenuBarDesignerScreenshotTest, Screenshots) {
     settle();
     ASSERT_TRUE(frame.grab().save(QDir(folder).filePath(QString(name) + ".png")));
   }
+  // A chip and a palette item reached by Tab.
+  for (const auto& [name, palette] :
+       {std::pair{"designer-focus", lightPalette()}, std::pair{"designer-focus-dark", darkPalette()}}) {
+    Timers timers;
+    timers.layout = MenuBarLayout({I::note, I::elapsed}, {});
+    QWidget frame;
+    frame.setPalette(palette);
+    frame.setAutoFillBackground(true);
+    auto* designer = new MenuBarDesigner(timers.binding, &frame);
+    frame.resize(552, 324);
+    frame.show();
+    settle();
+    const int height = designer->heightForWidth(520);
+    frame.resize(552, height + 24);
+    designer->setGeometry(16, 12, 520, height);
+    frame.activateWindow();
+    QApplication::setActiveWindow(&frame);
+    settle();
+    for (const auto& [which, focused] :
+         {std::pair{"-chip", static_cast<QWidget*>(designer->strip(true).chips().front())},
+          std::pair{"-item", static_cast<QWidget*>(designer->itemPalette().labels().front())}}) {
+      focused->setFocus(Qt::TabFocusReason);
+      ASSERT_TRUE(focused->hasFocus()) << name << which;
+      settle();
+      ASSERT_TRUE(frame.grab().save(
+          QDir(folder).filePath(QString(name).replace("focus", QString("focus") + which) + ".png")));
+    }
+  }
   QLocale::setDefault(QLocale::c());
 }
 

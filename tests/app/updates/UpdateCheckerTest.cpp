@@ -473,6 +473,43 @@ TEST_F(UpdateCheckerTest, ClosingTheWindowDuringADownloadStopsTheTransferAndRemo
   rest->finish();
 }
 
+// The keys on the shown window: Return presses the default button the window draws ("Download
+// Update"), Escape the one that leaves or closes ("Remind Me Later", "Close").
+TEST_F(UpdateCheckerTest, ReturnPressesTheDefaultButtonAndEscapeClosesTheWindow) {
+  server.on("GET", "/download/mac/appcast.xml", LoopbackReply::text(200, feedText({good("6", "0.6.0")})));
+  auto checker = makeChecker();
+  checker->start();
+  const auto press = [](QWidget& window, Qt::Key key) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused && focused->window() == &window ? focused : &window, key);
+  };
+
+  checker->checkForUpdates();
+  UpdateWindow window(*checker);
+  window.show();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::available));
+  QApplication::processEvents();
+  ASSERT_TRUE(window.findChild<QPushButton*>("Download Update")->isDefault());
+  press(window, Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible()) << "Escape left the window open";
+  EXPECT_EQ(checker->session().phase, UpdateSession::Phase::idle);
+
+  checker->checkForUpdates();
+  window.show();
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::available));
+  QApplication::processEvents();
+  press(window, Qt::Key_Return);
+  EXPECT_NE(checker->session().phase, UpdateSession::Phase::available) << "Return downloaded nothing";
+  ASSERT_TRUE(settle(*checker, UpdateSession::Phase::ready)) << checker->session().error;
+  QApplication::processEvents();
+  ASSERT_TRUE(window.findChild<QPushButton*>("Close"));
+  press(window, Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible()) << "Escape left the window open";
+  EXPECT_EQ(checker->session().phase, UpdateSession::Phase::idle);
+}
+
 // The development service's feed, as scripts/run serves it, read and verified by the checker. A
 // genuine release older than this one (0.5.0, build 5), which it announces with a higher build, is
 // not offered.
