@@ -9,7 +9,8 @@ A quit while the sign-in's save waits leaves no sign-in behind, even once the pr
 and the next start asks to sign in; the prompt answered with the keyring's password (which
 desktop-services keeps in TALLYVANE_KEYRING_PASSWORD) signs in, and the next start is signed in
 without the browser. A start whose read was held by the prompt, once answered, shows the
-signed-in menu with its final Auto Track row first.
+signed-in menu with its final Auto Track row first. Sign Out with the collection locked unlocks it
+through the prompt and removes the saved sign-in.
 usage: gnome_keyring_unlock_test.py <tallyvane-activity> <tallyvane-devservice> <bundle id>'''
 
 import os
@@ -120,10 +121,13 @@ def responsive_while_prompted(steps, tray, app, what, standing_only):
     with steps.step('while "%s" is open for %s, the menu and an accessibility call answer' % (PROMPT, what)):
         wait_until('"%s" shown' % PROMPT, prompt_shown, 60)
         time.sleep(1)
+        began = time.monotonic()
         labels = menu_within(tray, app.pid, MENU_LIMIT)
+        menu_took = time.monotonic() - began
         if standing_only and labels != STANDING:
             raise StepFailed('the menu shows %r, not its standing rows alone' % labels)
-        accessibility_answers(app.pid, MENU_LIMIT)
+        print('the menu answered in %.2f s, the accessibility call in %.2f s'
+              % (menu_took, accessibility_answers(app.pid, MENU_LIMIT)), flush=True)
         if not prompt_shown():
             raise StepFailed('the prompt went away on its own')
     return labels
@@ -132,7 +136,9 @@ def responsive_while_prompted(steps, tray, app, what, standing_only):
 def terminate_while_prompted(steps, app, what):
     with steps.step('SIGTERM while "%s" is open for %s ends the application at once' % (PROMPT, what)):
         daemon = keyring_daemon()
+        began = time.monotonic()
         status = app.terminate(QUIT_LIMIT)
+        print('ended %.2f s after SIGTERM' % (time.monotonic() - began), flush=True)
         if status != 0:
             raise StepFailed('the application ended with status %d after SIGTERM' % status)
         try:
@@ -253,6 +259,27 @@ def run(steps):
         terminate_while_prompted(steps, app, 'the switch\u2019s save')
         with steps.step('the prompt left open is cancelled as a user would'):
             wait_until('the prompt cancelled', cancel_prompt, 60)
+
+        # Sign Out's removal unlocks the collection first: a clear alone would skip the locked item.
+        app = scenario.application(activity, accessible=True)
+        with steps.step('signed in again through the start’s prompt, then Sign Out with the collection locked'):
+            wait_until('"%s" shown' % PROMPT, prompt_shown, 60)
+            answer_prompt(password)
+            tray.wait_for_row(SIGNED_IN, 60)
+            lock_login_collection()
+            tray.click('Settings\u2026')
+            screen = Accessibility(app.pid)
+            sign_out = screen.wait_for('the settings’ "Sign Out"', 'Sign Out', 60, role='push button')
+            screen.click(sign_out)
+        responsive_while_prompted(steps, tray, app, 'Sign Out’s removal', False)
+        with steps.step('answered, the saved sign-in is gone and nothing is said'):
+            answer_prompt(password)
+            wait_until('the sign-in gone from the keyring', lambda: not keyring_has_session(), 30)
+            tray.wait_for_row('Sign In\u2026', 30)
+            if screen.find('Signed out. Couldn\u2019t remove the saved sign-in from this computer.', exact=False):
+                raise StepFailed('the removal was said to have failed')
+            if app.terminate(60) != 0:
+                raise StepFailed('the signed-out application did not end with status 0')
 
 
 if __name__ == '__main__':
