@@ -60,8 +60,10 @@ class MemoryCredentials final : public TallyvaneCredentialStore {
     const auto found = items_.find(key.account);
     return found == items_.end() ? std::nullopt : std::optional<std::string>(found->second);
   }
-  void writeItem(const ItemKey& key, const std::string& secret) override { items_[key.account] = secret; }
-  void deleteItem(const ItemKey& key) override { items_.erase(key.account); }
+  void writeItem(const ItemKey& key, const std::string& secret, std::stop_token) override {
+    items_[key.account] = secret;
+  }
+  void deleteItem(const ItemKey& key, std::stop_token) override { items_.erase(key.account); }
 
  private:
   std::map<std::string, std::string> items_;

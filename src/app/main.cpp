@@ -177,8 +177,7 @@ int main(int argc, char* argv[]) {
   const QUrl desktopEntry = installDesktopEntry(callbackScheme);
 
   rt::QtExecutor executor;
-  // Before the pools: the saved sign-in is read on one, and a read still running at the end is
-  // waited for when they are destroyed.
+  // Before the controllers, which call it on an executor of their own, stopped and joined with them.
   SecretServiceCredentialStore credentials;
   rt::ApplicationPools pools;
   // Settings sit where QSettings puts them, or, for a trial, under $TALLYVANE_CONFIG_HOME.

@@ -4,6 +4,7 @@ unlock prompt is never answered (tests/env/mocks/locked_keyring.py, through
 TALLYVANE_DESKTOP_KEYRING=locked), so the saved sign-in's read waits on it. SIGTERM, and then
 "Quit Tallyvane" from the tray menu, must each end the application while that prompt is still
 open; the wait for the exit is bounded only by a generous limit, so a loaded machine cannot fail it.
+Meanwhile the tray menu, from its first layout, offers only its standing rows.
 usage: keyring_prompt_test.py <tallyvane-activity> <tallyvane-devservice> <bundle id>'''
 
 import subprocess
@@ -17,6 +18,7 @@ from tallyvane_e2e import Scenario, StepFailed, Tray, main, wait_until
 
 # Far longer than a quit ever takes; a quit that waits on the prompt never ends at all.
 EXIT_LIMIT = 120
+STANDING = ['Settings\u2026', 'Open Tallyvane on the Web', 'Quit Tallyvane']
 
 
 def keyring():
@@ -33,8 +35,14 @@ def start_waiting_on_prompt(steps, scenario, tray, activity, shown_before):
     with steps.step('the application starts and its keyring read waits on the unlock prompt'):
         app = scenario.application(activity)
         wait_until('the tray item', lambda: tray.item_name(app.pid), 90)
+        first = wait_until('the menu', tray.labels, 30)
         wait_until('the unlock prompt shown', lambda: int(keyring().Prompts()) > shown_before, 90)
         tray.wait_for_row('Quit Tallyvane', 30)
+        # Whether a sign-in is saved is not known while the read waits: the menu offers its
+        # standing rows alone, never "Sign In…".
+        for labels in (first, tray.labels()):
+            if labels != STANDING:
+                raise StepFailed('the menu shows %r while the saved sign-in is read' % labels)
         if not app.running():
             raise StepFailed('the application ended before it was asked to')
         if open_prompts() < 1:

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <future>
 #include <utility>
 
 #include "activity/TallyvaneAPIError.h"
 #include "app/autotrack/ActivityErrorText.h"
 #include "app/runtime/RunBlocking.h"
+#include "app/runtime/SignalAwaiter.h"
 #include "app/system/Announcer.h"
 #include "app/system/LoginItem.h"
 #include "app/system/PreferenceKeys.h"
@@ -97,6 +97,7 @@ ActivityController::ActivityController(ActivityControllerDependencies dependenci
 
   observeLifecycle();
 
+  keyring_ = deps_.pools.makeSerial();
   // The saved sign-in is read and its store opened off the main thread: the keyring's round trip
   // and the store's files would otherwise hold back the tray's first paint. Until then the
   // controller shows itself connecting.
@@ -106,20 +107,45 @@ ActivityController::ActivityController(ActivityControllerDependencies dependenci
   }
   tasks_.spawn([this]() -> rt::Task<> {
     co_await restore_.finished();
-    co_await refresh(false);
-    refreshContextIfNeeded(false);
-    co_await refreshPermission();
+    co_await restoreConnect_.finished();
+    std::exception_ptr failure;
+    try {
+      co_await refresh(false);
+      refreshContextIfNeeded(false);
+      co_await refreshPermission();
+      // A check the worker loop began first is the one that settles Auto Track.
+      while (checkingPermission_)
+        co_await rt::awaitSignal(this, &ActivityController::checkingPermissionChanged);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    publish(restoring_, false, &ActivityController::restoringChanged);
+    if (failure)
+      std::rethrow_exception(failure);
   });
   workerWakeup_ = tasks_.spawn([this]() -> rt::Task<> { co_await workerLoop(); });
 }
 
-ActivityController::~ActivityController() {
-  // The keyring belongs to whoever built this controller and may go right after it: a read still
-  // running on the pool ends first. Stopped first, so that a read waiting on the keyring's unlock
-  // prompt gives up instead of holding the quit until someone answers it.
-  restore_.cancel();
-  if (keyringRead_.valid())
-    keyringRead_.wait();
+// The tasks go first (tasks_ is declared last) and stop every keyring wait; the keyring's
+// executor then ends its stopped call at once, without waiting on the keyring's unlock prompt.
+ActivityController::~ActivityController() = default;
+
+rt::Task<std::optional<TallyvaneSession>> ActivityController::readKeyring() {
+  auto call = rt::runBlocking(*keyring_, &TallyvaneCredentialStore::readSession, deps_.credentials,
+                              client_.baseURL());
+  co_return co_await std::move(call);
+}
+
+rt::Task<> ActivityController::saveKeyring(TallyvaneSession session) {
+  auto call = rt::runBlocking(*keyring_, &TallyvaneCredentialStore::saveSession, deps_.credentials,
+                              std::move(session), client_.baseURL());
+  co_await std::move(call);
+}
+
+rt::Task<> ActivityController::deleteKeyring() {
+  auto call = rt::runBlocking(*keyring_, &TallyvaneCredentialStore::deleteSession, deps_.credentials,
+                              client_.baseURL());
+  co_await std::move(call);
 }
 
 rt::Task<> ActivityController::restoreSignIn() {
@@ -130,22 +156,7 @@ rt::Task<> ActivityController::restoreSignIn() {
   Store opened;
   std::exception_ptr failure;
   try {
-    auto ended = std::make_shared<std::promise<void>>();
-    keyringRead_ = ended->get_future().share();
-    auto read = rt::runBlocking(
-        *deps_.pools.network,
-        [credentials = deps_.credentials, origin = client_.baseURL(), ended](std::stop_token stop) {
-          std::optional<TallyvaneSession> session;
-          try {
-            session = credentials->readSession(origin, stop);
-          } catch (...) {
-            ended->set_value();
-            throw;
-          }
-          ended->set_value();
-          return session;
-        });
-    stored = co_await std::move(read);
+    stored = co_await readKeyring();
     if (stored && workspace)
       opened = co_await openCollection(client_.accountNamespace(stored->userID, *workspace));
   } catch (...) {
@@ -169,7 +180,7 @@ rt::Task<> ActivityController::restoreSignIn() {
     co_return;
   }
   TallyvaneSession session = *stored;
-  tasks_.spawn(
+  restoreConnect_ = tasks_.spawn(
       [this, session]() -> rt::Task<> { co_await connectWhileConnecting(session, std::nullopt, {}); });
 }
 
@@ -350,23 +361,35 @@ rt::Task<> ActivityController::connectSteps(TallyvaneSession session, std::optio
     co_return;
 
   // What the keyring held before this save, to put back if the new context cannot be opened.
+  // Both wait on the keyring's unlock prompt for as long as it is open, off the main thread.
   std::optional<TallyvaneSession> previous = session_;
   try {
-    previous = deps_.credentials->readSession(client_.baseURL());
+    previous = co_await readKeyring();
   } catch (...) {
+    failure = std::current_exception();
   }
+  if (Cancelled::isCancellation(failure))
+    co_return;
+  failure = nullptr;
+  if (shuttingDown_ || connectionVersion_ != epoch)
+    co_return;
   try {
-    deps_.credentials->saveSession(session, client_.baseURL());
+    co_await saveKeyring(session);
   } catch (...) {
-    co_return connectFailed(std::current_exception(), epoch);
+    failure = std::current_exception();
   }
+  if (failure)
+    co_return connectFailed(failure, epoch);
+  // A sign-out while the save waited: its removal, queued behind the save, undoes it.
+  if (shuttingDown_ || connectionVersion_ != epoch)
+    co_return;
   try {
     selectCollection(session, connection->workspace.id);
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
-    restoreKeyring(previous);
+    co_await restoreKeyring(previous);
     co_return connectFailed(failure, epoch);
   }
 
@@ -418,15 +441,19 @@ rt::Task<> ActivityController::connectSteps(TallyvaneSession session, std::optio
   co_await refreshPermission();
 }
 
-void ActivityController::restoreKeyring(const std::optional<TallyvaneSession>& previous) {
+rt::Task<> ActivityController::restoreKeyring(std::optional<TallyvaneSession> previous) {
+  std::exception_ptr failure;
   try {
     if (previous)
-      deps_.credentials->saveSession(*previous, client_.baseURL());
+      co_await saveKeyring(*previous);
     else
-      deps_.credentials->deleteSession(client_.baseURL());
+      co_await deleteKeyring();
   } catch (...) {
     // The connect's own failure text is the one shown.
+    failure = std::current_exception();
   }
+  if (Cancelled::isCancellation(failure))
+    std::rethrow_exception(failure);
 }
 
 rt::Task<TallyvaneConnection> ActivityController::openContext(
@@ -575,11 +602,19 @@ void ActivityController::disconnectSession() {
   publish(status_, std::string("Sign in to Tallyvane"), &ActivityController::statusChanged);
   classifier_.reset();
 
+  const std::int64_t epoch = connectionVersion_;
+  tasks_.spawn([this, epoch]() -> rt::Task<> { co_await forgetSignIn(epoch); });
+}
+
+rt::Task<> ActivityController::forgetSignIn(std::int64_t epoch) {
+  std::exception_ptr failure;
   try {
-    deps_.credentials->deleteSession(client_.baseURL());
+    co_await deleteKeyring();
   } catch (...) {
-    setError(std::string(keyringDeleteFailed));
+    failure = std::current_exception();
   }
+  if (failure && !Cancelled::isCancellation(failure) && !shuttingDown_ && connectionVersion_ == epoch)
+    setError(std::string(keyringDeleteFailed));
 }
 
 void ActivityController::signOutInBackground(TallyvaneSession session) {

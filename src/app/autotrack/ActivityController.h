@@ -123,6 +123,7 @@ class ActivityController final : public QObject {
   Q_PROPERTY(Projects projects READ projects NOTIFY projectsChanged)
   Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
   Q_PROPERTY(bool connecting READ connecting NOTIFY connectingChanged)
+  Q_PROPERTY(bool restoring READ restoring NOTIFY restoringChanged)
   Q_PROPERTY(bool signingIn READ signingIn NOTIFY signingInChanged)
   Q_PROPERTY(bool autoTrackPostponed READ autoTrackPostponed NOTIFY autoTrackPostponedChanged)
   Q_PROPERTY(std::string workspaceName READ workspaceName NOTIFY workspaceNameChanged)
@@ -201,6 +202,10 @@ class ActivityController final : public QObject {
   const Projects& projects() const { return projects_; }
   bool connected() const { return connected_; }
   bool connecting() const { return connecting_; }
+  // True from the start until the saved sign-in has been read and, when there is one, connected
+  // and its Auto Track state settled by the first screen-access check: what the tray offers is
+  // not known before.
+  bool restoring() const { return restoring_; }
   bool signingIn() const { return signingIn_; }
   bool autoTrackPostponed() const { return autoTrackPostponed_; }
   const std::string& workspaceName() const { return workspaceName_; }
@@ -360,6 +365,7 @@ class ActivityController final : public QObject {
   void projectsChanged();
   void connectedChanged();
   void connectingChanged();
+  void restoringChanged();
   void signingInChanged();
   void autoTrackPostponedChanged();
   void workspaceNameChanged();
@@ -432,7 +438,15 @@ class ActivityController final : public QObject {
   void availabilityChanged(bool otherWorkspace);
   void signOutInBackground(TallyvaneSession session);
   // Puts the keyring item back as it was before a save whose connection then failed.
-  void restoreKeyring(const std::optional<TallyvaneSession>& previous);
+  rt::Task<> restoreKeyring(std::optional<TallyvaneSession> previous);
+  // The keyring calls, one at a time in the order made, each on the keyring's executor: an unlock
+  // prompt can hold one for as long as the user leaves it open, and none may hold the main thread
+  // meanwhile. A stopped task stops waiting at once; the call itself is never cancelled.
+  rt::Task<std::optional<TallyvaneSession>> readKeyring();
+  rt::Task<> saveKeyring(TallyvaneSession session);
+  rt::Task<> deleteKeyring();
+  // Sign Out's removal of the saved sign-in; tells when it failed, unless a new sign-in came first.
+  rt::Task<> forgetSignIn(std::int64_t epoch);
   // The handle of `store`: one serial executor per store for this controller's life, so the calls
   // made before a switch away and back still run in the order they were made.
   // `serial`, when given, is the executor the store was opened on.
@@ -571,8 +585,13 @@ class ActivityController final : public QObject {
   std::vector<Store> openedStores_;
   // The saved sign-in's read at start; done once it has been read, and its store opened.
   rt::TaskHandle restore_;
-  // Ready once the keyring read of the restore has returned, on whichever thread it ran.
-  std::shared_future<void> keyringRead_;
+  // The connect the restore started for a session without a saved workspace; empty otherwise.
+  rt::TaskHandle restoreConnect_;
+  bool restoring_ = true;
+  // The keyring's serial executor. Destroyed after the tasks (declared last), which stop its
+  // waits first, and before the credential store, which outlives this controller: the running
+  // call, stopped, ends at once, and nothing queued behind it starts.
+  std::shared_ptr<rt::BlockingPool> keyring_;
 
   // Collection loop (ActivityControllerCollection.cpp).
   rt::TaskHandle loop_;

@@ -21,7 +21,8 @@ ShellTimerMenuSource::ShellTimerMenuSource(TimerController& timers, ActivityCont
                       &TimerController::clockChanged, &TimerController::todayChanged,
                       &TimerController::layoutChanged, &TimerController::showsSecondsChanged})
     connect(&timers_, signal, this, &TimerMenuSource::changed);
-  for (auto signal : {&ActivityController::connectedChanged, &ActivityController::recordingChanged,
+  for (auto signal : {&ActivityController::connectedChanged, &ActivityController::connectingChanged,
+                      &ActivityController::restoringChanged, &ActivityController::recordingChanged,
                       &ActivityController::setupCompleteChanged})
     connect(&activity_, signal, this, &TimerMenuSource::changed);
   if (updater_)
@@ -64,6 +65,9 @@ TimerMenuState ShellTimerMenuSource::timerState() const {
 
 ActivityMenuState ShellTimerMenuSource::activityState() const {
   ActivityMenuState state;
+  // A sign-in's save can wait on the keyring's unlock prompt; a workspace switch keeps the
+  // signed-in rows.
+  state.connecting = activity_.restoring() || (activity_.connecting() && !activity_.connected());
   state.connected = activity_.connected();
   state.recording = activity_.recording();
   state.setupComplete = activity_.setupComplete();

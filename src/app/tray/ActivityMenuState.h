@@ -8,6 +8,9 @@ namespace tallyvane {
 
 // What the tray menu reads of the Auto Track controller and the update wrapper, copied at one moment.
 struct ActivityMenuState {
+  // While the saved sign-in is still being read, or a sign-in is being set up: whether the menu
+  // will offer signing in or the signed-in rows is not known yet, so it offers neither.
+  bool connecting = false;
   bool connected = false;
   bool recording = false;
   bool setupComplete = false;

@@ -31,21 +31,25 @@ MenuSpec make(const ActivityMenuState& activity, const TimerMenuState& timers,
                                    orNothing(actions.update)));
     rows.push_back(MenuRow::divider());
   }
-  if (activity.connected) {
-    for (MenuRow& row : TimerMenu::rows(timers, timerActions)) {
-      rows.push_back(std::move(row));
+  // While connecting, the standing rows alone.
+  if (!activity.connecting) {
+    if (activity.connected) {
+      for (MenuRow& row : TimerMenu::rows(timers, timerActions)) {
+        rows.push_back(std::move(row));
+      }
+      rows.push_back(MenuRow::divider());
+      rows.push_back(MenuRow::line(autoTrackLine(activity)));
+      rows.push_back(MenuRow::button("Open Tallyvane", "open", orNothing(actions.openActivity)));
+      if (!activity.setupComplete) {
+        rows.push_back(
+            MenuRow::button("Set Up Auto Track\u2026", "set-up", orNothing(actions.setUpAutoTrack)));
+      }
+    } else {
+      rows.push_back(MenuRow::line("Sign in to use timers and Auto Track."));
+      rows.push_back(MenuRow::button("Sign In\u2026", "sign-in", orNothing(actions.signIn)));
     }
     rows.push_back(MenuRow::divider());
-    rows.push_back(MenuRow::line(autoTrackLine(activity)));
-    rows.push_back(MenuRow::button("Open Tallyvane", "open", orNothing(actions.openActivity)));
-    if (!activity.setupComplete) {
-      rows.push_back(MenuRow::button("Set Up Auto Track\u2026", "set-up", orNothing(actions.setUpAutoTrack)));
-    }
-  } else {
-    rows.push_back(MenuRow::line("Sign in to use timers and Auto Track."));
-    rows.push_back(MenuRow::button("Sign In\u2026", "sign-in", orNothing(actions.signIn)));
   }
-  rows.push_back(MenuRow::divider());
   rows.push_back(MenuRow::button("Settings\u2026", "settings", orNothing(actions.openSettings), true, ","));
   rows.push_back(MenuRow::button("Open Tallyvane on the Web", "web", orNothing(actions.openWeb)));
   rows.push_back(MenuRow::divider());

@@ -26,13 +26,14 @@ std::optional<TallyvaneSession> TallyvaneCredentialStore::readSession(std::strin
   throw TallyvaneAPIError::credentialStorage();
 }
 
-void TallyvaneCredentialStore::saveSession(const TallyvaneSession& session, std::string_view baseURL) {
+void TallyvaneCredentialStore::saveSession(const TallyvaneSession& session, std::string_view baseURL,
+                                           std::stop_token stop) {
   const ItemKey key = itemKey(baseURL);
-  writeItem(key, session.toJson().dump());
+  writeItem(key, session.toJson().dump(), std::move(stop));
 }
 
-void TallyvaneCredentialStore::deleteSession(std::string_view baseURL) {
-  deleteItem(itemKey(baseURL));
+void TallyvaneCredentialStore::deleteSession(std::string_view baseURL, std::stop_token stop) {
+  deleteItem(itemKey(baseURL), std::move(stop));
 }
 
 }  // namespace tallyvane

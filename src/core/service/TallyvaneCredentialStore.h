@@ -28,14 +28,14 @@ class TallyvaneCredentialStore {
   virtual ~TallyvaneCredentialStore() = default;
 
   // The stored session of this origin, or nothing when no item exists. An item that is not a
-  // valid session reads as credentialStorage(), never as absent, and is left unchanged. A read
+  // valid session reads as credentialStorage(), never as absent, and is left unchanged. Any call
   // still waiting on the keychain (an unlock prompt nobody answers) ends with Cancelled once
-  // `stop` is requested.
+  // `stop` is requested; the keychain's own work is never cancelled (see the subclass).
   std::optional<TallyvaneSession> readSession(std::string_view baseURL, std::stop_token stop = {});
   // Stores the session for this origin, replacing what was stored.
-  void saveSession(const TallyvaneSession& session, std::string_view baseURL);
+  void saveSession(const TallyvaneSession& session, std::string_view baseURL, std::stop_token stop = {});
   // Removes the origin's item; removing an item that does not exist succeeds.
-  void deleteSession(std::string_view baseURL);
+  void deleteSession(std::string_view baseURL, std::stop_token stop = {});
 
   const std::string& service() const { return service_; }
   // Throws invalidOrigin() for an origin the origin rules refuse.
@@ -46,12 +46,12 @@ class TallyvaneCredentialStore {
       : service_(std::move(service)) {}
 
   // The item's secret, or nothing when no item matches; throws credentialStorage() on failure,
-  // and Cancelled when `stop` was requested before the keychain answered.
+  // and Cancelled when `stop` was requested before the keychain answered (as the other two).
   virtual std::optional<std::string> readItem(const ItemKey& key, std::stop_token stop) = 0;
   // Creates the item or replaces its secret, leaving exactly one item for the key.
-  virtual void writeItem(const ItemKey& key, const std::string& secret) = 0;
+  virtual void writeItem(const ItemKey& key, const std::string& secret, std::stop_token stop) = 0;
   // Removes every matching item; none matching is success.
-  virtual void deleteItem(const ItemKey& key) = 0;
+  virtual void deleteItem(const ItemKey& key, std::stop_token stop) = 0;
 
  private:
   std::string service_;

@@ -1,6 +1,7 @@
 #include "platform/secrets/SecretServiceCredentialStore.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,110 +38,158 @@ const SecretSchema* sessionSchema() {
   return &schema;
 }
 
-// The service's message may be anything; the user sees the one keychain sentence instead.
-[[noreturn]] void failWith(const SecretServiceLibrary& secrets, GError* error) {
-  if (error != nullptr) {
-    secrets.freeError(error);
-  }
-  throw TallyvaneAPIError::credentialStorage();
-}
-
-// One lookup on a thread of its own, shared by that thread and the read waiting for it; whichever
-// lets go last frees it, and an answer nobody waits for any more is dropped. A stop ends the wait,
-// never the lookup: cancelling it makes libsecret 0.20.5 dismiss gnome-keyring's unlock prompt,
-// which aborts gnome-keyring 42 and can leave the lookup waiting forever. The prompt stays for the
-// user to answer or cancel, and nothing waits for the lookup's thread. Besides its own heap state
-// that thread touches only statics without destructors, so one still running at exit is harmless.
-class Lookup {
+// One libsecret call on a thread of its own, shared by that thread and the caller waiting for it;
+// whichever lets go last frees it, and an answer nobody waits for any more is dropped. A stop ends
+// the wait, never the call: cancelling it makes libsecret 0.20.5 dismiss gnome-keyring's unlock
+// prompt, which aborts gnome-keyring 42 and can leave the call waiting forever. The prompt stays
+// for the user to answer or cancel, and nothing waits for the call's thread. Besides its own heap
+// state that thread touches only statics without destructors, so one still running at exit is
+// harmless.
+class KeyringCall {
  public:
-  Lookup(const SecretServiceLibrary& secrets, TallyvaneCredentialStore::ItemKey key)
-      : secrets_(secrets), key_(std::move(key)) {}
+  struct Answer {
+    bool failed = false;
+    std::optional<std::string> secret;
+  };
+  using Work = std::function<Answer(const SecretServiceLibrary&)>;
 
-  // Runs on the lookup's own thread.
+  KeyringCall(const SecretServiceLibrary& secrets, Work work) : secrets_(secrets), work_(std::move(work)) {}
+
+  // Runs on the call's own thread.
   void run() {
-    GError* error = nullptr;
-    gchar* secret = secrets_.lookup(sessionSchema(), nullptr, &error, "service", key_.service.c_str(),
-                                    "account", key_.account.c_str(), static_cast<const char*>(nullptr));
-    const bool failed = error != nullptr;
-    std::optional<std::string> found;
-    if (!failed && secret != nullptr) {
-      found.emplace(secret);
-    }
-    secrets_.freePassword(secret);
-    if (failed) {
-      secrets_.freeError(error);
-    }
+    Answer answer = work_(secrets_);
     const std::lock_guard lock(mutex_);
-    failed_ = failed;
-    secret_ = std::move(found);
+    answer_ = std::move(answer);
     finished_ = true;
     done_.notify_all();
   }
 
-  // The secret, or nothing when no item matched; Cancelled once `stop` is requested first.
+  // The secret a lookup found, or nothing; Cancelled once `stop` is requested first.
   std::optional<std::string> await(const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
-    if (!done_.wait(lock, stop, [this] { return finished_; }) || (failed_ && stop.stop_requested())) {
+    if (!done_.wait(lock, stop, [this] { return finished_; }) || (answer_.failed && stop.stop_requested())) {
       throw Cancelled();
     }
-    if (failed_) {
+    if (answer_.failed) {
       throw TallyvaneAPIError::credentialStorage();
     }
-    return std::move(secret_);
+    return std::move(answer_.secret);
   }
 
  private:
   const SecretServiceLibrary& secrets_;
-  const TallyvaneCredentialStore::ItemKey key_;
+  const Work work_;
   std::mutex mutex_;
   std::condition_variable_any done_;
   bool finished_ = false;
-  bool failed_ = false;
-  std::optional<std::string> secret_;
+  Answer answer_;
 };
 
-}  // namespace
-
-std::optional<std::string> SecretServiceCredentialStore::readItem(const ItemKey& key, std::stop_token stop) {
+// Runs `work` where a stop can end the wait: inline when nothing can stop it, else on a thread of
+// its own that nobody joins.
+std::optional<std::string> callKeyring(KeyringCall::Work work, const std::stop_token& stop) {
   const SecretServiceLibrary& secrets = SecretServiceLibrary::get();
   if (stop.stop_requested()) {
     throw Cancelled();
   }
-  auto lookup = std::make_shared<Lookup>(secrets, key);
+  auto call = std::make_shared<KeyringCall>(secrets, std::move(work));
   if (!stop.stop_possible()) {
-    lookup->run();
-    return lookup->await(stop);
+    call->run();
+    return call->await(stop);
   }
   try {
-    std::thread([lookup] { lookup->run(); }).detach();
+    std::thread([call] { call->run(); }).detach();
   } catch (const std::system_error&) {
     throw TallyvaneAPIError::credentialStorage();
   }
-  return lookup->await(stop);
+  return call->await(stop);
 }
 
-void SecretServiceCredentialStore::writeItem(const ItemKey& key, const std::string& secret) {
+// Whether `error` was set; frees and clears it. The service's message may be anything: the user
+// sees the one keychain sentence instead.
+bool failed(const SecretServiceLibrary& secrets, GError*& error) {
+  if (error == nullptr) {
+    return false;
+  }
+  secrets.freeError(error);
+  error = nullptr;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> SecretServiceCredentialStore::readItem(const ItemKey& key, std::stop_token stop) {
+  return callKeyring(
+      [key](const SecretServiceLibrary& secrets) {
+        GError* error = nullptr;
+        gchar* secret = secrets.lookup(sessionSchema(), nullptr, &error, "service", key.service.c_str(),
+                                       "account", key.account.c_str(), static_cast<const char*>(nullptr));
+        KeyringCall::Answer answer;
+        answer.failed = failed(secrets, error);
+        if (!answer.failed && secret != nullptr) {
+          answer.secret.emplace(secret);
+        }
+        secrets.freePassword(secret);
+        return answer;
+      },
+      stop);
+}
+
+void SecretServiceCredentialStore::writeItem(const ItemKey& key, const std::string& secret,
+                                             std::stop_token stop) {
   // Storing with the same attributes replaces the earlier item, so one item stays per origin.
   const std::string label = "Tallyvane sign-in (" + key.account.substr(0, key.account.rfind('#')) + ")";
-  const SecretServiceLibrary& secrets = SecretServiceLibrary::get();
-  GError* error = nullptr;
-  const gboolean stored = secrets.store(sessionSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                        secret.c_str(), nullptr, &error, "service", key.service.c_str(),
-                                        "account", key.account.c_str(), static_cast<const char*>(nullptr));
-  if (error != nullptr || !stored) {
-    failWith(secrets, error);
-  }
+  callKeyring(
+      [key, label, secret](const SecretServiceLibrary& secrets) {
+        GError* error = nullptr;
+        const gboolean stored =
+            secrets.store(sessionSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
+                          &error, "service", key.service.c_str(), "account", key.account.c_str(),
+                          static_cast<const char*>(nullptr));
+        KeyringCall::Answer answer;
+        answer.failed = failed(secrets, error) || !stored;
+        return answer;
+      },
+      stop);
 }
 
-void SecretServiceCredentialStore::deleteItem(const ItemKey& key) {
-  const SecretServiceLibrary& secrets = SecretServiceLibrary::get();
-  GError* error = nullptr;
-  // Returns false without an error when nothing matched, which is success here.
-  secrets.clear(sessionSchema(), nullptr, &error, "service", key.service.c_str(), "account",
-                key.account.c_str(), static_cast<const char*>(nullptr));
-  if (error != nullptr) {
-    failWith(secrets, error);
-  }
+void SecretServiceCredentialStore::deleteItem(const ItemKey& key, std::stop_token stop) {
+  callKeyring(
+      [key](const SecretServiceLibrary& secrets) {
+        // Whether any item matches, unlocking the matching ones first when asked (the keyring's
+        // unlock prompt).
+        const auto matching = [&](SecretSearchFlags flags, GError** error) {
+          GList* found =
+              secrets.search(sessionSchema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | flags),
+                             nullptr, error, "service", key.service.c_str(), "account", key.account.c_str(),
+                             static_cast<const char*>(nullptr));
+          const bool any = found != nullptr;
+          secrets.freeList(found, secrets.unref);
+          return any;
+        };
+        // A clear skips the items of a locked collection and still reports success: the saved
+        // sign-in would stay behind. So they are unlocked first (the keyring's unlock prompt, none
+        // when nothing matches), and whatever is still found after the clear (the prompt
+        // cancelled) makes the removal a failure.
+        KeyringCall::Answer answer;
+        GError* error = nullptr;
+        matching(SECRET_SEARCH_UNLOCK, &error);
+        if (failed(secrets, error)) {
+          answer.failed = true;
+          return answer;
+        }
+        // Returns false without an error when nothing matched.
+        secrets.clear(sessionSchema(), nullptr, &error, "service", key.service.c_str(), "account",
+                      key.account.c_str(), static_cast<const char*>(nullptr));
+        if (failed(secrets, error)) {
+          answer.failed = true;
+          return answer;
+        }
+        const bool left = matching(SECRET_SEARCH_NONE, &error);
+        answer.failed = failed(secrets, error) || left;
+        return answer;
+      },
+      stop);
 }
 
 }  // namespace tallyvane

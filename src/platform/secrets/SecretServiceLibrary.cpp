@@ -13,9 +13,12 @@ SecretServiceLibrary open() {
   library.find("secret_password_lookup_sync", functions.lookup);
   library.find("secret_password_store_sync", functions.store);
   library.find("secret_password_clear_sync", functions.clear);
+  library.find("secret_password_search_sync", functions.search);
   library.find("secret_password_free", functions.freePassword);
   // GLib's, found through libsecret's own dependencies.
   library.find("g_error_free", functions.freeError);
+  library.find("g_list_free_full", functions.freeList);
+  library.find("g_object_unref", functions.unref);
   return functions;
 }
 

@@ -16,8 +16,11 @@ struct SecretServiceLibrary {
   decltype(&secret_password_lookup_sync) lookup;
   decltype(&secret_password_store_sync) store;
   decltype(&secret_password_clear_sync) clear;
+  decltype(&secret_password_search_sync) search;
   decltype(&secret_password_free) freePassword;
   decltype(&g_error_free) freeError;
+  decltype(&g_list_free_full) freeList;
+  decltype(&g_object_unref) unref;
 };
 
 }  // namespace tallyvane

@@ -174,6 +174,7 @@ TEST_F(ConnectionTest, DisconnectSignsOutForgetsTheKeyringItemAndResetsTheState)
   // A keyring that cannot delete still signs out in every other respect.
   credentials.failing = true;
   controller->disconnectSession();
+  settleTasks();
   EXPECT_EQ(controller->error(), "Signed out. Couldn\u2019t remove the saved sign-in from this computer.");
 }
 

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "app/autotrack/ActivityController.h"
@@ -94,6 +95,30 @@ TEST_F(ApplicationCompositionTest, TheAutoTrackControllerReadsTheDesktopHandedIn
   desktop.preflight = true;
   ApplicationComposition composition(without, [] {});
   EXPECT_FALSE(composition.activity().screenPermission());
+}
+
+// The tray offers neither "Sign In…" nor the signed-in rows while the saved sign-in is still being
+// read (the keyring's answer held): its first rows past the standing ones are the signed-in ones
+// with Auto Track's final state, never a passing one.
+TEST_F(ApplicationCompositionTest, TheTrayOffersNothingButItsStandingRowsUntilTheSavedSignInIsKnown) {
+  const std::string origin = "http://127.0.0.1:8123";
+  credentials.saveSession(TallyvaneSession{"tv_session=ada-cookie", "user-ada"}, origin);
+  preferences.setString("workspaceID." + origin, "ws-a");
+  desktop.accessCheck = []() -> rt::Task<> { co_return; };
+  credentials.hold();
+  ApplicationComposition composition(services(), [] {});
+  ShellTimerMenuSource source(composition.timers(), composition.activity(), nullptr);
+  std::vector<ActivityMenuState> shown{source.activityState()};
+  QObject::connect(&source, &TimerMenuSource::changed, [&] { shown.push_back(source.activityState()); });
+  ASSERT_TRUE(executor.runUntil([&] { return credentials.waiting() == 1; }));
+  EXPECT_TRUE(shown.back().connecting);
+  credentials.release();
+  ASSERT_TRUE(executor.runUntil([&] { return !composition.activity().restoring(); }));
+  const auto offered = std::find_if(shown.begin(), shown.end(),
+                                    [](const ActivityMenuState& state) { return !state.connecting; });
+  ASSERT_NE(offered, shown.end());
+  EXPECT_TRUE(offered->connected);
+  EXPECT_TRUE(offered->recording);
 }
 
 // A browser that cannot be started ends the sign-in with a sentence in the window, instead of a

@@ -78,6 +78,8 @@ class ShellTrayCommandsTest : public ::testing::Test, protected FakeApplicationS
     tray = std::make_unique<ApplicationTray>(*source, *commands,
                                              [this] { return std::make_unique<FakeTray>(pictures); });
     app->setMenuBarExtra(tray.get());
+    // The menu offers its rows once the start has read the (empty) keyring.
+    EXPECT_TRUE(executor.runUntil([this] { return !composition->activity().restoring(); }));
   }
 
   ~ShellTrayCommandsTest() override {

@@ -10,8 +10,9 @@ namespace {
 using test::describe;
 
 ActivityMenuState activity(bool connected, bool recording, bool setupComplete,
-                           std::optional<std::string> version = {}) {
+                           std::optional<std::string> version = {}, bool connecting = false) {
   ActivityMenuState s;
+  s.connecting = connecting;
   s.connected = connected;
   s.recording = recording;
   s.setupComplete = setupComplete;
@@ -57,6 +58,14 @@ TEST(CompanionMenuTest, RowsFollowSignInSetupRecordingAndUpdates) {
        join({timerRows,
              {"---", "Auto Track: On", "> Open Tallyvane", "> Set Up Auto Track\u2026"},
              standing})},
+      // While the saved sign-in is read or a sign-in set up, whatever else the state says.
+      {"connecting",
+       activity(false, false, false, {}, true),
+       {"> Settings\u2026 ^,", "> Open Tallyvane on the Web", "---", "> Quit Tallyvane ^q"}},
+      {"connecting with an update",
+       activity(true, true, true, "2.4", true),
+       {"> Update to Tallyvane 2.4\u2026", "---", "> Settings\u2026 ^,", "> Open Tallyvane on the Web", "---",
+        "> Quit Tallyvane ^q"}},
       {"signed in with an update", activity(true, true, true, "3.0 beta"),
        join({{"> Update to Tallyvane 3.0 beta\u2026", "---"},
              timerRows,

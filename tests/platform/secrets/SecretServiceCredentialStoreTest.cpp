@@ -194,6 +194,53 @@ TEST(SecretServiceLockedTest, StopEndsAReadWaitingOnTheUnlockPrompt) {
   EXPECT_THROW(store.readSession("https://localhost", stopped.get_token()), Cancelled);
 }
 
+// The private gnome-keyring with no display for its prompter: an unlock prompt ends at once, as
+// one the user cancels.
+bool promptCancelled() {
+  return std::getenv("TALLYVANE_NO_PROMPTER") != nullptr;
+}
+
+void lockLoginCollection() {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  ASSERT_EQ(error, nullptr);
+  const gchar* const collections[] = {"/org/freedesktop/secrets/collection/login", nullptr};
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                                "org.freedesktop.Secret.Service", "Lock",
+                                                g_variant_new("(^ao)", collections), G_VARIANT_TYPE("(aoo)"),
+                                                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  EXPECT_EQ(error, nullptr);
+  if (reply != nullptr) {
+    g_variant_unref(reply);
+  }
+  g_object_unref(bus);
+}
+
+// With the collection locked, a clear alone finds nothing and succeeds, leaving the saved sign-in
+// behind: the removal must unlock it first, and a cancelled unlock is a failure, not a success.
+// The same cancelled unlock makes a save fail.
+TEST(SecretServiceNoPrompterTest, ACancelledUnlockFailsTheRemovalAndTheSave) {
+  if (!promptCancelled()) {
+    GTEST_SKIP() << "runs inside with-keyring without a display";
+  }
+  SecretServiceCredentialStore store{testService};
+  const std::string origin = "https://localhost";
+  store.saveSession({"sid=kept", "user-1"}, origin);
+  lockLoginCollection();
+  EXPECT_EQ(apiErrorKindOf([&] { store.deleteSession(origin); }), Kind::credentialStorage);
+  GError* error = nullptr;
+  GList* left = secret_password_search_sync(storeSchema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL),
+                                            nullptr, &error, "service", testService, "account",
+                                            "https://localhost#session", static_cast<const char*>(nullptr));
+  EXPECT_EQ(error, nullptr);
+  EXPECT_EQ(g_list_length(left), 1u);
+  g_list_free_full(left, g_object_unref);
+  EXPECT_EQ(apiErrorKindOf([&] {
+              store.saveSession({"sid=new", "user-2"}, origin);
+            }),
+            Kind::credentialStorage);
+}
+
 TEST(SecretServiceUnavailableTest, ReadFailsRatherThanFindingNothing) {
   if (!secretServiceWithheld()) {
     GTEST_SKIP() << "runs without a Secret Service";
