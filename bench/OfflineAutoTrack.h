@@ -22,6 +22,7 @@
 #include "app/runtime/ManualExecutor.h"
 #include "app/system/Announcer.h"
 #include "app/system/LoginItem.h"
+#include "app/system/PreferenceKeys.h"
 #include "app/system/Preferences.h"
 #include "app/system/UrlOpener.h"
 #include "support/app/FakeCaptureDesktop.h"
@@ -139,6 +140,8 @@ class OfflineAutoTrack {
   explicit OfflineAutoTrack(std::filesystem::path root) : root_(std::move(root)) {
     credentials_.saveSession(TallyvaneSession{"tv_session=bench", "user-bench"}, origin);
     preferences_.setString(std::string("workspaceID.") + origin, "ws-bench");
+    // The user let Auto Track read the screen.
+    preferences_.setBool(PreferenceKeys::screenAccessGranted, true);
   }
 
   ActivityControllerDependencies dependencies() {

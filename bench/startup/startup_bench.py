@@ -5,7 +5,8 @@ item registered with the watcher, to the item's first answer to a property read 
 could first paint it), and to the first timer state shown: the first moment a panel can read the
 running timer's text in the item's label (on its XAyatanaNewLabel signal, or the first property
 read that returns it). Signs
-in once through the browser and starts a timer, then starts the application afresh RUNS times,
+in once through the browser, turns Auto Track on through its screen step ("Allow Screen Access")
+and starts a timer, then starts the application afresh RUNS times,
 restoring the sign-in from the keyring each time. Before each of those starts the minimal Qt
 tray program starts once on the same desktop and is timed to the same two item points: the peer
 the application is compared with. With --tick it then waits for Auto Track and reports the
@@ -26,8 +27,8 @@ from gi.repository import Gio, GLib
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'e2e'))
 
-from tallyvane_e2e import (RECENT_ROW, Application, DevService, StepFailed, Tray, main, print_logs,  # noqa: E402
-                           sign_in, wait_until, write_seeded_state)
+from tallyvane_e2e import (RECENT_ROW, Application, DevService, StepFailed, Tray, auto_track_on, main,  # noqa: E402
+                           print_logs, sign_in, wait_until, write_seeded_state)
 
 TICK = 15
 
@@ -163,6 +164,8 @@ def run(steps):
         signals = LabelSignals()
         app = Application(activity, ['--server', service.origin], os.path.join(work, 'app.log'))
         sign_in(steps, tray, service, app, bundle)
+        with steps.step('Auto Track is on, as a user sets it up'):
+            auto_track_on(tray)
         with steps.step('a timer runs'):
             tray.wait_for_row(RECENT_ROW, 60)
             tray.click(RECENT_ROW)

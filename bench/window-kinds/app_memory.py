@@ -35,8 +35,8 @@ sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'e2e'))
 
 from autotrack_test import records
-from tallyvane_e2e import (Scenario, StepFailed, Tray, activate, main, print_logs, sign_in, wait_until,
-                           window_named, window_state, xdotool)
+from tallyvane_e2e import (Scenario, StepFailed, Tray, activate, allow_screen_access, auto_track_on, main,
+                           print_logs, sign_in, wait_until, window_named, window_state, xdotool)
 
 WINDOW_TITLE = 'window kinds'
 ACTIVITY = 'Tallyvane'
@@ -127,6 +127,12 @@ def measure(steps, present):
             tray.wait_for_row('Start New Timer\u2026', 60)
 
         if os.environ.get('APP_MEMORY_CALENDAR'):
+            with steps.step('Auto Track set up through its screen step, and the last step closed'):
+                # Without it the activity window shows the setup instead of the calendar.
+                onboarding = allow_screen_access(tray)
+                activate(onboarding, 'the onboarding window')
+                xdotool('key', '--clearmodifiers', 'Return')  # "Done"
+                wait_until('the onboarding window closed', lambda: window_state(onboarding) != 'Normal', 30)
             with steps.step('in the tray until idle, then the activity window opened on the calendar'):
                 # The first retention pass and refreshes over the written week come first.
                 time.sleep(SETTLE)
@@ -161,9 +167,7 @@ def measure(steps, present):
                             lambda: xdotool('search', '--onlyvisible', '--pid', str(shown.pid)).split()[:1], 30)[0]
         activate(window, 'the shown window')
         with steps.step('Auto Track is on'):
-            if 'Set Up Auto Track\u2026' in tray.labels():
-                tray.click('Set Up Auto Track\u2026')
-            tray.wait_for_row('Auto Track: On', 120, enabled=False)
+            auto_track_on(tray)
             activate(window, 'the shown window')
 
         with steps.step('windows of each kind in front and read'):

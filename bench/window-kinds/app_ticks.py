@@ -26,7 +26,9 @@ import time
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'e2e'))
 
-from tallyvane_e2e import Scenario, StepFailed, Tray, activate, main, sign_in, wait_until, xdotool
+# auto_track_on: Auto Track on through the setup's screen step ("Allow Screen Access") when the menu
+# offers the setup (app_store_ticks takes it from here too).
+from tallyvane_e2e import Scenario, StepFailed, Tray, activate, auto_track_on, main, sign_in, wait_until, xdotool
 
 KINDS = ('editor', 'dark editor', 'terminal', 'spreadsheet', 'chat', 'document', 'dialog', 'small window')
 POLL = 0.05
@@ -194,13 +196,6 @@ def signed_in(steps, scenario, activity, bundle, windows, kind, present):
     window.show(kind)
     activate(window.id, 'the served window')
     return tray, app, window
-
-
-def auto_track_on(tray):
-    '''Auto Track set up if it offers its setup, then on.'''
-    if 'Set Up Auto Track\u2026' in tray.labels():
-        tray.click('Set Up Auto Track\u2026')
-    tray.wait_for_row('Auto Track: On', 120, enabled=False)
 
 
 def run(steps):

@@ -31,6 +31,8 @@
 #include "app/shell/SingleInstanceChannel.h"
 #include "app/shell/TallyvaneActivityApp.h"
 #include "app/style/PlainText.h"
+#include "app/system/SettingValues.h"
+#include "app/system/Settings.h"
 #include "app/system/SettingsPreferences.h"
 #include "app/tray/ApplicationTray.h"
 #include "foundation/UserFacingError.h"
@@ -207,10 +209,12 @@ int main(int argc, char* argv[]) {
   const rt::Pools shared = pools.pools();
   // After the recognizer and the desktop it reads: destroyed before them, the capture waits for
   // the screenshot or recognition still running on the pool.
+  // It reads the screen only while the user's screen access, stored in the preferences, is given.
   std::unique_ptr<ScreenCapture> screenCapture;
   if (screen != nullptr) {
-    screenCapture = std::make_unique<ScreenCapture>(*screen, secureInput, recognizer, systemEvents, executor,
-                                                    *shared.capture);
+    screenCapture = std::make_unique<ScreenCapture>(
+        *screen, secureInput, recognizer, systemEvents, executor, *shared.capture,
+        [&preferences] { return SettingValues::stored(preferences, Settings::screenAccess); });
   }
   // What Auto Track reads from the desktop; without an X display there is none, and nothing is
   // collected. Destroyed before the capture it reads.

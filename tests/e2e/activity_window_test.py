@@ -17,30 +17,11 @@ sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 from autotrack_test import logind_session, show_known_window, synced_episodes
 from tallyvane_e2e import (RECENT_NOTE, RECENT_ROW, WORKSPACE, Accessibility, Scenario, StepFailed, Tray, activate,
-                           main, scrolled_into_view, sign_in, wait_until, window_named, window_state, xdotool)
+                           auto_track_on, click_until, main, quietly, scrolled_into_view, sign_in, wait_until,
+                           window_named, window_state, xdotool)
 
 ACTIVITY = 'Tallyvane'
 SYNC = r'POST /api/internal/workspaces/%s/activity/sync 200' % WORKSPACE
-
-
-def click_until(screen, element, what, predicate, timeout=30):
-    '''Clicks `element` (or what the callable `element` finds at that moment, as a refresh may move
-    it) until `predicate` holds: the first click on a window the window manager has not yet
-    focused may only focus it.'''
-    def clicked():
-        found = element() if callable(element) else element
-        if found is None:
-            return None
-        screen.click(found)
-        return wait_until(what, predicate, 5)
-    return wait_until(what, lambda: _quietly(clicked), timeout)
-
-
-def _quietly(attempt):
-    try:
-        return attempt()
-    except StepFailed:
-        return None
 
 
 def lane_blocks(screen):
@@ -63,16 +44,14 @@ def run(steps):
         def show_window():
             if app.running():
                 print('---- the activity window as the accessibility bus shows it')
-                for element in _quietly(lambda: screen.elements(ACTIVITY)) or []:
+                for element in quietly(lambda: screen.elements(ACTIVITY)) or []:
                     print(element)
 
         scenario.on_failure = show_window
         sign_in(steps, tray, service, app, bundle)
 
         with steps.step('Auto Track is set up from the onboarding window'):
-            if 'Set Up Auto Track\u2026' in tray.labels():
-                tray.click('Set Up Auto Track\u2026')
-            tray.wait_for_row('Auto Track: On', 120, enabled=False)
+            auto_track_on(tray)
 
         with steps.step('"View Your Day" opens the activity window'):
             button = screen.wait_for('the "View Your Day" button', 'View Your Day', 60, role='push button')

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 '''End to end, Auto Track: the real application against the development service on a private
 desktop (inside tests/env/with-desktop and tests/e2e/desktop-services). After the browser
-sign-in: the onboarding's screen step validated and Auto Track on; a window of known text
+sign-in the onboarding's screen step asks before anything is read: "Not Now" leaves Auto Track off
+through several ticks with a window in front (nothing stored, nothing sent to be sorted, no screen
+access stored); then from the tray's "Set Up Auto Track…" the step's default button, "Allow Screen
+Access" (Return), gives screen access, and Auto Track is on after its test capture; a window of known text
 captured within one tick, stored redacted and classified; a screen lock from the mocked logind
 pausing collection and closing the episode, which is summarised and synced; after the unlock,
 SIGTERM ends the application through its shutdown with the open observation saved.
@@ -16,7 +19,8 @@ import time
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
-from tallyvane_e2e import (WORKSPACE, Scenario, StepFailed, Tray, activate, main, sign_in, wait_until, xdotool)
+from tallyvane_e2e import (ONBOARDING, WORKSPACE, Accessibility, Scenario, StepFailed, Tray, activate,
+                           allow_screen_access, click_until, main, sign_in, wait_until, xdotool)
 
 WINDOW_TITLE = 'Compile report'
 CARD = '4111 1111 1111 1111'
@@ -25,6 +29,9 @@ LINES = ['Nightly compile report', 'Build finished without errors', 'Card ' + CA
 STORED_EPOCH = 978307200
 TICK = 15
 FIRST_READING = 240
+# The screen step's box on X11: what Auto Track reads, asked before anything is.
+ASKING = 'While Auto Track is on'
+CLASSIFY = r'POST /api/internal/workspaces/%s/activity/classify \d+' % WORKSPACE
 
 
 def open_observation():
@@ -87,12 +94,22 @@ def synced_episodes(state_path):
     return [episode for key, episode in episodes.items() if key.startswith(WORKSPACE + '/')]
 
 
+def stored_preferences():
+    path = os.path.join(os.environ['XDG_CONFIG_HOME'], 'Tallyvane', 'Tallyvane Activity.conf')
+    try:
+        with open(path, encoding='utf-8') as stored:
+            return stored.read()
+    except OSError:
+        return ''
+
+
 def run(steps):
     activity, devservice, bundle = sys.argv[1:4]
     with Scenario(devservice) as scenario:
         work, service, state_path = scenario.work, scenario.service, scenario.state_path
         tray = Tray()
-        app = scenario.application(activity)
+        app = scenario.application(activity, accessible=True)
+        screen = Accessibility(app.pid)
         sign_in(steps, tray, service, app, bundle)
 
         with steps.step('a window of known text is in front'):
@@ -100,11 +117,29 @@ def run(steps):
             scenario.keep(viewer)
             bring_to_front(window)
 
-        with steps.step('the onboarding\u2019s screen step is validated and Auto Track is on'):
-            # The onboarding window is open since the launch; the menu raises it at its screen step.
-            if 'Set Up Auto Track\u2026' in tray.labels():
-                tray.click('Set Up Auto Track\u2026')
-            tray.wait_for_row('Auto Track: On', 120, enabled=False)
+        with steps.step('the screen step asks first, and "Not Now" leaves Auto Track off'):
+            screen.wait_for('the screen step asking for access', ASKING, 60, window=ONBOARDING)
+            not_now = screen.wait_for('"Not Now"', 'Not Now', 30, role='push button', window=ONBOARDING)
+            click_until(screen, not_now, 'the last step', lambda: screen.find('Done', 'push button', ONBOARDING))
+            bring_to_front(window)
+            # Several ticks with the known window in front and the user at the desk.
+            for _ in range(3):
+                xdotool('mousemove_relative', '--', '1', '1')
+                time.sleep(TICK)
+            if records():
+                raise StepFailed('%d observations were stored after "Not Now"' % len(records()))
+            if service.count(CLASSIFY):
+                raise StepFailed('a reading was sent to be sorted after "Not Now"')
+            if 'screenAccessGranted=true' in stored_preferences():
+                raise StepFailed('screen access is stored as given after "Not Now"')
+            labels = tray.labels()
+            if 'Auto Track: Off' not in labels or 'Set Up Auto Track\u2026' not in labels:
+                raise StepFailed('the tray does not show Auto Track off with its setup: %s' % labels)
+
+        with steps.step('from the tray\u2019s "Set Up Auto Track\u2026", "Allow Screen Access" turns Auto Track on'):
+            allow_screen_access(tray)
+            if 'screenAccessGranted=true' not in stored_preferences():
+                raise StepFailed('screen access is not stored as given')
             bring_to_front(window)
 
         with steps.step('the known window is captured and stored redacted'):

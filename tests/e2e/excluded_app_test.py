@@ -16,8 +16,8 @@ import sys
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 from autotrack_test import FIRST_READING, TICK, WINDOW_TITLE, known_window_records, records, show_known_window, stored_now
-from tallyvane_e2e import (Accessibility, Scenario, StepFailed, Tray, activate, main, scrolled_into_view, sign_in,
-                           wait_until, window_named, xdotool)
+from tallyvane_e2e import (Accessibility, Scenario, StepFailed, Tray, activate, auto_track_on, main,
+                           scrolled_into_view, sign_in, wait_until, window_named, xdotool)
 
 ENTRY_NAME = 'Compile Viewer'
 CHOOSER = 'Exclude an App'
@@ -65,9 +65,7 @@ def run(steps):
             activate(window, 'the test window')
 
         with steps.step('Auto Track is on and captures the test window with its text'):
-            if 'Set Up Auto Track\u2026' in tray.labels():
-                tray.click('Set Up Auto Track\u2026')
-            tray.wait_for_row('Auto Track: On', 120, enabled=False)
+            auto_track_on(tray)
             activate(window, 'the test window')
             # The first reading loads the recognizer's engines, which under the sanitizers on a loaded
             # machine takes minutes rather than a tick; the wait ends as soon as the observation is stored.

@@ -469,6 +469,56 @@ def sign_in(steps, tray, service, app, bundle):
         wait_until('launch at login turned on (%s)' % autostart, lambda: os.path.isfile(autostart), 30)
 
 
+def click_until(screen, element, what, predicate, timeout=30):
+    '''Clicks `element` (or what the callable `element` finds at that moment, as a refresh may move
+    it) until `predicate` holds: the first click on a window the window manager has not yet
+    focused may only focus it.'''
+    def clicked():
+        found = element() if callable(element) else element
+        if found is None:
+            return None
+        screen.click(found)
+        return wait_until(what, predicate, 5)
+    return wait_until(what, lambda: quietly(clicked), timeout)
+
+
+def quietly(attempt):
+    '''What `attempt()` answers, or None when it fails a step.'''
+    try:
+        return attempt()
+    except StepFailed:
+        return None
+
+
+def onboarding_in_front(tray):
+    '''The onboarding window shown and active: raised at its screen step by the tray's "Set Up Auto
+    Track…" when the menu offers it (after the sign-in it is open there anyway).'''
+    if 'Set Up Auto Track\u2026' in tray.labels():
+        tray.click('Set Up Auto Track\u2026')
+    window = wait_until('the onboarding window', lambda: window_named(ONBOARDING), 60)
+    wait_until('the onboarding window shown', lambda: window_state(window) == 'Normal', 30)
+    activate(window, 'the onboarding window')
+    return window
+
+
+def allow_screen_access(tray):
+    '''Auto Track turned on as a user does it on X11: the onboarding's screen step asks first, and
+    its default button, "Allow Screen Access" (Return), gives the application screen access; the
+    test capture follows and Auto Track is on. Gives the onboarding window, left on its last step.'''
+    window = onboarding_in_front(tray)
+    xdotool('key', '--clearmodifiers', 'Return')
+    tray.wait_for_row('Auto Track: On', 120, enabled=False)
+    return window
+
+
+def auto_track_on(tray):
+    '''Auto Track on: through the setup's choice while the menu offers the setup (screen access
+    given once stays given, so a later start is on by itself), then on.'''
+    if 'Set Up Auto Track\u2026' in tray.labels():
+        allow_screen_access(tray)
+    tray.wait_for_row('Auto Track: On', 120, enabled=False)
+
+
 def print_logs(folder, names, lines=400):
     for name in names:
         path = os.path.join(folder, name)

@@ -18,9 +18,8 @@ sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 os.environ['WAYLAND_DISPLAY'] = 'wayland-0'
 
-from activity_window_test import click_until
-from tallyvane_e2e import (ONBOARDING, Accessibility, Scenario, StepFailed, Tray, main, sign_in, wait_until,
-                           window_named, window_state)
+from tallyvane_e2e import (ONBOARDING, Accessibility, Scenario, StepFailed, Tray, click_until, main, sign_in,
+                           wait_until, window_named, window_state)
 
 ACTIVITY = 'Tallyvane'
 EXPLANATION = 'This session uses Wayland'

@@ -44,9 +44,9 @@ class CompanionView : public QWidget {
     std::function<void()> openOnboarding;
     // Opens the service's web application.
     std::function<void()> manageWorkspaces;
-    // The notice's "Open Settings", after the controller checked access again: no settings page
-    // grants screen access on Linux, so it hides this window and opens the onboarding's screen
-    // step, which explains what does.
+    // The notice's "Open Settings", after the controller checked access again: Linux has no
+    // settings page for screen access, so it hides this window and opens the onboarding's screen
+    // step, where the user gives it (X11) or learns what would (Wayland).
     std::function<void()> explainScreenAccess;
   };
 

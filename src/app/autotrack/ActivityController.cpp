@@ -96,6 +96,7 @@ ActivityController::ActivityController(ActivityControllerDependencies dependenci
   idleExemptApplications_ = preferences.stringValue(PreferenceKeys::idleExemptApplications).value_or("");
 
   observeLifecycle();
+  connect(&settings_, &SettingValues::changed, this, &ActivityController::screenAccessChanged);
 
   keyring_ = deps_.pools.makeSerial();
   // The saved sign-in is read and its store opened off the main thread: the keyring's round trip
@@ -287,6 +288,7 @@ void ActivityController::selectCollection(const TallyvaneSession& session, const
           preferences.boolValue(PreferenceKeys::keyed(PreferenceKeys::setupCompletePrefix, accountNamespace))
               .value_or(false),
           &ActivityController::setupCompleteChanged);
+  keepEarlierScreenAccess();
   Projects projects = decodeProjects(
       preferences.dataValue(PreferenceKeys::keyed(PreferenceKeys::projectsPrefix, accountNamespace)));
   ++dataRevision_;

@@ -229,7 +229,8 @@ class ActivityController final : public QObject {
   const std::string& exclusions() const { return exclusions_; }
   bool captureAccessValidated() const { return captureAccessValidated_; }
   // Auto Track's toggles (Settings::autoTrackToggles), notifying like the published state.
-  // Writing sets only the held value; saving settings stores it.
+  // Writing a toggle stored with Auto Track sets only the held value, and saving settings stores
+  // it; the screen access is stored and followed as it is written.
   SettingValues& settings() { return settings_; }
   const SettingValues& settings() const { return settings_; }
   // Writing sets only the published value; saving settings stores it.
@@ -321,6 +322,12 @@ class ActivityController final : public QObject {
   // Login item, screen permission, the access check (one at a time) and setup; never fails.
   rt::Task<> refreshPermission();
   void requestScreenAccess();
+  // The user gives screen access (Settings::screenAccess, the application's own switch, which the
+  // desktop lacks) in the setup, then access is checked as after a request. Setting the switch
+  // through settings() works the same way; turning it off ends collection at once.
+  void allowScreenAccess();
+  // The desktop lets the screen be read (an X11 session), whether or not the user gave access.
+  bool screenReadable() const { return deps_.desktop && deps_.desktop->screenAccessPreflight(); }
   void retryCaptureAccess();
   void resumeAutoTrackSetup();
   void relaunch();
@@ -460,8 +467,9 @@ class ActivityController final : public QObject {
   // Reconciles the store's episodes as closing now; a failure leaves them to the next refresh.
   rt::Task<> closeEpisodes(Store store);
   bool sessionAvailable() const { return deps_.desktop && deps_.desktop->sessionIsAvailable(); }
-  // The desktop lets us read the screen now; never without a desktop.
-  bool screenAccessPreflight() const { return deps_.desktop && deps_.desktop->screenAccessPreflight(); }
+  // The user gave screen access and the desktop lets us read the screen now; never without a
+  // desktop. The user's answer comes first: without it the desktop is not asked.
+  bool screenAccessPreflight() const { return settings_.value(Settings::screenAccess) && screenReadable(); }
   // Recording, not connecting, not paused, the session in front, and neither epoch moved.
   bool tickMayGoOn(std::int64_t connection, std::int64_t generation) const;
   rt::Task<> collect(std::int64_t connection, std::int64_t generation, Store store);
@@ -486,6 +494,14 @@ class ActivityController final : public QObject {
 
   // Screen access, setup and settings: private.
   void refreshLoginFields();
+  // Follows a change of the user's screen access: one taken away ends collection now, one given
+  // checks access again.
+  void screenAccessChanged();
+  // What access found missing leaves: collection stopped, nothing validated, the gate open.
+  void screenAccessMissing();
+  // A setup completed before the user's screen access existed keeps Auto Track on: with nothing
+  // stored for it, the access counts as given, and is stored.
+  void keepEarlierScreenAccess();
   void completeSetup();
   void validationFailed(const std::exception_ptr& failure);
   // End of screen access, setup and settings: private.

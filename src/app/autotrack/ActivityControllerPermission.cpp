@@ -61,13 +61,7 @@ rt::Task<> ActivityController::refreshPermission() {
   assign(screenPermission_, preflight, &ActivityController::screenPermissionChanged);
 
   if (!screenPermission_) {
-    assign(captureAccessValidated_, false, &ActivityController::captureAccessValidatedChanged);
-    assign(captureDeclined_, false, &ActivityController::captureDeclinedChanged);
-    permissionRetryAfter_.reset();
-    if (recording_)
-      stopCollection();
-    if (connected_)
-      assign(status_, std::string(accessNeeded), &ActivityController::statusChanged);
+    screenAccessMissing();
     co_return;
   }
   if (!connected_)
@@ -90,8 +84,9 @@ rt::Task<> ActivityController::refreshPermission() {
     failure = std::current_exception();
   }
   const std::stop_token stop = co_await rt::currentStopToken();
+  // Access the user took away meanwhile was already applied when it went.
   if (stop.stop_requested() || Cancelled::isCancellation(failure) || shuttingDown_ || !connected_ ||
-      connectionVersion_ != epoch) {
+      connectionVersion_ != epoch || !settings_.value(Settings::screenAccess)) {
     publish(checkingPermission_, false, &ActivityController::checkingPermissionChanged);
     co_return;
   }
@@ -107,6 +102,37 @@ rt::Task<> ActivityController::refreshPermission() {
   publish(checkingPermission_, false, &ActivityController::checkingPermissionChanged);
   if (connected_)
     completeSetup();
+}
+
+void ActivityController::screenAccessMissing() {
+  assign(captureAccessValidated_, false, &ActivityController::captureAccessValidatedChanged);
+  assign(captureDeclined_, false, &ActivityController::captureDeclinedChanged);
+  permissionRetryAfter_.reset();
+  if (recording_)
+    stopCollection();
+  if (connected_)
+    assign(status_, std::string(accessNeeded), &ActivityController::statusChanged);
+}
+
+void ActivityController::screenAccessChanged() {
+  if (shuttingDown_)
+    return;
+  const bool access = screenAccessPreflight();
+  if (access == screenPermission_)
+    return;
+  if (!access) {
+    // At once, not at the next check: no reading starts after the user said no.
+    assign(screenPermission_, false, &ActivityController::screenPermissionChanged);
+    screenAccessMissing();
+    return;
+  }
+  permissionRetryAfter_.reset();
+  tasks_.spawn([this]() -> rt::Task<> { co_await refreshPermission(); });
+}
+
+void ActivityController::keepEarlierScreenAccess() {
+  if (setupComplete_ && !deps_.preferences->boolValue(Settings::screenAccess.key))
+    settings_.set(Settings::screenAccess, true);
 }
 
 void ActivityController::validationFailed(const std::exception_ptr& failure) {
@@ -154,9 +180,17 @@ void ActivityController::requestScreenAccess() {
   mainThread_.check();
   publish(permissionRequested_, true, &ActivityController::permissionRequestedChanged);
   permissionRetryAfter_.reset();
-  // X11 has no screen-recording permission to ask for and no settings page for it: the check
-  // below is the whole request.
+  // Neither the desktop nor the user is asked here: the user's own screen access is given only by
+  // allowScreenAccess() or the settings sheet, and the check below is the rest of the request.
   tasks_.spawn([this]() -> rt::Task<> { co_await refreshPermission(); });
+}
+
+void ActivityController::allowScreenAccess() {
+  mainThread_.check();
+  // Stored at once. A change starts a check of its own (screenAccessChanged), which the
+  // request's finds running; the request marks access as asked for in this run.
+  settings_.set(Settings::screenAccess, true);
+  requestScreenAccess();
 }
 
 void ActivityController::retryCaptureAccess() {

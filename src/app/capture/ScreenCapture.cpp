@@ -20,14 +20,16 @@
 
 namespace tallyvane {
 
-ScreenCapture::ScreenCapture(CapturePlatform& platform, SecureInputProbe& secureInput)
-    : platform_(platform), secureInput_(secureInput) {}
+ScreenCapture::ScreenCapture(CapturePlatform& platform, SecureInputProbe& secureInput,
+                             AccessGiven accessGiven)
+    : platform_(platform), secureInput_(secureInput), accessGiven_(std::move(accessGiven)) {}
 
 ScreenCapture::ScreenCapture(CapturePlatform& platform, SecureInputProbe& secureInput,
                              TextRecognizer& recognizer, const SystemEvents& systemEvents,
-                             rt::Executor& executor, rt::BlockingPool& capturePool)
+                             rt::Executor& executor, rt::BlockingPool& capturePool, AccessGiven accessGiven)
     : platform_(platform),
       secureInput_(secureInput),
+      accessGiven_(std::move(accessGiven)),
       recognizer_(&recognizer),
       systemEvents_(&systemEvents),
       executor_(&executor),
@@ -149,7 +151,7 @@ ScreenCapture::Plan ScreenCapture::prepare() const {
   if (!sessionIsAvailable()) {
     throw CaptureFailure(CaptureFailure::Case::noWindow);
   }
-  if (!platform_.screenAccessPreflight()) {
+  if (!screenAccessPreflight()) {
     throw CaptureFailure(CaptureFailure::Case::permission);
   }
   std::optional<FrontApplication> application = platform_.frontmostApplication();
@@ -237,8 +239,13 @@ CapturedScreen ScreenCapture::capture(bool retainImage, TextRecognizer& recogniz
   return finish(plan, title, std::move(evidence));
 }
 
+bool ScreenCapture::screenAccessPreflight() const {
+  // The user's answer first: without it the desktop is not even asked.
+  return accessGiven_ && accessGiven_() && platform_.screenAccessPreflight();
+}
+
 void ScreenCapture::requireScreenAccess() const {
-  if (!platform_.screenAccessPreflight()) {
+  if (!screenAccessPreflight()) {
     throw CaptureFailure(CaptureFailure::Case::permission);
   }
 }

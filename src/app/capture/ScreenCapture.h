@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -65,14 +66,21 @@ class ScreenCapture {
     std::optional<std::string> jpeg;
   };
 
+  // Whether the user lets the screen be read: the application's own switch, since the desktop
+  // lets any program read it. Asked with every access preflight, on the thread that runs the
+  // checks; without it (or with none given) every capture and access check is refused as one the
+  // desktop refuses.
+  using AccessGiven = std::function<bool()>;
+
   // The blocking steps only (no asynchronous face, no session events).
-  ScreenCapture(CapturePlatform& platform, SecureInputProbe& secureInput);
+  ScreenCapture(CapturePlatform& platform, SecureInputProbe& secureInput, AccessGiven accessGiven);
   // The application's capture: its asynchronous operations run on `executor` (the main thread),
   // the screenshot, the recognition with `recognizer` and the access check on `capturePool`. All
   // the arguments outlive the capture; destroying it waits for the screenshot, recognition or
   // probe in progress on the pool, so the desktop and the recognizer may go right after it.
   ScreenCapture(CapturePlatform& platform, SecureInputProbe& secureInput, TextRecognizer& recognizer,
-                const SystemEvents& systemEvents, rt::Executor& executor, rt::BlockingPool& capturePool);
+                const SystemEvents& systemEvents, rt::Executor& executor, rt::BlockingPool& capturePool,
+                AccessGiven accessGiven);
   ~ScreenCapture();
   ScreenCapture(const ScreenCapture&) = delete;
   ScreenCapture& operator=(const ScreenCapture&) = delete;
@@ -107,6 +115,8 @@ class ScreenCapture {
   // never more than twice the window's size.
   static PixelSize pixelSize(double width, double height);
 
+  // The user gave screen access and the desktop lets the screen be read.
+  bool screenAccessPreflight() const;
   // Throws `CaptureFailure` permission when the screen may not be captured.
   void requireScreenAccess() const;
   // The underlying screen access check: a tiny screenshot whose failure is passed on.
@@ -133,6 +143,7 @@ class ScreenCapture {
 
   CapturePlatform& platform_;
   SecureInputProbe& secureInput_;
+  AccessGiven accessGiven_;
   TextRecognizer* recognizer_ = nullptr;
   const SystemEvents* systemEvents_ = nullptr;
   rt::Executor* executor_ = nullptr;

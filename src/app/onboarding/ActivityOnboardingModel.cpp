@@ -30,6 +30,9 @@ bool ActivityOnboardingModel::autoTrackPostponed() const {
 bool ActivityOnboardingModel::screenPermission() const {
   return controller_.screenPermission();
 }
+bool ActivityOnboardingModel::screenReadable() const {
+  return controller_.screenReadable();
+}
 bool ActivityOnboardingModel::permissionRequested() const {
   return controller_.permissionRequested();
 }
@@ -58,6 +61,9 @@ void ActivityOnboardingModel::cancelSignIn() {
 
 void ActivityOnboardingModel::requestScreenAccess() {
   controller_.requestScreenAccess();
+}
+void ActivityOnboardingModel::allowScreenAccess() {
+  controller_.allowScreenAccess();
 }
 void ActivityOnboardingModel::retryCaptureAccess() {
   controller_.retryCaptureAccess();

@@ -22,6 +22,7 @@ class ActivityOnboardingModel final : public OnboardingModel {
   bool setupComplete() const override;
   bool autoTrackPostponed() const override;
   bool screenPermission() const override;
+  bool screenReadable() const override;
   bool permissionRequested() const override;
   bool loginEnabled() const override;
   bool runningOutsideApplications() const override;
@@ -32,6 +33,7 @@ class ActivityOnboardingModel final : public OnboardingModel {
   void reopenSignIn() override;
   void cancelSignIn() override;
   void requestScreenAccess() override;
+  void allowScreenAccess() override;
   void retryCaptureAccess() override;
   void postponeAutoTrack() override;
   void resumeAutoTrackSetup() override;

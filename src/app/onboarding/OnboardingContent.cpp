@@ -23,7 +23,36 @@ OnboardingNotice errorNotice(const std::string& sentence) {
   return {sentence, OnboardingGlyph::exclamationCircle};
 }
 
-// Without screen access on Linux the session is a Wayland one: nothing in the application or the
+// An X11 desktop lets any program read the screen, so the application asks the user itself: the
+// page says what Auto Track reads and sends, and its prominent button gives the access that the
+// system's switch gives elsewhere. The test capture follows as after any grant.
+OnboardingPage screenAccessGrantPage(const OnboardingState& state) {
+  OnboardingPage page;
+  page.art = OnboardingArt::applicationIcon;
+  page.heading = "Turn on Auto Track";
+  page.subheading =
+      "Allow screen access so Tallyvane can see which app you\u2019re using and fill in your day. "
+      "Screenshots stay on this computer.";
+  page.instructions = OnboardingInstructions{
+      "While Auto Track is on",
+      {{OnboardingGlyph::window,
+        "Every 15 seconds, Tallyvane reads the app in front, its window title and the text in that window."},
+       {OnboardingGlyph::folder,
+        "Screenshots are read on this computer and never leave it; they are kept only if you choose "
+        "to save them."},
+       {OnboardingGlyph::checkmarkShield,
+        "The app, the title and the text go to Tallyvane to fill in your day, with known secrets and "
+        "card numbers taken out."}}};
+  page.buttons = {button("Allow Screen Access", Style::prominent, OnboardingAction::allowScreenAccess, true),
+                  button("Not Now", Style::standard, OnboardingAction::postponeAutoTrack)};
+  if (state.error) {
+    page.notice = errorNotice(*state.error);
+  }
+  page.footnote = "You can turn screen access off anytime in Tallyvane\u2019s settings, under Auto Track.";
+  return page;
+}
+
+// Without a readable screen the session is a Wayland one: nothing in the application or the
 // desktop can grant access, so the step explains the way out and offers only to postpone.
 OnboardingPage screenRecordingPage(const OnboardingState& state) {
   OnboardingPage page;
@@ -76,6 +105,7 @@ OnboardingState OnboardingState::of(const OnboardingModel& model, std::string si
   state.setupComplete = model.setupComplete();
   state.autoTrackPostponed = model.autoTrackPostponed();
   state.screenPermission = model.screenPermission();
+  state.screenReadable = model.screenReadable();
   state.permissionRequested = model.permissionRequested();
   state.loginEnabled = model.loginEnabled();
   state.runningOutsideApplications = model.runningOutsideApplications();
@@ -150,7 +180,8 @@ OnboardingPage screenAccessPage(const OnboardingState& state) {
   switch (screenAccessState(state.screenPermission, state.permissionRequested, state.captureDeclined)) {
     case ScreenAccessState::instructions:
     case ScreenAccessState::waitingForScreenRecording:
-      return screenRecordingPage(state);
+      // Nothing outside the application is waited for on X11: the request is the grant itself.
+      return state.screenReadable ? screenAccessGrantPage(state) : screenRecordingPage(state);
     case ScreenAccessState::waitingForAllow:
     case ScreenAccessState::declined:
       break;

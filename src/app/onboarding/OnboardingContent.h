@@ -16,6 +16,8 @@ struct OnboardingState {
   bool setupComplete = false;
   bool autoTrackPostponed = false;
   bool screenPermission = false;
+  // The desktop lets the screen be read (X11): missing access is then the user's to give.
+  bool screenReadable = false;
   bool permissionRequested = false;
   bool loginEnabled = false;
   bool runningOutsideApplications = false;
@@ -47,6 +49,7 @@ enum class OnboardingAction {
   beginSignIn,
   reopenSignIn,
   cancelSignIn,
+  allowScreenAccess,
   retryCaptureAccess,
   postponeAutoTrack,
   resumeAutoTrackSetup,
@@ -55,7 +58,7 @@ enum class OnboardingAction {
 };
 
 // Glyphs drawn in code, so no icon theme is needed.
-enum class OnboardingGlyph { folder, exclamationCircle, session, checkmarkShield };
+enum class OnboardingGlyph { folder, exclamationCircle, session, checkmarkShield, window };
 
 // The picture at the top of a step.
 enum class OnboardingArt { sundial, applicationIcon, menuBar };

@@ -65,6 +65,16 @@ void drawCheckmarkShield(QPainter& painter, const QColor& color) {
   painter.drawPath(check);
 }
 
+// A window with a title bar and two lines of text: the window in front, as Auto Track reads it.
+void drawWindow(QPainter& painter, const QColor& color) {
+  painter.setPen(QPen(color, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
+  painter.drawLine(QPointF(1.5, 5.5), QPointF(14.5, 5.5));
+  painter.drawLine(QPointF(4, 8.3), QPointF(12, 8.3));
+  painter.drawLine(QPointF(4, 10.9), QPointF(9.5, 10.9));
+}
+
 }  // namespace
 
 void draw(QPainter& painter, OnboardingGlyph glyph, const QRectF& rect, const QColor& color) {
@@ -85,6 +95,9 @@ void draw(QPainter& painter, OnboardingGlyph glyph, const QRectF& rect, const QC
       break;
     case OnboardingGlyph::checkmarkShield:
       drawCheckmarkShield(painter, color);
+      break;
+    case OnboardingGlyph::window:
+      drawWindow(painter, color);
       break;
   }
   painter.restore();

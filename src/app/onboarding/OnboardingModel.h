@@ -26,8 +26,11 @@ class OnboardingModel : public QObject {
   // Auto Track setup is complete for the signed-in account.
   virtual bool setupComplete() const = 0;
   virtual bool autoTrackPostponed() const = 0;
-  // The capture check passes: on Linux, an X11 session whose screen can be read.
+  // The capture check passes: on Linux, an X11 session whose screen can be read, and the user
+  // gave screen access.
   virtual bool screenPermission() const = 0;
+  // The desktop lets the screen be read (an X11 session), whether or not the user gave access.
+  virtual bool screenReadable() const = 0;
   // The user asked for screen access in this run.
   virtual bool permissionRequested() const = 0;
   // The application starts at login.
@@ -43,6 +46,8 @@ class OnboardingModel : public QObject {
   virtual void reopenSignIn() = 0;
   virtual void cancelSignIn() = 0;
   virtual void requestScreenAccess() = 0;
+  // The user gives screen access, then access is checked.
+  virtual void allowScreenAccess() = 0;
   virtual void retryCaptureAccess() = 0;
   virtual void postponeAutoTrack() = 0;
   virtual void resumeAutoTrackSetup() = 0;

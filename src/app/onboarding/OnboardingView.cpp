@@ -291,6 +291,9 @@ void OnboardingView::perform(OnboardingAction action) {
     case OnboardingAction::cancelSignIn:
       model_.cancelSignIn();
       return;
+    case OnboardingAction::allowScreenAccess:
+      model_.allowScreenAccess();
+      return;
     case OnboardingAction::retryCaptureAccess:
       model_.retryCaptureAccess();
       return;

@@ -38,7 +38,8 @@ class OnboardingView final : public QWidget {
   void perform(OnboardingAction action);
   // Shows the screen step even after setup, while screen access is missing, until "Not Now", which
   // closes the window and opens the activity window again: the activity window's notice leads
-  // here, since no settings page grants access on Linux.
+  // here, since Linux has no settings page for screen access. On X11 the step's own button gives
+  // it; opening the step gives nothing.
   void explainScreenAccess();
   // Draws the step again if it changed (the model announces its own changes; the shell calls
   // this when the tray item comes or goes).

@@ -30,8 +30,9 @@ class SettingsModel : public QObject {
   virtual bool loginNeedsApproval() const = 0;
   // The application runs from a place from which it cannot be set up.
   virtual bool runningOutsideApplications() const = 0;
-  // One of Auto Track's toggles (Settings::autoTrackToggles). Writing changes only the shown
-  // value; saveSettings() stores it.
+  // One of Auto Track's toggles (Settings::autoTrackToggles). Writing a toggle stored with Auto
+  // Track's settings changes only the shown value, and saveSettings() stores it; one stored at
+  // once (the screen access) is stored and takes effect as it is written.
   virtual bool toggle(const Setting<bool>& setting) const = 0;
   virtual void setToggle(const Setting<bool>& setting, bool on) = 0;
   // The excluded application identities, one a line.

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/runtime/RunBlocking.h"
@@ -39,6 +40,12 @@ namespace {
 
 QString words(std::string_view sentence) {
   return QString::fromUtf8(LinuxWords::sentence(sentence));
+}
+
+// Auto Track's toggles belong to its controller, whenever each is stored.
+bool heldByAutoTrack(const Setting<bool>& setting) {
+  return std::any_of(Settings::autoTrackToggles.begin(), Settings::autoTrackToggles.end(),
+                     [&setting](const Setting<bool>* each) { return *each == setting; });
 }
 
 QLabel* mutedLabel(const QString& text, QWidget* parent) {
@@ -308,6 +315,11 @@ QWidget* SettingsSheet::panelSection() {
 QWidget* SettingsSheet::autoTrackSection() {
   QVBoxLayout* rows = nullptr;
   QWidget* box = section(this, sectionTitle(QStringLiteral("Auto Track"), this), rows);
+  // The desktop has no switch for reading the screen: this one stands in for it.
+  QLabel* accessCaption = nullptr;
+  bindToggle(toggle(rows, QStringLiteral("Allow screen access for Auto Track"), &accessCaption),
+             Settings::screenAccess);
+  accessCaption->setText(QStringLiteral("Turn off to stop reading your screen; timers keep working."));
   bindToggle(toggle(rows, words("Save screenshots on this Mac"), nullptr), Settings::keepScreenshots);
   return box;
 }
@@ -363,12 +375,11 @@ QCheckBox* SettingsSheet::bindToggle(QCheckBox* box, const Setting<bool>& settin
 }
 
 bool SettingsSheet::toggleValue(const Setting<bool>& setting) const {
-  return setting.storage == SettingStorage::withAutoTrack ? services_.model.toggle(setting)
-                                                          : services_.preferences.toggle(setting);
+  return heldByAutoTrack(setting) ? services_.model.toggle(setting) : services_.preferences.toggle(setting);
 }
 
 void SettingsSheet::setToggle(const Setting<bool>& setting, bool on) {
-  if (setting.storage == SettingStorage::withAutoTrack) {
+  if (heldByAutoTrack(setting)) {
     services_.model.setToggle(setting, on);
   } else {
     services_.preferences.setToggle(setting, on);

@@ -21,6 +21,8 @@ inline constexpr std::string_view autoTrackPostponed = "autoTrackPostponed";
 inline constexpr std::string_view keepScreenshots = "keepScreenshots";
 inline constexpr std::string_view excludedApplications = "excludedApplications";
 inline constexpr std::string_view idleExemptApplications = "idleExemptApplications";
+// Whether the user lets Auto Track read the screen of this computer (for every account on it).
+inline constexpr std::string_view screenAccessGranted = "screenAccessGranted";
 
 // Keys of one service origin, the origin written after the prefix
 // ("workspaceID.https://tallyvane.example").

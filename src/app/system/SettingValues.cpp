@@ -13,7 +13,11 @@ SettingValues::SettingValues(Preferences& preferences, std::span<const Setting<b
     : QObject(parent), preferences_(preferences) {
   held_.reserve(toggles.size());
   for (const Setting<bool>* toggle : toggles)
-    held_.push_back({toggle, preferences_.boolValue(toggle->key).value_or(toggle->fallback)});
+    held_.push_back({toggle, stored(preferences_, *toggle)});
+}
+
+bool SettingValues::stored(const Preferences& preferences, const Setting<bool>& toggle) {
+  return preferences.boolValue(toggle.key).value_or(toggle.fallback);
 }
 
 SettingValues::~SettingValues() = default;

@@ -24,6 +24,9 @@ class SettingValues final : public QObject {
                 QObject* parent = nullptr);
   ~SettingValues() override;
 
+  // What the preferences hold for `toggle` now: its fallback when nothing is stored there.
+  static bool stored(const Preferences& preferences, const Setting<bool>& toggle);
+
   // `toggle` is one of those given when this object was built (std::out_of_range otherwise).
   bool value(const Setting<bool>& toggle) const;
   void set(const Setting<bool>& toggle, bool on);

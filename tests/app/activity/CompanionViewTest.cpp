@@ -180,7 +180,8 @@ TEST_F(CompanionViewTest, TheNoticeBarsButtonDoesWhatItSays) {
   source.publish();
   ASSERT_TRUE(view->noticeBar().isVisibleTo(view.get()));
   EXPECT_EQ(view->noticeButton().text(), "Open Settings");
-  // No settings page grants access on Linux: after a fresh check the onboarding explains.
+  // Linux has no settings page for screen access: after a fresh check the onboarding's screen step
+  // opens, where the user gives it.
   QTest::mouseClick(&view->noticeButton(), Qt::LeftButton);
   EXPECT_EQ(source.calls, std::vector<std::string>{"screen access"});
   EXPECT_EQ(actions, std::vector<std::string>{"explain"});

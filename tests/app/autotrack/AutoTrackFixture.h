@@ -84,6 +84,8 @@ class AutoTrackTest : public ::testing::Test {
     routeSignOut();
     // How long the user has been away is unknown unless a test says.
     desktop.idleSeconds.reset();
+    // The user let Auto Track read the screen, unless a test takes that back.
+    preferences.setBool("screenAccessGranted", true);
   }
 
   void TearDown() override {

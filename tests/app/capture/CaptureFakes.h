@@ -57,6 +57,11 @@ class FakePlatform : public CapturePlatform {
   }
 };
 
+// The user's screen access as the capture asks for it: given, unless a test takes it away.
+inline bool accessGiven() {
+  return true;
+}
+
 class FakeSecureInput : public SecureInputProbe {
  public:
   bool on = false;

@@ -50,7 +50,9 @@ class ScreenCaptureTaskTest : public ::testing::Test {
   FakeSystemEvents events;
   testing::ManualPool pool;
   testing::TaskRunner runner;
-  ScreenCapture capture{platform, secureInput, recognizer, events, runner.executor, pool};
+  bool given = true;
+  ScreenCapture capture{
+      platform, secureInput, recognizer, events, runner.executor, pool, [this] { return given; }};
 
   auto& startCapture(bool retainImage) {
     return runner.start([this, retainImage] { return capture.capture(retainImage); });
@@ -110,7 +112,7 @@ TEST_F(ScreenCaptureTaskTest, ChangesWhileThePoolWorksRefuse) {
     testing::ManualPool freshPool;
     testing::TaskRunner freshRunner;
     ScreenCapture local(freshPlatform, freshInput, freshRecognizer, freshEvents, freshRunner.executor,
-                        freshPool);
+                        freshPool, accessGiven);
     auto& result = freshRunner.start([&local] { return local.capture(false); });
     freshRunner.executor.runUntilIdle();
     for (int step = 0; step < row.poolStepsFirst; ++step) {
@@ -190,7 +192,8 @@ TEST_F(ScreenCaptureTaskTest, AccessCheckIsSharedAndEachCallerWaitsAtMostEightSe
     FakeSystemEvents freshEvents;
     testing::ManualPool freshPool;
     testing::TaskRunner freshRunner;
-    ScreenCapture local(freshPlatform, secureInput, recognizer, freshEvents, freshRunner.executor, freshPool);
+    ScreenCapture local(freshPlatform, secureInput, recognizer, freshEvents, freshRunner.executor, freshPool,
+                        accessGiven);
     if (row.end == CheckEnd::fails) {
       freshPlatform.duringProbe = [] { throw std::runtime_error("no display"); };
     }
@@ -267,7 +270,8 @@ TEST_F(ScreenCaptureTaskTest, CancelledCallerLeavesAloneAndTheCheckGoesOn) {
     FakePlatform freshPlatform;
     testing::ManualPool freshPool;
     testing::TaskRunner freshRunner;
-    ScreenCapture local(freshPlatform, secureInput, recognizer, events, freshRunner.executor, freshPool);
+    ScreenCapture local(freshPlatform, secureInput, recognizer, events, freshRunner.executor, freshPool,
+                        accessGiven);
     std::vector<testing::TaskRunner::Outcome<bool>*> results;
     for (int caller = 0; caller < callers; ++caller) {
       results.push_back(&freshRunner.start([&local] { return local.validateAccess(); }));
@@ -315,9 +319,31 @@ TEST_F(ScreenCaptureTaskTest, PreflightBeforeAndAfterTheCheckRefuses) {
   EXPECT_EQ(platform.probes, 1);
 }
 
+// The user's screen access counts like the desktop's preflight: without it neither a capture nor
+// the access check reads anything, and taking it away during the check fails the check.
+TEST_F(ScreenCaptureTaskTest, WithoutTheUsersScreenAccessNothingIsReadOrProbed) {
+  given = false;
+  auto& captured = startCapture(false);
+  auto& checked = startValidation();
+  runner.executor.runUntilIdle();
+  EXPECT_EQ(failureOf(captured), Case::permission);
+  EXPECT_EQ(failureOf(checked), Case::permission);
+  EXPECT_EQ(pool.queued(), 0u);
+
+  given = true;
+  platform.duringProbe = [this] { given = false; };
+  auto& during = startValidation();
+  runner.executor.runUntilIdle();
+  pool.runAll();
+  runner.executor.runUntilIdle();
+  EXPECT_EQ(failureOf(during), Case::permission);
+  EXPECT_EQ(platform.probes, 1);
+  EXPECT_EQ(platform.screenshots, 0);
+}
+
 TEST_F(ScreenCaptureTaskTest, DestroyedWhileCallersWaitLeavesNothingBehind) {
-  auto local =
-      std::make_unique<ScreenCapture>(platform, secureInput, recognizer, events, runner.executor, pool);
+  auto local = std::make_unique<ScreenCapture>(platform, secureInput, recognizer, events, runner.executor,
+                                               pool, accessGiven);
   auto& result = runner.start([&local] { return local->validateAccess(); });
   runner.executor.runUntilIdle();
   local.reset();
@@ -349,8 +375,8 @@ TEST(ScreenCaptureShutdownTest, DestroyingTheCaptureWaitsForTheRecognitionInProg
     released.wait();
     recognitionReturned = true;
   };
-  auto capture =
-      std::make_unique<ScreenCapture>(*platform, secureInput, *recognizer, events, runner.executor, pool);
+  auto capture = std::make_unique<ScreenCapture>(*platform, secureInput, *recognizer, events, runner.executor,
+                                                 pool, accessGiven);
   runner.start([&capture] { return capture->capture(false); });
   std::future<void> recognizing = started.get_future();
   while (recognizing.wait_for(10ms) != std::future_status::ready) {

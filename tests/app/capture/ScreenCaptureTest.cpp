@@ -20,7 +20,8 @@ class ScreenCaptureTest : public ::testing::Test {
   FakePlatform platform;
   FakeSecureInput secureInput;
   FakeRecognizer recognizer;
-  ScreenCapture capture{platform, secureInput};
+  bool given = true;
+  ScreenCapture capture{platform, secureInput, [this] { return given; }};
 
   Case failureOf(bool retainImage = false) {
     try {
@@ -132,7 +133,7 @@ TEST_F(ScreenCaptureTest, RefusesBeforeTheScreenshot) {
     FakePlatform fresh;
     FakeSecureInput freshInput;
     row.arrange(fresh, freshInput);
-    const ScreenCapture local(fresh, freshInput);
+    const ScreenCapture local(fresh, freshInput, accessGiven);
     try {
       local.capture(false, recognizer);
       ADD_FAILURE() << row.name << ": captured";
@@ -173,7 +174,7 @@ TEST_F(ScreenCaptureTest, ChangesDuringRecognitionRefuse) {
     FakeSecureInput freshInput;
     FakeRecognizer freshRecognizer;
     freshRecognizer.duringRecognition = [&] { row.change(fresh, freshInput); };
-    const ScreenCapture local(fresh, freshInput);
+    const ScreenCapture local(fresh, freshInput, accessGiven);
     try {
       local.capture(true, freshRecognizer);
       ADD_FAILURE() << row.name << ": captured";
@@ -196,7 +197,7 @@ TEST_F(ScreenCaptureTest, UnmappedWindowIsNoWindowAndPlatformErrorsPassUnchanged
   struct Broken : FakePlatform {
     std::vector<CaptureWindow> windowsOf(std::int64_t) override { throw std::runtime_error("display lost"); }
   } broken;
-  const ScreenCapture local(broken, secureInput);
+  const ScreenCapture local(broken, secureInput, accessGiven);
   EXPECT_THROW(local.capture(false, recognizer), std::runtime_error);
 }
 
@@ -213,6 +214,19 @@ TEST_F(ScreenCaptureTest, AccessPreflightRefusesWithPermission) {
   } catch (const CaptureFailure& failure) {
     EXPECT_EQ(failure.failureCase(), Case::permission);
   }
+}
+
+// The desktop would let the screen be read; the user has not said yes.
+TEST_F(ScreenCaptureTest, WithoutTheUsersScreenAccessNothingIsRead) {
+  given = false;
+  EXPECT_EQ(failureOf(), Case::permission);
+  EXPECT_THROW(capture.requireScreenAccess(), CaptureFailure);
+  EXPECT_EQ(platform.screenshots, 0);
+  EXPECT_EQ(recognizer.calls, 0);
+
+  const ScreenCapture unasked(platform, secureInput, nullptr);
+  EXPECT_THROW(unasked.capture(false, recognizer), CaptureFailure) << "no answer counts as no";
+  EXPECT_EQ(platform.screenshots, 0);
 }
 
 TEST(ScreenCaptureJpegTest, EmptyImageEncodesToNothing) {

@@ -166,57 +166,81 @@ TEST(OnboardingContentTest, ScreenAccessSubStateOverEveryFlagCombination) {
   }
 }
 
-// Linux has two real states: a Wayland session, where nothing can grant access, and an X11 one,
+// Linux has three real states: a Wayland session, where nothing can grant access; an X11 one where
+// the user has not given access, which the step's prominent button gives (nothing outside the
+// application is waited for, so the request never shows a wait); and an X11 one with access,
 // where the step waits for the validation capture.
 TEST(OnboardingContentTest, ScreenAccessPagesOnLinux) {
   const std::string failure = "Couldn\u2019t reopen Tallyvane. Quit it from the menu bar and open it again.";
-  for (bool permission : {false, true}) {
-    for (bool requested : {false, true}) {
-      for (bool declined : {false, true}) {
-        for (bool error : {false, true}) {
-          OnboardingState state;
-          state.connected = true;
-          state.screenPermission = permission;
-          state.permissionRequested = requested;
-          state.captureDeclined = declined;
-          if (error) {
-            state.error = failure;
+  for (bool readable : {false, true}) {
+    for (bool permission : {false, true}) {
+      for (bool requested : {false, true}) {
+        for (bool declined : {false, true}) {
+          for (bool error : {false, true}) {
+            OnboardingState state;
+            state.connected = true;
+            state.screenReadable = readable;
+            state.screenPermission = permission;
+            state.permissionRequested = requested;
+            state.captureDeclined = declined;
+            if (error) {
+              state.error = failure;
+            }
+            SCOPED_TRACE(::testing::Message() << readable << permission << requested << declined << error);
+            const OnboardingPage page = onboardingPage(state);
+            EXPECT_EQ(page.art, OnboardingArt::applicationIcon);
+            if (!permission) {
+              EXPECT_EQ(page.heading, "Turn on Auto Track");
+              ASSERT_TRUE(page.instructions);
+              EXPECT_FALSE(page.waiting);
+              EXPECT_EQ(page.notice ? std::optional(page.notice->text) : std::nullopt,
+                        error ? std::optional(failure) : std::nullopt);
+              EXPECT_EQ(page.buttons.back().title, "Not Now");
+              EXPECT_EQ(page.buttons.back().action, OnboardingAction::postponeAutoTrack);
+              EXPECT_EQ(page.buttons.back().style, Style::standard);
+            }
+            if (!permission && readable) {
+              EXPECT_EQ(
+                  page.subheading,
+                  "Allow screen access so Tallyvane can see which app you\u2019re using and fill in your "
+                  "day. Screenshots stay on this computer.");
+              EXPECT_EQ(page.instructions->caption, "While Auto Track is on");
+              ASSERT_EQ(page.instructions->rows.size(), 3U);
+              EXPECT_NE(page.instructions->rows[0].text.find("reads the app in front"), std::string::npos);
+              EXPECT_NE(page.instructions->rows[1].text.find("never leave it"), std::string::npos);
+              EXPECT_NE(page.instructions->rows[2].text.find("go to Tallyvane"), std::string::npos);
+              EXPECT_EQ(titles(page.buttons), (std::vector<std::string>{"Allow Screen Access", "Not Now"}));
+              EXPECT_EQ(page.buttons[0].style, Style::prominent);
+              EXPECT_EQ(page.returnAction(), OnboardingAction::allowScreenAccess);
+              EXPECT_EQ(
+                  page.footnote,
+                  "You can turn screen access off anytime in Tallyvane\u2019s settings, under Auto Track.");
+            } else if (!permission) {
+              EXPECT_NE(page.subheading.find("needs an X11 session"), std::string::npos);
+              EXPECT_EQ(page.instructions->caption, "This session uses Wayland");
+              EXPECT_EQ(titles(page.buttons), std::vector<std::string>{"Not Now"});
+              EXPECT_EQ(page.returnAction(), std::nullopt);
+              EXPECT_EQ(page.footnote, "Timers work in any session; only Auto Track needs X11.");
+            } else if (!declined) {
+              EXPECT_EQ(page.heading, "Almost done");
+              EXPECT_EQ(page.waiting, "Checking your screen\u2026");
+              EXPECT_TRUE(page.buttons.empty());
+              EXPECT_EQ(page.returnAction(), std::nullopt);
+              EXPECT_FALSE(page.notice);
+              EXPECT_EQ(page.footnote, "This takes a few seconds.");
+            } else {
+              EXPECT_EQ(page.heading, "Couldn\u2019t see your screen");
+              EXPECT_FALSE(page.waiting);
+              EXPECT_EQ(titles(page.buttons), (std::vector<std::string>{"Try Again", "Not Now"}));
+              EXPECT_EQ(page.buttons[1].action, OnboardingAction::postponeAutoTrack);
+              EXPECT_EQ(page.returnAction(), OnboardingAction::retryCaptureAccess);
+              EXPECT_FALSE(page.notice);
+              EXPECT_EQ(page.footnote,
+                        "Make sure the screen is unlocked and a window is in front, then choose Try Again.");
+            }
+            EXPECT_FALSE(page.actionAreaHeight);
+            EXPECT_TRUE(page.links.empty());
           }
-          SCOPED_TRACE(::testing::Message() << permission << requested << declined << error);
-          const OnboardingPage page = onboardingPage(state);
-          EXPECT_EQ(page.art, OnboardingArt::applicationIcon);
-          if (!permission) {
-            EXPECT_EQ(page.heading, "Turn on Auto Track");
-            EXPECT_NE(page.subheading.find("needs an X11 session"), std::string::npos);
-            ASSERT_TRUE(page.instructions);
-            EXPECT_EQ(page.instructions->caption, "This session uses Wayland");
-            EXPECT_EQ(titles(page.buttons), std::vector<std::string>{"Not Now"});
-            EXPECT_EQ(page.buttons[0].action, OnboardingAction::postponeAutoTrack);
-            EXPECT_EQ(page.buttons[0].style, Style::standard);
-            EXPECT_FALSE(page.waiting);
-            EXPECT_EQ(page.returnAction(), std::nullopt);
-            EXPECT_EQ(page.notice ? std::optional(page.notice->text) : std::nullopt,
-                      error ? std::optional(failure) : std::nullopt);
-            EXPECT_EQ(page.footnote, "Timers work in any session; only Auto Track needs X11.");
-          } else if (!declined) {
-            EXPECT_EQ(page.heading, "Almost done");
-            EXPECT_EQ(page.waiting, "Checking your screen\u2026");
-            EXPECT_TRUE(page.buttons.empty());
-            EXPECT_EQ(page.returnAction(), std::nullopt);
-            EXPECT_FALSE(page.notice);
-            EXPECT_EQ(page.footnote, "This takes a few seconds.");
-          } else {
-            EXPECT_EQ(page.heading, "Couldn\u2019t see your screen");
-            EXPECT_FALSE(page.waiting);
-            EXPECT_EQ(titles(page.buttons), (std::vector<std::string>{"Try Again", "Not Now"}));
-            EXPECT_EQ(page.buttons[1].action, OnboardingAction::postponeAutoTrack);
-            EXPECT_EQ(page.returnAction(), OnboardingAction::retryCaptureAccess);
-            EXPECT_FALSE(page.notice);
-            EXPECT_EQ(page.footnote,
-                      "Make sure the screen is unlocked and a window is in front, then choose Try Again.");
-          }
-          EXPECT_FALSE(page.actionAreaHeight);
-          EXPECT_TRUE(page.links.empty());
         }
       }
     }

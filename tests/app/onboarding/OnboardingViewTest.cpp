@@ -192,6 +192,52 @@ TEST_F(OnboardingViewTest, AnExplanationOfScreenAccessAfterSetupEndsWithNotNow) 
     EXPECT_EQ(text.find("fills in your day"), std::string::npos) << text;
 }
 
+// On X11 the screen can be read, and the step asks the user first: Return gives the access (it is
+// the prominent button's action), and the test capture follows; "Not Now" gives nothing. A Wayland
+// session keeps its explanation, where Return does nothing.
+TEST_F(OnboardingViewTest, OnX11TheScreenStepAsksAndReturnAllows) {
+  model.set({.connected = true, .screenReadable = true});
+  const auto shown = labels(view);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "While Auto Track is on"), shown.end());
+  ASSERT_NE(button(view, "Allow Screen Access"), nullptr);
+  ASSERT_NE(button(view, "Not Now"), nullptr);
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_EQ(model.calls, std::vector<std::string>{"allowScreenAccess"});
+  EXPECT_EQ(view.page().heading, "Almost done") << "the test capture runs";
+
+  model.calls.clear();
+  model.set({.connected = true, .screenReadable = true});
+  button(view, "Not Now")->click();
+  EXPECT_EQ(model.calls, std::vector<std::string>{"postponeAutoTrack"});
+  EXPECT_FALSE(model.values.screenPermission);
+
+  model.calls.clear();
+  model.set({.connected = true});
+  const auto wayland = labels(view);
+  EXPECT_NE(std::find(wayland.begin(), wayland.end(), "This session uses Wayland"), wayland.end());
+  EXPECT_EQ(button(view, "Allow Screen Access"), nullptr);
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_TRUE(model.calls.empty());
+}
+
+// Access taken back after setup: the activity window's notice opens the step, which offers to give
+// it again and never gives it by itself; "Not Now" goes back to the activity window.
+TEST_F(OnboardingViewTest, AnExplanationOnX11OffersToAllowAgain) {
+  model.set({.connected = true, .setupComplete = true, .screenReadable = true});
+  view.explainScreenAccess();
+  ASSERT_NE(button(view, "Allow Screen Access"), nullptr);
+  EXPECT_TRUE(model.calls.empty());
+  button(view, "Not Now")->click();
+  EXPECT_TRUE(model.calls.empty());
+  EXPECT_EQ(router.calls, (std::vector<std::string>{"close", "open activity", "activate"}));
+
+  router.calls.clear();
+  view.explainScreenAccess();
+  button(view, "Allow Screen Access")->click();
+  EXPECT_EQ(model.calls, std::vector<std::string>{"allowScreenAccess"});
+  EXPECT_TRUE(router.calls.empty());
+}
+
 TEST_F(OnboardingViewTest, ReturnInTheScreenAccessStepTriesAgainOnlyAfterAFailedCapture) {
   model.set({.connected = true, .screenPermission = true});
   QTest::keyClick(&view, Qt::Key_Return);
@@ -217,6 +263,7 @@ TEST(OnboardingViewSchemes, EveryTextIsReadableInBothSchemes) {
            {"sign in outside", {.runningOutsideApplications = true}},
            {"sign in error", {.error = "That sign-in has ended. Choose Sign In with Browser to try again."}},
            {"screen", {.connected = true}},
+           {"screen allow", {.connected = true, .screenReadable = true}},
            {"screen checking", {.connected = true, .screenPermission = true}},
            {"screen declined", {.connected = true, .screenPermission = true, .captureDeclined = true}},
            {"all set", {.connected = true, .setupComplete = true, .loginEnabled = true}},
@@ -306,6 +353,7 @@ TEST(OnboardingViewScreenshots, Screenshots) {
       {"sign-in-outside", {.runningOutsideApplications = true}},
       {"sign-in-error", {.error = "That sign-in has ended. Choose Sign In with Browser to try again."}},
       {"screen-wayland", {.connected = true}},
+      {"screen-allow", {.connected = true, .screenReadable = true}},
       {"screen-checking", {.connected = true, .screenPermission = true}},
       {"screen-declined", {.connected = true, .screenPermission = true, .captureDeclined = true}},
       {"all-set", {.connected = true, .setupComplete = true, .loginEnabled = true}},

@@ -366,6 +366,28 @@ TEST(SettingsSheetTest, ScreenshotsAreSavedOnEachChangeWhileShownAndNeverOnOpeni
   EXPECT_EQ(f.model.saves, 3);
 }
 
+// The switch that stands in for the desktop's missing one belongs to Auto Track, beside saved
+// screenshots: each click turns the access off or on at once (its owner stores it as it is
+// written), and nothing of the shell's changes.
+TEST(SettingsSheetTest, TheScreenAccessRowTurnsAutoTrackAccessOffAndOn) {
+  Fixture f;
+  f.model.others[Settings::screenAccess.key] = true;
+  f.make();
+  QCheckBox& box = f.box("Allow screen access for Auto Track");
+  EXPECT_TRUE(f.showsLabel("Turn off to stop reading your screen; timers keep working."));
+  EXPECT_TRUE(box.isChecked());
+  box.click();
+  EXPECT_FALSE(f.model.toggle(Settings::screenAccess));
+  EXPECT_FALSE(box.isChecked());
+  box.click();
+  EXPECT_TRUE(f.model.toggle(Settings::screenAccess));
+  EXPECT_TRUE(f.preferences.others.empty());
+  // Shown as the model has it, also after a change made elsewhere (the setup's "Allow").
+  f.model.setToggle(Settings::screenAccess, false);
+  EXPECT_FALSE(box.isChecked());
+  EXPECT_EQ(f.model.saves, 0) << "nothing waits to be saved";
+}
+
 TEST(SettingsSheetTest, AccountRowsAndSignOut) {
   Fixture f;
   f.make();
@@ -858,6 +880,7 @@ TEST(SettingsSheetScreenshots, Screenshots) {
       }
       f.model.unavailable = state.unavailable;
       f.model.excluded = "com.1password.1password\ncom.bitwarden.desktop\norg.unknown";
+      f.model.others[Settings::screenAccess.key] = state.connected;
       f.make(BuildInformation{{{"shortVersion", std::string("1.4.2")}, {"buildNumber", std::string("87")}}});
       QApplication::processEvents();
       const QString path =

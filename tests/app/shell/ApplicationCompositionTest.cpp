@@ -83,11 +83,13 @@ TEST_F(ApplicationCompositionTest, TheShellReachesTheControllersItBuilt) {
 }
 
 // What Auto Track reads of the desktop comes from the one desktop handed in; without one the
-// screen counts as unreadable.
+// screen counts as unreadable. (The user gave screen access.)
 TEST_F(ApplicationCompositionTest, TheAutoTrackControllerReadsTheDesktopHandedIn) {
+  preferences.setBool("screenAccessGranted", true);
   for (const bool readable : {true, false}) {
     desktop.preflight = readable;
     ApplicationComposition composition(services(), [] {});
+    EXPECT_EQ(composition.activity().screenReadable(), readable);
     EXPECT_EQ(composition.activity().screenPermission(), readable);
   }
   ApplicationServices without = services();

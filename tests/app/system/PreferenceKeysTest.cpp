@@ -18,6 +18,7 @@ TEST(PreferenceKeysTest, KeepTheTextsStoredSettingsAreWrittenUnder) {
       {PreferenceKeys::showInMenuBar, "showInMenuBar"},
       {PreferenceKeys::autoTrackPostponed, "autoTrackPostponed"},
       {PreferenceKeys::keepScreenshots, "keepScreenshots"},
+      {PreferenceKeys::screenAccessGranted, "screenAccessGranted"},
       {PreferenceKeys::excludedApplications, "excludedApplications"},
       {PreferenceKeys::idleExemptApplications, "idleExemptApplications"},
       {PreferenceKeys::connectionDisabledPrefix, "connectionDisabled."},

@@ -14,8 +14,9 @@
 namespace tallyvane {
 namespace {
 
-const std::vector<const Setting<bool>*> everyToggle = {&Settings::keepScreenshots, &Settings::showInMenuBar,
-                                                       &Settings::showInDock, &Settings::menuBarShowsSeconds};
+const std::vector<const Setting<bool>*> everyToggle = {&Settings::keepScreenshots, &Settings::screenAccess,
+                                                       &Settings::showInMenuBar, &Settings::showInDock,
+                                                       &Settings::menuBarShowsSeconds};
 
 // Every earlier release stored these toggles under these keys, as Booleans, with these defaults
 // when nothing is stored: changing one changes what an existing user sees.
@@ -27,6 +28,7 @@ TEST(SettingValuesTest, TheDeclaredTogglesKeepTheirKeysDefaultsAndStorage) {
     SettingStorage storage;
   } cases[] = {
       {Settings::keepScreenshots, "keepScreenshots", false, SettingStorage::withAutoTrack},
+      {Settings::screenAccess, "screenAccessGranted", false, SettingStorage::atOnce},
       {Settings::showInMenuBar, "showInMenuBar", true, SettingStorage::atOnce},
       {Settings::showInDock, "showInDock", true, SettingStorage::atOnce},
       {Settings::menuBarShowsSeconds, "menuBarShowsSeconds", false, SettingStorage::atOnce},
@@ -47,7 +49,7 @@ TEST(SettingValuesTest, TheDeclaredTogglesKeepTheirKeysDefaultsAndStorage) {
   }
   EXPECT_EQ(
       std::vector<const Setting<bool>*>(Settings::autoTrackToggles.begin(), Settings::autoTrackToggles.end()),
-      std::vector<const Setting<bool>*>{&Settings::keepScreenshots});
+      (std::vector<const Setting<bool>*>{&Settings::keepScreenshots, &Settings::screenAccess}));
 }
 
 TEST(SettingValuesTest, EveryAssignmentNotifiesAndIsStoredAsDeclared) {

@@ -99,7 +99,8 @@ TEST(CollectionEndToEndTest, AWindowOfKnownTextBecomesAStoredObservationAndAnEpi
   rt::ManualExecutor executor;
   rt::ThreadPool network("network", 2);
   rt::ThreadPool capturePool("capture", 1);
-  ScreenCapture capture(platform, secureInput, recognizer, events, executor, capturePool);
+  ScreenCapture capture(platform, secureInput, recognizer, events, executor, capturePool,
+                        [] { return true; });
 
   InMemoryPreferences preferences;
   InMemoryCredentialStore credentials;
@@ -108,6 +109,8 @@ TEST(CollectionEndToEndTest, AWindowOfKnownTextBecomesAStoredObservationAndAnEpi
   FakeAnnouncer announcer;
   credentials.saveSession(signedIn.session, origin);
   preferences.setString("workspaceID." + origin, signedIn.workspaceID);
+  // The user let Auto Track read the screen.
+  preferences.setBool("screenAccessGranted", true);
   TemporaryFolder folder;
 
   ActivityControllerDependencies deps;

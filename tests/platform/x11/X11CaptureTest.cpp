@@ -142,7 +142,7 @@ class X11CaptureTest : public ::testing::Test {
 
   X11CapturePlatform platform;
   NoSecureInput secureInput;
-  ScreenCapture capture{platform, secureInput};
+  ScreenCapture capture{platform, secureInput, [] { return true; }};
   TesseractRecognizer recognizer{TesseractRecognizer::Options{2, {}, "eng"}};
 
   // Activates the window and waits (bounded) until its application is in front.
@@ -584,7 +584,7 @@ TEST_F(X11CaptureTest, FocusedPasswordFieldIsSecureInputUntilFocusMovesOn) {
   ASSERT_NE(login->id, 0u);
   activate(*login);
   ASSERT_TRUE(eventuallyHolds([&] { return probe.secureInputIsOn(); }));
-  const ScreenCapture guarded(platform, probe);
+  const ScreenCapture guarded(platform, probe, [] { return true; });
   try {
     guarded.capture(false, recognizer);
     ADD_FAILURE() << "captured while a password field had focus";

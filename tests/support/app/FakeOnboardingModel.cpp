@@ -39,6 +39,14 @@ void FakeOnboardingModel::requestScreenAccess() {
   record("requestScreenAccess", next);
 }
 
+// Given on a readable screen, access is there; the check that follows is the test's to set.
+void FakeOnboardingModel::allowScreenAccess() {
+  Values next = values;
+  next.permissionRequested = true;
+  next.screenPermission = next.screenReadable;
+  record("allowScreenAccess", next);
+}
+
 void FakeOnboardingModel::retryCaptureAccess() {
   Values next = values;
   next.captureDeclined = false;

@@ -20,6 +20,7 @@ class FakeOnboardingModel final : public OnboardingModel {
     bool setupComplete = false;
     bool autoTrackPostponed = false;
     bool screenPermission = false;
+    bool screenReadable = false;
     bool permissionRequested = false;
     bool loginEnabled = false;
     bool runningOutsideApplications = false;
@@ -38,6 +39,7 @@ class FakeOnboardingModel final : public OnboardingModel {
   bool setupComplete() const override { return values.setupComplete; }
   bool autoTrackPostponed() const override { return values.autoTrackPostponed; }
   bool screenPermission() const override { return values.screenPermission; }
+  bool screenReadable() const override { return values.screenReadable; }
   bool permissionRequested() const override { return values.permissionRequested; }
   bool loginEnabled() const override { return values.loginEnabled; }
   bool runningOutsideApplications() const override { return values.runningOutsideApplications; }
@@ -48,6 +50,7 @@ class FakeOnboardingModel final : public OnboardingModel {
   void reopenSignIn() override;
   void cancelSignIn() override;
   void requestScreenAccess() override;
+  void allowScreenAccess() override;
   void retryCaptureAccess() override;
   void postponeAutoTrack() override;
   void resumeAutoTrackSetup() override;
