@@ -28,7 +28,8 @@ class RedactedCaptureTest : public CollectionTest {
   FakeSecureInput secureInput;
   FakeRecognizer recognizer;
   rt::ThreadPool capturePool{"capture", 1};
-  ScreenCapture screenCapture{platform, secureInput, recognizer, events, executor, capturePool};
+  ScreenCapture screenCapture{platform, secureInput, recognizer,         events,
+                              executor, capturePool, [] { return true; }};
   ScreenCaptureDesktop screenDesktop{screenCapture, platform, secureInput,
                                      [](std::int32_t, std::uint32_t) { return 1.0; }};
   std::shared_ptr<FakeActivityService> service = std::make_shared<FakeActivityService>("ws-a");
