@@ -115,9 +115,10 @@ def started_on(scenario, activity, core):
         os.sched_setaffinity(0, before)
 
 
-def first_upload(service, threads, app_started):
+def first_upload(service, threads, app_started, expected):
     '''The store thread's and all threads' CPU (ns) up to the last summary or sync request of the
-    first upload, its sync requests and the seconds it took.'''
+    first upload, its sync requests and the seconds it took. With `expected`, the quiet time counts
+    only from the first request: a store of days may take longer than that to start uploading.'''
     pattern = r'POST /api/internal/workspaces/[^/]+/activity/(summarize|sync) \d+'
     before = [line for line in service.lines() if re.fullmatch(pattern, line)]
     seen, syncs, last, at_last = len(before), 0, time.monotonic(), (0, 0)
@@ -131,7 +132,7 @@ def first_upload(service, threads, app_started):
             last = time.monotonic()
             totals = threads.totals()
             at_last = (totals.get(STORE, 0), sum(totals.values()))
-        elif time.monotonic() - last >= QUIET:
+        elif time.monotonic() - last >= QUIET and (syncs or not expected):
             return at_last[0], at_last[1], syncs, last - app_started
         time.sleep(0.5)
     raise StepFailed('the first upload did not end within 900 s')
@@ -264,7 +265,7 @@ def measure(steps, present):
                     label for label in tray.labels() if label in ('Auto Track: On', 'Set Up Auto Track\u2026')], 120)
                 auto_track_on(tray)
                 activate(window.id, 'the served window')
-                upload = first_upload(scenario.service, threads, started)
+                upload = first_upload(scenario.service, threads, started, days > 0)
                 print('%s: first upload %.1f s, %d sync requests, store thread %.2f s, all threads %.2f s'
                       % (label, upload[3], upload[2], upload[0] / 1e9, upload[1] / 1e9), flush=True)
                 built = BuiltItems(app.pid, scenario.work, spare[0])
