@@ -165,12 +165,30 @@ def ticks_of(threads, built, window, kind, changed, unchanged):
 
 
 def periods(threads, built, first, last):
-    '''Per tick: ({group: ns}, sync items built, days built).'''
+    '''Per tick: ({group: ns}, sync items built, days built). A tick's days are counted from half a
+    tick before its start to half a tick before the next one's: a day built for a tick follows the
+    closing of the last observation, right as the tick's capture starts, and would otherwise fall on
+    either side of the moment the poll sees that start.'''
     cpu = threads.periods(first, last)
     with threads.lock:
         moments = [threads.ticks[index][0] for index in range(first, last + 1)]
-    return [(cpu[i], built.between(moments[i], moments[i + 1]), built.days_between(moments[i], moments[i + 1]))
+    half = [(moments[i + 1] - moments[i]) / 2 for i in range(len(cpu))]
+    return [(cpu[i], built.between(moments[i], moments[i + 1]),
+             built.days_between(moments[i] - half[i], moments[i + 1] - half[i]))
             for i in range(len(cpu))]
+
+
+def day_offsets(threads, built, first, last):
+    '''Each day built in the ticks from `first` to `last`, in seconds after the nearest tick start.'''
+    with threads.lock:
+        moments = [threads.ticks[index][0] for index in range(first, last + 1)]
+    try:
+        with open(built.days_path, encoding='ascii') as hits:
+            days = [float(line) for line in hits if line.strip()]
+    except OSError:
+        return []
+    return [min((day - moment for moment in moments), key=abs) for day in days
+            if moments[0] - 7.5 <= day < moments[-1]]
 
 
 def activity_window_shown():
@@ -191,6 +209,8 @@ def open_ticks(threads, built, window, tray, unchanged):
     for _ in range(unchanged):
         tick = threads.wait_for_tick(tick)
     measured = periods(threads, built, first, tick)
+    print('days built, seconds after the nearest tick start: %s'
+          % ' '.join('%.2f' % offset for offset in day_offsets(threads, built, first, tick)), flush=True)
     if xdotool('getactivewindow') != window.id:
         raise StepFailed('the served window left the front')
     if not activity_window_shown():
