@@ -200,8 +200,15 @@ def open_ticks(threads, built, window, tray, unchanged):
     '''UNCHANGED ticks of the served window left as it is, with the activity window opened on today
     behind it.'''
     tray.click('Open Tallyvane')
-    wait_until('the activity window shown', activity_window_shown, 60)
-    activate(window.id, 'the served window')
+    shown = wait_until('the activity window shown', activity_window_shown, 60)
+    # It comes forward (the window manager may take a moment): the served window goes back in
+    # front once it has, and stays there.
+    wait_until('the activity window active', lambda: xdotool('getactivewindow') == shown, 30)
+    for _ in range(10):
+        activate(window.id, 'the served window')
+        time.sleep(1)
+        if xdotool('getactivewindow') == window.id:
+            break
     wait_until('the recognition engines ended', lambda: threads.engines() == 0, 120)
     # One tick passes first: the one that opened the window.
     first = threads.wait_for_tick(threads.wait_for_tick(threads.latest()))
