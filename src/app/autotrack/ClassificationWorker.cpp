@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 #include "activity/TrackingPolicy.h"
@@ -155,9 +156,25 @@ rt::Task<> ClassificationWorker::classifyAll(WorkerAccount account) {
 bool ClassificationWorker::wouldFindNothing(const ObservationList& observations) const {
   mainThread_.check();
   // A pass that finds nothing sets "Categorizing activity" and then "Activity saved" again.
-  return !pass_.running() && status_ == activitySaved &&
-         std::none_of(observations.begin(), observations.end(),
-                      [](const Observation& observation) { return observation.awaitsClassification(); });
+  if (pass_.running() || status_ != activitySaved)
+    return false;
+  std::unordered_set<const ObservationList::Elements*> settled;
+  settled.reserve(settledPieces_.size());
+  for (const auto& piece : settledPieces_)
+    settled.insert(piece.get());
+  std::vector<std::shared_ptr<const ObservationList::Elements>> next;
+  next.reserve(observations.pieces().size());
+  bool nothing = true;
+  for (const auto& piece : observations.pieces()) {
+    if (settled.contains(piece.get()) ||
+        std::none_of(piece->begin(), piece->end(),
+                     [](const auto& observation) { return observation->awaitsClassification(); }))
+      next.push_back(piece);
+    else
+      nothing = false;
+  }
+  settledPieces_ = std::move(next);
+  return nothing;
 }
 
 std::string ClassificationWorker::requestFingerprint(const Observation& copy,

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -165,6 +166,10 @@ class ClassificationWorker {
     std::string fingerprint;
   };
   mutable std::optional<LastFingerprint> lastFingerprint_;
+  // The pieces of the list `wouldFindNothing` looked at last that hold no observation awaiting
+  // classification. A piece never changes, so the look at the next list reads only the pieces a
+  // refresh made, not every record of the week.
+  mutable std::vector<std::shared_ptr<const ObservationList::Elements>> settledPieces_;
   std::optional<Date> blockedUntil_;
   std::int64_t availabilityFailures_ = 0;
   rt::TaskSlot pass_;

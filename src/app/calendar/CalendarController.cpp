@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include <QPointer>
+
 #include "app/runtime/Sleep.h"
 
 namespace tallyvane {
@@ -15,13 +17,11 @@ CalendarController::CalendarController(CalendarSource& source, CalendarText text
       text_(std::move(text)),
       executor_(executor),
       changer_(executor, CalendarState(rt::wallDate(executor), source.workspace())),
+      revision_(source.revision()),
       lane_(executor, source, changer_, text_.calendar()),
       tasks_(executor) {
   connect(&changer_, &CalendarChanger::changed, this, &CalendarModel::stateChanged);
-  connect(&source_, &CalendarSource::dataChanged, this, [this] {
-    Q_EMIT dataChanged();
-    Q_EMIT stateChanged();
-  });
+  connect(&source_, &CalendarSource::dataChanged, this, &CalendarController::dataPublished);
   connect(&source_, &CalendarSource::statusChanged, this, &CalendarModel::statusChanged);
   connect(&source_, &CalendarSource::workspaceChanged, this, &CalendarController::applyWorkspace);
   lane_.follow(dayInterval());
@@ -36,9 +36,8 @@ Date CalendarController::now() const {
 
 const ActivityDay& CalendarController::day() {
   mainThread_.check();
-  return cache_.day(dayInterval(), source_.revision(), [this](DateInterval interval) {
-    return buildActivityDay(interval, source_.episodes(), source_.observations(), source_.projects());
-  });
+  return cache_.day(dayInterval(), revision_,
+                    {source_.episodes(), source_.observations(), source_.projects()});
 }
 
 std::string CalendarController::status() const {
@@ -90,10 +89,16 @@ bool CalendarController::setPointsPerHour(double pointsPerHour) {
 
 void CalendarController::setShown(bool shown) {
   mainThread_.check();
+  shown_ = shown;
   if (shown) {
     lane_.resume();
+    if (stale_) {
+      // Told at once, so the view lays the current data out before its first paint.
+      takeData();
+    }
   } else {
     lane_.pause();
+    cache_.releaseIndex();
   }
 }
 
@@ -139,6 +144,38 @@ void CalendarController::change(const std::function<void(CalendarState&)>& trans
                                 std::source_location where) {
   mainThread_.check(where);
   changer_.change(transition);
+}
+
+void CalendarController::dataPublished() {
+  if (!shown_) {
+    stale_ = true;
+    return;
+  }
+  // A refresh publishes the observations and the episodes one after the other: the calendar
+  // takes both in once, after the refresh.
+  if (dataQueued_) {
+    return;
+  }
+  dataQueued_ = true;
+  QPointer<CalendarController> self(this);
+  executor_.post([self] {
+    if (!self) {
+      return;
+    }
+    self->dataQueued_ = false;
+    if (self->shown_) {
+      self->takeData();
+    } else {
+      self->stale_ = true;
+    }
+  });
+}
+
+void CalendarController::takeData() {
+  stale_ = false;
+  revision_ = source_.revision();
+  Q_EMIT dataChanged();
+  Q_EMIT stateChanged();
 }
 
 void CalendarController::applyWorkspace() {

@@ -24,6 +24,11 @@ namespace tallyvane {
 // model, turns the widgets' intents into state transitions, follows the source's data and
 // workspace, runs the timer lane (CalendarLane) for the shown day and workspace, and ticks on
 // every minute of the wall clock for the current-time marker. Main thread only.
+//
+// The day follows the source's data only while the calendar is shown: a hidden calendar notes
+// that the data changed and takes it in (one `dataChanged`) when it is shown again. A shown one
+// takes in the changes of one turn of the loop once (a refresh publishes two lists), and the day
+// is built again only when what it holds changed (ActivityDayCache).
 class CalendarController final : public CalendarModel {
   Q_OBJECT
 
@@ -36,6 +41,8 @@ class CalendarController final : public CalendarModel {
   const CalendarText& text() const override { return text_; }
   Date now() const override;
   const ActivityDay& day() override;
+  // How many days were built (the benchmarks and tests count them).
+  std::int64_t daysBuilt() const { return cache_.built(); }
   std::string status() const override;
 
   void showDay(Date instant) override;
@@ -59,6 +66,9 @@ class CalendarController final : public CalendarModel {
               std::source_location where = std::source_location::current()) override;
 
  private:
+  void dataPublished();
+  // The source's current revision becomes the day's; `dataChanged` and `stateChanged` follow.
+  void takeData();
   void applyWorkspace();
   rt::Task<> tickMinutes();
 
@@ -68,6 +78,13 @@ class CalendarController final : public CalendarModel {
   // The executor's thread (the main thread), where every public member is called.
   [[no_unique_address]] rt::ThreadChecker mainThread_{executor_};
   CalendarChanger changer_;
+  // The source's revision the day is taken from.
+  std::int64_t revision_;
+  // Shown until told otherwise, as the lane is.
+  bool shown_ = true;
+  // The source published data the calendar has not taken in.
+  bool stale_ = false;
+  bool dataQueued_ = false;
   ActivityDayCache cache_;
   CalendarLane lane_;
   rt::TaskScope tasks_;

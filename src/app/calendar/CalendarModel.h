@@ -38,7 +38,7 @@ class CalendarModel : public QObject {
   virtual const CalendarText& text() const = 0;
   // The wall clock's current instant.
   virtual Date now() const = 0;
-  // The shown day's read model, built again only for a new day or new data.
+  // The shown day's read model, built again only for a new day or new data it holds.
   virtual const ActivityDay& day() = 0;
   // "Active" while recording, else the Auto Track controller's status line.
   virtual std::string status() const = 0;
@@ -62,8 +62,9 @@ class CalendarModel : public QObject {
   }
   // Changes the scale; false when the bounds swallow the change.
   virtual bool setPointsPerHour(double pointsPerHour) = 0;
-  // The calendar's widget came on screen or left it (its window closed, or another view took its
-  // place): the lane loads only while it is shown.
+  // The calendar's widget came on screen or left it (its window closed or was minimised, or another
+  // view took its place): the lane loads, and the day follows the source's data, only while it is
+  // shown.
   virtual void setShown(bool shown) = 0;
 
   // Intents: the activity cards and the selection.
@@ -123,7 +124,8 @@ class CalendarModel : public QObject {
   void stateChanged();
   // The shown calendar day changed (the timeline scrolls to its starting position).
   void dayChanged();
-  // The source's data changed (the day's model may be built again).
+  // The source's data changed (the day's model may be built again): at most once per turn of the
+  // loop, never while the calendar is hidden, and once when it is shown after a change.
   void dataChanged();
   // The scale changed, from `from` to `to` points per hour.
   void scaleChanged(double from, double to);

@@ -146,6 +146,10 @@ class SharedList {
   // Copies of the elements, for a caller that wants to change them.
   std::vector<T> toVector() const { return std::vector<T>(begin(), end()); }
 
+  // The pieces in order, none empty. A piece two lists share is one object in both, so what
+  // follows one list to the next need look only at the pieces the next does not share.
+  const std::vector<std::shared_ptr<const Elements>>& pieces() const { return parts().pieces; }
+
   // This list, kept in the order `less` (a strict total order), without the elements `gone` names
   // (by the address this list holds them at) and with `added`. The pieces neither touches are
   // shared with this list. Nothing when one of `gone` is not in this list.

@@ -1,6 +1,9 @@
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "ClassificationFixture.h"
+#include "support/DayModelFixtures.h"
 
 namespace tallyvane::testing {
 namespace {
@@ -300,6 +303,44 @@ TEST_F(ClassificationTest, AFailedReadSaysSoAndTheStatusStillEnds) {
   EXPECT_EQ(controller->error(), "Couldn\u2019t update your saved activity. Check available storage.");
   EXPECT_EQ(controller->classificationStatus(), "Activity saved");
   EXPECT_EQ(classifyRequests(), 0U);
+}
+
+// Whether a pass would find anything: a new list's look reads only the pieces it does not share with
+// the last list looked at, and answers as a look at every record would.
+TEST_F(ClassificationTest, WouldFindNothingAnswersAsALookAtEveryRecordAcrossSharedLists) {
+  capture(0, "Unchanged window");
+  classify();
+  ASSERT_EQ(controller->classificationStatus(), "Activity saved");
+  ASSERT_FALSE(classifier().running());
+  std::vector<Observation> week;
+  for (int n = 0; n < 1000; ++n) {
+    week.push_back(classifiedObservation(n, Date::fromUnix(1.7e9 + n * 15.0),
+                                         Date::fromUnix(1.7e9 + n * 15.0 + 15), "Editor"));
+    week.back().text = "screen text";
+  }
+  const auto byStart = [](const Observation& a, const Observation& b) { return a.start < b.start; };
+  const ObservationList classified(week);
+  Observation waiting = week[500];
+  waiting.classification.reset();
+  waiting.disposition = TrackingDisposition::review;
+  ASSERT_TRUE(waiting.awaitsClassification());
+  const ObservationList awaiting =
+      *classified.merged({&classified[500]}, {std::make_shared<const Observation>(waiting)}, byStart);
+  const ObservationList answered =
+      *awaiting.merged({&awaiting[500]}, {std::make_shared<const Observation>(week[500])}, byStart);
+  const struct {
+    const char* what;
+    const ObservationList& list;
+    bool nothing;
+  } steps[] = {
+      {"every record classified", classified, true}, {"a piece with a record awaiting", awaiting, false},
+      {"the same list again", awaiting, false},      {"that record answered", answered, true},
+      {"the first list again", classified, true},    {"the awaiting list again", awaiting, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(classifier().wouldFindNothing(step.list), step.nothing);
+  }
 }
 
 // While blocked, an unchanged window's closing does not take the answer the classifier holds either:

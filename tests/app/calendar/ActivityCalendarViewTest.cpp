@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -270,6 +271,99 @@ TEST_F(ActivityCalendarViewTest, AClosedWindowsCalendarLoadsNothingUntilShownAga
   window.show();
   executor.runUntilIdle();
   EXPECT_EQ(source.loadCalls.size(), loads + 2) << "shown again: loaded at once";
+}
+
+// The records of a refresh as the store hands them out: shared, so that a later refresh hands out
+// the very records of the sessions it did not change.
+struct StoreRecords {
+  ObservationList::Elements observations;
+  EpisodeList::Elements episodes;
+
+  explicit StoreRecords(const std::vector<testing::SessionSpec>& sessions) {
+    const testing::DayData data = testing::dayData(sessions);
+    for (const Observation& observation : data.observations) {
+      observations.push_back(std::make_shared<const Observation>(observation));
+    }
+    for (const ActivityEpisode& episode : data.episodes) {
+      episodes.push_back(std::make_shared<const ActivityEpisode>(episode));
+    }
+  }
+  // These records with session `index`'s made anew from `session`.
+  StoreRecords with(std::size_t index, const testing::SessionSpec& session) const {
+    StoreRecords changed = *this;
+    const StoreRecords made({session});
+    changed.observations.at(index) = made.observations.at(0);
+    changed.episodes.at(index) = made.episodes.at(0);
+    return changed;
+  }
+};
+
+TEST_F(ActivityCalendarViewTest, AHiddenCalendarBuildsNoDayAndAShownOneOnlyForWhatItsDayHolds) {
+  const struct {
+    const char* name;
+    void (*leave)(QWidget& window);
+    void (*back)(QWidget& window);
+  } ways[] = {
+      {"closed", [](QWidget& window) { window.hide(); }, [](QWidget& window) { window.show(); }},
+      {"minimised", [](QWidget& window) { window.setWindowState(Qt::WindowMinimized); },
+       [](QWidget& window) { window.setWindowState(Qt::WindowNoState); }},
+  };
+  const Date yesterday = local(berlin(), 2026, 3, 16, 9);
+  const Date morning = local(berlin(), 2026, 3, 17, 9);
+  const auto publish = [this](const StoreRecords& records) {
+    source.publish(ObservationList(records.observations), EpisodeList(records.episodes));
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    controller = std::make_unique<CalendarController>(source, CalendarText(berlin(), "en_US"), executor);
+    const StoreRecords first({{1, yesterday, 600, "Yesterday"}, {2, morning, 600, "Plan"}});
+    publish(first);
+    executor.runUntilIdle();
+    // As in the application: the calendar inside a window that is hidden when closed.
+    QWidget window;
+    auto* calendar = new ActivityCalendarView(
+        *controller, preference,
+        [this](const std::optional<std::string>& identity) { return icons.icon(identity); }, &window);
+    calendar->resize(900, 700);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    executor.runUntilIdle();
+    ASSERT_EQ(controller->day().blocks().size(), 1u);
+    QSignalSpy laidOut(&calendar->canvas(), &TimelineCanvas::laidOut);
+
+    way.leave(window);
+    const std::int64_t built = controller->daysBuilt();
+    const StoreRecords second = first.with(1, {2, morning, 1200, "Plan"});
+    StoreRecords third = second;
+    const StoreRecords added({{3, morning + 3600, 600, "Review"}});
+    third.observations.push_back(added.observations.at(0));
+    third.episodes.push_back(added.episodes.at(0));
+    publish(second);
+    executor.runUntilIdle();
+    publish(third);
+    executor.advance(2min);
+    EXPECT_EQ(controller->daysBuilt(), built) << "hidden: no day built";
+    EXPECT_EQ(laidOut.count(), 0) << "hidden: nothing laid out";
+
+    way.back(window);
+    EXPECT_EQ(controller->daysBuilt(), built + 1) << "shown: built once";
+    EXPECT_EQ(calendar->canvas().layout().cards.size(), 2u) << "the current data at once";
+    EXPECT_EQ(controller->day().blocks().size(), 2u);
+    executor.runUntilIdle();
+    EXPECT_EQ(controller->daysBuilt(), built + 1);
+
+    const StoreRecords otherDay = third.with(0, {1, yesterday, 900, "Yesterday"});
+    publish(otherDay);
+    executor.runUntilIdle();
+    EXPECT_EQ(controller->daysBuilt(), built + 1) << "another day's change builds nothing";
+
+    const StoreRecords longer = otherDay.with(2, {3, morning + 3600, 900, "Review"});
+    publish(longer);
+    executor.runUntilIdle();
+    EXPECT_EQ(controller->daysBuilt(), built + 2) << "a refresh's two lists build the day once";
+    ASSERT_EQ(controller->day().blocks().size(), 2u);
+    EXPECT_EQ(controller->day().blocks().back().duration, 900);
+  }
 }
 
 TEST_F(ActivityCalendarViewTest, TheDeletionAlertIsWindowModalAndClearsItsFlag) {

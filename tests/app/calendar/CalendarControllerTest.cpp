@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "CalendarFixtures.h"
@@ -18,31 +20,63 @@ using testing::berlin;
 using testing::dayData;
 using testing::local;
 
-TEST(ActivityDayCacheTest, BuildsAgainOnlyForANewDayStartOrRevision) {
+// Lists as the store hands them out (here in the order of the ids): a list made from another with
+// some records replaced shares the others with it, the very records and the pieces they sit in.
+template <class T>
+SharedList<T> replaced(const SharedList<T>& list, const T& gone, T added) {
+  const auto order = [](const T& a, const T& b) { return a.id < b.id; };
+  typename SharedList<T>::Elements next{std::make_shared<const T>(std::move(added))};
+  return *list.merged({&gone}, std::move(next), order);
+}
+
+template <class T>
+SharedList<T> ordered(std::vector<T> records) {
+  std::sort(records.begin(), records.end(), [](const T& a, const T& b) { return a.id < b.id; });
+  return SharedList<T>(std::move(records));
+}
+
+TEST(ActivityDayCacheTest, BuildsAgainOnlyForANewDayStartOrANewRevisionThatChangesWhatTheDayHolds) {
   const Date noon = local(berlin(), 2026, 3, 17, 12, 0);
   const DateInterval today = calendarDayInterval(berlin(), noon);
   const DateInterval tomorrow = calendarDayInterval(berlin(), noon + 86400);
-  int builds = 0;
-  const ActivityDayCache::Builder build = [&builds](DateInterval interval) {
-    ++builds;
-    return ActivityDay(interval, {}, {}, {});
-  };
-  ActivityDayCache cache;
+  const testing::DayData data = dayData({{1, noon, 600, "Noon"}, {2, noon + 86400, 600, "Tomorrow"}});
+  const ObservationList observations = ordered(data.observations);
+  const EpisodeList episodes = ordered(data.episodes);
+  // Tomorrow's episode longer, then today's observation classified again.
+  const EpisodeList tomorrowChanged = [&] {
+    ActivityEpisode longer = episodes[1];
+    longer.intervals[0].end = longer.intervals[0].end + 60;
+    return replaced(episodes, episodes[1], longer);
+  }();
+  const ObservationList todayChanged = [&] {
+    Observation again = observations[0];
+    again.windowTitle = "Another title";
+    return replaced(observations, observations[0], again);
+  }();
+  const std::vector<WorkProject> projects;
   const struct {
     DateInterval interval;
     std::int64_t revision;
-    int builds;
+    const EpisodeList& episodes;
+    const ObservationList& observations;
+    std::int64_t built;
   } steps[] = {
-      {today, 1, 1},
-      {today, 1, 1},
-      {today, 2, 2},
-      {tomorrow, 2, 3},
-      {today, 2, 4},  // one day only: back to a day seen before builds it again
-      {DateInterval{today.start, today.end + 3600}, 2, 4},  // the key is the day's start
+      {today, 1, episodes, observations, 1},
+      {today, 1, episodes, observations, 1},
+      {today, 2, episodes, observations, 1},         // the same lists again
+      {today, 3, tomorrowChanged, observations, 1},  // another day's episode
+      {today, 4, tomorrowChanged, todayChanged, 2},  // one of the day's observations
+      {tomorrow, 4, tomorrowChanged, todayChanged, 3},
+      // One day only: back to a day seen before builds it again.
+      {today, 4, tomorrowChanged, todayChanged, 4},
+      // The key is the day's start.
+      {DateInterval{today.start, today.end + 3600}, 4, episodes, observations, 4},
   };
+  ActivityDayCache cache;
   for (const auto& step : steps) {
-    const ActivityDay& day = cache.day(step.interval, step.revision, build);
-    EXPECT_EQ(builds, step.builds);
+    const ActivityDay& day =
+        cache.day(step.interval, step.revision, {step.episodes, step.observations, projects});
+    EXPECT_EQ(cache.built(), step.built);
     EXPECT_EQ(day.interval().start, step.interval.start);
   }
 }
@@ -56,9 +90,20 @@ TEST(ActivityDayCacheTest, BuildingFromTheSharedListsGivesTheWholeListsDay) {
                                          {5, noon + 86400, 600, "Tomorrow"}});
   const DateInterval today = calendarDayInterval(berlin(), noon);
   const ActivityDay whole(today, data.episodes, data.observations, {});
-  EXPECT_EQ(buildActivityDay(today, EpisodeList(data.episodes), ObservationList(data.observations), {}),
-            whole);
+  ActivityDayCache cache;
+  const ObservationList observations = ordered(data.observations);
+  const EpisodeList episodes = ordered(data.episodes);
+  EXPECT_EQ(cache.day(today, 1, {episodes, observations, {}}), whole);
   EXPECT_GE(whole.blocks().size(), 2u);
+
+  // The index follows a list that shares the rest: one observation changed.
+  std::vector<Observation> changed = data.observations;
+  changed[2].application = "Writer";
+  const ObservationList next = replaced(observations, observations[2], changed[2]);
+  ASSERT_EQ(observations[2].id, changed[2].id);
+  const ActivityDay changedDay(today, data.episodes, changed, {});
+  ASSERT_NE(changedDay, whole);
+  EXPECT_EQ(cache.day(today, 2, {episodes, next, {}}), changedDay);
 }
 
 class CalendarControllerTest : public ::testing::Test {

@@ -12,6 +12,15 @@ void FakeCalendarSource::setData(std::vector<Observation> observations,
   Q_EMIT dataChanged();
 }
 
+void FakeCalendarSource::publish(Observations observations, Episodes episodes) {
+  observations_ = std::move(observations);
+  ++revision_;
+  Q_EMIT dataChanged();
+  episodes_ = std::move(episodes);
+  ++revision_;
+  Q_EMIT dataChanged();
+}
+
 void FakeCalendarSource::setProjects(Projects projects) {
   projects_ = std::move(projects);
   Q_EMIT dataChanged();

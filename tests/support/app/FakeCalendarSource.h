@@ -43,6 +43,10 @@ class FakeCalendarSource final : public CalendarSource {
 
   // New lists: the revision rises by one and dataChanged fires.
   void setData(std::vector<Observation> observations, std::vector<ActivityEpisode> episodes);
+  // New lists as the Auto Track controller's refresh publishes them: the observations, then the
+  // episodes, each raising the revision and emitting dataChanged. Lists of the store (shared
+  // records) stand for a store's refresh; `setData` makes every record anew.
+  void publish(Observations observations, Episodes episodes);
   // New projects alone: dataChanged fires, the revision stays (as the controller does).
   void setProjects(Projects projects);
   void setStatus(std::string status);
