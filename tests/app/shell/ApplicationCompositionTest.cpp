@@ -101,9 +101,10 @@ TEST_F(ApplicationCompositionTest, TheAutoTrackControllerReadsTheDesktopHandedIn
 
 // The tray offers neither "Sign In…" nor the signed-in rows while the saved sign-in is still being
 // read (the keyring's answer held): its first rows past the standing ones are the signed-in ones
-// with Auto Track's final state, never a passing one.
+// with Auto Track's final state, never a passing one. (The user gave screen access.)
 TEST_F(ApplicationCompositionTest, TheTrayOffersNothingButItsStandingRowsUntilTheSavedSignInIsKnown) {
   const std::string origin = "http://127.0.0.1:8123";
+  preferences.setBool("screenAccessGranted", true);
   credentials.saveSession(TallyvaneSession{"tv_session=ada-cookie", "user-ada"}, origin);
   preferences.setString("workspaceID." + origin, "ws-a");
   desktop.accessCheck = []() -> rt::Task<> { co_return; };
