@@ -40,6 +40,19 @@ class ActivityCalendarViewTest : public testing::CalendarViewFixture {
     executor.runUntilIdle();
     return event.isAccepted();
   }
+
+  // As in the application: the calendar inside a window that is hidden when closed, never deleted;
+  // the window shown and the executor run.
+  ActivityCalendarView* showInWindow(QWidget& window) {
+    auto* calendar = new ActivityCalendarView(
+        *controller, preference,
+        [this](const std::optional<std::string>& identity) { return icons.icon(identity); }, &window);
+    calendar->resize(900, 700);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    executor.runUntilIdle();
+    return calendar;
+  }
 };
 
 TEST_F(ActivityCalendarViewTest, ScrollsToTheDaysStartOnlyWhenTheDayChanges) {
@@ -248,15 +261,8 @@ TEST_F(ActivityCalendarViewTest, TheNowMarkerSitsAtTheStartOfTheMinuteOffTheMinu
 }
 
 TEST_F(ActivityCalendarViewTest, AClosedWindowsCalendarLoadsNothingUntilShownAgain) {
-  // As in the application: the calendar inside a window that is hidden when closed, never deleted.
   QWidget window;
-  auto* calendar = new ActivityCalendarView(
-      *controller, preference,
-      [this](const std::optional<std::string>& identity) { return icons.icon(identity); }, &window);
-  calendar->resize(900, 700);
-  window.setAttribute(Qt::WA_DontShowOnScreen);
-  window.show();
-  executor.runUntilIdle();
+  showInWindow(window);
   const std::size_t loads = source.loadCalls.size();
   ASSERT_GE(loads, 1u);
   source.loadCalls.back().held->answer(std::vector<TimerEntry>{});
@@ -319,15 +325,8 @@ TEST_F(ActivityCalendarViewTest, AHiddenCalendarBuildsNoDayAndAShownOneOnlyForWh
     const StoreRecords first({{1, yesterday, 600, "Yesterday"}, {2, morning, 600, "Plan"}});
     publish(first);
     executor.runUntilIdle();
-    // As in the application: the calendar inside a window that is hidden when closed.
     QWidget window;
-    auto* calendar = new ActivityCalendarView(
-        *controller, preference,
-        [this](const std::optional<std::string>& identity) { return icons.icon(identity); }, &window);
-    calendar->resize(900, 700);
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.show();
-    executor.runUntilIdle();
+    auto* calendar = showInWindow(window);
     ASSERT_EQ(controller->day().blocks().size(), 1u);
     QSignalSpy laidOut(&calendar->canvas(), &TimelineCanvas::laidOut);
 
