@@ -123,33 +123,39 @@ rt::Task<> ClassificationWorker::classifyAll(WorkerAccount account) {
     showStoreFailure(failure, account);
     co_return;
   }
-  for (const Observation& observation : observations) {
-    if (!observation.awaitsClassification())
-      continue;
-    const std::stop_token stop = co_await rt::currentStopToken();
-    if (stop.stop_requested() || owner_.isConnecting() || !owner_.isConnected() ||
-        !owner_.isCurrent(account.connection))
-      co_return;
-    if (observation.nextAttempt && *observation.nextAttempt > now())
-      continue;
-    // The list leaves the screen text in the records; the request reads it from this one.
-    std::vector<Observation> full;
-    try {
-      auto read = [ids = std::vector{observation.id}](ActivityStore& target) {
-        return target.withScreenText(ids);
-      };
-      full = co_await account.store.call(std::move(read));
-    } catch (...) {
-      failure = std::current_exception();
+  // A piece the last look found settled holds nothing to classify, and a piece never changes: a
+  // pass over a week reads only the pieces a refresh made since.
+  const std::vector<std::shared_ptr<const ObservationList::Elements>> pieces = unsettledPieces(observations);
+  for (const auto& piece : pieces) {
+    for (const std::shared_ptr<const Observation>& shared : *piece) {
+      const Observation& observation = *shared;
+      if (!observation.awaitsClassification())
+        continue;
+      const std::stop_token stop = co_await rt::currentStopToken();
+      if (stop.stop_requested() || owner_.isConnecting() || !owner_.isConnected() ||
+          !owner_.isCurrent(account.connection))
+        co_return;
+      if (observation.nextAttempt && *observation.nextAttempt > now())
+        continue;
+      // The list leaves the screen text in the records; the request reads it from this one.
+      std::vector<Observation> full;
+      try {
+        auto read = [ids = std::vector{observation.id}](ActivityStore& target) {
+          return target.withScreenText(ids);
+        };
+        full = co_await account.store.call(std::move(read));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      if (failure) {
+        showStoreFailure(failure, account);
+        co_return;
+      }
+      if (full.empty())
+        continue;
+      if (!co_await classifyOne(account, std::move(full.front())))
+        co_return;
     }
-    if (failure) {
-      showStoreFailure(failure, account);
-      co_return;
-    }
-    if (full.empty())
-      continue;
-    if (!co_await classifyOne(account, std::move(full.front())))
-      co_return;
   }
 }
 
@@ -158,23 +164,28 @@ bool ClassificationWorker::wouldFindNothing(const ObservationList& observations)
   // A pass that finds nothing sets "Categorizing activity" and then "Activity saved" again.
   if (pass_.running() || status_ != activitySaved)
     return false;
+  return unsettledPieces(observations).empty();
+}
+
+std::vector<std::shared_ptr<const ObservationList::Elements>> ClassificationWorker::unsettledPieces(
+    const ObservationList& observations) const {
   std::unordered_set<const ObservationList::Elements*> settled;
   settled.reserve(settledPieces_.size());
   for (const auto& piece : settledPieces_)
     settled.insert(piece.get());
   std::vector<std::shared_ptr<const ObservationList::Elements>> next;
+  std::vector<std::shared_ptr<const ObservationList::Elements>> unsettled;
   next.reserve(observations.pieces().size());
-  bool nothing = true;
   for (const auto& piece : observations.pieces()) {
     if (settled.contains(piece.get()) ||
         std::none_of(piece->begin(), piece->end(),
                      [](const auto& observation) { return observation->awaitsClassification(); }))
       next.push_back(piece);
     else
-      nothing = false;
+      unsettled.push_back(piece);
   }
   settledPieces_ = std::move(next);
-  return nothing;
+  return unsettled;
 }
 
 std::string ClassificationWorker::requestFingerprint(const Observation& copy,

@@ -128,6 +128,10 @@ class ClassificationWorker {
   // After a pass, however it ended: "Activity saved" unless a failure is shown.
   void passEnded();
   rt::Task<> classifyAll(WorkerAccount account);
+  // The pieces of `observations`, in order, that may hold an observation awaiting classification;
+  // the others are kept as settled for the next look.
+  std::vector<std::shared_ptr<const ObservationList::Elements>> unsettledPieces(
+      const ObservationList& observations) const;
   // Classifies one due observation and stores the outcome; false when the pass ends here.
   rt::Task<bool> classifyOne(WorkerAccount account, Observation copy);
   // The cached answer to `copy`'s request while it stands, marked as reused from its source.
@@ -166,9 +170,9 @@ class ClassificationWorker {
     std::string fingerprint;
   };
   mutable std::optional<LastFingerprint> lastFingerprint_;
-  // The pieces of the list `wouldFindNothing` looked at last that hold no observation awaiting
-  // classification. A piece never changes, so the look at the next list reads only the pieces a
-  // refresh made, not every record of the week.
+  // The pieces of the list looked at last (by `wouldFindNothing` or a pass) that hold no
+  // observation awaiting classification. A piece never changes, so the look at the next list reads only the
+  // pieces a refresh made, not every record of the week.
   mutable std::vector<std::shared_ptr<const ObservationList::Elements>> settledPieces_;
   std::optional<Date> blockedUntil_;
   std::int64_t availabilityFailures_ = 0;

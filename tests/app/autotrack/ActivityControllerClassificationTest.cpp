@@ -156,6 +156,11 @@ TEST_F(ClassificationTest, AnObservationNotYetDueIsSkippedUntouched) {
   EXPECT_EQ(stored(waiting.id).attempts, 2);
   EXPECT_EQ(stored(waiting.id).classification, std::nullopt);
   EXPECT_TRUE(stored(due.id).classification);
+  // The record left waiting is taken up once due, though its piece of the list was read before.
+  executor.setWallTime(executor.now(rt::Clock::wall) + std::chrono::seconds(100));
+  classify();
+  EXPECT_TRUE(stored(waiting.id).classification);
+  EXPECT_EQ(stored(waiting.id).attempts, 3);
 }
 
 class ClassificationFailureTest;
