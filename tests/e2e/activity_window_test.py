@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 from autotrack_test import logind_session, show_known_window, synced_episodes
 from tallyvane_e2e import (RECENT_NOTE, RECENT_ROW, WORKSPACE, Accessibility, Scenario, StepFailed, Tray, activate,
-                           auto_track_on, click_until, main, quietly, scrolled_into_view, sign_in, wait_until,
+                           auto_track_on, click_until, main, open_activity_window, quietly, scrolled_into_view, sign_in, wait_until,
                            window_named, window_state, xdotool)
 
 ACTIVITY = 'Tallyvane'
@@ -76,10 +76,7 @@ def run(steps):
                                           if str(e.get('title', '')).startswith('Worked in ')], 60)[0]
             logind_session('Unlock')
             logind_session('SetLockedHint', 'false')
-            tray.click('Open Tallyvane')
-            window = wait_until('the activity window', lambda: window_named(ACTIVITY), 60)
-            wait_until('the activity window shown', lambda: window_state(window) == 'Normal', 30)
-            activate(window, 'the activity window')
+            window = open_activity_window(tray, ACTIVITY)
 
         with steps.step('the episode shows as a session card, whose inspector shows its summary'):
             screen.wait_for('the session card', episode['title'] + ',', 60, role='push button', window=ACTIVITY,

@@ -23,7 +23,7 @@ import dbus
 
 from gnome_keyring_prompt_test import LOGIN_COLLECTION, PROMPT, cancel_prompt, keyring_daemon, prompt_shown
 from tallyvane_e2e import (ONBOARDING, Accessibility, Scenario, StepFailed, Tray, activate, keyring_has_session,
-                           main, wait_until, window_named, window_state, xdotool)
+                           main, open_activity_window, wait_until, window_named, window_state, xdotool)
 
 MENU_LIMIT = 2
 # Once the prompt is answered the start goes on (the store opened, the screen checked): only the
@@ -238,10 +238,7 @@ def run(steps):
 
         # A workspace switch's save waits on the prompt.
         with steps.step('the collection locked, a workspace chosen in the activity window'):
-            tray.click('Open Tallyvane')
-            window = wait_until('the activity window', lambda: window_named(ACTIVITY), 60)
-            wait_until('the activity window shown', lambda: window_state(window) == 'Normal', 30)
-            activate(window, 'the activity window')
+            window = open_activity_window(tray, ACTIVITY)
             screen = Accessibility(app.pid)
             switcher = screen.wait_for('the workspace switcher', 'Workspace, Studio 2', 60, role='push button',
                                        window=ACTIVITY)

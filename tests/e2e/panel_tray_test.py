@@ -22,8 +22,8 @@ import dbus
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
-from tallyvane_e2e import (RECENT_ROW, WORKSPACE, Accessibility, Scenario, StepFailed, activate, main,
-                           sign_in, wait_until, window_named, window_state, xdotool)
+from tallyvane_e2e import (RECENT_ROW, WORKSPACE, Accessibility, Scenario, StepFailed, main, open_activity_window,
+                           sign_in, wait_until, window_state, xdotool)
 from panels import WATCHER, PanelTray, end_panel, write_xfce_panel
 
 ACTIVITY = 'Tallyvane'
@@ -193,10 +193,7 @@ def run(steps):
             tray.click(RECENT_ROW)
             service.wait_for('the timer started again', STARTED, 30, after=earlier + TIMER_RUNS)
             label_shown('the label of the running timer', True)
-            tray.click('Open Tallyvane')
-            window = wait_until('the activity window', lambda: window_named(ACTIVITY), 60)
-            wait_until('the activity window shown', lambda: window_state(window) == 'Normal', 30)
-            activate(window, 'the activity window')
+            window = open_activity_window(tray, ACTIVITY)
             screen = Accessibility(app.pid)
             switcher = screen.wait_for('the workspace switcher', 'Workspace, Studio 2', 60, role='push button',
                                        window=ACTIVITY)

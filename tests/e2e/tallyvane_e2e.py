@@ -444,6 +444,15 @@ def activate(window, what):
                30)
 
 
+def open_activity_window(tray, title='Tallyvane'):
+    '''The activity window opened from the tray's "Open Tallyvane", shown and active.'''
+    tray.click('Open Tallyvane')
+    window = wait_until('the activity window', lambda: window_named(title), 60)
+    wait_until('the activity window shown', lambda: window_state(window) == 'Normal', 30)
+    activate(window, 'the activity window')
+    return window
+
+
 ONBOARDING = 'Welcome to Tallyvane'
 
 

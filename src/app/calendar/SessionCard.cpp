@@ -246,8 +246,7 @@ void SessionCard::paintEvent(QPaintEvent*) {
 }
 
 void SessionCard::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+  if (FocusRing::opens(*event)) {
     click();
     return;
   }

@@ -102,8 +102,7 @@ void TimerBlock::leaveEvent(QEvent* event) {
 }
 
 void TimerBlock::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+  if (FocusRing::opens(*event)) {
     click();
     return;
   }

@@ -1,5 +1,6 @@
 #include "app/style/FocusRing.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
 
@@ -20,6 +21,11 @@ void draw(QPainter& painter, const QRectF& outline, qreal radius) {
   painter.drawRoundedRect(outline.adjusted(inset, inset, -inset, -inset), std::max<qreal>(radius - inset, 0),
                           std::max<qreal>(radius - inset, 0));
   painter.restore();
+}
+
+bool opens(const QKeyEvent& event) {
+  return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+         (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 }  // namespace tallyvane::FocusRing

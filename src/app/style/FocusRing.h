@@ -2,6 +2,7 @@
 
 #include <QRectF>
 
+class QKeyEvent;
 class QPainter;
 
 namespace tallyvane {
@@ -12,6 +13,9 @@ namespace tallyvane {
 namespace FocusRing {
 
 void draw(QPainter& painter, const QRectF& outline, qreal radius);
+// Whether `event` is Return (or the keypad's Enter) with no other modifier: a focused control that
+// draws the ring opens on it as on Space.
+bool opens(const QKeyEvent& event);
 
 }  // namespace FocusRing
 }  // namespace tallyvane
